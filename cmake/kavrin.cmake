@@ -1,0 +1,24 @@
+# Shared build rules for the project's libraries and tests.
+
+set(KAVRIN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wconversion -Wno-sign-conversion)
+
+# An engine-core library: portable, exception-free, no RTTI-dependent code. Each one is
+# listed in the global property KAVRIN_CORE_LIBRARIES (the wasm reactor links them all).
+function(kavrin_core_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_compile_options(${name} PRIVATE ${KAVRIN_WARNINGS} -fno-exceptions)
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  set_property(GLOBAL APPEND PROPERTY KAVRIN_CORE_LIBRARIES ${name})
+endfunction()
+
+# A GoogleTest program registered with CTest.
+function(kavrin_test name)
+  if(NOT KAVRIN_TESTS OR KAVRIN_CORE_ONLY)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${KAVRIN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

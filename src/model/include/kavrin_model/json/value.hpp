@@ -1,0 +1,101 @@
+#pragma once
+// The generic JSON value: objects keep their keys sorted in ascending byte order, each once.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kavrin_model::json {
+
+class Value;
+struct Member;
+
+// A JSON number as read: an integer that fits 64 bits keeps its sign class, everything else is a
+// float.
+struct Number {
+  enum class Kind : std::uint8_t { Unsigned, Signed, Float };
+  Kind kind = Kind::Unsigned;
+  std::uint64_t u = 0;  // Unsigned
+  std::int64_t i = 0;   // Signed (always negative)
+  double f = 0;         // Float
+
+  static Number of_unsigned(std::uint64_t v) { return {Kind::Unsigned, v, 0, 0}; }
+  static Number of_signed(std::int64_t v) { return {Kind::Signed, 0, v, 0}; }
+  static Number of_float(double v) { return {Kind::Float, 0, 0, v}; }
+  double as_f64() const;
+  bool operator==(const Number&) const = default;
+};
+
+class Object {
+ public:
+  Object() = default;
+  // Sorts members by key; of members with one key the last stays.
+  static Object from_members(std::vector<Member> members);
+
+  std::size_t size() const { return members_.size(); }
+  bool empty() const { return members_.empty(); }
+  const Member* begin() const;
+  const Member* end() const;
+  const Value* find(std::string_view key) const;
+  // Inserts in key order, replacing the value of a key already present.
+  void insert_or_assign(std::string key, Value value);
+  bool operator==(const Object& other) const;
+
+ private:
+  std::vector<Member> members_;
+};
+
+using Array = std::vector<Value>;
+
+class Value {
+ public:
+  enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(bool b) : data_(b) {}
+  Value(Number n) : data_(n) {}
+  Value(double f) : data_(Number::of_float(f)) {}
+  Value(std::string s) : data_(std::move(s)) {}
+  Value(const char* s) : data_(std::string(s)) {}
+  Value(Array a) : data_(std::move(a)) {}
+  Value(Object o) : data_(std::move(o)) {}
+
+  Kind kind() const { return static_cast<Kind>(data_.index()); }
+  bool is_null() const { return kind() == Kind::Null; }
+  const bool* as_bool() const { return std::get_if<bool>(&data_); }
+  const Number* as_number() const { return std::get_if<Number>(&data_); }
+  const std::string* as_string() const { return std::get_if<std::string>(&data_); }
+  const Array* as_array() const { return std::get_if<Array>(&data_); }
+  const Object* as_object() const { return std::get_if<Object>(&data_); }
+  Array* as_array() { return std::get_if<Array>(&data_); }
+  Object* as_object() { return std::get_if<Object>(&data_); }
+
+  bool operator==(const Value&) const = default;
+
+ private:
+  std::variant<std::monostate, bool, Number, std::string, Array, Object> data_;
+};
+
+struct Member {
+  std::string key;
+  Value value;
+  bool operator==(const Member&) const = default;
+};
+
+inline const Member* Object::begin() const { return members_.data(); }
+inline const Member* Object::end() const { return members_.data() + members_.size(); }
+inline bool Object::operator==(const Object& other) const { return members_ == other.members_; }
+
+// Appends the compact text of a value: no white space, keys in their sorted order, numbers as
+// read (integers in decimal, floats in the contract's number form).
+void write_value(std::string& out, const Value& value);
+
+// How a reader names a value it did not expect: "null", "boolean `true`", "integer `5`",
+// "floating point `2.5`", "string \"x\"", "sequence", "map".
+std::string describe(const Value& value);
+std::string describe_number(const Number& number);
+
+}  // namespace kavrin_model::json

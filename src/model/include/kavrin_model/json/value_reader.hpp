@@ -1,0 +1,61 @@
+#pragma once
+// Reading records from a parsed value: the same source operations as TextReader, without
+// positions. Object members come in ascending key order.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kavrin_model/json/error.hpp"
+#include "kavrin_model/json/text_reader.hpp"
+#include "kavrin_model/json/value.hpp"
+#include "kavrin_model/result.hpp"
+
+namespace kavrin_model::json {
+
+class ValueReader {
+ public:
+  explicit ValueReader(const Value& value) : value_(&value) {}
+
+  Shape shape() const;
+  Status<Error> enter_object() { return Ok{}; }
+  Status<Error> enter_array() { return Ok{}; }
+  Result<std::optional<std::string_view>, Error> next_key(bool first);
+  Status<Error> colon() { return Ok{}; }
+  ValueReader member() const { return ValueReader(current_->value); }
+  Result<bool, Error> next_element(bool first);
+  ValueReader element() const { return ValueReader((*value_->as_array())[next_ - 1]); }
+  // Refuses the elements left over: "invalid length {n}, expected fewer elements in array".
+  Status<Error> end_array();
+
+  Result<bool, Error> take_null() { return value_->is_null(); }
+  Result<std::string, Error> read_string(std::string_view expected);
+  Result<bool, Error> read_bool(std::string_view expected);
+  Result<Number, Error> read_number(std::string_view expected);
+  template <class E, class Lookup>
+  Result<E, Error> read_enum(Lookup&& lookup);
+
+  Error locate(Error error) const { return error; }
+  Error place(Error error) const { return error; }
+  const Value& value() const { return *value_; }
+  Error invalid_type(std::string_view expected) const;
+
+ private:
+  Result<std::string_view, Error> enum_name() const;
+  Status<Error> enum_unit() const;
+
+  const Value* value_;
+  const Member* current_ = nullptr;
+  std::size_t next_ = 0;
+};
+
+template <class E, class Lookup>
+Result<E, Error> ValueReader::read_enum(Lookup&& lookup) {
+  KAVRIN_TRY_ASSIGN(name, enum_name());
+  auto value = lookup(name);
+  if (!value.ok()) return value;
+  KAVRIN_TRY(enum_unit());
+  return value;
+}
+
+}  // namespace kavrin_model::json

@@ -1,0 +1,26 @@
+#pragma once
+// Compact JSON writing: the one string escaping rule and the number forms of the contract.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kavrin_model::json {
+
+// Appends `text` as a JSON string: \" \\ \b \t \n \f \r, other bytes below 32 as \u00xx
+// (lower-case hex); everything else, '/' and byte 127 included, unchanged.
+void write_string(std::string& out, std::string_view text);
+
+// Appends a 64-bit float in the contract's number form: shortest round-trip digits, plain
+// notation for decimal exponents -5..15 (whole values end in ".0"), else d.ddde±x; not finite
+// gives null.
+void write_f64(std::string& out, double value);
+
+void write_u64(std::string& out, std::uint64_t value);
+void write_i64(std::string& out, std::int64_t value);
+
+// A float as error messages name it: shortest round-trip digits, never an exponent, whole
+// values with ".0" (1e2 gives "100.0").
+std::string display_f64(double value);
+
+}  // namespace kavrin_model::json

@@ -1,0 +1,464 @@
+#include "kavrin_model/json/text_reader.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "fast_float/fast_float.h"
+#include "kavrin_model/json/quoted.hpp"
+
+namespace kavrin_model::json {
+namespace {
+
+bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+int hex_value(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Length of the well-formed UTF-8 sequence at s[i] (lead byte >= 0x80), or 0 when it is not one.
+std::size_t utf8_sequence(std::string_view s, std::size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  std::size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
+  else if (b0 == 0xE0) { n = 3; lo = 0xA0; }
+  else if (b0 == 0xED) { n = 3; hi = 0x9F; }
+  else if (b0 >= 0xE1 && b0 <= 0xEF) n = 3;
+  else if (b0 == 0xF0) { n = 4; lo = 0x90; }
+  else if (b0 == 0xF4) { n = 4; hi = 0x8F; }
+  else if (b0 >= 0xF1 && b0 <= 0xF3) n = 4;
+  else return 0;
+  if (i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+Error TextReader::error_at(std::string message, std::size_t index) const {
+  std::size_t line = 1, line_start = 0;
+  for (std::size_t i = 0; i < index; ++i) {
+    if (text_[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return Error{std::move(message), line, index - line_start};
+}
+
+Error TextReader::syntax_past(std::string message) const {
+  return error_at(std::move(message), index_ < text_.size() ? index_ + 1 : text_.size());
+}
+
+Error TextReader::locate(Error error) {
+  if (error.has_position()) return error;
+  peek_byte();
+  return error_at(std::move(error.message), index_);
+}
+
+Error TextReader::place(Error error) const {
+  if (error.has_position()) return error;
+  return error_at(std::move(error.message), index_);
+}
+
+int TextReader::peek_byte() {
+  while (index_ < text_.size() && is_space(static_cast<unsigned char>(text_[index_]))) ++index_;
+  return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1;
+}
+
+Status<Error> TextReader::enter(char bracket) {
+  if (depth_budget_ == 1) return fail(syntax_past("recursion limit exceeded"));
+  --depth_budget_;
+  (void)bracket;
+  ++index_;
+  return Ok{};
+}
+
+Shape TextReader::shape() {
+  const int c = peek_byte();
+  return c == '{' ? Shape::Object : c == '[' ? Shape::Array : Shape::Other;
+}
+
+Status<Error> TextReader::enter_object() { return enter('{'); }
+Status<Error> TextReader::enter_array() { return enter('['); }
+
+Result<std::optional<std::string_view>, Error> TextReader::next_key(bool first) {
+  int c = peek_byte();
+  if (c == '}') {
+    ++index_;
+    leave();
+    return std::optional<std::string_view>();
+  }
+  if (!first) {
+    if (c == ',') {
+      ++index_;
+      c = peek_byte();
+    } else if (c == -1) {
+      return fail(syntax_past("EOF while parsing an object"));
+    } else {
+      return fail(syntax_past("expected `,` or `}`"));
+    }
+    if (c == -1) return fail(syntax_past("EOF while parsing a value"));
+    if (c == '}') return fail(syntax_past("trailing comma"));
+  }
+  if (c == -1) return fail(syntax_past("EOF while parsing an object"));
+  if (c != '"') return fail(syntax_past("key must be a string"));
+  KAVRIN_TRY_ASSIGN(key, parse_string());
+  return std::optional<std::string_view>(key);
+}
+
+Status<Error> TextReader::colon() {
+  const int c = peek_byte();
+  if (c == ':') {
+    ++index_;
+    return Ok{};
+  }
+  return fail(syntax_past(c == -1 ? "EOF while parsing an object" : "expected `:`"));
+}
+
+Result<bool, Error> TextReader::next_element(bool first) {
+  int c = peek_byte();
+  if (c == ']') {
+    ++index_;
+    leave();
+    return false;
+  }
+  if (!first) {
+    if (c == ',') {
+      ++index_;
+      c = peek_byte();
+    } else if (c == -1) {
+      return fail(syntax_past("EOF while parsing a list"));
+    } else {
+      return fail(syntax_past("expected `,` or `]`"));
+    }
+    if (c == ']') return fail(syntax_past("trailing comma"));
+    if (c == -1) return fail(syntax_past("EOF while parsing a value"));
+  }
+  if (c == -1) return fail(syntax_past("EOF while parsing a list"));
+  return true;
+}
+
+Status<Error> TextReader::end_array() {
+  int c = peek_byte();
+  if (c == ']') {
+    ++index_;
+    leave();
+    return Ok{};
+  }
+  if (c == -1) return fail(syntax_past("EOF while parsing a list"));
+  if (c == ',') {
+    ++index_;
+    if (peek_byte() == ']') return fail(syntax_past("trailing comma"));
+  }
+  return fail(syntax_past("trailing characters"));
+}
+
+Status<Error> TextReader::finish() {
+  if (peek_byte() != -1) return fail(syntax_past("trailing characters"));
+  return Ok{};
+}
+
+Status<Error> TextReader::parse_ident(std::string_view rest) {
+  for (char expected : rest) {
+    if (index_ >= text_.size()) return fail(syntax_here("EOF while parsing a value"));
+    if (text_[index_++] != expected) return fail(syntax_here("expected ident"));
+  }
+  return Ok{};
+}
+
+Result<std::uint32_t, Error> TextReader::parse_hex4() {
+  std::uint32_t v = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (index_ >= text_.size()) return fail(syntax_here("EOF while parsing a string"));
+    const int h = hex_value(static_cast<unsigned char>(text_[index_++]));
+    if (h < 0) return fail(syntax_here("invalid escape"));
+    v = v * 16 + static_cast<std::uint32_t>(h);
+  }
+  return v;
+}
+
+// index_ just past the backslash; appends the resolved character to scratch_.
+Status<Error> TextReader::parse_escape() {
+  if (index_ >= text_.size()) return fail(syntax_here("EOF while parsing a string"));
+  const char c = text_[index_++];
+  switch (c) {
+    case '"': scratch_ += '"'; return Ok{};
+    case '\\': scratch_ += '\\'; return Ok{};
+    case '/': scratch_ += '/'; return Ok{};
+    case 'b': scratch_ += '\b'; return Ok{};
+    case 'f': scratch_ += '\f'; return Ok{};
+    case 'n': scratch_ += '\n'; return Ok{};
+    case 'r': scratch_ += '\r'; return Ok{};
+    case 't': scratch_ += '\t'; return Ok{};
+    case 'u': break;
+    default: return fail(syntax_here("invalid escape"));
+  }
+  KAVRIN_TRY_ASSIGN(first, parse_hex4());
+  if (first >= 0xDC00 && first <= 0xDFFF) {
+    return fail(syntax_here("lone leading surrogate in hex escape"));
+  }
+  if (first < 0xD800 || first > 0xDBFF) {
+    append_utf8(scratch_, first);
+    return Ok{};
+  }
+  for (char expected : {'\\', 'u'}) {
+    if (index_ >= text_.size()) return fail(syntax_here("EOF while parsing a string"));
+    if (text_[index_++] != expected) return fail(syntax_here("unexpected end of hex escape"));
+  }
+  KAVRIN_TRY_ASSIGN(second, parse_hex4());
+  if (second < 0xDC00 || second > 0xDFFF) {
+    return fail(syntax_here("lone leading surrogate in hex escape"));
+  }
+  append_utf8(scratch_, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+  return Ok{};
+}
+
+Result<std::string_view, Error> TextReader::parse_string() {
+  ++index_;  // opening quote
+  const std::size_t start = index_;
+  bool escaped = false;
+  std::size_t run = start;  // start of the bytes not yet copied to scratch_
+  while (true) {
+    if (index_ >= text_.size()) return fail(syntax_here("EOF while parsing a string"));
+    const auto c = static_cast<unsigned char>(text_[index_]);
+    if (c == '"') {
+      std::string_view result;
+      if (escaped) {
+        scratch_.append(text_.data() + run, index_ - run);
+        result = scratch_;
+      } else {
+        result = text_.substr(start, index_ - start);
+      }
+      ++index_;
+      return result;
+    }
+    if (c == '\\') {
+      if (!escaped) scratch_.clear();
+      escaped = true;
+      scratch_.append(text_.data() + run, index_ - run);
+      ++index_;
+      KAVRIN_TRY(parse_escape());
+      run = index_;
+    } else if (c < 0x20) {
+      ++index_;
+      return fail(syntax_here("control character (\\u0000-\\u001F) found while parsing a string"));
+    } else if (c < 0x80) {
+      ++index_;
+    } else {
+      const std::size_t n = utf8_sequence(text_, index_);
+      if (n == 0) return fail(syntax_past("invalid unicode code point"));
+      index_ += n;
+    }
+  }
+}
+
+Result<Number, Error> TextReader::parse_number() {
+  const std::size_t start = index_;
+  const bool negative = text_[index_] == '-';
+  if (negative) ++index_;
+  auto next = [&]() -> int {
+    return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1;
+  };
+  // One or more digits, or the error for what stands there instead.
+  auto digits = [&]() -> Status<Error> {
+    const int c = next();
+    if (c == -1) return fail(syntax_here("EOF while parsing a value"));
+    if (!is_digit(c)) return fail(syntax_past("invalid number"));
+    while (is_digit(next())) ++index_;
+    return Ok{};
+  };
+  if (next() == '0') {
+    ++index_;
+    if (is_digit(next())) return fail(syntax_past("invalid number"));
+  } else {
+    KAVRIN_TRY(digits());
+  }
+  bool is_float = false;
+  if (next() == '.') {
+    is_float = true;
+    ++index_;
+    KAVRIN_TRY(digits());
+  }
+  if (next() == 'e' || next() == 'E') {
+    is_float = true;
+    ++index_;
+    if (next() == '+' || next() == '-') ++index_;
+    KAVRIN_TRY(digits());
+  }
+  const char* first = text_.data() + start;
+  const char* last = text_.data() + index_;
+  if (!is_float) {
+    std::uint64_t magnitude = 0;
+    bool overflow = false;
+    for (const char* p = first + (negative ? 1 : 0); p != last; ++p) {
+      const auto d = static_cast<std::uint64_t>(*p - '0');
+      if (magnitude > (UINT64_MAX - d) / 10) {
+        overflow = true;
+        break;
+      }
+      magnitude = magnitude * 10 + d;
+    }
+    if (!overflow && !negative) return Number::of_unsigned(magnitude);
+    if (!overflow && magnitude != 0 && magnitude <= (std::uint64_t{1} << 63)) {
+      return Number::of_signed(static_cast<std::int64_t>(0 - magnitude));
+    }
+  }
+  double value = 0;
+  fast_float::from_chars(first, last, value);
+  if (std::isinf(value)) return fail(syntax_here("number out of range"));
+  return Number::of_float(value);
+}
+
+Result<Value, Error> TextReader::parse_value() {
+  const int c = peek_byte();
+  switch (c) {
+    case -1: return fail(syntax_here("EOF while parsing a value"));
+    case 'n': ++index_; KAVRIN_TRY(parse_ident("ull")); return Value();
+    case 't': ++index_; KAVRIN_TRY(parse_ident("rue")); return Value(true);
+    case 'f': ++index_; KAVRIN_TRY(parse_ident("alse")); return Value(false);
+    case '"': {
+      KAVRIN_TRY_ASSIGN(s, parse_string());
+      return Value(std::string(s));
+    }
+    case '[': {
+      KAVRIN_TRY(enter_array());
+      Array items;
+      for (bool first = true;; first = false) {
+        KAVRIN_TRY_ASSIGN(more, next_element(first));
+        if (!more) return Value(std::move(items));
+        KAVRIN_TRY_ASSIGN(item, parse_value());
+        items.push_back(std::move(item));
+      }
+    }
+    case '{': {
+      KAVRIN_TRY(enter_object());
+      std::vector<Member> members;
+      for (bool first = true;; first = false) {
+        KAVRIN_TRY_ASSIGN(key, next_key(first));
+        if (!key) return Value(Object::from_members(std::move(members)));
+        std::string name(*key);
+        KAVRIN_TRY(colon());
+        KAVRIN_TRY_ASSIGN(item, parse_value());
+        members.push_back(Member{std::move(name), std::move(item)});
+      }
+    }
+    default:
+      if (c == '-' || is_digit(c)) {
+        KAVRIN_TRY_ASSIGN(n, parse_number());
+        return Value(n);
+      }
+      return fail(syntax_past("expected value"));
+  }
+}
+
+Error TextReader::invalid_type(std::string_view expected) {
+  const int c = peek_byte();
+  std::string found;
+  switch (c) {
+    case '[': found = "sequence"; break;
+    case '{': found = "map"; break;
+    case -1: return syntax_here("EOF while parsing a value");
+    default: {
+      if (c != 'n' && c != 't' && c != 'f' && c != '"' && c != '-' && !is_digit(c)) {
+        return syntax_past("expected value");
+      }
+      auto value = parse_value();
+      if (!value.ok()) return std::move(value).error();
+      found = describe(*value);
+    }
+  }
+  std::string message = "invalid type: ";
+  message += found;
+  message += ", expected ";
+  message += expected;
+  return syntax_here(std::move(message));
+}
+
+Result<bool, Error> TextReader::take_null() {
+  if (peek_byte() != 'n') return false;
+  ++index_;
+  KAVRIN_TRY(parse_ident("ull"));
+  return true;
+}
+
+Result<std::string, Error> TextReader::read_string(std::string_view expected) {
+  if (peek_byte() != '"') return fail(invalid_type(expected));
+  KAVRIN_TRY_ASSIGN(s, parse_string());
+  return std::string(s);
+}
+
+Result<bool, Error> TextReader::read_bool(std::string_view expected) {
+  const int c = peek_byte();
+  if (c == 't' || c == 'f') {
+    ++index_;
+    KAVRIN_TRY(parse_ident(c == 't' ? "rue" : "alse"));
+    return c == 't';
+  }
+  return fail(invalid_type(expected));
+}
+
+Result<Number, Error> TextReader::read_number(std::string_view expected) {
+  const int c = peek_byte();
+  if (c == '-' || is_digit(c)) return parse_number();
+  return fail(invalid_type(expected));
+}
+
+Result<std::string, Error> TextReader::enum_name(bool& object_form) {
+  const int c = peek_byte();
+  if (c == '"') {
+    KAVRIN_TRY_ASSIGN(s, parse_string());
+    return std::string(s);
+  }
+  if (c == '{') {
+    object_form = true;
+    KAVRIN_TRY(enter_object());
+    KAVRIN_TRY_ASSIGN(key, next_key(true));
+    if (!key) return fail(locate(Error{"invalid value: map, expected map with a single key"}));
+    return std::string(*key);
+  }
+  if (c == -1) return fail(syntax_here("EOF while parsing a value"));
+  return fail(syntax_past("expected value"));
+}
+
+Status<Error> TextReader::enum_close(bool object_form) {
+  if (!object_form) return Ok{};
+  KAVRIN_TRY(colon());
+  KAVRIN_TRY_ASSIGN(is_null, take_null());
+  if (!is_null) return fail(invalid_type("unit"));
+  const int c = peek_byte();
+  if (c == '}') {
+    ++index_;
+    leave();
+    return Ok{};
+  }
+  if (c == -1) return fail(syntax_here("EOF while parsing an object"));
+  return fail(syntax_past("expected value"));
+}
+
+}  // namespace kavrin_model::json

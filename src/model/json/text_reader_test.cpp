@@ -1,0 +1,131 @@
+#include "kavrin_model/json/text_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "kavrin_model/json/codec.hpp"
+
+namespace kavrin_model::json {
+namespace {
+
+std::string error_of(std::string_view text) {
+  auto value = parse(text);
+  return value.ok() ? "ok" : value.error().display();
+}
+
+TEST(TextReader, SyntaxFaultsAndTheirPositions) {
+  struct Case {
+    std::string text, error;
+  } cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"   ", "EOF while parsing a value at line 1 column 3"},
+      {"1 2", "trailing characters at line 1 column 3"},
+      {"1 \n\n  x", "trailing characters at line 3 column 3"},
+      {"01", "invalid number at line 1 column 2"},
+      {"-", "EOF while parsing a value at line 1 column 1"},
+      {"-x", "invalid number at line 1 column 2"},
+      {"1.", "EOF while parsing a value at line 1 column 2"},
+      {"1.e5", "invalid number at line 1 column 3"},
+      {"1e", "EOF while parsing a value at line 1 column 2"},
+      {"1e+x", "invalid number at line 1 column 4"},
+      {"+1", "expected value at line 1 column 1"},
+      {"1e400", "number out of range at line 1 column 5"},
+      {"-1e400", "number out of range at line 1 column 6"},
+      {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+      {"{\"a\"", "EOF while parsing an object at line 1 column 4"},
+      {"{\"a\":", "EOF while parsing a value at line 1 column 5"},
+      {"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
+      {"{\"a\":1,", "EOF while parsing a value at line 1 column 7"},
+      {"{\"a\":1 \"b\"", "expected `,` or `}` at line 1 column 8"},
+      {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+      {"{1:2}", "key must be a string at line 1 column 2"},
+      {"[", "EOF while parsing a list at line 1 column 1"},
+      {"[1,", "EOF while parsing a value at line 1 column 3"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {"[,1]", "expected value at line 1 column 2"},
+      {"tru", "EOF while parsing a value at line 1 column 3"},
+      {"trux", "expected ident at line 1 column 4"},
+      {"nul", "EOF while parsing a value at line 1 column 3"},
+      {"NaN", "expected value at line 1 column 1"},
+      {"\"abc", "EOF while parsing a string at line 1 column 4"},
+      {"\"a\\x\"", "invalid escape at line 1 column 4"},
+      {"\"\\u12g4\"", "invalid escape at line 1 column 6"},
+      {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+      {"\"\\ud800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
+      {"\"\\ud800x\"", "unexpected end of hex escape at line 1 column 8"},
+      {"\"\\ud800\\n\"", "unexpected end of hex escape at line 1 column 9"},
+      {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+      {"{} // c", "trailing characters at line 1 column 4"},
+      {"\"a\xFF\"", "invalid unicode code point at line 1 column 3"},
+      {"\"\xC0\xAF\"", "invalid unicode code point at line 1 column 2"},
+      {"\"\xED\xA0\x80\"", "invalid unicode code point at line 1 column 2"},
+      {"\"\xE2\x82\"", "invalid unicode code point at line 1 column 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text;
+}
+
+TEST(TextReader, AcceptsWhatTheGrammarAllows) {
+  for (const char* text : {"0", "-0", "1e-400", " {\"a\" : [ 1 , 2.5e3 , true , null ] }\n\r\t",
+                           "\"\\ud83d\\ude00 \\/ \\b\"", "\"\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80\"",
+                           "18446744073709551616", "-9223372036854775809"}) {
+    EXPECT_EQ(error_of(text), "ok") << text;
+  }
+}
+
+TEST(TextReader, NestingBudget) {
+  EXPECT_EQ(error_of(std::string(127, '[') + std::string(127, ']')), "ok");
+  EXPECT_EQ(error_of(std::string(128, '[')), "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(error_of(std::string(127, '[') + "{" + std::string(127, ']')),
+            "recursion limit exceeded at line 1 column 128");
+  std::string objects;
+  for (int i = 0; i < 127; ++i) objects += "{\"a\":";
+  objects += "1" + std::string(127, '}');
+  EXPECT_EQ(error_of(objects), "ok");
+}
+
+TEST(TextReader, NumbersKeepTheirClass) {
+  struct Case {
+    const char* text;
+    Number number;
+  } cases[] = {
+      {"0", Number::of_unsigned(0)},
+      {"18446744073709551615", Number::of_unsigned(UINT64_MAX)},
+      {"18446744073709551616", Number::of_float(18446744073709551616.0)},
+      {"-1", Number::of_signed(-1)},
+      {"-9223372036854775808", Number::of_signed(INT64_MIN)},
+      {"-9223372036854775809", Number::of_float(-9223372036854775809.0)},
+      {"-0", Number::of_float(-0.0)},
+      {"2.0", Number::of_float(2.0)},
+      {"1e2", Number::of_float(100.0)},
+      {"1e-400", Number::of_float(0.0)},
+      {"0.1", Number::of_float(0.1)},
+      {"2.2250738585072011e-308", Number::of_float(2.2250738585072011e-308)},
+  };
+  for (const Case& c : cases) {
+    auto value = parse(c.text);
+    ASSERT_TRUE(value.ok()) << c.text;
+    EXPECT_EQ(*value->as_number(), c.number) << c.text;
+  }
+  EXPECT_TRUE(std::signbit(parse("-0")->as_number()->f));
+}
+
+TEST(TextReader, ObjectsSortKeysAndKeepTheLastDuplicate) {
+  auto value = parse(R"({"b":1,"a":2,"\u0062":3,"":4})");
+  ASSERT_TRUE(value.ok());
+  std::string out;
+  write_value(out, *value);
+  EXPECT_EQ(out, R"({"":4,"a":2,"b":3})");
+}
+
+TEST(TextReader, StringsResolveEscapes) {
+  auto value = parse(R"("a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00")");
+  ASSERT_TRUE(value.ok());
+  EXPECT_EQ(*value->as_string(), "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
+}
+
+}  // namespace
+}  // namespace kavrin_model::json

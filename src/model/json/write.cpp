@@ -1,0 +1,133 @@
+#include "kavrin_model/json/write.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "kavrin_model/result.hpp"
+
+namespace kavrin_model::json {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Shortest round-trip digits of a finite non-zero |value| and its decimal exponent E, such that
+// value = d1.d2...dn * 10^E.
+struct Digits {
+  char text[24];
+  int count = 0;
+  int exponent = 0;
+};
+
+Digits shortest_digits(double value) {
+  char buffer[40];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                 std::chars_format::scientific);
+  if (ec != std::errc()) fatal("float formatting failed");
+  Digits d;
+  const char* p = buffer;
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p != '.') d.text[d.count++] = *p;
+  }
+  // p points at 'e', followed by a sign and the exponent digits.
+  int exponent = 0;
+  const char* q = p + 2;
+  for (; q != end; ++q) exponent = exponent * 10 + (*q - '0');
+  d.exponent = p[1] == '-' ? -exponent : exponent;
+  while (d.count > 1 && d.text[d.count - 1] == '0') --d.count;
+  return d;
+}
+
+// Plain notation: all digits placed around the decimal point, whole values ending in ".0".
+void append_plain(std::string& out, const Digits& d) {
+  const int n = d.count, e = d.exponent;
+  if (e < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out.append(d.text, static_cast<std::size_t>(n));
+  } else if (n - 1 <= e) {
+    out.append(d.text, static_cast<std::size_t>(n));
+    out.append(static_cast<std::size_t>(e + 1 - n), '0');
+    out += ".0";
+  } else {
+    out.append(d.text, static_cast<std::size_t>(e + 1));
+    out += '.';
+    out.append(d.text + e + 1, static_cast<std::size_t>(n - e - 1));
+  }
+}
+
+}  // namespace
+
+void write_string(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t run = 0;  // start of the pending run of bytes written unchanged
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+  out += '"';
+}
+
+void write_f64(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (std::signbit(value)) out += '-';
+  if (value == 0) {
+    out += "0.0";
+    return;
+  }
+  const Digits d = shortest_digits(value);
+  if (d.exponent >= -5 && d.exponent <= 15) {
+    append_plain(out, d);
+    return;
+  }
+  out += d.text[0];
+  if (d.count >= 2) {
+    out += '.';
+    out.append(d.text + 1, static_cast<std::size_t>(d.count - 1));
+  }
+  out += d.exponent < 0 ? "e-" : "e+";
+  write_u64(out, static_cast<std::uint64_t>(std::abs(d.exponent)));
+}
+
+void write_u64(std::string& out, std::uint64_t value) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
+void write_i64(std::string& out, std::int64_t value) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
+}
+
+std::string display_f64(double value) {
+  std::string out;
+  if (std::isnan(value)) return "NaN";
+  if (std::signbit(value)) out += '-';
+  if (std::isinf(value)) return out + "inf";
+  if (value == 0) return out + "0.0";
+  append_plain(out, shortest_digits(value));
+  return out;
+}
+
+}  // namespace kavrin_model::json

@@ -1,0 +1,74 @@
+#include "kavrin_model/json/write.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "kavrin_model/json/codec.hpp"
+
+namespace kavrin_model::json {
+namespace {
+
+std::string f64(double v) {
+  std::string out;
+  write_f64(out, v);
+  return out;
+}
+
+TEST(Write, NumberForm) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {90, "90.0"},
+      {1, "1.0"},
+      {2500, "2500.0"},
+      {12.5, "12.5"},
+      {0.001, "0.001"},
+      {0.00001, "0.00001"},
+      {0.000001, "1e-6"},
+      {1.5e16, "1.5e+16"},
+      {1e16, "1e+16"},
+      {1e15, "1000000000000000.0"},
+      {123456789012345.6, "123456789012345.6"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {-12.5, "-12.5"},
+      {-1.5e-7, "-1.5e-7"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {0.1, "0.1"},
+      {1.0 / 3, "0.3333333333333333"},
+      {std::nan(""), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(f64(c.value), c.text) << c.text;
+}
+
+TEST(Write, NumberFormReadsBack) {
+  for (double v : {0.1, 1.0 / 3, 5e-324, 1.7976931348623157e308, 123.456e-10, 9007199254740993.0,
+                   -2.5e-5, 1e21}) {
+    auto back = from_text<double>(f64(v));
+    ASSERT_TRUE(back.ok()) << f64(v);
+    EXPECT_EQ(*back, v) << f64(v);
+  }
+}
+
+TEST(Write, StringEscapes) {
+  std::string out;
+  write_string(out, std::string("q\"b\\t\tu\x1f/\x7f\xC3\xA9\b\f\n\r\0", 17));
+  EXPECT_EQ(out, "\"q\\\"b\\\\t\\tu\\u001f/\x7f\xC3\xA9\\b\\f\\n\\r\\u0000\"");
+}
+
+TEST(Write, DisplayFormNeverUsesAnExponent) {
+  EXPECT_EQ(display_f64(100), "100.0");
+  EXPECT_EQ(display_f64(2.5), "2.5");
+  EXPECT_EQ(display_f64(1e-7), "0.0000001");
+  EXPECT_EQ(display_f64(1e21), "1000000000000000000000.0");
+  EXPECT_EQ(display_f64(-0.0), "-0.0");
+}
+
+}  // namespace
+}  // namespace kavrin_model::json
