@@ -1,0 +1,31 @@
+# The project's commands (see README.md). Every step stops at the first error.
+SHELL := bash
+.SHELLFLAGS := -euo pipefail -c
+JOBS := $(shell nproc)
+
+.PHONY: deps build test bench wasm-check demo
+
+deps:
+	scripts/install-deps
+
+# The benchmark switch is set each time, so a `make bench` never changes what `make build` builds.
+build: deps
+	cmake -S . -B build -G Ninja -DKAVRIN_BENCH=OFF
+	cmake --build build -j $(JOBS)
+
+test: build
+	ctest --test-dir build --output-on-failure --no-tests=error -j $(JOBS)
+	scripts/wasm-check
+
+bench: deps
+	cmake -S . -B build -G Ninja -DKAVRIN_BENCH=ON
+	cmake --build build -j $(JOBS)
+	shopt -s nullglob; programs=(build/bin/*_bench); \
+	if [[ $${#programs[@]} -eq 0 ]]; then echo "bench: no benchmark programs yet"; fi; \
+	for program in "$${programs[@]}"; do echo "== $$program"; "$$program"; done
+
+wasm-check: deps
+	scripts/wasm-check
+
+demo:
+	@echo "make demo arrives with the kavrin command-line program; there is nothing to show yet."
