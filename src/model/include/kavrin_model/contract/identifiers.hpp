@@ -17,6 +17,9 @@ class Identifier {
   // followed by the text in quoted form.
   static Result<Identifier, std::string> from_text(std::string text);
 
+  // An empty placeholder; records are default-constructed before their members are read.
+  Identifier() = default;
+
   const std::string& text() const { return text_; }
 
   friend bool operator==(const Identifier&, const Identifier&) = default;
