@@ -3,7 +3,7 @@ SHELL := bash
 .SHELLFLAGS := -euo pipefail -c
 JOBS := $(shell nproc)
 
-.PHONY: deps build test bench wasm-check demo
+.PHONY: deps build test bench wasm-check fuzz demo
 
 deps:
 	scripts/install-deps
@@ -16,6 +16,7 @@ build: deps
 test: build
 	ctest --test-dir build --output-on-failure --no-tests=error -j $(JOBS)
 	scripts/wasm-check
+	scripts/fuzz
 
 bench: deps
 	cmake -S . -B build -G Ninja -DKAVRIN_BENCH=ON
@@ -26,6 +27,11 @@ bench: deps
 
 wasm-check: deps
 	scripts/wasm-check
+
+# Longer fuzzing: make fuzz SECONDS=600
+SECONDS ?= 60
+fuzz: deps
+	scripts/fuzz $(SECONDS)
 
 demo:
 	@echo "make demo arrives with the kavrin command-line program; there is nothing to show yet."

@@ -22,3 +22,20 @@ function(kavrin_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Fuzz targets: built only in a clang build configured with KAVRIN_FUZZ=ON (scripts/fuzz).
+option(KAVRIN_FUZZ "build the libFuzzer targets (clang only)" OFF)
+if(KAVRIN_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(kavrin_fuzz name source)
+  if(NOT KAVRIN_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${source})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+endfunction()

@@ -34,8 +34,8 @@ class Object {
   // Sorts members by key; of members with one key the last stays.
   static Object from_members(std::vector<Member> members);
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
   const Member* begin() const;
   const Member* end() const;
   const Value* find(std::string_view key) const;
@@ -53,15 +53,16 @@ class Value {
  public:
   enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(bool b) : data_(b) {}
-  Value(Number n) : data_(n) {}
-  Value(double f) : data_(Number::of_float(f)) {}
-  Value(std::string s) : data_(std::move(s)) {}
-  Value(const char* s) : data_(std::string(s)) {}
-  Value(Array a) : data_(std::move(a)) {}
-  Value(Object o) : data_(std::move(o)) {}
+  // Constructors are defined below Member: an Object's members must be complete there.
+  Value();
+  Value(std::nullptr_t);
+  Value(bool b);
+  Value(Number n);
+  Value(double f);
+  Value(std::string s);
+  Value(const char* s);
+  Value(Array a);
+  Value(Object o);
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool is_null() const { return kind() == Kind::Null; }
@@ -85,6 +86,17 @@ struct Member {
   bool operator==(const Member&) const = default;
 };
 
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : data_(b) {}
+inline Value::Value(Number n) : data_(n) {}
+inline Value::Value(double f) : data_(Number::of_float(f)) {}
+inline Value::Value(std::string s) : data_(std::move(s)) {}
+inline Value::Value(const char* s) : data_(std::string(s)) {}
+inline Value::Value(Array a) : data_(std::move(a)) {}
+inline Value::Value(Object o) : data_(std::move(o)) {}
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
 inline const Member* Object::begin() const { return members_.data(); }
 inline const Member* Object::end() const { return members_.data() + members_.size(); }
 inline bool Object::operator==(const Object& other) const { return members_ == other.members_; }
