@@ -1,6 +1,12 @@
 # Shared build rules for the project's libraries and tests.
 
-set(KAVRIN_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wconversion -Wno-sign-conversion)
+set(KAVRIN_WARNINGS -Wall -Wextra -Wpedantic -Wconversion -Wno-sign-conversion)
+# GCC's plain -Wshadow flags scoped enumerators named like types; clang's does not.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KAVRIN_WARNINGS -Wshadow=local)
+else()
+  list(APPEND KAVRIN_WARNINGS -Wshadow)
+endif()
 
 # An engine-core library: portable, exception-free, no RTTI-dependent code. Each one is
 # listed in the global property KAVRIN_CORE_LIBRARIES (the wasm reactor links them all).

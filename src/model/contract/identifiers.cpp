@@ -1,19 +1,10 @@
 #include "kavrin_model/contract/identifiers.hpp"
 
-#include "kavrin_model/ids.hpp"
-#include "kavrin_model/json/quoted.hpp"
-
 namespace kavrin_model::contract {
 
-template <class Kind>
-Result<Identifier<Kind>, std::string> Identifier<Kind>::from_text(std::string text) {
-  if (!ids::is_id(text, Kind::letter)) return fail(std::string(Kind::refusal) + json::quoted(text));
-  return Identifier(std::move(text));
-}
-
-template class Identifier<ContentIdKind>;
-template class Identifier<RunIdKind>;
-template class Identifier<MatchIdKind>;
-template class Identifier<ChangeIdKind>;
+template class FormText<ContentIdForm>;
+template class FormText<RunIdForm>;
+template class FormText<MatchIdForm>;
+template class FormText<ChangeIdForm>;
 
 }  // namespace kavrin_model::contract

@@ -1,61 +1,41 @@
 #pragma once
 // The four identifier types: each holds one checked identifier text, compared as text.
 
-#include <compare>
-#include <string>
 #include <string_view>
-#include <utility>
 
-#include "kavrin_model/result.hpp"
+#include "kavrin_model/contract/form_text.hpp"
+#include "kavrin_model/ids.hpp"
 
 namespace kavrin_model::contract {
 
-template <class Kind>
-class Identifier {
- public:
-  // The text itself when it has the identifier form for Kind's letter, else Kind's refusal
-  // followed by the text in quoted form.
-  static Result<Identifier, std::string> from_text(std::string text);
-
-  // An empty placeholder; records are default-constructed before their members are read.
-  Identifier() = default;
-
-  const std::string& text() const { return text_; }
-
-  friend bool operator==(const Identifier&, const Identifier&) = default;
-  friend auto operator<=>(const Identifier&, const Identifier&) = default;
-
- private:
-  explicit Identifier(std::string text) : text_(std::move(text)) {}
-
-  std::string text_;
+// A kind letter, "_" and 26 characters of a-z or 2-7.
+template <char Letter>
+struct IdForm {
+  static constexpr bool ordered = true;
+  static bool accepts(std::string_view text) { return ids::is_id(text, Letter); }
 };
 
-struct ContentIdKind {
-  static constexpr char letter = 'c';
+struct ContentIdForm : IdForm<'c'> {
   static constexpr std::string_view refusal = "not a content id: ";
 };
-struct RunIdKind {
-  static constexpr char letter = 'r';
+struct RunIdForm : IdForm<'r'> {
   static constexpr std::string_view refusal = "not a run id: ";
 };
-struct MatchIdKind {
-  static constexpr char letter = 'm';
+struct MatchIdForm : IdForm<'m'> {
   static constexpr std::string_view refusal = "not a match id: ";
 };
-struct ChangeIdKind {
-  static constexpr char letter = 'f';
+struct ChangeIdForm : IdForm<'f'> {
   static constexpr std::string_view refusal = "not a change id: ";
 };
 
-extern template class Identifier<ContentIdKind>;
-extern template class Identifier<RunIdKind>;
-extern template class Identifier<MatchIdKind>;
-extern template class Identifier<ChangeIdKind>;
+extern template class FormText<ContentIdForm>;
+extern template class FormText<RunIdForm>;
+extern template class FormText<MatchIdForm>;
+extern template class FormText<ChangeIdForm>;
 
-using ContentId = Identifier<ContentIdKind>;
-using RunId = Identifier<RunIdKind>;
-using MatchId = Identifier<MatchIdKind>;
-using ChangeId = Identifier<ChangeIdKind>;
+using ContentId = FormText<ContentIdForm>;
+using RunId = FormText<RunIdForm>;
+using MatchId = FormText<MatchIdForm>;
+using ChangeId = FormText<ChangeIdForm>;
 
 }  // namespace kavrin_model::contract

@@ -18,6 +18,7 @@
 // from_text(std::string)` and `text()`.
 
 #include <array>
+#include <cmath>
 #include <bitset>
 #include <cstdint>
 #include <map>
@@ -139,7 +140,7 @@ struct Codec<double> {
     return n.as_f64();
   }
   static void write(std::string& out, double v) { write_f64(out, v); }
-  static Value to_value(double v) { return Value(v); }
+  static Value to_value(double v) { return std::isfinite(v) ? Value(v) : Value(); }
 };
 
 Result<std::uint32_t, Error> u32_of(const Number& n);
@@ -346,7 +347,7 @@ struct RecordInfo {
   static Status<Error> read_field(std::size_t index, Src& src, T& out) {
     Status<Error> status = Ok{};
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((index == I ? (status = read_one<I>(src, out), true) : false) || ...);
+      (void)((index == I ? (status = read_one<I>(src, out), true) : false) || ...);
     }(std::make_index_sequence<count>());
     return status;
   }

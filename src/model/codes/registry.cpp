@@ -1,0 +1,79 @@
+#include "kavrin_model/codes/registry.hpp"
+
+#include <utility>
+
+#include "kavrin_model/codes/stored_document.hpp"
+#include "kavrin_model/json/text_reader.hpp"
+
+namespace kavrin_model::codes {
+
+std::string_view display_name(Class cls) {
+  switch (cls) {
+    case Class::Change: return "Change";
+    case Class::Diagnostic: return "Diagnostic";
+    case Class::Evidence: return "Evidence";
+    case Class::Confidence: return "Confidence";
+  }
+  fatal("display_name of an unknown code class");
+}
+
+namespace {
+
+using json::Error;
+using json::TextReader;
+
+// The "codes" member through the map reader, moved into the registry's transparent map.
+Result<Registry, Error> read_codes(TextReader& reader) {
+  KAVRIN_TRY_ASSIGN(codes, (json::read_text_value<std::map<std::string, Entry>>(reader)));
+  Registry out;
+  while (!codes.empty()) {
+    auto node = codes.extract(codes.begin());
+    out.emplace(std::move(node.key()), std::move(node.mapped()));
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<Registry, Error> read_registry(std::string_view text) {
+  TextReader reader(text);
+  if (reader.shape() != json::Shape::Object) {
+    return fail(reader.invalid_type("struct Document"));
+  }
+  KAVRIN_TRY(reader.enter_object());
+  std::optional<Registry> codes;
+  for (bool first = true;; first = false) {
+    KAVRIN_TRY_ASSIGN(key, reader.next_key(first));
+    if (!key) break;
+    const bool is_codes = *key == "codes";
+    if (is_codes && codes) return fail(reader.locate(Error{"duplicate field `codes`"}));
+    KAVRIN_TRY(reader.colon());
+    if (is_codes) {
+      KAVRIN_TRY_ASSIGN(read, read_codes(reader));
+      codes = std::move(read);
+    } else {
+      KAVRIN_TRY(reader.parse_value());
+    }
+  }
+  // Placed right past the closing brace.
+  if (!codes) return fail(reader.place(Error{"missing field `codes`"}));
+  KAVRIN_TRY(reader.finish());
+  return std::move(*codes);
+}
+
+const Registry& registry() {
+  static const Registry instance = [] {
+    auto read = read_registry(stored_document());
+    if (!read.ok()) fatal("contracts/v1/codes.json is valid: " + read.error().display());
+    return std::move(read).value();
+  }();
+  return instance;
+}
+
+const Entry* find(std::string_view code) {
+  const Registry& all = registry();
+  const auto it = all.find(code);
+  return it == all.end() ? nullptr : &it->second;
+}
+
+}  // namespace kavrin_model::codes
