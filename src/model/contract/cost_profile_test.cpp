@@ -32,7 +32,6 @@ TEST(Currency, TakesThreeLettersAToZUnchanged) {
     ASSERT_TRUE(currency.ok()) << text;
     EXPECT_EQ(currency->text(), text);
   }
-  EXPECT_EQ(Currency().text(), "XXX");
 }
 
 TEST(Currency, RefusesWithTheQuotedText) {

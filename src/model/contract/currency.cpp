@@ -1,14 +1,15 @@
 #include "kavrin_model/contract/currency.hpp"
 
-#include "kavrin_model/json/quoted.hpp"
-
 namespace kavrin_model::contract {
 
-Result<Currency, std::string> Currency::from_text(std::string text) {
-  bool letters = text.size() == 3;
-  for (char c : text) letters = letters && c >= 'A' && c <= 'Z';
-  if (!letters) return fail("not a currency: " + json::quoted(text));
-  return Currency(std::move(text));
+bool CurrencyForm::accepts(std::string_view text) {
+  if (text.size() != 3) return false;
+  for (char c : text) {
+    if (c < 'A' || c > 'Z') return false;
+  }
+  return true;
 }
+
+template class FormText<CurrencyForm>;
 
 }  // namespace kavrin_model::contract
