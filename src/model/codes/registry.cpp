@@ -17,26 +17,9 @@ std::string_view display_name(Class cls) {
   fatal("display_name of an unknown code class");
 }
 
-namespace {
-
-using json::Error;
-using json::TextReader;
-
-// The "codes" member through the map reader, moved into the registry's transparent map.
-Result<Registry, Error> read_codes(TextReader& reader) {
-  KAVRIN_TRY_ASSIGN(codes, (json::read_text_value<std::map<std::string, Entry>>(reader)));
-  Registry out;
-  while (!codes.empty()) {
-    auto node = codes.extract(codes.begin());
-    out.emplace(std::move(node.key()), std::move(node.mapped()));
-  }
-  return out;
-}
-
-}  // namespace
-
-Result<Registry, Error> read_registry(std::string_view text) {
-  TextReader reader(text);
+Result<Registry, json::Error> read_registry(std::string_view text) {
+  using json::Error;
+  json::TextReader reader(text);
   if (reader.shape() != json::Shape::Object) {
     return fail(reader.invalid_type("struct Document"));
   }
@@ -49,7 +32,7 @@ Result<Registry, Error> read_registry(std::string_view text) {
     if (is_codes && codes) return fail(reader.locate(Error{"duplicate field `codes`"}));
     KAVRIN_TRY(reader.colon());
     if (is_codes) {
-      KAVRIN_TRY_ASSIGN(read, read_codes(reader));
+      KAVRIN_TRY_ASSIGN(read, json::read_text_value<Registry>(reader));
       codes = std::move(read);
     } else {
       KAVRIN_TRY(reader.parse_value());

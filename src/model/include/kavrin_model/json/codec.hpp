@@ -271,13 +271,14 @@ struct Codec<std::vector<T>> {
 };
 
 // A map: keys in ascending order of the key type; a repeated key keeps its last value.
-template <class K, class V>
-struct Codec<std::map<K, V>> {
+template <class K, class V, class Less>
+struct Codec<std::map<K, V, Less>> {
+  using Map = std::map<K, V, Less>;
   template <class Src>
-  static Result<std::map<K, V>, Error> read(Src& src) {
+  static Result<Map, Error> read(Src& src) {
     if (src.shape() != Shape::Object) return fail(src.invalid_type("a map"));
     KAVRIN_TRY(src.enter_object());
-    std::map<K, V> out;
+    Map out;
     for (bool first = true;; first = false) {
       KAVRIN_TRY_ASSIGN(name, src.next_key(first));
       if (!name) return out;
@@ -290,7 +291,7 @@ struct Codec<std::map<K, V>> {
       out.insert_or_assign(std::move(key).value(), std::move(value).value());
     }
   }
-  static void write(std::string& out, const std::map<K, V>& v) {
+  static void write(std::string& out, const Map& v) {
     out += '{';
     bool first = true;
     for (const auto& [key, value] : v) {
@@ -302,7 +303,7 @@ struct Codec<std::map<K, V>> {
     }
     out += '}';
   }
-  static Value to_value(const std::map<K, V>& v) {
+  static Value to_value(const Map& v) {
     Object object;
     for (const auto& [key, value] : v) {
       Value k = Codec<K>::to_value(key);
