@@ -45,3 +45,18 @@ function(kavrin_fuzz name source)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARGN})
 endfunction()
+
+# An engine-core module: the library <name> from every .cpp below the current folder (tests and
+# fuzz targets excepted), its public headers in include/, and the test program <name>_tests from
+# every *_test.cpp. DEPS are the modules it builds on.
+function(kavrin_core_module name)
+  cmake_parse_arguments(M "" "" "DEPS;TEST_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$|/fuzz/")
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  kavrin_core_library(${name} ${sources})
+  target_link_libraries(${name} PUBLIC ${M_DEPS})
+  if(tests)
+    kavrin_test(${name}_tests SOURCES ${tests} LIBS ${name} ${M_TEST_LIBS})
+  endif()
+endfunction()
