@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kavrin_model/contract/cell_ref.hpp"
+
 namespace kavrin_model::contract {
 namespace {
 
@@ -9,14 +11,6 @@ bool above_zero(double v) { return std::isfinite(v) && v > 0; }
 // Negative zero passes.
 bool not_negative(double v) { return std::isfinite(v) && v >= 0; }
 bool optional_not_negative(const std::optional<double>& v) { return !v || not_negative(*v); }
-
-bool is_column_letters(std::string_view column) {
-  if (column.empty() || column.size() > 3) return false;
-  for (char c : column) {
-    if (c < 'A' || c > 'Z') return false;
-  }
-  return true;
-}
 
 std::optional<std::string> broken_table_rule(const std::vector<TableSetting>& tables,
                                              std::size_t i) {
@@ -32,7 +26,7 @@ std::optional<std::string> broken_table_rule(const std::vector<TableSetting>& ta
     return prefix + "a decision cannot be undecided";
   }
   for (std::size_t j = 0; j < t.columns.size(); ++j) {
-    if (!is_column_letters(t.columns[j].column)) return prefix + "a column is named by its letters";
+    if (!CellRef::is_column_name(t.columns[j].column)) return prefix + "a column is named by its letters";
     for (std::size_t k = 0; k < j; ++k) {
       if (t.columns[k].field == t.columns[j].field || t.columns[k].column == t.columns[j].column) {
         return prefix + "a field or a column is assigned twice";

@@ -36,20 +36,36 @@ Result<std::uint64_t, Error> u64_of(const Number& n) { return unsigned_of(n, "u6
 
 namespace detail {
 
-std::string struct_expected(std::string_view name) {
-  std::string out = "struct ";
+std::string struct_expected(std::string_view kind, std::string_view name) {
+  std::string out(kind);
+  out += ' ';
   out += name;
   return out;
 }
 
-std::string invalid_length(std::size_t found, std::string_view name, std::size_t count) {
+std::string invalid_length(std::size_t found, std::string_view kind, std::string_view name,
+                           std::size_t count) {
   std::string out = "invalid length ";
   write_u64(out, found);
-  out += ", expected struct ";
-  out += name;
+  out += ", expected ";
+  out += struct_expected(kind, name);
   out += " with ";
   write_u64(out, count);
   out += count == 1 ? " element" : " elements";
+  return out;
+}
+
+std::string array_length_expected(std::size_t count) {
+  std::string out = "an array of length ";
+  write_u64(out, count);
+  return out;
+}
+
+std::string array_length(std::size_t found, std::size_t count) {
+  std::string out = "invalid length ";
+  write_u64(out, found);
+  out += ", expected ";
+  out += array_length_expected(count);
   return out;
 }
 

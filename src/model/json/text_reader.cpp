@@ -335,7 +335,11 @@ Result<Number, Error> TextReader::parse_number() {
   return Number::of_float(value);
 }
 
-Result<Value, Error> TextReader::parse_value() {
+Result<Value, Error> TextReader::parse_value() { return parse_any(false); }
+
+Result<Value, Error> TextReader::parse_buffered() { return parse_any(true); }
+
+Result<Value, Error> TextReader::parse_any(bool document_order) {
   const int c = peek_byte();
   switch (c) {
     case -1: return fail(syntax_here("EOF while parsing a value"));
@@ -352,7 +356,7 @@ Result<Value, Error> TextReader::parse_value() {
       for (bool first = true;; first = false) {
         KAVRIN_TRY_ASSIGN(more, next_element(first));
         if (!more) return Value(std::move(items));
-        KAVRIN_TRY_ASSIGN(item, parse_value());
+        KAVRIN_TRY_ASSIGN(item, parse_any(document_order));
         items.push_back(std::move(item));
       }
     }
@@ -361,10 +365,13 @@ Result<Value, Error> TextReader::parse_value() {
       std::vector<Member> members;
       for (bool first = true;; first = false) {
         KAVRIN_TRY_ASSIGN(key, next_key(first));
-        if (!key) return Value(Object::from_members(std::move(members)));
+        if (!key) {
+          return Value(document_order ? Object::in_document_order(std::move(members))
+                                      : Object::from_members(std::move(members)));
+        }
         std::string name(*key);
         KAVRIN_TRY(colon());
-        KAVRIN_TRY_ASSIGN(item, parse_value());
+        KAVRIN_TRY_ASSIGN(item, parse_any(document_order));
         members.push_back(Member{std::move(name), std::move(item)});
       }
     }

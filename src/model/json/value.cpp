@@ -32,13 +32,36 @@ Object Object::from_members(std::vector<Member> members) {
   return out;
 }
 
+Object Object::in_document_order(std::vector<Member> members) {
+  Object out;
+  out.members_ = std::move(members);
+  out.document_order_ = true;
+  return out;
+}
+
 const Value* Object::find(std::string_view key) const {
+  if (document_order_) {
+    for (const Member& m : members_) {
+      if (m.key == key) return &m.value;
+    }
+    return nullptr;
+  }
   auto it = std::lower_bound(members_.begin(), members_.end(), key,
                              [](const Member& m, std::string_view k) { return m.key < k; });
   return it != members_.end() && it->key == key ? &it->value : nullptr;
 }
 
 void Object::insert_or_assign(std::string key, Value value) {
+  if (document_order_) {
+    for (Member& m : members_) {
+      if (m.key == key) {
+        m.value = std::move(value);
+        return;
+      }
+    }
+    members_.push_back(Member{std::move(key), std::move(value)});
+    return;
+  }
   auto it = std::lower_bound(members_.begin(), members_.end(), key,
                              [](const Member& m, std::string_view k) { return m.key < k; });
   if (it != members_.end() && it->key == key) {

@@ -31,7 +31,13 @@ Status<Error> ValueReader::end_array() {
   if (next_ == size) return Ok{};
   std::string message = "invalid length ";
   write_u64(message, size);
-  message += ", expected fewer elements in array";
+  if (buffered_) {
+    message += ", expected ";
+    write_u64(message, next_);
+    message += next_ == 1 ? " element in sequence" : " elements in sequence";
+  } else {
+    message += ", expected fewer elements in array";
+  }
   return fail(Error{std::move(message)});
 }
 
@@ -69,6 +75,8 @@ Result<std::string_view, Error> ValueReader::enum_name() const {
 Status<Error> ValueReader::enum_unit() const {
   const Object* o = value_->as_object();
   if (o == nullptr || o->begin()->value.is_null()) return Ok{};
+  const Object* unit = o->begin()->value.as_object();
+  if (buffered_ && unit != nullptr && unit->empty()) return Ok{};
   return fail(ValueReader(o->begin()->value).invalid_type("unit"));
 }
 

@@ -12,10 +12,13 @@
 //     }
 //   };
 //
-// A std::optional member may be absent or null; every other member is required. An enumeration
+// A std::optional member may be absent or null; every other member is required. A member
+// declared with json::omittable is an optional whose key is left out when it is absent and which
+// may be left off at the end of the array form. A record that is one variant of a union names
+// itself in messages with `json_kind = "struct variant"` (otherwise "struct"). An enumeration
 // declares its names in declaration order with `constexpr auto json_names(E)` beside it, found by
 // argument-dependent lookup. A checked text type has `static Result<T, std::string>
-// from_text(std::string)` and `text()`.
+// from_text(std::string)` and `text()`. Unions of records are declared as union.hpp says.
 
 #include <array>
 #include <cmath>
@@ -43,12 +46,18 @@ template <class T, class M>
 struct Field {
   std::string_view name;
   M T::*member;
+  bool omittable = false;
   using type = M;
 };
 
 template <class T, class M>
 constexpr Field<T, M> field(std::string_view name, M T::*member) {
   return {name, member};
+}
+
+template <class T, class M>
+constexpr Field<T, std::optional<M>> omittable(std::string_view name, std::optional<M> T::*member) {
+  return {name, member, true};
 }
 
 template <class T>
@@ -68,6 +77,17 @@ concept CheckedText = requires(std::string s, const T& t) {
 
 template <class T>
 struct Codec;
+
+namespace detail {
+
+// The expectations that messages name: "struct Two", "an array of length 4".
+std::string struct_expected(std::string_view kind, std::string_view name);
+std::string invalid_length(std::size_t found, std::string_view kind, std::string_view name,
+                           std::size_t count);
+std::string array_length_expected(std::size_t count);
+std::string array_length(std::size_t found, std::size_t count);
+
+}  // namespace detail
 
 // --- Entry points. ---
 
@@ -90,6 +110,14 @@ Result<T, Error> from_text(std::string_view text) {
 template <class T>
 Result<T, Error> from_value(const Value& value) {
   ValueReader reader(value);
+  return Codec<T>::read(reader);
+}
+
+// Reads a value that a reader held back while it looked for a union's tag or variant (see
+// ValueReader::buffered).
+template <class T>
+Result<T, Error> from_buffered(const Value& value) {
+  ValueReader reader = ValueReader::buffered(value);
   return Codec<T>::read(reader);
 }
 
@@ -270,6 +298,44 @@ struct Codec<std::vector<T>> {
   }
 };
 
+// A fixed number of values, such as the four numbers of a box.
+template <class T, std::size_t N>
+struct Codec<std::array<T, N>> {
+  template <class Src>
+  static Result<std::array<T, N>, Error> read(Src& src) {
+    if (src.shape() != Shape::Array) return fail(src.invalid_type(expected()));
+    KAVRIN_TRY(src.enter_array());
+    std::array<T, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+      KAVRIN_TRY_ASSIGN(more, src.next_element(i == 0));
+      if (!more) return fail(src.locate(Error{detail::array_length(i, N)}));
+      auto&& element = src.element();
+      auto item = Codec<T>::read(element);
+      if (!item.ok()) return fail(src.locate(std::move(item).error()));
+      out[i] = std::move(item).value();
+    }
+    KAVRIN_TRY(src.end_array());
+    return out;
+  }
+  static void write(std::string& out, const std::array<T, N>& v) {
+    out += '[';
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i > 0) out += ',';
+      Codec<T>::write(out, v[i]);
+    }
+    out += ']';
+  }
+  static Value to_value(const std::array<T, N>& v) {
+    Array items;
+    items.reserve(N);
+    for (const T& item : v) items.push_back(Codec<T>::to_value(item));
+    return Value(std::move(items));
+  }
+
+ private:
+  static std::string expected() { return detail::array_length_expected(N); }
+};
+
 // A map: keys in ascending order of the key type; a repeated key keeps its last value.
 template <class K, class V, class Less>
 struct Codec<std::map<K, V, Less>> {
@@ -335,6 +401,20 @@ struct RecordInfo {
             !is_optional<typename std::decay_t<decltype(f)>::type>::value...};
       },
       fields);
+  static constexpr auto omittable = std::apply(
+      [](const auto&... f) { return std::array<bool, sizeof...(f)>{f.omittable...}; }, fields);
+  static constexpr std::string_view kind = [] {
+    if constexpr (requires { T::json_kind; }) return std::string_view(T::json_kind);
+    else return std::string_view("struct");
+  }();
+
+  // True when the fields from `index` on may all be left off the end of the array form.
+  static constexpr bool omittable_from(std::size_t index) {
+    for (std::size_t i = index; i < count; ++i) {
+      if (!omittable[i]) return false;
+    }
+    return true;
+  }
 
   static int index_of(std::string_view key) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -363,8 +443,10 @@ struct RecordInfo {
   }
 };
 
-std::string struct_expected(std::string_view name);
-std::string invalid_length(std::size_t found, std::string_view name, std::size_t count);
+template <class M>
+bool is_absent(const M&) { return false; }
+template <class M>
+bool is_absent(const std::optional<M>& v) { return !v; }
 
 }  // namespace detail
 
@@ -379,34 +461,46 @@ struct Codec<T> {
       case Shape::Array: return read_array(src);
       case Shape::Other: break;
     }
-    return fail(src.invalid_type(detail::struct_expected(T::json_name)));
+    return fail(src.invalid_type(detail::struct_expected(Info::kind, T::json_name)));
   }
 
   static void write(std::string& out, const T& v) {
     out += '{';
-    std::size_t i = 0;
-    std::apply(
-        [&](const auto&... f) {
-          ((out += i++ == 0 ? "" : ",", write_string(out, f.name), out += ':',
-            Codec<typename std::decay_t<decltype(f)>::type>::write(out, v.*(f.member))),
-           ...);
-        },
-        Info::fields);
+    bool first = true;
+    write_members(out, v, first);
     out += '}';
   }
 
   static Value to_value(const T& v) {
     std::vector<Member> members;
     members.reserve(Info::count);
+    add_members(members, v);
+    return Value(Object::from_members(std::move(members)));
+  }
+
+  // The members of the record, for a union that writes a tag before them.
+  static void write_members(std::string& out, const T& v, bool& first) {
     std::apply(
         [&](const auto&... f) {
-          (members.push_back(
-               Member{std::string(f.name),
-                      Codec<typename std::decay_t<decltype(f)>::type>::to_value(v.*(f.member))}),
+          ((f.omittable && detail::is_absent(v.*(f.member))
+                ? void()
+                : (out += first ? "" : ",", first = false, write_string(out, f.name), out += ':',
+                   Codec<typename std::decay_t<decltype(f)>::type>::write(out, v.*(f.member)))),
            ...);
         },
         Info::fields);
-    return Value(Object::from_members(std::move(members)));
+  }
+  static void add_members(std::vector<Member>& members, const T& v) {
+    std::apply(
+        [&](const auto&... f) {
+          ((f.omittable && detail::is_absent(v.*(f.member))
+                ? void()
+                : members.push_back(Member{
+                      std::string(f.name),
+                      Codec<typename std::decay_t<decltype(f)>::type>::to_value(v.*(f.member))})),
+           ...);
+        },
+        Info::fields);
   }
 
  private:
@@ -447,7 +541,9 @@ struct Codec<T> {
     for (std::size_t i = 0; i < Info::count; ++i) {
       KAVRIN_TRY_ASSIGN(more, src.next_element(i == 0));
       if (!more) {
-        return fail(src.locate(Error{detail::invalid_length(i, T::json_name, Info::count)}));
+        if (Info::omittable_from(i)) return out;
+        return fail(src.locate(
+            Error{detail::invalid_length(i, Info::kind, T::json_name, Info::count)}));
       }
       auto&& element = src.element();
       auto status = Info::read_field(i, element, out);

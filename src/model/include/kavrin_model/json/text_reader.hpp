@@ -22,6 +22,9 @@ class TextReader {
 
   // A whole value of any kind.
   Result<Value, Error> parse_value();
+  // The same, with every object in document order and its repeated keys kept: the value a
+  // union's reader holds back while it looks for the tag or tries its variants.
+  Result<Value, Error> parse_buffered();
   // Fails with "trailing characters" unless only white space is left.
   Status<Error> finish();
 
@@ -69,6 +72,7 @@ class TextReader {
   Status<Error> parse_escape();
   Result<std::uint32_t, Error> parse_hex4();
   Result<Number, Error> parse_number();
+  Result<Value, Error> parse_any(bool document_order);
   Status<Error> parse_ident(std::string_view rest);
   Result<std::string, Error> enum_name(bool& object_form);
   Status<Error> enum_close(bool object_form);

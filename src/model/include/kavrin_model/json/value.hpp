@@ -1,5 +1,7 @@
 #pragma once
 // The generic JSON value: objects keep their keys sorted in ascending byte order, each once.
+// Only a reader that holds a value back for a union (TextReader::parse_buffered) makes objects
+// in document order, repeated keys kept.
 
 #include <cstdint>
 #include <string>
@@ -33,18 +35,25 @@ class Object {
   Object() = default;
   // Sorts members by key; of members with one key the last stays.
   static Object from_members(std::vector<Member> members);
+  // Keeps the members as given, in document order and with repeated keys.
+  static Object in_document_order(std::vector<Member> members);
 
   std::size_t size() const;
   bool empty() const;
+  bool document_order() const { return document_order_; }
   const Member* begin() const;
   const Member* end() const;
+  // In document order, the first member with the key.
   const Value* find(std::string_view key) const;
-  // Inserts in key order, replacing the value of a key already present.
+  // Replaces the value of a key already present (its first member in document order), else
+  // inserts in key order or, in document order, at the end.
   void insert_or_assign(std::string key, Value value);
+  // Compares the members in their order.
   bool operator==(const Object& other) const;
 
  private:
   std::vector<Member> members_;
+  bool document_order_ = false;
 };
 
 using Array = std::vector<Value>;

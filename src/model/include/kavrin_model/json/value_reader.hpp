@@ -1,6 +1,7 @@
 #pragma once
 // Reading records from a parsed value: the same source operations as TextReader, without
-// positions. Object members come in ascending key order.
+// positions. Object members come in ascending key order, or in document order from a value held
+// back by a union's reader.
 
 #include <optional>
 #include <string>
@@ -16,15 +17,22 @@ namespace kavrin_model::json {
 class ValueReader {
  public:
   explicit ValueReader(const Value& value) : value_(&value) {}
+  // A reader of a value held back for a union, and of everything inside it. It reads as the
+  // plain reader does, except that an enumeration in object form also takes an empty object in
+  // place of null, and left-over array elements are named "invalid length {n}, expected {k}
+  // elements in sequence".
+  static ValueReader buffered(const Value& value) { return ValueReader(value, true); }
 
   Shape shape() const;
   Status<Error> enter_object() { return Ok{}; }
   Status<Error> enter_array() { return Ok{}; }
   Result<std::optional<std::string_view>, Error> next_key(bool first);
   Status<Error> colon() { return Ok{}; }
-  ValueReader member() const { return ValueReader(current_->value); }
+  ValueReader member() const { return ValueReader(current_->value, buffered_); }
   Result<bool, Error> next_element(bool first);
-  ValueReader element() const { return ValueReader((*value_->as_array())[next_ - 1]); }
+  ValueReader element() const {
+    return ValueReader((*value_->as_array())[next_ - 1], buffered_);
+  }
   // Refuses the elements left over: "invalid length {n}, expected fewer elements in array".
   Status<Error> end_array();
 
@@ -41,12 +49,14 @@ class ValueReader {
   Error invalid_type(std::string_view expected) const;
 
  private:
+  ValueReader(const Value& value, bool buffered) : value_(&value), buffered_(buffered) {}
   Result<std::string_view, Error> enum_name() const;
   Status<Error> enum_unit() const;
 
   const Value* value_;
   const Member* current_ = nullptr;
   std::size_t next_ = 0;
+  bool buffered_ = false;
 };
 
 template <class E, class Lookup>

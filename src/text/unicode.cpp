@@ -1,0 +1,216 @@
+#include "kavrin_text/unicode.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace kavrin_text {
+namespace {
+
+struct CodeRange {
+  char32_t first;
+  char32_t last;
+};
+
+// Code points first, first + stride, ... up to last map to code point + delta.
+struct LowerRun {
+  char32_t first;
+  char32_t last;
+  std::int32_t delta;
+  std::uint8_t stride;
+};
+
+struct FullLower {
+  char32_t code_point;
+  const char* utf8;
+};
+
+#include "unicode_tables.inc"
+
+template <std::size_t N>
+constexpr bool sorted_disjoint(const CodeRange (&ranges)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (ranges[i].first > ranges[i].last || (i > 0 && ranges[i - 1].last >= ranges[i].first)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(sorted_disjoint(kAlphabetic) && sorted_disjoint(kNumeric) &&
+              sorted_disjoint(kWhiteSpace) && sorted_disjoint(kCased) &&
+              sorted_disjoint(kCaseIgnorable));
+
+constexpr bool runs_sorted_disjoint() {
+  for (std::size_t i = 0; i < std::size(kLowerRuns); ++i) {
+    const LowerRun& run = kLowerRuns[i];
+    if (run.first > run.last || run.stride == 0 || (run.last - run.first) % run.stride != 0) {
+      return false;
+    }
+    if (i > 0 && kLowerRuns[i - 1].last >= run.first) return false;
+  }
+  return true;
+}
+static_assert(runs_sorted_disjoint());
+
+// The element of the sorted `table` with the largest first member not above `code_point`.
+template <typename T, std::size_t N>
+const T* last_starting_at_or_before(const T (&table)[N], char32_t code_point) {
+  const T* it = std::upper_bound(std::begin(table), std::end(table), code_point,
+                                 [](char32_t cp, const T& entry) { return cp < entry.first; });
+  return it == std::begin(table) ? nullptr : it - 1;
+}
+
+template <std::size_t N>
+bool in(const CodeRange (&ranges)[N], char32_t code_point) {
+  const CodeRange* range = last_starting_at_or_before(ranges, code_point);
+  return range != nullptr && code_point <= range->last;
+}
+
+char32_t simple_lower(char32_t code_point) {
+  const LowerRun* run = last_starting_at_or_before(kLowerRuns, code_point);
+  if (run == nullptr || code_point > run->last || (code_point - run->first) % run->stride != 0) {
+    return code_point;
+  }
+  return static_cast<char32_t>(static_cast<std::int32_t>(code_point) + run->delta);
+}
+
+constexpr char32_t kCapitalSigma = 0x03A3;
+constexpr char32_t kFinalSigma = 0x03C2;
+
+// Whether the first character of `rest` that is not case-ignorable is cased.
+bool cased_follows(std::string_view rest) {
+  while (!rest.empty()) {
+    const Utf8Char c = read_utf8(rest);
+    if (!in(kCaseIgnorable, c.code_point)) return in(kCased, c.code_point);
+    rest.remove_prefix(c.length);
+  }
+  return false;
+}
+
+bool ascii(unsigned char byte) { return byte < 0x80; }
+
+}  // namespace
+
+Utf8Char read_utf8(std::string_view utf8) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+  const unsigned char lead = at(0);
+  if (ascii(lead)) return {lead, 1};
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // bounds of the second byte, which rule out overlong forms,
+  unsigned char high = 0xBF;  // surrogates and values above U+10FFFF
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {0xFFFD, 1};
+  }
+  char32_t value = lead & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == utf8.size() || at(i) < low || at(i) > high) return {0xFFFD, i};
+    value = (value << 6) | (at(i) & 0x3Fu);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {value, length};
+}
+
+void append_utf8(std::string& out, char32_t code_point) {
+  const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (code_point < 0x80) {
+    out += byte(code_point);
+  } else if (code_point < 0x800) {
+    const char bytes[] = {byte(0xC0 | (code_point >> 6)), byte(0x80 | (code_point & 0x3F))};
+    out.append(bytes, 2);
+  } else if (code_point < 0x10000) {
+    const char bytes[] = {byte(0xE0 | (code_point >> 12)), byte(0x80 | ((code_point >> 6) & 0x3F)),
+                          byte(0x80 | (code_point & 0x3F))};
+    out.append(bytes, 3);
+  } else {
+    const char bytes[] = {byte(0xF0 | (code_point >> 18)), byte(0x80 | ((code_point >> 12) & 0x3F)),
+                          byte(0x80 | ((code_point >> 6) & 0x3F)),
+                          byte(0x80 | (code_point & 0x3F))};
+    out.append(bytes, 4);
+  }
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (ascii(static_cast<unsigned char>(bytes[i]))) {
+      ++i;
+      continue;
+    }
+    const Utf8Char c = read_utf8(bytes.substr(i));
+    if (c.code_point == 0xFFFD && bytes.substr(i, 3) != "\xEF\xBF\xBD") return false;
+    i += c.length;
+  }
+  return true;
+}
+
+void append_lower_full(std::string& out, std::string_view utf8) {
+  // Whether the last character that is not case-ignorable was cased: a sigma then ends a word
+  // unless a cased character follows it in the same way.
+  bool after_cased = false;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (ascii(byte)) {
+      const bool upper = byte >= 'A' && byte <= 'Z';
+      out += static_cast<char>(upper ? byte + ('a' - 'A') : byte);
+      if (upper || (byte >= 'a' && byte <= 'z')) {
+        after_cased = true;
+      } else if (!in(kCaseIgnorable, byte)) {
+        after_cased = false;
+      }
+      ++i;
+      continue;
+    }
+    const Utf8Char c = read_utf8(utf8.substr(i));
+    i += c.length;
+    const FullLower* full =
+        std::find_if(std::begin(kFullLower), std::end(kFullLower),
+                     [&](const FullLower& f) { return f.code_point == c.code_point; });
+    if (full != std::end(kFullLower)) {
+      out += full->utf8;
+    } else if (c.code_point == kCapitalSigma && after_cased && !cased_follows(utf8.substr(i))) {
+      append_utf8(out, kFinalSigma);
+    } else {
+      append_utf8(out, simple_lower(c.code_point));
+    }
+    if (!in(kCaseIgnorable, c.code_point)) after_cased = in(kCased, c.code_point);
+  }
+}
+
+bool is_alphabetic(char32_t code_point) { return in(kAlphabetic, code_point); }
+
+bool is_numeric(char32_t code_point) { return in(kNumeric, code_point); }
+
+bool is_white_space(char32_t code_point) { return in(kWhiteSpace, code_point); }
+
+std::string_view trim_white_space(std::string_view utf8) {
+  while (!utf8.empty()) {
+    const Utf8Char c = read_utf8(utf8);
+    if (!is_white_space(c.code_point)) break;
+    utf8.remove_prefix(c.length);
+  }
+  while (!utf8.empty()) {
+    // The last character starts at the last byte that is not a continuation byte (of at most
+    // four); it counts only when it reads as one well-formed character up to the end.
+    std::size_t start = utf8.size() - 1;
+    const auto continuation = [&](std::size_t i) {
+      return (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80;
+    };
+    while (start > 0 && utf8.size() - start < 4 && continuation(start)) --start;
+    const Utf8Char c = read_utf8(utf8.substr(start));
+    if (start + c.length != utf8.size() || !is_white_space(c.code_point)) break;
+    utf8.remove_suffix(c.length);
+  }
+  return utf8;
+}
+
+}  // namespace kavrin_text
