@@ -123,11 +123,15 @@ Result<RunResult, ContractError> RunResult::from_json(std::string_view text) {
   return std::move(result).value();
 }
 
+bool holds_only_finite_numbers(const RunResult& result) {
+  bool finite = true;
+  json::for_each_f64(result, [&](double v) { finite = finite && std::isfinite(v); });
+  return finite;
+}
+
 std::string to_pretty_text(const RunResult& result) {
 #ifndef NDEBUG
-  json::for_each_f64(result, [](double v) {
-    if (!std::isfinite(v)) fatal("a run result holds a number that is not finite");
-  });
+  if (!holds_only_finite_numbers(result)) fatal("a run result holds a number that is not finite");
 #endif
   return json::to_pretty_text(result);
 }

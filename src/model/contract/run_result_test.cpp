@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -133,6 +134,27 @@ TEST(RunResult, ValueTreeSortsKeys) {
   std::string tree;
   json::write_value(tree, json::to_value(*result));
   EXPECT_EQ(tree.substr(0, 30), R"({"completeness":"partial","eng)");
+}
+
+TEST(RunResult, FindsNumbersThatAreNotFinite) {
+  RunResult result = *RunResult::from_json(kRich);
+  EXPECT_TRUE(holds_only_finite_numbers(result));
+  const auto nan = std::numeric_limits<double>::quiet_NaN();
+  const auto inf = std::numeric_limits<double>::infinity();
+  RunResult in_a_scalar = result;
+  in_a_scalar.matches[0].geometry[0].after_value = *json::from_text<Value>(R"({"state":"known","value":1.0})");
+  std::get<Value::Known>(in_a_scalar.matches[0].geometry[0].after_value.variant).value =
+      Scalar{inf};
+  EXPECT_FALSE(holds_only_finite_numbers(in_a_scalar));
+  RunResult in_a_figure = result;
+  std::get<Figure::Value>(in_a_figure.matches[0].cost->a->mass_kg.variant).value = nan;
+  EXPECT_FALSE(holds_only_finite_numbers(in_a_figure));
+  RunResult in_a_box = result;
+  (*in_a_box.matches[0].geometry[0].bbox_a)[2] = -inf;
+  EXPECT_FALSE(holds_only_finite_numbers(in_a_box));
+  RunResult in_timings = result;
+  in_timings.timings.elapsed_ms = nan;
+  EXPECT_FALSE(holds_only_finite_numbers(in_timings));
 }
 
 TEST(RunResult, StagesOneAndTwo) {

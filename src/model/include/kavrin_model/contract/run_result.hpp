@@ -63,6 +63,9 @@ struct RunResult {
 // that stands for it.
 std::string to_pretty_text(const RunResult& result);
 
+// False when some float of the result is not finite (written as null, it would not read back).
+bool holds_only_finite_numbers(const RunResult& result);
+
 // The first contract rule a result breaks, as the detail of an invalid document.
 std::optional<std::string> broken_contract_rule(const RunResult& result);
 
