@@ -1,0 +1,331 @@
+#pragma once
+// Writes small DWG files for the integrity check's tests: every structure and checksum that the
+// check reads, with knobs that damage one of them. The drawing content is arbitrary bytes.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../integrity/checksums.hpp"
+
+namespace kavrin_io_dwg::testing {
+
+// A byte range [begin, end) of a written file.
+struct Span {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+inline void put_le(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+}
+
+inline void put_be16(std::string& out, std::uint16_t value) {
+  out += static_cast<char>(value >> 8);
+  out += static_cast<char>(value);
+}
+
+inline std::string modular_char(std::uint64_t value) {
+  std::string out;
+  for (; value >= 0x80; value >>= 7) out += static_cast<char>(0x80 | (value & 0x7F));
+  return out + static_cast<char>(value);
+}
+
+inline std::string signed_modular_char(std::int64_t value) {
+  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : value;
+  std::string out;
+  for (; magnitude >= 0x40; magnitude >>= 7) out += static_cast<char>(0x80 | (magnitude & 0x7F));
+  return out + static_cast<char>(magnitude | (value < 0 ? 0x40 : 0));
+}
+
+inline std::string modular_short(std::uint64_t value) {
+  std::string out;
+  for (; value >= 0x8000; value >>= 15) put_le(out, 0x8000 | (value & 0x7FFF), 2);
+  put_le(out, value, 2);
+  return out;
+}
+
+// ---- R13 to 2000 -------------------------------------------------------------------------
+
+// An object as the file stores it: its size, its data, and the CRC of both.
+inline std::string object_record(std::string_view data) {
+  std::string out = modular_short(data.size());
+  out += data;
+  put_le(out, integrity::crc16(0xC0C1, out), 2);
+  return out;
+}
+
+struct MapEntry {
+  std::size_t object = 0;  // index into R2000Layout::objects
+  std::size_t shift = 0;   // bytes into the object's record
+  std::uint64_t handle_step = 1;
+};
+
+struct R2000Layout {
+  std::string release = "AC1015";
+  std::uint32_t locators = 6;  // records 0, 1, 2 (as many as fit), then empty ones from 3 up
+  std::string header_vars = "header variables of the drawing";
+  std::string classes = "classes";
+  std::vector<std::string> objects = {"first object", "second", "the third object"};
+  std::vector<MapEntry> listing;  // the map's entries in order; empty: each object once
+  std::size_t pairs_per_section = 2;
+  bool final_section = true;
+  std::size_t map_slack = 0;  // bytes that record 2 claims beyond the map
+};
+
+struct R2000File {
+  std::string bytes;
+  Span header_sentinel;  // the 16 bytes before the header variables' size
+  Span header_data;      // the header variables themselves
+  Span objects;          // every object record
+};
+
+inline R2000File write_r2000(const R2000Layout& layout) {
+  constexpr std::uint16_t locator_masks[] = {0xA598, 0x8101, 0x3CC4, 0x8461};
+  const std::string sentinel(16, '\x5A');
+  R2000File file;
+  std::string& out = file.bytes;
+  out = layout.release;
+  out.resize(0x15, '\0');
+  put_le(out, layout.locators, 4);
+  const std::size_t records_at = out.size();
+  out.resize(records_at + 9 * layout.locators + 2);
+  out += sentinel;
+
+  auto sized_section = [&](const std::string& data) {
+    const std::size_t at = out.size();
+    out += sentinel;
+    std::string covered;
+    put_le(covered, data.size(), 4);
+    covered += data;
+    out += covered;
+    put_le(out, integrity::crc16(0xC0C1, covered), 2);
+    out += sentinel;
+    return Span{at, out.size()};
+  };
+  std::vector<Span> sections = {sized_section(layout.header_vars), sized_section(layout.classes)};
+  file.header_sentinel = {sections[0].begin, sections[0].begin + 16};
+  file.header_data = {sections[0].begin + 20, sections[0].begin + 20 + layout.header_vars.size()};
+
+  std::vector<std::size_t> object_at;
+  file.objects.begin = out.size();
+  for (const std::string& data : layout.objects) {
+    object_at.push_back(out.size());
+    out += object_record(data);
+  }
+  file.objects.end = out.size();
+
+  std::vector<MapEntry> listing = layout.listing;
+  if (listing.empty())
+    for (std::size_t i = 0; i < layout.objects.size(); ++i) listing.push_back({i});
+  const std::size_t map_at = out.size();
+  auto close_section = [&](std::string& body) {
+    std::string section;
+    put_be16(section, static_cast<std::uint16_t>(body.size() + 2));
+    section += body;
+    out += section;
+    put_be16(out, integrity::crc16(0xC0C1, section));
+    body.clear();
+  };
+  std::string body;
+  std::size_t pairs = 0;
+  std::uint64_t handle = 0, last_handle = 0;
+  std::int64_t last_location = 0;
+  for (const MapEntry& entry : listing) {
+    handle += entry.handle_step;
+    const auto location = static_cast<std::int64_t>(object_at[entry.object] + entry.shift);
+    std::string pair =
+        modular_char(handle - last_handle) + signed_modular_char(location - last_location);
+    if (pairs == layout.pairs_per_section || body.size() + pair.size() > 2038) {
+      close_section(body);
+      pairs = 0;
+      pair = modular_char(handle) + signed_modular_char(location);
+    }
+    body += pair;
+    ++pairs;
+    last_handle = handle;
+    last_location = location;
+  }
+  if (!body.empty()) close_section(body);
+  if (layout.final_section) close_section(body);
+  sections.push_back({map_at, out.size() + layout.map_slack});
+  out.resize(out.size() + layout.map_slack, '\0');
+  out += sentinel;
+
+  std::string records;
+  for (std::uint32_t number = 0; number < layout.locators; ++number) {
+    const Span span = number < sections.size() ? sections[number] : Span{};
+    records += static_cast<char>(number);
+    put_le(records, span.begin, 4);
+    put_le(records, span.end - span.begin, 4);
+  }
+  out.replace(records_at, records.size(), records);
+  const std::size_t crc_at = records_at + records.size();
+  const std::uint16_t mask =
+      layout.locators >= 3 && layout.locators <= 6 ? locator_masks[layout.locators - 3] : 0;
+  std::string crc;
+  put_le(crc, integrity::crc16(0, std::string_view(out).substr(0, crc_at)) ^ mask, 2);
+  out.replace(crc_at, 2, crc);
+  return file;
+}
+
+// ---- 2004 and later ----------------------------------------------------------------------
+
+// A compressed stream of literals only; `data` holds at least 4 bytes.
+inline std::string literal_stream(std::string_view data) {
+  std::string out;
+  if (data.size() <= 18) {
+    out += static_cast<char>(data.size() - 3);
+  } else {
+    out += '\0';
+    std::size_t rest = data.size() - 18;
+    for (; rest > 255; rest -= 255) out += '\0';
+    out += static_cast<char>(rest);
+  }
+  return out + std::string(data) + '\x11';
+}
+
+// A compressed stream of `size` bytes (at least 38): four literals, then one long copy of the
+// last of them.
+inline std::string repeat_stream(std::uint32_t size) {
+  std::string out = "\x01" "abcd" "\x20";
+  std::uint64_t rest = size - 4 - 33;
+  for (; rest > 255; rest -= 255) out += '\0';
+  out += static_cast<char>(rest);
+  return out + std::string(2, '\0') + '\x11';
+}
+
+struct SystemPage {
+  std::uint32_t size = 0;  // the declared expanded size
+  std::uint32_t compression = 2;
+  std::string stream;
+};
+
+inline std::string system_page(std::uint32_t type, const SystemPage& page) {
+  std::string out;
+  put_le(out, type, 4);
+  put_le(out, page.size, 4);
+  put_le(out, page.stream.size(), 4);
+  put_le(out, page.compression, 4);
+  put_le(out, 0, 4);
+  const std::uint32_t checksum =
+      integrity::page_checksum(integrity::page_checksum(0, out), page.stream);
+  std::string field;
+  put_le(field, checksum, 4);
+  return out.replace(16, 4, field) + page.stream;
+}
+
+inline SystemPage page_of(std::string_view data, std::uint32_t compression) {
+  return {static_cast<std::uint32_t>(data.size()), compression,
+          compression == 2 ? literal_stream(data) : std::string(data)};
+}
+
+struct R2004Layout {
+  std::string release = "AC1018";
+  std::string signature = "AcFssFcAJMB";
+  std::vector<std::string> data_pages = {"data of the first page", "second page"};
+  int page_slack = 4;             // bytes each data page's entry has beyond the page
+  std::uint32_t compression = 2;  // of the page map and the default section map
+  std::optional<SystemPage> section_map;  // default: a few literal bytes
+  // Entries naming the section map's page: all at its address (the extra ones of size 0);
+  // with none, the page map lists its place as a gap.
+  std::size_t section_map_listings = 1;
+};
+
+struct R2004File {
+  std::string bytes;
+  Span header;      // the masked file header
+  Span data_pages;  // every data page, headers included
+  Span section_map;
+  Span page_map;
+};
+
+inline R2004File write_r2004(const R2004Layout& layout) {
+  R2004File file;
+  std::string& out = file.bytes;
+  out = layout.release;
+  out.resize(0x100, '\0');
+  struct Entry {
+    std::int32_t number;
+    std::uint64_t size;
+  };
+  std::vector<Entry> entries;
+
+  file.data_pages.begin = out.size();
+  for (std::size_t i = 0; i < layout.data_pages.size(); ++i) {
+    const std::string& data = layout.data_pages[i];
+    std::string header;
+    put_le(header, 0x4163043B, 4);
+    put_le(header, i + 1, 4);  // section number, not checked
+    put_le(header, data.size(), 4);
+    put_le(header, data.size(), 4);
+    put_le(header, 0, 12);
+    const std::uint32_t data_checksum = integrity::page_checksum(0, data);
+    put_le(header, data_checksum, 4);
+    std::string header_checksum;
+    put_le(header_checksum, integrity::page_checksum(data_checksum, header), 4);
+    header.replace(24, 4, header_checksum);
+    const auto mask = static_cast<std::uint32_t>(0x4164536B ^ out.size());
+    for (std::size_t at = 0; at < 32; at += 4)
+      for (std::size_t b = 0; b < 4; ++b) header[at + b] ^= static_cast<char>(mask >> (8 * b));
+    const std::size_t page_at = out.size();
+    const std::size_t entry_size = 32 + data.size() + layout.page_slack;
+    out += header + data;
+    out.resize(std::max(out.size(), page_at + entry_size), '\x77');
+    entries.push_back({static_cast<std::int32_t>(i + 1), entry_size});
+  }
+  file.data_pages.end = out.size();
+  out += std::string(16, '\x66');  // a gap between the pages
+  entries.push_back({-1, 16});
+
+  const auto section_map_number = static_cast<std::int32_t>(layout.data_pages.size() + 1);
+  const std::string section_map = system_page(
+      0x4163003B, layout.section_map.value_or(page_of("section descriptions", layout.compression)));
+  file.section_map = {out.size(), out.size() + section_map.size()};
+  out += section_map;
+  for (std::size_t i = 1; i < layout.section_map_listings; ++i)
+    entries.push_back({section_map_number, 0});
+  entries.push_back(
+      {layout.section_map_listings > 0 ? section_map_number : -2, section_map.size()});
+
+  // The page map lists itself, so its size is known only once it is written; the size of its
+  // encoding does not depend on the numbers it holds.
+  const std::size_t page_map_at = out.size();
+  auto page_map_with = [&](std::uint64_t own_size) {
+    std::string data;
+    for (const Entry& entry : entries) {
+      put_le(data, static_cast<std::uint32_t>(entry.number), 4);
+      put_le(data, entry.size, 4);
+      if (entry.number < 0) data += std::string(16, '\0');
+    }
+    put_le(data, section_map_number + 1, 4);
+    put_le(data, own_size, 4);
+    return system_page(0x41630E3B, page_of(data, layout.compression));
+  };
+  const std::string page_map = page_map_with(page_map_with(0).size());
+  file.page_map = {page_map_at, page_map_at + page_map.size()};
+  out += page_map;
+
+  std::string header = layout.signature;
+  header.resize(0x54, '\0');
+  put_le(header, page_map_at - 0x100, 8);
+  put_le(header, static_cast<std::uint32_t>(section_map_number), 4);
+  header.resize(0x68, '\0');
+  put_le(header, 0, 4);
+  std::string crc;
+  put_le(crc, integrity::crc32(header), 4);
+  header.replace(0x68, 4, crc);
+  std::uint32_t x = 1;
+  for (char& c : header) {
+    x = x * 0x343FDu + 0x269EC3u;
+    c = static_cast<char>(c ^ static_cast<char>(x >> 16));
+  }
+  out.replace(0x80, header.size(), header);
+  file.header = {0x80, 0x80 + header.size()};
+  return file;
+}
+
+}  // namespace kavrin_io_dwg::testing
