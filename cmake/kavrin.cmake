@@ -26,7 +26,7 @@ function(kavrin_test name)
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${KAVRIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # Fuzz targets: built only in a clang build configured with KAVRIN_FUZZ=ON (scripts/fuzz).

@@ -1,0 +1,187 @@
+#pragma once
+// The flat drawing as a reader produces it: entities in the file's own length unit, the records
+// the reader kept without a shape, and the problems it met. Plain values, copied whole.
+// Angles of arcs and texts are degrees counter-clockwise from the x axis; ellipse parameters are
+// radians.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kavrin_geom {
+
+struct Point {
+  double x = 0;
+  double y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// One polyline vertex; the bulge belongs to the segment that starts here: 0 for a straight
+// segment, otherwise the tangent of a quarter of the sweep, positive counter-clockwise.
+struct Vertex {
+  double x = 0;
+  double y = 0;
+  double bulge = 0;
+  bool operator==(const Vertex&) const = default;
+};
+
+// The order is the unit's index.
+enum class DrawingUnit : std::uint8_t { Mm, Inch, Cm, M, Ft };
+
+constexpr double millimetres_per(DrawingUnit unit) {
+  constexpr std::array<double, 5> factors{1.0, 25.4, 10.0, 1000.0, 304.8};
+  return factors[static_cast<std::size_t>(unit)];
+}
+
+constexpr std::string_view unit_name(DrawingUnit unit) {
+  constexpr std::array<std::string_view, 5> names{"mm", "inch", "cm", "m", "ft"};
+  return names[static_cast<std::size_t>(unit)];
+}
+
+// What the drawing states about its unit.
+namespace units {
+struct Stated {
+  DrawingUnit unit = DrawingUnit::Mm;
+  bool operator==(const Stated&) const = default;
+};
+struct Unstated {
+  bool operator==(const Unstated&) const = default;
+};
+// A unit outside the five; the code is the header's value as written.
+struct Unsupported {
+  std::int32_t code = 0;
+  bool operator==(const Unsupported&) const = default;
+};
+}  // namespace units
+using Units = std::variant<units::Stated, units::Unstated, units::Unsupported>;
+
+// The geometry of one entity. The alternative's index is its tag, on which the segment builder
+// dispatches.
+namespace shape {
+struct Line {
+  kavrin_geom::Point a;
+  kavrin_geom::Point b;
+  bool operator==(const Line&) const = default;
+};
+struct Circle {
+  kavrin_geom::Point centre;
+  double radius = 0;
+  bool operator==(const Circle&) const = default;
+};
+// Runs counter-clockwise from start to end (degrees, not reduced), through 0 when end < start.
+struct Arc {
+  kavrin_geom::Point centre;
+  double radius = 0;
+  double start = 0;
+  double end = 0;
+  bool operator==(const Arc&) const = default;
+};
+struct Polyline {
+  std::vector<Vertex> vertices;  // at least one
+  bool closed = false;
+  bool operator==(const Polyline&) const = default;
+};
+// The point at parameter t is centre + major·cos t + minor·sin t, t running from start to end;
+// the axes need not be perpendicular (they are images of the axes of a transformed shape).
+struct Ellipse {
+  kavrin_geom::Point centre;
+  kavrin_geom::Point major;
+  kavrin_geom::Point minor;
+  double start = 0;
+  double end = 0;
+  bool operator==(const Ellipse&) const = default;
+};
+// knots.size() == control.size() + degree + 1; empty weights means every weight is 1.
+struct Spline {
+  std::vector<double> knots;
+  std::vector<kavrin_geom::Point> control;
+  std::vector<double> weights;
+  std::uint32_t degree = 0;
+  bool closed = false;
+  bool operator==(const Spline&) const = default;
+};
+struct Text {
+  std::string content;
+  kavrin_geom::Point at;
+  double height = 0;
+  double rotation = 0;  // degrees
+  bool operator==(const Text&) const = default;
+};
+struct Point {
+  kavrin_geom::Point at;
+  bool operator==(const Point&) const = default;
+};
+// A dimension (with its own text, when it has one) or a hatch.
+struct Annotation {
+  std::optional<std::string> text;
+  bool hatch = false;
+  bool operator==(const Annotation&) const = default;
+};
+}  // namespace shape
+using Shape = std::variant<shape::Line, shape::Circle, shape::Arc, shape::Polyline, shape::Ellipse,
+                           shape::Spline, shape::Text, shape::Point, shape::Annotation>;
+
+// One entity after block expansion.
+struct Entity {
+  std::string layer;                    // effective layer
+  std::vector<std::string> block_path;  // blocks it was inserted through, outermost first
+  std::optional<std::string> handle;
+  std::optional<std::string> linetype;
+  Shape shape;
+  std::uint32_t line = 0;  // where the record's type group stands in the file
+  bool paper_space = false;
+  bool visible = true;
+};
+
+// An entity record that the reader kept but did not turn into a shape.
+struct Uninterpreted {
+  std::string kind;  // the entity type as written
+  std::optional<std::string> handle;
+  std::optional<std::string> layer;
+  std::uint32_t line = 0;
+};
+
+// Something the reader did not carry out, kept instead of failing.
+namespace problem {
+// An insert met its block again on the insert chain, or the chain was already 64 deep.
+struct BlockCycle {
+  std::string block;
+  bool operator==(const BlockCycle&) const = default;
+};
+struct MissingBlock {
+  std::string block;
+  bool operator==(const MissingBlock&) const = default;
+};
+struct ExternalReference {
+  std::string block;
+  bool operator==(const ExternalReference&) const = default;
+};
+// Reading of entities stopped at the entity limit.
+struct LimitExceeded {
+  bool operator==(const LimitExceeded&) const = default;
+};
+// The character set was not established and a fallback was used; the code page is the header's
+// value as found, or empty when the header names none.
+struct EncodingUnknown {
+  std::string code_page;
+  bool operator==(const EncodingUnknown&) const = default;
+};
+}  // namespace problem
+using Problem = std::variant<problem::BlockCycle, problem::MissingBlock, problem::ExternalReference,
+                             problem::LimitExceeded, problem::EncodingUnknown>;
+
+struct Drawing {
+  std::vector<std::string> layers;  // every layer-table entry, in table order
+  std::vector<Entity> entities;     // in reading order, inserted blocks where the insert stood
+  std::vector<Uninterpreted> uninterpreted;
+  std::vector<Problem> problems;           // in the order met
+  std::vector<std::string> hidden_layers;  // frozen or switched off, in table order
+  std::optional<std::string> version;      // the release text as written, e.g. "AC1015"
+  Units units = units::Unstated{};
+};
+
+}  // namespace kavrin_geom

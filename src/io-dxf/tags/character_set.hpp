@@ -1,0 +1,47 @@
+#pragma once
+// Which character set a file's values are decoded in, and the decoding of one value.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "arena.hpp"
+#include "kavrin_geom/drawing.hpp"
+#include "kavrin_text/encoding.hpp"
+#include "scanner.hpp"
+
+namespace kavrin_io_dxf::tags {
+
+// What a first look at all raw groups (comments removed) tells about the character set.
+struct Survey {
+  std::optional<std::string> release;    // the value of the $ACADVER variable
+  std::optional<std::string> code_page;  // the value of the $DWGCODEPAGE variable
+  bool non_ascii = false;                // some value has a byte of 0x80 or above
+  bool all_utf8 = true;                  // every such value is valid UTF-8
+};
+
+// Reads every group of the scanner, checks that the last one ends the file and surveys them.
+template <class Scanner>
+kavrin_model::Result<Survey, ReadError> survey(Scanner& scanner);
+
+struct CharacterSet {
+  kavrin_text::Encoding encoding = kavrin_text::Encoding::Utf8;
+  std::optional<kavrin_geom::Problem> problem;  // EncodingUnknown when it fell back
+};
+
+CharacterSet choose_character_set(const Survey& survey);
+
+// Decodes, trims and unescapes raw values. A value that is not a view into the input (decoded,
+// unescaped or formatted by a scanner) goes into the arena given.
+class Decoder {
+ public:
+  Decoder(std::string_view input, kavrin_text::Encoding encoding)
+      : input_(input), encoding_(encoding) {}
+  std::string_view value(const RawGroup& group, Arena& arena) const;
+
+ private:
+  std::string_view input_;
+  kavrin_text::Encoding encoding_;
+};
+
+}  // namespace kavrin_io_dxf::tags

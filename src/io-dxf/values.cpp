@@ -1,0 +1,69 @@
+#include "values.hpp"
+
+#include <cmath>
+
+#include "fast_float/fast_float.h"
+#include "kavrin_text/unicode.hpp"
+
+namespace kavrin_io_dxf {
+namespace {
+
+bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+std::string_view trim_ascii(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
+                           text.front() == '\f' || text.front() == '\r'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
+                           text.back() == '\f' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  while (!text.empty() && ascii_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && ascii_space(text.back())) text.remove_suffix(1);
+  if (!text.empty() && ((text.front() & 0x80) != 0 || (text.back() & 0x80) != 0))
+    return kavrin_text::trim_white_space(text);
+  return text;
+}
+
+std::optional<std::int32_t> parse_int32(std::string_view text) {
+  text = trim(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > 2147483648) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+std::optional<double> parse_real(std::string_view text) {
+  text = trim(text);
+  // fast_float takes only a "-"; a "+" is taken here, and must not be followed by another sign.
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = fast_float::from_chars(text.data(), text.data() + text.size(), value);
+  if (end != text.data() + text.size()) return std::nullopt;
+  // An underflow is zero; an overflow (out of range or infinite), infinity and NaN are refused.
+  if (error == std::errc::result_out_of_range && value == 0) return value;
+  if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace kavrin_io_dxf
