@@ -13,8 +13,8 @@ bool looks_like_dwg(std::string_view bytes) {
 }
 
 kavrin_model::Result<std::string_view, DwgError> version(std::string_view bytes) {
-  if (bytes.empty()) return kavrin_model::fail(DwgError{DwgError::Kind::EmptyFile, {}});
-  if (!looks_like_dwg(bytes)) return kavrin_model::fail(DwgError{DwgError::Kind::NotDwg, {}});
+  if (bytes.empty()) return kavrin_model::fail(DwgError::of(DwgError::Kind::EmptyFile));
+  if (!looks_like_dwg(bytes)) return kavrin_model::fail(DwgError::of(DwgError::Kind::NotDwg));
   const std::string_view code = bytes.substr(0, 6);
   for (std::string_view supported : kSupportedReleases)
     if (code == supported) return supported;
