@@ -11,7 +11,6 @@ namespace {
 namespace shape = kavrin_geom::shape;
 using kavrin_geom::Shape;
 
-constexpr double radians_per_degree = 0.017453292519943295;
 constexpr double degrees_per_radian = 57.29577951308232;
 constexpr double full_turn = 2 * std::numbers::pi;
 
@@ -114,21 +113,6 @@ struct Placer {
 Affine Affine::after(const Affine& inner) const {
   return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,     a * inner.c + c * inner.d,
           b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
-}
-
-double reduce_degrees(double degrees) {
-  const double r = std::fmod(degrees, 360.0);
-  return r < 0 ? r + 360 : r;
-}
-
-Point direction(double degrees) {
-  const double reduced = reduce_degrees(degrees);
-  if (reduced == 0) return {1, 0};
-  if (reduced == 90) return {0, 1};
-  if (reduced == 180) return {-1, 0};
-  if (reduced == 270) return {0, -1};
-  const double radians = reduced * radians_per_degree;
-  return {std::cos(radians), std::sin(radians)};
 }
 
 void place(Shape shape, const Affine& map, std::vector<Shape>& out) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "kavrin_geom/angle.hpp"
 #include "kavrin_geom/drawing.hpp"
 
 namespace kavrin_io_dxf {
@@ -23,12 +24,9 @@ struct Affine {
   Affine after(const Affine& inner) const;
 };
 
-// The unit direction of an angle in degrees, exact at 0, 90, 180 and 270 (after reduction into
-// [0, 360)).
-Point direction(double degrees);
-
-// The angle reduced into [0, 360): the remainder of division by 360, plus 360 when negative.
-double reduce_degrees(double degrees);
+using kavrin_geom::direction;
+using kavrin_geom::radians_per_degree;
+using kavrin_geom::reduce_degrees;
 
 // Appends the placed shape, or one shape per segment of a split polyline.
 void place(kavrin_geom::Shape shape, const Affine& map, std::vector<kavrin_geom::Shape>& out);

@@ -1,0 +1,101 @@
+#include "kavrin_inspect/analyze.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "contour/build.hpp"
+#include "geometry.hpp"
+#include "kavrin_inspect/segment.hpp"
+
+namespace kavrin_inspect {
+namespace {
+
+namespace units = kavrin_geom::units;
+using kavrin_geom::DrawingUnit;
+
+// The unit to measure in, or the finding that stops the measurement.
+std::variant<DrawingUnit, Issue> unit_of(const kavrin_geom::Drawing& drawing, const Profile& profile) {
+  if (profile.unit) return *profile.unit;
+  if (const auto* stated = std::get_if<units::Stated>(&drawing.units)) return stated->unit;
+  if (const auto* unsupported = std::get_if<units::Unsupported>(&drawing.units))
+    return Issue{{IssueKind::UnitsUnsupported{unsupported->code}}, {}, {}};
+  return Issue{{IssueKind::UnitsUnknown{}}, {}, {}};
+}
+
+// Lines no longer than the tolerance leave the list, each with a zero_segment finding.
+void remove_zero_lines(std::vector<Seg>& segs, double tolerance, std::vector<Issue>& issues) {
+  std::erase_if(segs, [&](const Seg& s) {
+    if (!std::holds_alternative<Geo::Line>(s.geo.variant) || !(distance(s.start, s.end) <= tolerance))
+      return false;
+    const Point ends[] = {s.start, s.end};
+    issues.push_back({{IssueKind::ZeroSegment{}}, {s.entity}, box_of(ends)});
+    return true;
+  });
+}
+
+void sort_findings(std::vector<Issue>& issues) {
+  std::stable_sort(issues.begin(), issues.end(), [](const Issue& a, const Issue& b) {
+    const unsigned pa = a.kind.priority();
+    const unsigned pb = b.kind.priority();
+    if (pa != pb) return pa < pb;
+    if (a.entities.empty() || b.entities.empty()) return a.entities.empty() && !b.entities.empty();
+    return a.entities.front() < b.entities.front();
+  });
+}
+
+std::optional<Totals> totals_of(const std::vector<Contour>& contours, const std::vector<Issue>& issues,
+                                double raw_cut_length) {
+  const bool clean = std::all_of(issues.begin(), issues.end(), [](const Issue& i) {
+    return std::holds_alternative<IssueKind::ZeroSegment>(i.kind.variant) ||
+           std::holds_alternative<IssueKind::DuplicateEdge>(i.kind.variant);
+  });
+  const bool cuts = std::any_of(contours.begin(), contours.end(),
+                                [](const Contour& c) { return c.process == Process::Cut; });
+  if (!clean || !cuts) return std::nullopt;
+  Totals t;
+  t.raw_cut_length_mm = raw_cut_length;
+  Bounds bounds;
+  std::size_t pierces = 0;
+  for (const Contour& c : contours) {
+    if (c.process == Process::Etch) {
+      t.etch_length_mm += c.length;
+      continue;
+    }
+    t.net_area_mm2 += c.depth % 2 == 1 ? -c.area : c.area;
+    t.cut_length_mm += c.length;
+    bounds.add(c.bbox.min);
+    bounds.add(c.bbox.max);
+    ++pierces;
+  }
+  const Box box = bounds.box();
+  t.bounding_area_mm2 = (box.max.x - box.min.x) * (box.max.y - box.min.y);
+  t.pierces = static_cast<std::uint32_t>(std::min<std::size_t>(pierces, std::numeric_limits<std::uint32_t>::max()));
+  return t;
+}
+
+}  // namespace
+
+Analysis analyze(const kavrin_geom::Drawing& drawing, const Profile& profile) {
+  Analysis analysis;
+  const auto unit = unit_of(drawing, profile);
+  if (const auto* stop = std::get_if<Issue>(&unit)) {
+    analysis.issues.push_back(*stop);
+    return analysis;
+  }
+  const DrawingUnit measured = std::get<DrawingUnit>(unit);
+  std::vector<Issue> issues;
+  std::vector<Seg> segs =
+      segments(kavrin_geom::millimetres_per(measured), drawing, profile.layers, issues);
+  double raw_cut_length = 0;
+  for (const Seg& s : segs)
+    if (s.process == static_cast<std::uint8_t>(Process::Cut)) raw_cut_length += s.length();
+  remove_zero_lines(segs, profile.tolerance, issues);
+  analysis.contours = contours::build(segs, profile.tolerance, drawing, issues);
+  sort_findings(issues);
+  analysis.totals = totals_of(analysis.contours, issues, raw_cut_length);
+  analysis.issues = std::move(issues);
+  analysis.unit = measured;
+  return analysis;
+}
+
+}  // namespace kavrin_inspect

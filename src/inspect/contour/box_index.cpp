@@ -1,0 +1,63 @@
+#include "box_index.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace kavrin_inspect::contours {
+namespace {
+
+constexpr std::size_t fan_out = 16;
+
+double centre(double lo, double hi) {
+  const double c = lo * 0.5 + hi * 0.5;
+  return std::isnan(c) ? 0 : c;
+}
+
+Box joined(const Box& a, const Box& b) {
+  return {{std::fmin(a.min.x, b.min.x), std::fmin(a.min.y, b.min.y)},
+          {std::fmax(a.max.x, b.max.x), std::fmax(a.max.y, b.max.y)}};
+}
+
+}  // namespace
+
+BoxIndex::BoxIndex(std::span<const Box> boxes) {
+  const std::size_t n = boxes.size();
+  if (n == 0) return;
+  ids_.resize(n);
+  std::iota(ids_.begin(), ids_.end(), 0);
+  // Vertical slices by the centres' x, each sorted by the centres' y.
+  const auto by_x = [&](std::size_t a, std::size_t b) {
+    return centre(boxes[a].min.x, boxes[a].max.x) < centre(boxes[b].min.x, boxes[b].max.x);
+  };
+  const auto by_y = [&](std::size_t a, std::size_t b) {
+    return centre(boxes[a].min.y, boxes[a].max.y) < centre(boxes[b].min.y, boxes[b].max.y);
+  };
+  std::sort(ids_.begin(), ids_.end(), by_x);
+  const std::size_t leaves = (n + fan_out - 1) / fan_out;
+  const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));
+  const std::size_t slice = slices * fan_out;
+  for (std::size_t from = 0; from < n; from += slice)
+    std::sort(ids_.begin() + static_cast<std::ptrdiff_t>(from),
+              ids_.begin() + static_cast<std::ptrdiff_t>(std::min(n, from + slice)), by_y);
+  boxes_.reserve(n);
+  for (std::size_t id : ids_) boxes_.push_back(boxes[id]);
+
+  // Each level groups consecutive entries of the one below.
+  std::vector<Box> below = boxes_;
+  while (true) {
+    std::vector<Node> level;
+    for (std::size_t from = 0; from < below.size(); from += fan_out) {
+      const std::size_t count = std::min(fan_out, below.size() - from);
+      Box box = below[from];
+      for (std::size_t k = 1; k < count; ++k) box = joined(box, below[from + k]);
+      level.push_back({box, from, count});
+    }
+    below.clear();
+    for (const Node& node : level) below.push_back(node.box);
+    levels_.push_back(std::move(level));
+    if (levels_.back().size() <= fan_out) break;
+  }
+}
+
+}  // namespace kavrin_inspect::contours

@@ -1,0 +1,62 @@
+#pragma once
+// A static R-tree (sort-tile-recursive packing) over boxes: finds every box that meets a query box.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "kavrin_inspect/issue.hpp"
+
+namespace kavrin_inspect::contours {
+
+inline bool overlap(const Box& a, const Box& b) {
+  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+// The box widened on every side.
+inline Box widened(Box b, double margin) {
+  return {{b.min.x - margin, b.min.y - margin}, {b.max.x + margin, b.max.y + margin}};
+}
+
+class BoxIndex {
+ public:
+  explicit BoxIndex(std::span<const Box> boxes);
+
+  // Calls f(i) for every box i that meets the query, in no particular order.
+  template <class F>
+  void visit(const Box& query, F&& f) const {
+    if (levels_.empty()) return;
+    std::vector<std::pair<std::size_t, std::size_t>>& stack = stack_;
+    stack.clear();
+    const std::size_t top = levels_.size() - 1;
+    for (std::size_t i = 0; i < levels_[top].size(); ++i) stack.push_back({top, i});
+    while (!stack.empty()) {
+      const auto [level, i] = stack.back();
+      stack.pop_back();
+      const Node& node = levels_[level][i];
+      if (!overlap(node.box, query)) continue;
+      for (std::size_t c = node.first; c < node.first + node.count; ++c) {
+        if (level > 0) {
+          stack.push_back({level - 1, c});
+        } else if (overlap(boxes_[c], query)) {
+          f(ids_[c]);
+        }
+      }
+    }
+  }
+
+ private:
+  struct Node {
+    Box box;
+    std::size_t first;
+    std::size_t count;
+  };
+  std::vector<Box> boxes_;       // in leaf order
+  std::vector<std::size_t> ids_;  // the caller's index of each
+  std::vector<std::vector<Node>> levels_;  // leaves first, the root level last
+  mutable std::vector<std::pair<std::size_t, std::size_t>> stack_;
+};
+
+}  // namespace kavrin_inspect::contours

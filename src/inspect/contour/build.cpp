@@ -1,0 +1,58 @@
+#include "build.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+#include "../geometry.hpp"
+
+namespace kavrin_inspect::contours {
+namespace {
+
+void raise_duplicates(std::span<const Seg> segs, const Distinct& distinct, std::vector<Issue>& issues) {
+  for (std::size_t k = 0; k < distinct.kept.size(); ++k) {
+    const std::vector<std::size_t>& copies = distinct.duplicates[k];
+    if (copies.empty()) continue;
+    const Seg& kept = segs[distinct.kept[k]];
+    std::vector<std::uint64_t> entities{kept.entity};
+    for (std::size_t pos : copies) entities.push_back(segs[pos].entity);
+    std::sort(entities.begin(), entities.end());
+    const auto count = static_cast<std::uint32_t>(
+        std::min<std::size_t>(copies.size(), std::numeric_limits<std::uint32_t>::max()));
+    issues.push_back({{IssueKind::DuplicateEdge{count}}, std::move(entities), box_of(kept.extent())});
+  }
+}
+
+}  // namespace
+
+std::vector<Contour> build(std::span<const Seg> segs, double tolerance,
+                           const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
+  const std::vector<std::size_t> nodes = join_ends(segs, tolerance);
+  const Distinct distinct = set_aside_duplicates(segs, nodes, tolerance);
+  raise_duplicates(segs, distinct, issues);
+
+  std::vector<Contour> contours;
+  std::vector<Loop> loops;
+  build_process(Process::Cut, segs, nodes, distinct.kept, drawing, contours, loops, issues);
+  const std::size_t cut_loops = loops.size();
+  build_process(Process::Etch, segs, nodes, distinct.kept, drawing, contours, loops, issues);
+
+  const std::size_t max_intervals = outline_intervals(segs, loops);
+  raise_crossings(segs, nodes, loops, max_intervals, issues);
+  const std::vector<std::uint32_t> depths =
+      nesting_depths(segs, std::span(loops).first(cut_loops), contours, max_intervals);
+  for (std::size_t k = 0; k < cut_loops; ++k) contours[loops[k].contour].depth = depths[k];
+
+  // Ordered by process, depth and first entity, stably; the keys are sorted, not the contours.
+  std::vector<std::tuple<Process, std::uint32_t, std::uint64_t, std::size_t>> keys;
+  keys.reserve(contours.size());
+  for (std::size_t k = 0; k < contours.size(); ++k)
+    keys.emplace_back(contours[k].process, contours[k].depth, contours[k].entities.front(), k);
+  std::sort(keys.begin(), keys.end());
+  std::vector<Contour> ordered;
+  ordered.reserve(contours.size());
+  for (const auto& key : keys) ordered.push_back(std::move(contours[std::get<3>(key)]));
+  return ordered;
+}
+
+}  // namespace kavrin_inspect::contours

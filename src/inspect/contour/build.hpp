@@ -1,0 +1,78 @@
+#pragma once
+// Contour building: the steps between the segments of a drawing and its contours.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "kavrin_geom/drawing.hpp"
+#include "kavrin_inspect/contour.hpp"
+#include "kavrin_inspect/issue.hpp"
+#include "kavrin_inspect/segment.hpp"
+
+namespace kavrin_inspect::contours {
+
+// Point 2k is the start and point 2k + 1 the end of segment k.
+inline Point point_of(std::span<const Seg> segs, std::size_t point) {
+  return point % 2 == 0 ? segs[point / 2].start : segs[point / 2].end;
+}
+
+// The node of every point: the smallest point index among the points joined with it, points
+// within `tolerance` of each other being joined, transitively.
+std::vector<std::size_t> join_ends(std::span<const Seg> segs, double tolerance);
+
+// The segments kept in order, each with the segments set aside as its duplicates.
+struct Distinct {
+  std::vector<std::size_t> kept;
+  std::vector<std::vector<std::size_t>> duplicates;  // of kept[k], ascending
+};
+Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const std::size_t> nodes,
+                              double tolerance);
+
+// One segment of a closed contour, in the direction of travel.
+struct Step {
+  std::size_t seg;
+  bool forward;
+};
+
+// A closed contour while it is built: where it stands in the contour list and how it is
+// travelled (a circle is one forward step).
+struct Loop {
+  std::size_t contour;
+  std::vector<Step> steps;
+};
+
+// The contours of one process from its kept segments: its circles, then its components (chains
+// and branching ones), appended to `contours`, with the branching and open_contour findings; the
+// closed ones are also appended to `loops`.
+void build_process(Process process, std::span<const Seg> segs, std::span<const std::size_t> nodes,
+                   std::span<const std::size_t> kept, const kavrin_geom::Drawing& drawing,
+                   std::vector<Contour>& contours, std::vector<Loop>& loops,
+                   std::vector<Issue>& issues);
+
+// The smallest distance between two of the points; 0 for fewer than two or when not finite.
+double smallest_distance(std::vector<Point> points);
+
+// The most intervals of any circle or arc in the outlines of these loops, so that all outlines
+// together stay within tolerances::outline_points.
+std::size_t outline_intervals(std::span<const Seg> segs, std::span<const Loop> loops);
+
+// The outline polygon of a loop: each step's flattening, without its last point for a chain.
+std::vector<Point> outline(std::span<const Seg> segs, const Loop& loop, std::size_t max_intervals);
+
+// Raises a self_intersection finding for each pair of entities whose edges first cross in a loop.
+void raise_crossings(std::span<const Seg> segs, std::span<const std::size_t> nodes,
+                     std::span<const Loop> loops, std::size_t max_intervals,
+                     std::vector<Issue>& issues);
+
+// For each of the closed cut loops, the number of the others whose outline holds its probe (the
+// first point of its outline), by the even-odd rule.
+std::vector<std::uint32_t> nesting_depths(std::span<const Seg> segs, std::span<const Loop> loops,
+                                          std::span<const Contour> contours,
+                                          std::size_t max_intervals);
+
+// The contours of the segments that passed the zero-length check, in contour order.
+std::vector<Contour> build(std::span<const Seg> segs, double tolerance,
+                           const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues);
+
+}  // namespace kavrin_inspect::contours

@@ -1,0 +1,317 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "../geometry.hpp"
+#include "build.hpp"
+
+namespace kavrin_inspect::contours {
+namespace {
+
+constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+std::uint32_t saturated(std::size_t n) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::vector<std::uint64_t> sorted_entities(std::span<const Seg> segs, std::span<const std::size_t> positions) {
+  std::vector<std::uint64_t> entities;
+  entities.reserve(positions.size());
+  for (std::size_t pos : positions) entities.push_back(segs[pos].entity);
+  std::sort(entities.begin(), entities.end());
+  return entities;
+}
+
+void remove_repeats(std::vector<std::uint64_t>& sorted) {
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+}
+
+double bulge_term(const Seg& s) {
+  if (const auto* arc = std::get_if<Geo::Arc>(&s.geo.variant))
+    return (arc->sweep - std::sin(arc->sweep)) * arc->radius * arc->radius / 2;
+  if (const auto* curve = std::get_if<Geo::Curve>(&s.geo.variant)) return (*curve)->area;
+  return 0;
+}
+
+// The members of one process (kept segments that are not circles), their nodes renumbered
+// densely in ascending order, and for each node the members that end there.
+class Graph {
+ public:
+  Graph(std::span<const std::size_t> nodes, std::vector<std::size_t> members)
+      : members_(std::move(members)) {
+    // Node ids are point indices: marked, then numbered in ascending order.
+    std::vector<std::size_t> dense(nodes.size(), none);
+    for (std::size_t pos : members_) dense[nodes[2 * pos]] = dense[nodes[2 * pos + 1]] = 0;
+    for (std::size_t id = 0; id < dense.size(); ++id) {
+      if (dense[id] == none) continue;
+      dense[id] = ids_.size();
+      ids_.push_back(id);
+    }
+    for (std::size_t pos : members_) {
+      start_.push_back(dense[nodes[2 * pos]]);
+      end_.push_back(dense[nodes[2 * pos + 1]]);
+    }
+    offsets_.assign(ids_.size() + 1, 0);
+    for (std::size_t m = 0; m < members_.size(); ++m) {
+      ++offsets_[start_[m] + 1];
+      if (end_[m] != start_[m]) ++offsets_[end_[m] + 1];
+    }
+    for (std::size_t d = 0; d < ids_.size(); ++d) offsets_[d + 1] += offsets_[d];
+    lists_.resize(offsets_.back());
+    std::vector<std::size_t> fill(offsets_.begin(), offsets_.end() - 1);
+    for (std::size_t m = 0; m < members_.size(); ++m) {
+      lists_[fill[start_[m]]++] = m;
+      if (end_[m] != start_[m]) lists_[fill[end_[m]]++] = m;
+    }
+  }
+
+  std::size_t node_count() const { return ids_.size(); }
+  std::size_t member_count() const { return members_.size(); }
+  std::size_t position(std::size_t m) const { return members_[m]; }
+  std::size_t node_id(std::size_t d) const { return ids_[d]; }  // the point index naming it
+  std::size_t start(std::size_t m) const { return start_[m]; }
+  std::size_t end(std::size_t m) const { return end_[m]; }
+  std::span<const std::size_t> at(std::size_t d) const {
+    return std::span(lists_).subspan(offsets_[d], offsets_[d + 1] - offsets_[d]);
+  }
+  // Segment ends at a node: a member with both ends there counts twice.
+  std::size_t ends(std::size_t d) const {
+    std::size_t n = 0;
+    for (std::size_t m : at(d)) n += start_[m] == end_[m] ? 2 : 1;
+    return n;
+  }
+  std::size_t list_begin(std::size_t d) const { return offsets_[d]; }
+  std::size_t list_end(std::size_t d) const { return offsets_[d + 1]; }
+  std::size_t listed(std::size_t i) const { return lists_[i]; }
+
+ private:
+  std::vector<std::size_t> members_;
+  std::vector<std::size_t> ids_;
+  std::vector<std::size_t> start_, end_;
+  std::vector<std::size_t> offsets_;
+  std::vector<std::size_t> lists_;
+};
+
+class ProcessBuilder {
+ public:
+  ProcessBuilder(Process process, std::span<const Seg> segs, const Graph& graph,
+                 const kavrin_geom::Drawing& drawing, std::vector<Contour>& contours,
+                 std::vector<Loop>& loops, std::vector<Issue>& issues)
+      : process_(process), segs_(segs), g_(graph), drawing_(drawing), contours_(contours),
+        loops_(loops), issues_(issues), cursor_(graph.node_count()), taken_(graph.member_count(), false) {
+    for (std::size_t d = 0; d < g_.node_count(); ++d) cursor_[d] = g_.list_begin(d);
+  }
+
+  void raise_branching() {
+    for (std::size_t d = 0; d < g_.node_count(); ++d) {
+      const auto listed = g_.at(d);
+      if (listed.size() < 3) continue;
+      std::vector<std::uint64_t> entities;
+      for (std::size_t m : listed) entities.push_back(segs_[g_.position(m)].entity);
+      std::sort(entities.begin(), entities.end());
+      remove_repeats(entities);
+      const Point at = point_of(segs_, g_.node_id(d));
+      issues_.push_back({{IssueKind::Branching{saturated(listed.size())}}, std::move(entities), {at, at}});
+    }
+  }
+
+  void build_components() {
+    std::vector<std::size_t> component(g_.member_count(), none);
+    for (std::size_t first = 0; first < g_.member_count(); ++first) {
+      if (component[first] != none) continue;
+      std::vector<std::size_t> members{first};
+      std::vector<std::size_t> stack{first};
+      component[first] = first;
+      while (!stack.empty()) {
+        const std::size_t m = stack.back();
+        stack.pop_back();
+        for (std::size_t d : {g_.start(m), g_.end(m)}) {
+          for (std::size_t other : g_.at(d)) {
+            if (component[other] != none) continue;
+            component[other] = first;
+            members.push_back(other);
+            stack.push_back(other);
+          }
+        }
+      }
+      std::sort(members.begin(), members.end());
+      add_component(members);
+    }
+  }
+
+ private:
+  void add_component(const std::vector<std::size_t>& members) {
+    std::vector<std::size_t> node_list;
+    for (std::size_t m : members) {
+      node_list.push_back(g_.start(m));
+      node_list.push_back(g_.end(m));
+    }
+    std::sort(node_list.begin(), node_list.end());
+    node_list.erase(std::unique(node_list.begin(), node_list.end()), node_list.end());
+    const bool closed = std::all_of(node_list.begin(), node_list.end(),
+                                    [&](std::size_t d) { return g_.ends(d) == 2; });
+    const std::vector<Step> walk = walk_from(members, node_list);
+    const bool chain = walk.size() == members.size();
+
+    std::vector<std::size_t> positions;
+    for (std::size_t m : members) positions.push_back(g_.position(m));
+    Contour contour;
+    contour.entities = sorted_entities(segs_, positions);
+    contour.layer = drawing_.entities[static_cast<std::size_t>(contour.entities.front())].layer;
+    contour.prims = chain ? chain_prims(walk, closed) : branching_prims(positions);
+    Bounds bounds;
+    for (std::size_t pos : positions) {
+      contour.length += segs_[pos].length();
+      bounds.add(segs_[pos].extent());
+    }
+    contour.bbox = bounds.box();
+    contour.closed = closed;
+    contour.process = process_;
+    if (closed) {
+      contour.area = std::fabs(signed_area(walk, segs_[positions.front()].start));
+      loops_.push_back({contours_.size(), walk});
+    } else if (process_ == Process::Cut) {
+      raise_open(node_list);
+    }
+    contours_.push_back(std::move(contour));
+  }
+
+  // The chain walk: from the smallest node with one segment end (or the first segment), always
+  // on along the first listed segment not yet taken.
+  std::vector<Step> walk_from(const std::vector<std::size_t>& members,
+                              const std::vector<std::size_t>& node_list) {
+    std::size_t first = members.front();
+    bool forward = true;
+    for (std::size_t d : node_list) {
+      if (g_.ends(d) != 1) continue;
+      first = g_.at(d).front();
+      forward = g_.start(first) == d;
+      break;
+    }
+    std::vector<Step> walk;
+    std::size_t m = first;
+    while (true) {
+      taken_[m] = true;
+      walk.push_back({g_.position(m), forward});
+      const std::size_t at = forward ? g_.end(m) : g_.start(m);
+      std::size_t& c = cursor_[at];
+      while (c < g_.list_end(at) && taken_[g_.listed(c)]) ++c;
+      if (c == g_.list_end(at)) break;
+      m = g_.listed(c);
+      forward = g_.start(m) == at;
+    }
+    return walk;
+  }
+
+  std::vector<Prim> chain_prims(const std::vector<Step>& walk, bool closed) const {
+    std::vector<Prim> prims;
+    for (const Step& step : walk) {
+      Prim p = segs_[step.seg].prim(step.forward);
+      if (!prims.empty()) {
+        if (auto j = Prim::joined(prims.back(), p)) {
+          prims.back() = std::move(*j);
+          continue;
+        }
+      }
+      prims.push_back(std::move(p));
+    }
+    if (!closed) return prims;
+    while (prims.size() >= 2) {
+      auto j = Prim::joined(prims.back(), prims.front());
+      if (!j) break;
+      prims.front() = std::move(*j);
+      prims.pop_back();
+    }
+    if (prims.size() == 1) {
+      if (const auto* arc = std::get_if<Prim::Arc>(&prims.front().variant))
+        if (distance(arc->a, arc->b) <= tolerances::merge) prims.front() = Prim{Prim::Circle{arc->r, arc->c}};
+    }
+    return prims;
+  }
+
+  std::vector<Prim> branching_prims(const std::vector<std::size_t>& positions) const {
+    std::vector<Prim> prims;
+    for (std::size_t pos : positions) prims.push_back(segs_[pos].prim(true));
+    return prims;
+  }
+
+  double signed_area(const std::vector<Step>& walk, Point origin) const {
+    double sum = 0;
+    for (const Step& step : walk) {
+      const Seg& s = segs_[step.seg];
+      const Point q = step.forward ? s.start : s.end;
+      const Point p = step.forward ? s.end : s.start;
+      sum += 0.5 * cross(q - origin, p - origin);
+      sum += step.forward ? bulge_term(s) : -bulge_term(s);
+    }
+    return sum;
+  }
+
+  void raise_open(const std::vector<std::size_t>& node_list) {
+    std::vector<Point> dangling;
+    std::vector<std::uint64_t> entities;
+    for (std::size_t d : node_list) {
+      if (g_.ends(d) != 1) continue;
+      dangling.push_back(point_of(segs_, g_.node_id(d)));
+      for (std::size_t m : g_.at(d)) entities.push_back(segs_[g_.position(m)].entity);
+    }
+    if (dangling.empty()) return;
+    std::sort(entities.begin(), entities.end());
+    remove_repeats(entities);
+    const Box box = box_of(dangling);
+    issues_.push_back({{IssueKind::OpenContour{smallest_distance(std::move(dangling))}},
+                       std::move(entities), box});
+  }
+
+  Process process_;
+  std::span<const Seg> segs_;
+  const Graph& g_;
+  const kavrin_geom::Drawing& drawing_;
+  std::vector<Contour>& contours_;
+  std::vector<Loop>& loops_;
+  std::vector<Issue>& issues_;
+  std::vector<std::size_t> cursor_;
+  std::vector<bool> taken_;
+};
+
+void add_circle(std::span<const Seg> segs, std::size_t pos, Process process,
+                const kavrin_geom::Drawing& drawing, std::vector<Contour>& contours,
+                std::vector<Loop>& loops) {
+  const Seg& s = segs[pos];
+  const double r = std::get<Geo::Circle>(s.geo.variant).radius;
+  Contour contour;
+  contour.entities = {s.entity};
+  contour.layer = drawing.entities[s.entity].layer;
+  contour.prims = {s.prim(true)};
+  contour.area = std::numbers::pi * r * r;
+  contour.length = full_turn * r;
+  contour.bbox = box_of(s.extent());
+  contour.closed = true;
+  contour.process = process;
+  loops.push_back({contours.size(), {{pos, true}}});
+  contours.push_back(std::move(contour));
+}
+
+}  // namespace
+
+void build_process(Process process, std::span<const Seg> segs, std::span<const std::size_t> nodes,
+                   std::span<const std::size_t> kept, const kavrin_geom::Drawing& drawing,
+                   std::vector<Contour>& contours, std::vector<Loop>& loops,
+                   std::vector<Issue>& issues) {
+  const auto value = static_cast<std::uint8_t>(process);
+  std::vector<std::size_t> members;
+  for (std::size_t pos : kept) {
+    if (segs[pos].process != value) continue;
+    if (std::holds_alternative<Geo::Circle>(segs[pos].geo.variant))
+      add_circle(segs, pos, process, drawing, contours, loops);
+    else
+      members.push_back(pos);
+  }
+  const Graph graph(nodes, std::move(members));
+  ProcessBuilder builder(process, segs, graph, drawing, contours, loops, issues);
+  builder.raise_branching();
+  builder.build_components();
+}
+
+}  // namespace kavrin_inspect::contours

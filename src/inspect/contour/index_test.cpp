@@ -1,0 +1,187 @@
+// The indexes behind duplicates, crossings and nesting give what testing every pair gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "../geometry.hpp"
+#include "../test_support.hpp"
+#include "box_index.hpp"
+#include "build.hpp"
+#include "polygon.hpp"
+
+namespace kavrin_inspect::contours {
+namespace {
+
+using kavrin_geom::Point;
+
+// The even-odd rule over every edge.
+bool holds_by_every_edge(const std::vector<Point>& q, Point p) {
+  bool inside = false;
+  for (std::size_t k = 0; k < q.size(); ++k) {
+    const Point a = q[k];
+    const Point b = q[(k + 1) % q.size()];
+    if ((a.y > p.y) != (b.y > p.y) && a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y) > p.x) inside = !inside;
+  }
+  return inside;
+}
+
+TEST(Index, PolygonBucketsByHeight) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<Point> star;
+    const int n = 65 + round * 40;
+    for (int k = 0; k < n; ++k) {
+      const double r = 5 + 5 * unit(random);
+      const double t = 2 * 3.141592653589793 * k / n;
+      star.push_back({r * std::cos(t), round % 2 ? std::round(r * std::sin(t)) : r * std::sin(t)});
+    }
+    const Polygon polygon(star);
+    for (int i = 0; i < 400; ++i) {
+      const Point& v = star[static_cast<std::size_t>(i) % star.size()];
+      const Point p = i % 3 == 0 ? Point{20 * unit(random) - 10, v.y} : Point{20 * unit(random) - 10, 20 * unit(random) - 10};
+      ASSERT_EQ(polygon.holds(p), holds_by_every_edge(star, p)) << round << " " << i;
+    }
+  }
+}
+
+TEST(Index, BoxesMeetingAQuery) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> at(0, 100), size(0, 5);
+  std::vector<Box> boxes;
+  for (int i = 0; i < 3000; ++i) {
+    const Point p{at(random), at(random)};
+    boxes.push_back({p, {p.x + size(random), p.y + (i % 10 == 0 ? 50 : size(random))}});
+  }
+  const BoxIndex index(boxes);
+  for (int q = 0; q < 200; ++q) {
+    const Point p{at(random), at(random)};
+    const Box query{p, {p.x + size(random), p.y + size(random)}};
+    std::vector<std::size_t> found, every;
+    index.visit(query, [&](std::size_t i) { found.push_back(i); });
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      if (overlap(boxes[i], query)) every.push_back(i);
+    std::sort(found.begin(), found.end());
+    ASSERT_EQ(found, every);
+  }
+}
+
+TEST(Index, SmallestDistance) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> at(0, 100);
+  for (int round = 0; round < 30; ++round) {
+    std::vector<Point> points;
+    for (int i = 0; i < 200; ++i) points.push_back({round % 3 == 0 ? 7.0 : at(random), at(random)});
+    double best = INFINITY;
+    for (std::size_t i = 0; i < points.size(); ++i)
+      for (std::size_t j = i + 1; j < points.size(); ++j)
+        best = std::fmin(best, std::hypot(points[i].x - points[j].x, points[i].y - points[j].y));
+    ASSERT_EQ(smallest_distance(points), best);
+  }
+  EXPECT_EQ(smallest_distance({{1, 1}}), 0);
+  EXPECT_EQ(smallest_distance({{-1e308, 0}, {1e308, 0}}), 0);  // not finite
+}
+
+// Circles nested in each other, touching at the probe points, side by side, and squares.
+TEST(Index, NestingDepths) {
+  std::vector<Seg> segs;
+  const auto circle = [&](Point c, double r) {
+    segs.push_back({{Geo::Circle{r, c}}, segs.size(), {c.x + r, c.y}, {c.x + r, c.y}, 0});
+  };
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> at(-50, 50), radius(0.001, 20);
+  for (int i = 0; i < 300; ++i) circle({at(random), at(random)}, radius(random));
+  for (int i = 1; i <= 30; ++i) circle({-i * 0.5, 0}, i * 0.5);  // all through (0, 0)
+  for (int i = 1; i <= 30; ++i) circle({0, 0}, i * 1e-4);        // concentric, 1e-4 apart
+  std::vector<Loop> loops;
+  std::vector<Contour> contours;
+  for (std::size_t k = 0; k < segs.size(); ++k) {
+    loops.push_back({k, {{k, true}}});
+    Contour c;
+    c.bbox = box_of(segs[k].extent());
+    contours.push_back(c);
+  }
+  // A few squares of four lines.
+  for (double size : {30.0, 60.0, 0.0002}) {
+    Loop loop{contours.size(), {}};
+    const Point corners[] = {{-size, -size}, {size, -size}, {size, size}, {-size, size}};
+    for (int k = 0; k < 4; ++k) {
+      loop.steps.push_back({segs.size(), true});
+      segs.push_back({{Geo::Line{}}, segs.size(), corners[k], corners[(k + 1) % 4], 0});
+    }
+    Contour c;
+    c.bbox = {corners[0], corners[2]};
+    contours.push_back(c);
+    loops.push_back(loop);
+  }
+  const auto depths = nesting_depths(segs, loops, contours, tolerances::max_intervals);
+  for (std::size_t k = 0; k < loops.size(); ++k) {
+    const Point probe = outline(segs, loops[k], tolerances::max_intervals).front();
+    std::uint32_t depth = 0;
+    for (std::size_t other = 0; other < loops.size(); ++other)
+      if (other != k && holds_by_every_edge(outline(segs, loops[other], tolerances::max_intervals), probe)) ++depth;
+    ASSERT_EQ(depths[k], depth) << k;
+  }
+}
+
+// Outlines of one drawing stay within their bound on points: huge circles share it evenly, small
+// ones keep all they want.
+TEST(Index, OutlinePointsShared) {
+  std::vector<Seg> segs;
+  std::vector<Loop> loops;
+  const auto add_circle = [&](double r) {
+    loops.push_back({loops.size(), {{segs.size(), true}}});
+    segs.push_back({{Geo::Circle{r, {0, 0}}}, segs.size(), {r, 0}, {r, 0}, 0});
+  };
+  add_circle(1);
+  EXPECT_EQ(outline_intervals(segs, loops), tolerances::max_intervals);
+  for (int i = 0; i < 100; ++i) add_circle(1e14);
+  const std::size_t share = outline_intervals(segs, loops);
+  EXPECT_EQ(share, (tolerances::outline_points - 71) / 100);
+  EXPECT_EQ(outline(segs, loops.back(), share).size(), share + 1);
+  EXPECT_EQ(outline(segs, loops.front(), share).size(), 72u);
+}
+
+// A closed path of many lines that crosses itself often: the findings are those of testing every
+// pair of edges in order.
+TEST(Index, CrossingsOfAManyTimesCrossedPath) {
+  std::mt19937 random(13);
+  std::uniform_real_distribution<double> at(0, 100);
+  std::vector<Point> corners;
+  for (int i = 0; i < 400; ++i) corners.push_back({at(random), at(random)});
+  std::vector<kavrin_geom::Entity> lines;
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    const Point a = corners[k];
+    const Point b = corners[(k + 1) % corners.size()];
+    lines.push_back(test::line(a.x, a.y, b.x, b.y));
+  }
+  const Analysis a = analyze(test::drawing(lines), Profile::cut_etch());
+  std::vector<Issue> every;
+  const std::size_t n = corners.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (j == i + 1 || (i == 0 && j == n - 1)) continue;  // they share a node
+      const Point p = corners[i];
+      const Point q = corners[j];
+      const Point r{corners[(i + 1) % n].x - p.x, corners[(i + 1) % n].y - p.y};
+      const Point s{corners[(j + 1) % n].x - q.x, corners[(j + 1) % n].y - q.y};
+      const double d = r.x * s.y - r.y * s.x;
+      if (d == 0) continue;
+      const double u = ((q.x - p.x) * s.y - (q.y - p.y) * s.x) / d;
+      const double v = ((q.x - p.x) * r.y - (q.y - p.y) * r.x) / d;
+      if (1e-9 < u && u < 0.999999999 && 1e-9 < v && v < 0.999999999) {
+        const Point x{p.x + u * r.x, p.y + u * r.y};
+        every.push_back({{IssueKind::SelfIntersection{}}, {i, j}, {x, x}});
+      }
+    }
+  }
+  std::stable_sort(every.begin(), every.end(),
+                   [](const Issue& l, const Issue& r) { return l.entities[0] < r.entities[0]; });
+  EXPECT_GT(every.size(), 1000u);
+  EXPECT_EQ(test::of_kind<IssueKind::SelfIntersection>(a.issues), every);
+}
+
+}  // namespace
+}  // namespace kavrin_inspect::contours

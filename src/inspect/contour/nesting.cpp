@@ -1,0 +1,93 @@
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+
+#include "../geometry.hpp"
+#include "../segment/flatten.hpp"
+#include "box_index.hpp"
+#include "build.hpp"
+#include "polygon.hpp"
+
+namespace kavrin_inspect::contours {
+namespace {
+
+double magnitude(const Box& b) {
+  return std::fmax(std::fmax(std::fabs(b.min.x), std::fabs(b.min.y)),
+                   std::fmax(std::fabs(b.max.x), std::fabs(b.max.y)));
+}
+
+// The first point of a loop's outline, found without flattening it.
+Point probe_of(std::span<const Seg> segs, const Loop& loop) {
+  const Step& step = loop.steps.front();
+  const Seg& s = segs[step.seg];
+  if (const auto* c = std::get_if<Geo::Circle>(&s.geo.variant))
+    return {c->centre.x + c->radius * std::cos(0.0), c->centre.y + c->radius * std::sin(0.0)};
+  if (const auto* curve = std::get_if<Geo::Curve>(&s.geo.variant))
+    if (!(*curve)->points.empty()) return step.forward ? (*curve)->points.front() : (*curve)->points.back();
+  return step.forward ? s.start : s.end;
+}
+
+// The closed cut loops as containers of probes; outlines are made when first needed.
+class Containers {
+ public:
+  Containers(std::span<const Seg> segs, std::span<const Loop> loops, std::size_t max_intervals)
+      : segs_(segs), loops_(loops), max_intervals_(max_intervals), polygons_(loops.size()) {}
+
+  bool holds(std::size_t k, Point p) {
+    const Seg& first = segs_[loops_[k].steps.front().seg];
+    if (const auto* c = std::get_if<Geo::Circle>(&first.geo.variant)) {
+      // Well inside the inscribed circle of the flattening, or well outside the circle, the
+      // even-odd count cannot be other than it is for the circle itself.
+      const auto n = static_cast<double>(flatten_intervals(first, max_intervals_));
+      const double d = distance(c->centre, p);
+      const double margin = tolerances::index_margin *
+                            (c->radius + std::fabs(c->centre.x) + std::fabs(c->centre.y) +
+                             std::fabs(p.x) + std::fabs(p.y));
+      if (d < c->radius * std::cos(std::numbers::pi / n) - margin) return true;
+      if (d > c->radius + margin) return false;
+    }
+    return polygon(k).holds(p);
+  }
+
+ private:
+  const Polygon& polygon(std::size_t k) {
+    if (!polygons_[k])
+      polygons_[k] = std::make_unique<Polygon>(outline(segs_, loops_[k], max_intervals_));
+    return *polygons_[k];
+  }
+
+  std::span<const Seg> segs_;
+  std::span<const Loop> loops_;
+  std::size_t max_intervals_;
+  std::vector<std::unique_ptr<Polygon>> polygons_;
+};
+
+}  // namespace
+
+std::vector<std::uint32_t> nesting_depths(std::span<const Seg> segs, std::span<const Loop> loops,
+                                          std::span<const Contour> contours,
+                                          std::size_t max_intervals) {
+  std::vector<std::uint32_t> depths(loops.size(), 0);
+  if (loops.size() < 2) return depths;
+  // An outline lies within its contour's box up to rounding, which the margin covers.
+  std::vector<Box> boxes;
+  for (const Loop& loop : loops) {
+    const Box& b = contours[loop.contour].bbox;
+    boxes.push_back(widened(b, tolerances::index_margin * (1 + magnitude(b))));
+  }
+  const BoxIndex index(boxes);
+  Containers containers(segs, loops, max_intervals);
+  for (std::size_t k = 0; k < loops.size(); ++k) {
+    const Point probe = probe_of(segs, loops[k]);
+    std::uint32_t depth = 0;
+    index.visit({probe, probe}, [&](std::size_t other) {
+      if (other != k && depth < std::numeric_limits<std::uint32_t>::max() && containers.holds(other, probe))
+        ++depth;
+    });
+    depths[k] = depth;
+  }
+  return depths;
+}
+
+}  // namespace kavrin_inspect::contours

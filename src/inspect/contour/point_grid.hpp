@@ -1,0 +1,108 @@
+#pragma once
+// Points in square cells, found again through the 3 × 3 cells around a query point.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "kavrin_geom/drawing.hpp"
+
+namespace kavrin_inspect::contours {
+
+class PointGrid {
+ public:
+  explicit PointGrid(double cell) : cell_(cell) {}
+
+  void reserve(std::size_t n) {
+    entries_.reserve(n);
+    if (2 * n > slots_.size()) rehash(2 * n);
+  }
+
+  void insert(kavrin_geom::Point p, std::size_t id) {
+    if (2 * (used_ + 1) > slots_.size()) rehash(2 * (used_ + 1));
+    Slot& slot = slots_[locate(cell_of(p))];
+    if (!slot.used) {
+      slot = {cell_of(p), none, true};
+      ++used_;
+    }
+    entries_.push_back({id, slot.head});
+    slot.head = entries_.size() - 1;
+  }
+
+  // Calls f(id) for every point in the nine cells around p, each cell's newest first.
+  template <class F>
+  void visit_near(kavrin_geom::Point p, F&& f) const {
+    if (slots_.empty()) return;
+    const Cell c = cell_of(p);
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        const Slot& slot = slots_[locate({step(c.x, dx), step(c.y, dy)})];
+        if (!slot.used) continue;
+        for (std::size_t e = slot.head; e != none; e = entries_[e].next) f(entries_[e].id);
+      }
+    }
+  }
+
+ private:
+  struct Cell {
+    std::int64_t x, y;
+    bool operator==(const Cell&) const = default;
+  };
+  // A cell with the newest of its points; open addressing with linear probing.
+  struct Slot {
+    Cell cell{};
+    std::size_t head = none;
+    bool used = false;
+  };
+  struct Entry {
+    std::size_t id;
+    std::size_t next;
+  };
+  static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+  static std::uint64_t hash(const Cell& c) {
+    std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full;
+    return h ^ (h >> 29);
+  }
+
+  // The slot of the cell, or the free slot where it would go; the table is never full.
+  std::size_t locate(const Cell& c) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(hash(c)) & mask;; i = (i + 1) & mask)
+      if (!slots_[i].used || slots_[i].cell == c) return i;
+  }
+
+  void rehash(std::size_t at_least) {
+    std::size_t size = 16;
+    while (size < at_least) size *= 2;
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+    for (const Slot& slot : old)
+      if (slot.used) slots_[locate(slot.cell)] = slot;
+  }
+
+  // floor(v / cell) as a signed 64-bit integer, saturating; not-a-number is 0.
+  std::int64_t index(double v) const {
+    const double q = std::floor(v / cell_);
+    if (std::isnan(q)) return 0;
+    if (q >= 0x1p63) return std::numeric_limits<std::int64_t>::max();
+    if (q < -0x1p63) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(q);
+  }
+  Cell cell_of(kavrin_geom::Point p) const { return {index(p.x), index(p.y)}; }
+  static std::int64_t step(std::int64_t v, int d) {
+    if (d > 0 && v == std::numeric_limits<std::int64_t>::max()) return v;
+    if (d < 0 && v == std::numeric_limits<std::int64_t>::min()) return v;
+    return v + d;
+  }
+
+  double cell_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace kavrin_inspect::contours

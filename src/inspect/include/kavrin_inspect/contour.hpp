@@ -1,0 +1,27 @@
+#pragma once
+// A contour: a closed outline or an open path that a laser cuts or etches.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kavrin_inspect/issue.hpp"
+#include "kavrin_inspect/prim.hpp"
+#include "kavrin_inspect/profile.hpp"
+
+namespace kavrin_inspect {
+
+struct Contour {
+  std::vector<std::uint64_t> entities;  // of every segment, ascending, repeats kept; never empty
+  std::string layer;                    // of the first of them
+  std::vector<Prim> prims;              // in travel order for a chain, else one per segment
+  double area = 0;                      // enclosed, never negative; 0 when open
+  double length = 0;                    // of its segments, before primitives merge
+  Box bbox;
+  std::uint32_t depth = 0;  // closed cut contours around it; odd for a hole
+  bool closed = false;
+  Process process = Process::Cut;
+  bool operator==(const Contour&) const = default;
+};
+
+}  // namespace kavrin_inspect

@@ -1,0 +1,69 @@
+#pragma once
+// Segments: the straight lines, arcs, circles and sampled curves of a drawing in millimetres,
+// each tagged with its entity and the process of its layer.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "kavrin_geom/drawing.hpp"
+#include "kavrin_inspect/curve.hpp"
+#include "kavrin_inspect/issue.hpp"
+#include "kavrin_inspect/prim.hpp"
+#include "kavrin_inspect/profile.hpp"
+#include "kavrin_inspect/tolerances.hpp"
+
+namespace kavrin_inspect {
+
+// The alternative's index is the geometry's tag.
+struct Geo {
+  struct Line {
+    bool operator==(const Line&) const = default;
+  };
+  struct Arc {
+    double radius = 0;
+    double start_deg = 0;  // the end from which the arc runs counter-clockwise; not reduced
+    double sweep = 0;      // radians, positive
+    Point centre;
+    bool operator==(const Arc&) const = default;
+  };
+  struct Circle {
+    double radius = 0;
+    Point centre;
+    bool operator==(const Circle&) const = default;
+  };
+  // Shared between a segment and its copies.
+  using Curve = std::shared_ptr<const curve::Curve>;
+
+  std::variant<Line, Arc, Circle, Curve> variant;
+};
+
+struct Seg {
+  Geo geo;
+  std::size_t entity = 0;  // index into the drawing's entities
+  Point start;             // for an arc its counter-clockwise start
+  Point end;               // for a circle the same point as start
+  std::uint8_t process = 0;  // a Process value, or `unassigned`
+
+  // Points whose bounding box is the segment's.
+  std::vector<Point> extent() const;
+  // The segment as a primitive, from start to end when forward, else from end to start.
+  Prim prim(bool forward) const;
+  // Points that follow the segment within tolerances::flatten_chord, from start to end; a circle
+  // or an arc takes at most max_intervals intervals.
+  std::vector<Point> flatten(std::size_t max_intervals = tolerances::max_intervals) const;
+  // The number of intervals flatten would take without a bound (a curve's are fixed).
+  double wanted_intervals() const;
+  double length() const;
+};
+
+// The cut and etch segments of a drawing, every length multiplied by `scale` to reach
+// millimetres. Appends a hidden_content finding (entities hidden from view, and those whose
+// geometry is not finite, is too large to measure or cannot be sampled within the work bounds) and one layer_unassigned
+// finding per layer that `layers` does not name.
+std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, const LayerMap& layers,
+                          std::vector<Issue>& issues);
+
+}  // namespace kavrin_inspect

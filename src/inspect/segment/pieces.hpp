@@ -1,0 +1,21 @@
+#pragma once
+// The segments that one entity's shape gives, in millimetres.
+
+#include <optional>
+#include <vector>
+
+#include "kavrin_inspect/segment.hpp"
+
+namespace kavrin_inspect {
+
+// The pieces of a Line, Circle, Arc, Polyline, Ellipse or Spline (none for other shapes), every
+// coordinate first multiplied by scale. Nothing when a spline cannot be sampled.
+std::optional<std::vector<Seg>> pieces(const kavrin_geom::Shape& shape, double scale,
+                                       std::size_t entity, std::uint8_t process,
+                                       curve::SplineWork& work);
+
+// Whether every number of the segment, its length included, is finite and within
+// tolerances::max_magnitude.
+bool measurable(const Seg& seg);
+
+}  // namespace kavrin_inspect

@@ -1,0 +1,82 @@
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <string_view>
+#include <unordered_set>
+
+#include "../geometry.hpp"
+#include "kavrin_inspect/segment.hpp"
+#include "pieces.hpp"
+
+namespace kavrin_inspect {
+namespace {
+
+namespace shape = kavrin_geom::shape;
+
+bool gives_segments(const kavrin_geom::Shape& shape) {
+  return !std::holds_alternative<shape::Text>(shape) && !std::holds_alternative<shape::Point>(shape) &&
+         !std::holds_alternative<shape::Annotation>(shape);
+}
+
+std::uint32_t saturated_count(std::size_t n) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The entities and extents that a finding gathers.
+struct Gathered {
+  std::vector<std::uint64_t> entities;
+  Bounds bounds;
+};
+
+}  // namespace
+
+std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, const LayerMap& layers,
+                          std::vector<Issue>& issues) {
+  const std::unordered_set<std::string_view> hidden_layers(drawing.hidden_layers.begin(),
+                                                           drawing.hidden_layers.end());
+  curve::SplineWork work{tolerances::spline_drawing_work};
+  std::vector<Seg> out;
+  Gathered hidden;
+  std::map<std::string_view, Gathered> unassigned_layers;
+
+  for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+    const kavrin_geom::Entity& entity = drawing.entities[i];
+    if (entity.paper_space || !gives_segments(entity.shape)) continue;
+    const auto found = layers.find(entity.layer);
+    const std::uint8_t process = found == layers.end() ? unassigned : static_cast<std::uint8_t>(found->second);
+    if (process == static_cast<std::uint8_t>(Process::Ignore)) continue;
+    const bool is_hidden = !entity.visible || hidden_layers.contains(entity.layer);
+
+    const std::optional<std::vector<Seg>> made = pieces(entity.shape, scale, i, process, work);
+    const bool usable =
+        made && std::all_of(made->begin(), made->end(), [](const Seg& s) { return measurable(s); });
+    // Content that cannot be measured is set aside as content hidden from view is.
+    if (is_hidden || !usable) {
+      hidden.entities.push_back(i);
+      if (made)
+        for (const Seg& s : *made) hidden.bounds.add(s.extent());
+      continue;
+    }
+    if (process == unassigned) {
+      if (made->empty()) continue;
+      Gathered& layer = unassigned_layers[entity.layer];
+      for (const Seg& s : *made) {
+        layer.entities.push_back(i);
+        layer.bounds.add(s.extent());
+      }
+      continue;
+    }
+    out.insert(out.end(), made->begin(), made->end());
+  }
+
+  if (!hidden.entities.empty()) {
+    const std::uint32_t count = saturated_count(hidden.entities.size());
+    issues.push_back({{IssueKind::HiddenContent{count}}, std::move(hidden.entities), hidden.bounds.box()});
+  }
+  for (auto& [name, layer] : unassigned_layers)
+    issues.push_back({{IssueKind::LayerUnassigned{std::string(name)}}, std::move(layer.entities),
+                      layer.bounds.box()});
+  return out;
+}
+
+}  // namespace kavrin_inspect

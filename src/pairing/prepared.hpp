@@ -1,0 +1,43 @@
+#pragma once
+// What the likeness reads of one file, computed once per pass instead of once per pair.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kavrin_pairing/pair.hpp"
+
+namespace kavrin_pairing {
+
+// The name likeness of two stems with their digit groups.
+double stem_likeness(std::string_view stem_a, const std::vector<std::string>& groups_a,
+                     std::string_view stem_b, const std::vector<std::string>& groups_b);
+
+// The areas of the cut contours, descending under the total order.
+std::vector<double> areas_descending(const Summary& s);
+
+// score of two fingerprints whose areas are given in descending order.
+Likeness score_sorted(const Summary& a, std::span<const double> areas_a, const Summary& b,
+                      std::span<const double> areas_b, double name);
+
+struct Prepared {
+  std::string stem;
+  std::vector<std::string> groups;
+  std::vector<double> areas;  // empty without fingerprint
+
+  explicit Prepared(const Subject& s)
+      : stem(kavrin_pairing::stem(s.name)),
+        groups(numbers(stem)),
+        areas(s.summary ? areas_descending(*s.summary) : std::vector<double>{}) {}
+};
+
+// score of the two subjects with the likeness of their names.
+inline Likeness likeness(const Subject& a, const Prepared& pa, const Subject& b,
+                         const Prepared& pb) {
+  const double name = stem_likeness(pa.stem, pa.groups, pb.stem, pb.groups);
+  if (!a.summary || !b.summary) return score(a.summary, b.summary, name);
+  return score_sorted(*a.summary, pa.areas, *b.summary, pb.areas, name);
+}
+
+}  // namespace kavrin_pairing
