@@ -1,0 +1,56 @@
+#pragma once
+// The one maker of a match's changes: the registry decides the unit, and the identifier is a
+// stable id over the match, the code and the places the change points to.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kavrin_model/contract/findings.hpp"
+
+namespace kavrin_engine {
+
+using kavrin_model::contract::Box;
+using kavrin_model::contract::Change;
+using kavrin_model::contract::Severity;
+using kavrin_model::contract::SourceRef;
+using kavrin_model::contract::Value;
+
+// A known number or text, and no value at all.
+Value known(double number);
+Value known(std::string_view text);
+Value empty_value();
+
+// Makes every change of one match; borrows the match's identifier text ("m_" and 26 letters).
+class ChangeMaker {
+ public:
+  explicit ChangeMaker(std::string_view match_id) : match_id_(match_id) {}
+  explicit ChangeMaker(std::string&&) = delete;  // would borrow a text about to go
+
+  // A change of `code` (a registry literal) with confidence `confidence` (a registry literal).
+  // The unit is the registry's, none when it names none. A known number that is not finite is
+  // kept as unknown and a box that is not finite is left out, so that the result document stays
+  // readable.
+  //
+  // `entities` holds the drawing's entity index of each dxf_entity reference of `refs`, in the
+  // order those references stand (entity_refs can collect them). An entity without a handle is
+  // then told apart by its index in the identifier; without an index it counts as its file.
+  Change make(std::string_view code, Value before, Value after, std::vector<SourceRef> refs,
+              std::optional<Box> bbox_a, std::optional<Box> bbox_b, std::string_view confidence,
+              Severity severity, std::span<const std::uint64_t> entities = {}) const;
+
+  std::string_view match_id() const { return match_id_; }
+
+ private:
+  std::string_view match_id_;
+};
+
+// The text a list of references contributes to a change identifier: one part per reference,
+// joined by "|"; `entities` as for ChangeMaker::make.
+std::string reference_text(std::span<const SourceRef> refs,
+                           std::span<const std::uint64_t> entities = {});
+
+}  // namespace kavrin_engine

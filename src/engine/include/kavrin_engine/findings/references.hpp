@@ -1,0 +1,51 @@
+#pragma once
+// Where a finding points: a whole file, entities of a drawing, a cell of a bill of materials;
+// and whether a contour is marked by a geometry fault.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kavrin_engine/bom/bom.hpp"
+#include "kavrin_geom/drawing.hpp"
+#include "kavrin_inspect/analyze.hpp"
+#include "kavrin_model/contract/source_ref.hpp"
+
+namespace kavrin_engine {
+
+using kavrin_model::contract::Side;
+using kavrin_model::contract::SourceRef;
+
+// One bill-of-materials table of a side: its file name and what was read from it. Borrows both.
+struct BomTable {
+  std::string_view file;
+  const bom::Bom* bom = nullptr;
+};
+
+SourceRef file_ref(Side side, std::string_view file);
+
+// A dxf_entity reference (handle and layer of the entity, no block path) for each index that lies
+// within the drawing, in the given order; indices beyond it are passed over. When `kept` is given,
+// the index of each reference made is appended to it, for ChangeMaker::make.
+std::vector<SourceRef> entity_refs(Side side, std::string_view file,
+                                   const kavrin_geom::Drawing& drawing,
+                                   std::span<const std::uint64_t> indices,
+                                   std::vector<std::uint64_t>* kept = nullptr);
+
+// The table_cell reference of `field` in table row `row` (the number the cell name shows). The
+// key falls back to the part-number column when the table has no key column. None when the field
+// has no column or the cell name is not one.
+std::optional<SourceRef> cell_ref(Side side, std::string_view file, const bom::Bom& bom,
+                                  bom::Field field, std::uint32_t row);
+
+// The column name a bill-of-materials diagnostic gives a field: its contract name, but "qty" for
+// the quantity.
+std::string_view column_name(bom::Field field);
+
+// True when the contour exists and an open-contour, self-intersection or branching issue names
+// one of its entities.
+bool defective(const kavrin_inspect::Analysis& analysis, std::optional<std::size_t> contour);
+
+}  // namespace kavrin_engine

@@ -1,0 +1,160 @@
+#pragma once
+// One delivery side during a run: the role of each of its names, its tables and bills of
+// materials, the stems of its part drawings and, once loaded, each part drawing read and measured.
+// Every step after loading asks the side through this record, never the package itself.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "kavrin_engine/bom/bom.hpp"
+#include "kavrin_engine/findings/references.hpp"
+#include "kavrin_engine/inventory/inventory.hpp"
+#include "kavrin_engine/inventory/table_file.hpp"
+#include "kavrin_engine/package/package.hpp"
+#include "kavrin_geom/drawing.hpp"
+#include "kavrin_inspect/analyze.hpp"
+#include "kavrin_io_dwg/read.hpp"
+#include "kavrin_model/contract/run_spec.hpp"
+
+namespace kavrin_engine {
+
+using kavrin_model::contract::FileRole;
+using kavrin_model::contract::LengthUnit;
+using kavrin_model::contract::RunSpec;
+
+// One part drawing after loading. The alternatives stand in the order of inventory::Loading.
+struct Loaded {
+  struct Read {
+    kavrin_inspect::Analysis analysis;
+    kavrin_geom::Drawing drawing;
+    std::uint64_t remarks = 0;         // the DWG reader's remarks that are not harmless; 0 for DXF
+    bool integrity_unchecked = false;  // a DWG release whose own checksums cannot be checked
+  };
+  struct Missing {};  // the package holds no bytes for the name
+  struct Unparsed {
+    std::uint32_t line = 0;  // where the DXF reader stopped
+  };
+  struct Unchecked {};  // a DWG file, and the run has no DWG reader
+  struct Failed {
+    kavrin_io_dwg::DwgError error;
+  };
+
+  std::variant<Read, Missing, Unparsed, Unchecked, Failed> variant;
+
+  const Read* read() const { return std::get_if<Read>(&variant); }
+  inventory::Loading loading() const { return static_cast<inventory::Loading>(variant.index()); }
+};
+
+// The role a name gets by its lower-cased ending: ".dxf" and ".dwg" part_drawing, a model name
+// model_step, ".pdf" drawing_pdf, anything else other.
+FileRole role_by_name(std::string_view name);
+
+// The last path component ("/" separates), cut before its last ".", lower-cased:
+// "parts/Flange.Rev.DXF" gives "flange.rev", ".dxf" the empty text.
+std::string name_stem(std::string_view name);
+
+// The unit of the first unit override of the specification for this side and file.
+std::optional<LengthUnit> unit_override(const RunSpec& spec, Side side, std::string_view file);
+
+// How a run measures a drawing: layer CUT cut, layer ETCH etch, the specification's compare
+// tolerance for joining, and the unit override when there is one.
+kavrin_inspect::Profile measuring_profile(const RunSpec& spec, std::optional<LengthUnit> unit);
+
+class SideData {
+ public:
+  struct NamedBom {
+    std::string file;
+    bom::Bom bom;
+  };
+
+  // Gives every name its role, reads the tables and chooses the bills of materials; of the
+  // specification only file_roles and tables are read. Borrows the package for the record's life.
+  // Never fails: a table that does not decode keeps its reader error in its TableFile.
+  SideData(Side side, const package::Package& package, const RunSpec& spec);
+
+  // The indexes hold views of the record's own names: moves keep them, copies would not.
+  SideData(SideData&&) = default;
+  SideData(const SideData&) = delete;
+  SideData& operator=(const SideData&) = delete;
+
+  // Reads and measures each part drawing not loaded yet, in name order; `after_each` is called
+  // after each part drawing name, loaded now or before. Reads the specification's unit overrides
+  // and tolerance; without a DWG reader, DWG files are not read.
+  void load(const RunSpec& spec, kavrin_io_dwg::Reader* dwg,
+            const std::function<void()>& after_each = {});
+
+  Side side() const { return side_; }
+  const package::Package& package() const { return *package_; }
+  const inventory::Roles& roles() const { return roles_; }
+  std::optional<FileRole> role(std::string_view name) const;
+  // Every file read as a table, in name order (plain .txt files without a use left out).
+  const std::vector<TableFile>& tables() const { return tables_; }
+  const std::optional<NamedBom>& main_bom() const { return main_bom_; }
+  // The further bills of materials sharing a row key with the main one, in name order.
+  const std::vector<NamedBom>& other_boms() const { return other_boms_; }
+  // Stem of each part drawing name -> the names with that stem, in name order.
+  const std::map<std::string, std::vector<std::string>, std::less<>>& stems() const {
+    return stems_;
+  }
+  const std::map<std::string, Loaded, std::less<>>& loaded() const { return loaded_; }
+
+  std::optional<BomTable> main_table() const;
+  std::vector<BomTable> other_tables() const;
+
+  // The names whose role is part_drawing, set-aside names included, in name order.
+  std::vector<std::string_view> drawings() const;
+
+  // The file name a table's file reference means: separators turned to "/" and leading "./"
+  // removed; then the name itself, the name beside the main bill of materials, or the one name
+  // equal up to ASCII case; otherwise the cleaned reference (which need not name a file).
+  std::string resolve(std::string_view reference) const;
+
+  // The file a bill-of-materials row stands for: its resolved file reference unless that names
+  // a sheet or a model, else the one part drawing whose stem is the row's key or part number.
+  std::optional<std::string> file_of(const bom::Row& row) const;
+
+  // Whether a drawing sheet or model file of this side belongs to the row: named by its file
+  // reference, or else the only file of its role with its stem, that stem being the row's key or
+  // part number.
+  bool stands_for(const bom::Row& row, std::string_view file) const;
+
+  // What the run result reports of the side: its inventory and how its tables were read.
+  kavrin_model::contract::SideInventory inventory() const;
+  std::vector<kavrin_model::contract::TableReading> readings() const;
+
+ private:
+  struct Folded {
+    std::string_view name;  // the first name with this ASCII-folded form
+    std::uint32_t count = 0;
+  };
+
+  void choose_boms(std::vector<std::pair<std::size_t, bom::Bom>> candidates,
+                   std::optional<std::size_t> forced);
+  void index_names();
+  std::optional<std::string> only_drawing_with_stem(std::string_view text) const;
+  Loaded load_drawing(std::string_view name, const RunSpec& spec,
+                      const std::optional<LengthUnit>& unit, kavrin_io_dwg::Reader* dwg) const;
+
+  Side side_;
+  const package::Package* package_;
+  inventory::Roles roles_;
+  std::vector<TableFile> tables_;
+  std::optional<NamedBom> main_bom_;
+  std::vector<NamedBom> other_boms_;
+  std::map<std::string, std::vector<std::string>, std::less<>> stems_;
+  std::map<std::string, Loaded, std::less<>> loaded_;
+
+  std::unordered_map<std::string, Folded> folded_;  // ASCII-folded name -> its names
+  // (role, stem) -> how many names of that role have that stem; sheets and models only.
+  std::map<std::pair<FileRole, std::string>, std::uint32_t, std::less<>> sheet_stems_;
+};
+
+}  // namespace kavrin_engine
