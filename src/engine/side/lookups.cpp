@@ -2,7 +2,7 @@
 
 #include "kavrin_engine/side/side_data.hpp"
 #include "kavrin_text/unicode.hpp"
-#include "side/ascii_fold.hpp"
+#include "ascii_fold.hpp"
 
 namespace kavrin_engine {
 namespace {
@@ -52,7 +52,8 @@ std::optional<std::string> SideData::file_of(const bom::Row& row) const {
     if (!is_sheet_or_model(role(resolved))) return resolved;
   }
   if (auto drawing = only_drawing_with_stem(row.key)) return drawing;
-  if (row.part_number.kind == bom::Text::Kind::Text) return only_drawing_with_stem(row.part_number.value);
+  if (row.part_number.kind == bom::Text::Kind::Text)
+    return only_drawing_with_stem(row.part_number.value);
   return std::nullopt;
 }
 

@@ -38,8 +38,8 @@ kavrin_inspect::Profile measuring_profile(const RunSpec& spec, std::optional<Len
   kavrin_inspect::Profile profile = kavrin_inspect::Profile::cut_etch();
   profile.tolerance = spec.tolerance_profile.compare_abs_mm;
   if (unit) {
-    profile.unit = *unit == LengthUnit::Inch ? kavrin_geom::DrawingUnit::Inch
-                                             : kavrin_geom::DrawingUnit::Mm;
+    profile.unit =
+        *unit == LengthUnit::Inch ? kavrin_geom::DrawingUnit::Inch : kavrin_geom::DrawingUnit::Mm;
   }
   return profile;
 }

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "kavrin_text/unicode.hpp"
-#include "side/ascii_fold.hpp"
+#include "ascii_fold.hpp"
 
 namespace kavrin_engine {
 namespace {
@@ -39,9 +39,35 @@ bom::Settings settings_of(const TableSetting& setting) {
   settings.decimal = setting.decimal;
   settings.sum_duplicates = setting.sum_duplicates;
   for (const kavrin_model::contract::TableColumn& column : setting.columns) {
-    if (auto index = column_index(column.column)) settings.columns.emplace_back(column.field, *index);
+    if (auto index = column_index(column.column))
+      settings.columns.emplace_back(column.field, *index);
   }
   return settings;
+}
+
+// Reads one file as a table of `kind` and interprets it under its setting, if any; `found`
+// receives the bill of materials the table holds.
+TableFile read_table(std::string_view name, std::string_view bytes, table::Kind kind, bool forced,
+                     const TableSetting* setting, std::optional<bom::Bom>& found) {
+  TableFile file;
+  file.name = name;
+  file.format = format_of(kind);
+  file.requested = forced || setting != nullptr;
+  auto content = table::read(kind, bytes);
+  if (!content) {
+    file.error = content.error();
+    return file;
+  }
+  std::optional<bom::Settings> settings;
+  if (setting) settings = settings_of(*setting);
+  bom::Interpretation interpretation = bom::interpret(*content, settings);
+  file.interpretation = std::move(interpretation.reading);
+  file.encoding = content->encoding;
+  file.delimiter = content->delimiter;
+  file.macros = content->macros;
+  file.format = content->format;
+  found = std::move(interpretation.bom);
+  return file;
 }
 
 }  // namespace
@@ -74,29 +100,13 @@ SideData::SideData(Side side, const package::Package& package, const RunSpec& sp
     if (!kind) kind = table::Kind::Delimited;
 
     const auto setting = first_setting.find(name);
-    TableFile file;
-    file.name = name;
-    file.format = format_of(*kind);
-    file.requested = forced || setting != first_setting.end();
-    auto content = table::read(*kind, bytes);
-    if (!content) {
-      file.error = content.error();
-      tables_.push_back(std::move(file));
-      continue;
-    }
-    std::optional<bom::Settings> settings;
-    if (setting != first_setting.end()) settings = settings_of(*setting->second);
-    bom::Interpretation interpretation = bom::interpret(*content, settings);
-    file.interpretation = std::move(interpretation.reading);
-    file.encoding = content->encoding;
-    file.delimiter = content->delimiter;
-    file.macros = content->macros;
-    file.format = content->format;
-    if (interpretation.bom) {
+    const TableSetting* table_setting = setting == first_setting.end() ? nullptr : setting->second;
+    std::optional<bom::Bom> found;
+    tables_.push_back(read_table(name, bytes, *kind, forced, table_setting, found));
+    if (found) {
       if (forced && !forced_candidate) forced_candidate = candidates.size();
-      candidates.emplace_back(tables_.size(), std::move(*interpretation.bom));
+      candidates.emplace_back(tables_.size() - 1, std::move(*found));
     }
-    tables_.push_back(std::move(file));
   }
   choose_boms(std::move(candidates), forced_candidate);
 

@@ -12,7 +12,7 @@ std::string ContractError::display() const {
   return out;
 }
 
-Status<ContractError> schema_version_of(std::string_view text) {
+kavrin_model::Status<ContractError> schema_version_of(std::string_view text) {
   auto document = json::parse(text);
   if (!document.ok()) return fail(ContractError::invalid_document(document.error().display()));
   const json::Object* object = document->as_object();

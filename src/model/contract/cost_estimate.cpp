@@ -12,7 +12,7 @@ bool Figure::names_each_missing_input_once() const {
   return !inputs.empty() && std::adjacent_find(inputs.begin(), inputs.end()) == inputs.end();
 }
 
-Status<std::string> check_figures(const Costs& costs) {
+kavrin_model::Status<std::string> check_figures(const Costs& costs) {
   for (const auto* estimate : {&costs.a, &costs.b, &costs.delta}) {
     if (!*estimate) continue;
     const Estimate& e = **estimate;

@@ -14,7 +14,7 @@ Result<const codes::Entry*, std::string> registered(const Code& code, codes::Cla
   return fail(std::move(message));
 }
 
-Status<std::string> check_diagnostic(const Diagnostic& diagnostic) {
+kavrin_model::Status<std::string> check_diagnostic(const Diagnostic& diagnostic) {
   KAVRIN_TRY_ASSIGN(entry, registered(diagnostic.code, codes::Class::Diagnostic));
   bool exact = diagnostic.params.size() == entry->params.size();
   for (auto it = entry->params.begin(); exact && it != entry->params.end(); ++it) {

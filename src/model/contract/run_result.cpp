@@ -60,16 +60,8 @@ Broken broken_match(const Match& m) {
     if (*metrics && !(*metrics)->figures_valid()) return "a measured area or length is negative";
   }
   if (m.cost) {
-    for (const auto* estimate : {&m.cost->a, &m.cost->b, &m.cost->delta}) {
-      if (!*estimate) continue;
-      const Estimate& e = **estimate;
-      for (const Figure* figure : {&e.mass_kg, &e.cut_time_min, &e.material_cost, &e.machine_cost,
-                                   &e.piece_cost, &e.order_cost}) {
-        if (!figure->names_each_missing_input_once()) {
-          return "a figure without a value names each missing input once";
-        }
-      }
-    }
+    auto figures = check_figures(*m.cost);
+    if (!figures.ok()) return figures.error();
   }
   for (const Alternative& alternative : m.alternatives) {
     if (!alternative.score_in_range()) return "score outside 0..1";

@@ -61,11 +61,11 @@ FileRole role_by_name(std::string_view name);
 // "parts/Flange.Rev.DXF" gives "flange.rev", ".dxf" the empty text.
 std::string name_stem(std::string_view name);
 
-// The unit of the first unit override of the specification for this side and file.
+// The unit of the first unit override of the run specification for this side and file.
 std::optional<LengthUnit> unit_override(const RunSpec& spec, Side side, std::string_view file);
 
-// How a run measures a drawing: layer CUT cut, layer ETCH etch, the specification's compare
-// tolerance for joining, and the unit override when there is one.
+// How a run measures a drawing: layer CUT cut, layer ETCH etch, the run's compare tolerance for
+// joining, and the unit override when there is one.
 kavrin_inspect::Profile measuring_profile(const RunSpec& spec, std::optional<LengthUnit> unit);
 
 class SideData {
@@ -75,7 +75,7 @@ class SideData {
     bom::Bom bom;
   };
 
-  // Gives every name its role, reads the tables and chooses the bills of materials; of the
+  // Gives every name its role, reads the tables and chooses the bills of materials; of the run
   // specification only file_roles and tables are read. Borrows the package for the record's life.
   // Never fails: a table that does not decode keeps its reader error in its TableFile.
   SideData(Side side, const package::Package& package, const RunSpec& spec);
@@ -86,8 +86,8 @@ class SideData {
   SideData& operator=(const SideData&) = delete;
 
   // Reads and measures each part drawing not loaded yet, in name order; `after_each` is called
-  // after each part drawing name, loaded now or before. Reads the specification's unit overrides
-  // and tolerance; without a DWG reader, DWG files are not read.
+  // after each part drawing name, loaded now or before. Reads the run's unit overrides and
+  // tolerance; without a DWG reader, DWG files are not read.
   void load(const RunSpec& spec, kavrin_io_dwg::Reader* dwg,
             const std::function<void()>& after_each = {});
 

@@ -31,6 +31,6 @@ inline constexpr std::uint32_t kSchemaVersion = 1;
 
 // Passes when `text` is one JSON object whose "schema_version" (its last occurrence) is the
 // integer 1 written without sign, fraction or exponent.
-Status<ContractError> schema_version_of(std::string_view text);
+kavrin_model::Status<ContractError> schema_version_of(std::string_view text);
 
 }  // namespace kavrin_model::contract

@@ -111,6 +111,6 @@ struct Costs {
 
 // The check of a stored result: every figure of a, b and delta, in that order, names each missing
 // input once. Fails with "a figure without a value names each missing input once".
-Status<std::string> check_figures(const Costs& costs);
+kavrin_model::Status<std::string> check_figures(const Costs& costs);
 
 }  // namespace kavrin_model::contract

@@ -76,6 +76,6 @@ Result<const codes::Entry*, std::string> registered(const Code& code, codes::Cla
 // entry's parameters, each with a scalar of the entry's type. Fails with the message of
 // registered, or "{code} does not carry exactly its registered parameters". The severity is not
 // compared.
-Status<std::string> check_diagnostic(const Diagnostic& diagnostic);
+kavrin_model::Status<std::string> check_diagnostic(const Diagnostic& diagnostic);
 
 }  // namespace kavrin_model::contract

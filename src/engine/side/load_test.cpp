@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "dxf_plate.hpp"
+#include "kavrin_engine/side/side_data.hpp"
+#include "kavrin_engine/spec/default_spec.hpp"
+
+namespace kavrin_engine {
+namespace {
+
+using kavrin_inspect::testing::plate;
+using DwgKind = kavrin_io_dwg::DwgError::Kind;
+
+// A DWG reader that counts its calls and never answers.
+struct SilentReader : kavrin_io_dwg::Reader {
+  int calls = 0;
+  std::optional<std::string> read(std::string_view) override {
+    ++calls;
+    return std::nullopt;
+  }
+};
+
+// The state of a loaded drawing as a short text.
+std::string state(const Loaded& loaded) {
+  struct Show {
+    std::string operator()(const Loaded::Read& r) const {
+      return "read " + std::string(r.analysis.unit ? unit_name(*r.analysis.unit) : "none");
+    }
+    std::string operator()(const Loaded::Missing&) const { return "missing"; }
+    std::string operator()(const Loaded::Unparsed& u) const { return "unparsed " + std::to_string(u.line); }
+    std::string operator()(const Loaded::Unchecked&) const { return "unchecked"; }
+    std::string operator()(const Loaded::Failed& f) const {
+      return "failed " + std::to_string(static_cast<int>(f.error.kind));
+    }
+  };
+  return std::visit(Show{}, loaded.variant);
+}
+
+TEST(Loading, EveryStateOfAPartDrawing) {
+  const std::string dwg_bytes = "AC1015" + std::string(200, '\0');  // a release, damaged inside
+  package::Package package;
+  for (auto [name, bytes] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"plate.dxf", plate(100, 50).dxf()},
+           {"bare.dxf", plate(100, 50).no_units().dxf()},
+           {"inch.dxf", plate(100, 50).no_units().dxf()},
+           {"broken.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n"},
+           {"hidden.dxf", dwg_bytes},          // DWG bytes under a DXF name
+           {"text.dwg", "not a drawing"},      // fails its version check without a reader
+           {"old.dwg", "AC1009" + std::string(10, ' ')},
+           {"notes.csv", "a\n"}}) {
+    ASSERT_TRUE(package.add(name, bytes, {}));
+  }
+  package.set_aside("../evil.dxf");
+  RunSpec spec = default_spec(nullptr, package);
+  spec.unit_overrides = {{Side::B, "inch.dxf", LengthUnit::Inch},
+                         {Side::B, "inch.dxf", LengthUnit::Mm},  // the first one counts
+                         {Side::A, "bare.dxf", LengthUnit::Mm}};
+
+  const std::map<std::string, std::string> without_reader{
+      {"../evil.dxf", "missing"},
+      {"bare.dxf", "read none"},
+      {"broken.dxf", "unparsed 8"},
+      {"hidden.dxf", "unchecked"},
+      {"inch.dxf", "read inch"},
+      {"old.dwg", "failed " + std::to_string(static_cast<int>(DwgKind::UnsupportedRelease))},
+      {"plate.dxf", "read mm"},
+      {"text.dwg", "failed " + std::to_string(static_cast<int>(DwgKind::NotDwg))},
+  };
+  SideData side(Side::B, package, spec);
+  int reported = 0;
+  side.load(spec, nullptr, [&] { ++reported; });
+  std::map<std::string, std::string> states;
+  for (const auto& [name, loaded] : side.loaded()) states[name] = state(loaded);
+  EXPECT_EQ(states, without_reader);
+  EXPECT_EQ(reported, 7 + 1);
+  const Loaded::Read* read = side.loaded().at("plate.dxf").read();
+  ASSERT_TRUE(read && read->analysis.totals);
+  EXPECT_DOUBLE_EQ(read->analysis.totals->net_area_mm2, 5000);
+  EXPECT_EQ(read->remarks, 0u);
+  EXPECT_FALSE(read->integrity_unchecked);
+  EXPECT_EQ(side.inventory().unreadable,
+            (std::vector<std::string>{"../evil.dxf", "broken.dxf", "old.dwg", "text.dwg"}));
+
+  // Loaded names are skipped, but still reported.
+  SilentReader reader;
+  side.load(spec, &reader, [&] { ++reported; });
+  EXPECT_EQ(reported, 2 * 8);
+  EXPECT_EQ(reader.calls, 0);
+
+  // With a reader, the damaged DWG fails its own check and the reader is not asked.
+  SideData again(Side::B, package, spec);
+  again.load(spec, &reader);
+  EXPECT_EQ(state(again.loaded().at("hidden.dxf")),
+            "failed " + std::to_string(static_cast<int>(DwgKind::Unreadable)));
+  EXPECT_EQ(reader.calls, 0);
+}
+
+TEST(Loading, TheCompareToleranceJoinsContours) {
+  // An outline with a gap of 0.01 mm: open at the default tolerance, closed at 0.05 mm.
+  const std::string dxf = kavrin_inspect::testing::drawing()
+                              .open_path({{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0.01}})
+                              .dxf();
+  package::Package package;
+  ASSERT_TRUE(package.add("gap.dxf", dxf, {}));
+  for (double tolerance : {0.001, 0.05}) {
+    RunSpec spec = default_spec(nullptr, package);
+    spec.tolerance_profile.compare_abs_mm = tolerance;
+    SideData side(Side::B, package, spec);
+    side.load(spec, nullptr);
+    const Loaded::Read* read = side.loaded().at("gap.dxf").read();
+    ASSERT_TRUE(read && !read->analysis.contours.empty());
+    EXPECT_EQ(read->analysis.contours[0].closed, tolerance > 0.01) << tolerance;
+  }
+}
+
+}  // namespace
+}  // namespace kavrin_engine
