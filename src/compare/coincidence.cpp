@@ -1,0 +1,148 @@
+#include "kavrin_compare/coincidence.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "kavrin_compare/measures.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+using kavrin_inspect::Box;
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+struct Side {
+  std::vector<std::span<const Prim>> contours;
+  std::vector<Box> boxes;  // each contour's box, widened by the tolerance
+};
+
+Side side(std::vector<std::span<const Prim>> contours, double tolerance) {
+  Side s{std::move(contours), {}};
+  for (const auto& prims : s.contours) {
+    Box box = extent(prims);
+    s.boxes.push_back({{box.min.x - tolerance, box.min.y - tolerance}, {box.max.x + tolerance, box.max.y + tolerance}});
+  }
+  return s;
+}
+
+bool holds(const Box& box, Point p) {
+  return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
+}
+
+// A uniform grid over boxes: a point finds (a superset of) the boxes that hold it. Boxes that
+// span many cells, or reach to infinity, are tried for every point.
+class BoxIndex {
+ public:
+  explicit BoxIndex(std::span<const Box> boxes) {
+    std::vector<std::uint32_t> gridded;
+    for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+      const Box& b = boxes[i];
+      if (!(b.min.x <= b.max.x && b.min.y <= b.max.y)) continue;  // holds nothing
+      if (std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y)) {
+        gridded.push_back(i);
+        low_ = {std::min(low_.x, b.min.x), std::min(low_.y, b.min.y)};
+        high_ = {std::max(high_.x, b.max.x), std::max(high_.y, b.max.y)};
+      } else {
+        wide_.push_back(i);
+      }
+    }
+    side_ = std::clamp<std::size_t>(std::size_t(std::ceil(std::sqrt(double(gridded.size())))), 1, max_side);
+    step_ = {cell_step(low_.x, high_.x), cell_step(low_.y, high_.y)};
+    cells_.resize(side_ * side_);
+    for (const std::uint32_t i : gridded) {
+      const Box& b = boxes[i];
+      const std::size_t i0 = column(b.min.x, low_.x, step_.x), i1 = column(b.max.x, low_.x, step_.x);
+      const std::size_t j0 = column(b.min.y, low_.y, step_.y), j1 = column(b.max.y, low_.y, step_.y);
+      if ((i1 - i0 + 1) * (j1 - j0 + 1) > max_cells_per_box) {
+        wide_.push_back(i);
+        continue;
+      }
+      for (std::size_t ci = i0; ci <= i1; ++ci)
+        for (std::size_t cj = j0; cj <= j1; ++cj) cells_[ci * side_ + cj].push_back(i);
+    }
+  }
+
+  template <class Visit>
+  bool any_holding(Point p, Visit&& visit) const {
+    if (p.x >= low_.x && p.x <= high_.x && p.y >= low_.y && p.y <= high_.y)
+      for (const std::uint32_t i : cells_[column(p.x, low_.x, step_.x) * side_ + column(p.y, low_.y, step_.y)])
+        if (visit(i)) return true;
+    return std::any_of(wide_.begin(), wide_.end(), visit);
+  }
+
+ private:
+  static constexpr std::size_t max_side = 1024;
+  static constexpr std::size_t max_cells_per_box = 16;
+
+  double cell_step(double low, double high) const {
+    const double step = (high - low) / double(side_);
+    return step > 0 && std::isfinite(step) ? step : 1;
+  }
+  // Monotone in x, so a point inside a box lands in one of the box's cells.
+  std::size_t column(double x, double low, double step) const {
+    const double c = std::floor((x - low) / step);
+    return c <= 0 ? 0 : std::min(std::size_t(c), side_ - 1);
+  }
+
+  Point low_{infinity, infinity};
+  Point high_{-infinity, -infinity};
+  Point step_{1, 1};
+  std::size_t side_ = 1;
+  std::vector<std::vector<std::uint32_t>> cells_;
+  std::vector<std::uint32_t> wide_;
+};
+
+struct Sums {
+  double covered = 0;
+  double total = 0;
+};
+
+Sums covering(const Side& x, const Side& y, double tolerance) {
+  const BoxIndex index(y.boxes);
+  Sums sums;
+  for (const auto& prims : x.contours)
+    for (const Prim& q : prims) {
+      const double length = prim_length(q);
+      sums.total += length;
+      const auto points = samples(q);
+      if (y.contours.empty() || points.empty()) continue;
+      std::size_t hits = 0;
+      for (const Point& p : points) {
+        const auto near = [&](std::uint32_t k) {
+          if (!holds(y.boxes[k], p)) return false;
+          return std::any_of(y.contours[k].begin(), y.contours[k].end(),
+                             [&](const Prim& prim) { return point_to_prim(prim, p) <= tolerance; });
+        };
+        if (index.any_holding(p, near)) ++hits;
+      }
+      sums.covered += length * double(hits) / double(points.size());
+    }
+  return sums;
+}
+
+}  // namespace
+
+double coincidence(const kavrin_inspect::Analysis& a, const kavrin_inspect::Analysis& b,
+                   const Rigid& placement, double tolerance) {
+  std::vector<std::span<const Prim>> mine;
+  for (const auto& c : a.contours) mine.push_back(c.prims);
+  std::vector<std::vector<Prim>> moved;
+  for (const auto& c : b.contours) {
+    auto& list = moved.emplace_back();
+    for (const Prim& prim : c.prims) list.push_back(apply_inverse(placement, prim));
+  }
+  const Side sa = side(std::move(mine), tolerance);
+  const Side sb = side(std::vector<std::span<const Prim>>(moved.begin(), moved.end()), tolerance);
+  const Sums from_a = covering(sa, sb, tolerance);
+  const Sums from_b = covering(sb, sa, tolerance);
+  const double total = from_a.total + from_b.total;
+  if (!(total > 0)) return 0;
+  const double share = (from_a.covered + from_b.covered) / total;
+  return share > 1 ? 1 : (share > 0 ? share : 0);
+}
+
+}  // namespace kavrin_compare

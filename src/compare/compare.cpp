@@ -1,0 +1,142 @@
+#include "kavrin_compare/compare.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "kavrin_compare/registration.hpp"
+#include "kavrin_geom/numeric.hpp"
+#include "prim_points.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+using kavrin_geom::max_skip_nan;
+using kavrin_inspect::Analysis;
+
+std::vector<std::vector<Prim>> prim_lists(std::span<const Contour> contours) {
+  std::vector<std::vector<Prim>> out;
+  out.reserve(contours.size());
+  for (const Contour& c : contours) out.push_back(c.prims);
+  return out;
+}
+
+double noise_bound(const Analysis& a, const Analysis& b) {
+  double largest = 0;
+  for (const Analysis* side : {&a, &b})
+    for (const Contour& c : side->contours)
+      for (const double v : {c.bbox.min.x, c.bbox.min.y, c.bbox.max.x, c.bbox.max.y})
+        largest = max_skip_nan(largest, std::fabs(v));
+  return max_skip_nan(largest * tolerances::noise_share, tolerances::noise_floor);
+}
+
+// The factor by which B's anchor contour is A's grown, when it is one at all.
+std::optional<double> scale_ratio(std::span<const Contour> a, std::span<const Contour> b) {
+  const auto anchor_a = anchor_contour(a);
+  const auto anchor_b = anchor_contour(b);
+  if (!anchor_a || !anchor_b) return std::nullopt;
+  const Contour& x = a[*anchor_a];
+  const Contour& y = b[*anchor_b];
+  const double ratio = x.closed && y.closed && x.area > 0 ? std::sqrt(y.area / x.area) : y.length / x.length;
+  if (!(ratio > 0 && std::isfinite(ratio) && std::fabs(ratio - 1) > tolerances::unit_ratio)) return std::nullopt;
+  return ratio;
+}
+
+// The contours with every coordinate and radius of their primitives multiplied.
+std::vector<Contour> scaled(std::span<const Contour> contours, double factor) {
+  std::vector<Contour> out(contours.begin(), contours.end());
+  for (Contour& c : out)
+    for (Prim& prim : c.prims) {
+      prim = map_points(prim, [&](Point p) { return factor * p; });
+      if (auto* arc = std::get_if<Prim::Arc>(&prim.variant)) arc->r *= factor;
+      if (auto* circle = std::get_if<Prim::Circle>(&prim.variant)) circle->r *= factor;
+    }
+  return out;
+}
+
+double unit_factor(const Analysis& analysis) {
+  return analysis.unit ? kavrin_geom::millimetres_per(*analysis.unit) : 1.0;
+}
+
+std::vector<ReviewReason> review_reasons(const kavrin_geom::Drawing& drawing_a, const Analysis& a,
+                                         const kavrin_geom::Drawing& drawing_b, const Analysis& b) {
+  std::vector<ReviewReason> out;
+  if (!a.issues.empty()) out.push_back(ReviewReason::IssuesInA);
+  if (!b.issues.empty()) out.push_back(ReviewReason::IssuesInB);
+  if (!drawing_a.uninterpreted.empty()) out.push_back(ReviewReason::UninterpretedInA);
+  if (!drawing_b.uninterpreted.empty()) out.push_back(ReviewReason::UninterpretedInB);
+  if (out.empty() && (a.contours.empty() || b.contours.empty())) out.push_back(ReviewReason::NoContours);
+  return out;
+}
+
+}  // namespace
+
+Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, const kavrin_geom::Drawing& drawing_b,
+                   const Analysis& b, const Tolerances& tolerances) {
+  const double t = tolerances.compare;
+  Comparison c;
+  c.reasons = review_reasons(drawing_a, a, drawing_b, b);
+  c.epsilon = noise_bound(a, b);
+
+  const auto lists_b = prim_lists(b.contours);
+  const std::size_t count_a = a.contours.size();
+  const bool complete_sides = count_a == b.contours.size();
+  const bool both = !a.contours.empty() && !b.contours.empty();
+  std::size_t plain_matched = 0;
+  if (both) {
+    const Registration plain = register_contours(a.contours, lists_b, false, t);
+    c.placement = plain.rigid;
+    plain_matched = plain.matched;
+  }
+  Paired paired = differences(a.contours, b.contours, apply_inverse(c.placement, lists_b), std::nullopt, t,
+                              tolerances.notice);
+
+  if (both && !paired.differences.empty()) {
+    const Registration mirrored = register_contours(a.contours, lists_b, true, t);
+    if (mirrored.matched > plain_matched) {
+      c.mirrored = mirrored.rigid;
+      c.reasons.push_back(ReviewReason::PossibleMirror);
+      if (mirrored.matched == count_a && complete_sides) c.set_aside = std::exchange(paired.differences, {});
+    } else if (const auto ratio = scale_ratio(a.contours, b.contours)) {
+      const auto grown = scaled(a.contours, *ratio);
+      const Registration fit = register_contours(grown, lists_b, false, t * std::max(*ratio, 1.0));
+      if (fit.matched == count_a && complete_sides) {
+        c.possible_scale = ratio;
+        if (!fit.rigid.mirror && !fit.rigid.rotates() && !fit.rigid.shifts()) {
+          paired = differences(a.contours, b.contours, lists_b, ratio, t, tolerances.notice);
+          c.placement = Rigid::identity();
+        }
+      }
+    }
+  }
+
+  const double factor_a = unit_factor(a);
+  const double factor_b = unit_factor(b);
+  const bool same_units = a.unit == b.unit;
+  auto texts_a = texts_of(drawing_a, factor_a);
+  for (TextItem& item : texts_a) item.at = apply(c.placement, item.at);
+  c.texts = text_differences(texts_a, texts_of(drawing_b, factor_b), max_skip_nan(t, c.epsilon));
+  c.differences = std::move(paired.differences);
+  c.residual = paired.residual;
+
+  if (!c.reasons.empty()) {
+    c.verdict = verdicts::review;
+  } else if (!c.differences.empty() || !c.texts.empty()) {
+    c.verdict = verdicts::modified;
+  } else {
+    const auto entities = representation(raw_entities(drawing_a, factor_a), raw_entities(drawing_b, factor_b),
+                                         c.placement, t);
+    const bool same = !c.placement.mirror && !c.placement.rotates() && c.residual <= c.epsilon &&
+                      !c.placement.shifts() && entities.in_order && same_units;
+    c.verdict = same ? verdicts::same : verdicts::equivalent;
+    c.reordered = !entities.in_order && entities.permutation;
+    c.resegmented = !entities.in_order && !entities.permutation;
+  }
+  c.rotated = c.placement.rotates();
+  c.translated = c.placement.shifts();
+  c.unit_converted = !same_units;
+  c.within_tolerance = c.residual > c.epsilon;
+  c.transform_verified = paired.exact;
+  return c;
+}
+
+}  // namespace kavrin_compare

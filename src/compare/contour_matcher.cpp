@@ -1,0 +1,144 @@
+#include "contour_matcher.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kavrin_compare/measures.hpp"
+#include "kavrin_geom/numeric.hpp"
+#include "prim_points.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+// Lists longer than this pair their primitives through an index instead of a plain search.
+constexpr std::size_t indexed_prims = 16;
+
+constexpr Point no_key{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+
+// The kind of a primitive, chains apart by their point counts.
+std::uint64_t prim_key(const Prim& prim) {
+  const auto* chain = std::get_if<Prim::Curve>(&prim.variant);
+  return prim.variant.index() + (chain ? std::uint64_t(chain->points.size()) << 2 : 0);
+}
+
+}  // namespace
+
+ContourMatcher::Kinds ContourMatcher::kinds_of(const std::vector<Prim>& list) {
+  Kinds kinds;
+  for (const Prim& prim : list) {
+    switch (prim.variant.index()) {
+      case 0: ++kinds.lines; break;
+      case 1: ++kinds.arcs; break;
+      case 2: ++kinds.circles; break;
+      default:
+        ++kinds.chains;
+        kinds.chain_points += std::get<Prim::Curve>(prim.variant).points.size();
+    }
+  }
+  return kinds;
+}
+
+ContourMatcher::KeyBox ContourMatcher::key_box(std::span<const Prim> prims) {
+  kavrin_inspect::Box box = empty_box();
+  bool any = false;
+  bool all_finite = true;
+  for (const Prim& prim : prims)
+    for_each_key_point(prim, [&](Point p) {
+      any = true;
+      all_finite = all_finite && finite(p);
+      box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+      box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+    });
+  if (!any || !all_finite) return std::nullopt;
+  return box;
+}
+
+bool ContourMatcher::within_reach(const KeyBox& a, const KeyBox& b) const {
+  if (!a || !b) return true;
+  return std::fabs(a->min.x - b->min.x) <= reach_ && std::fabs(a->min.y - b->min.y) <= reach_ &&
+         std::fabs(a->max.x - b->max.x) <= reach_ && std::fabs(a->max.y - b->max.y) <= reach_;
+}
+
+void ContourMatcher::near(const PointGrid& grid, const KeyBox& box, std::vector<std::uint32_t>& out) {
+  out.clear();
+  grid.near(box ? box->min : no_key, out);
+  std::sort(out.begin(), out.end());
+}
+
+ContourMatcher::ContourMatcher(PrimLists second, double tolerance)
+    : second_(second), tolerance_(tolerance), reach_(2 * tolerance), prim_index_(second.size()) {
+  boxes_.reserve(second.size());
+  for (std::size_t i = 0; i < second.size(); ++i) {
+    const auto& list = second[i];
+    boxes_.push_back(key_box(list));
+    auto bucket = buckets_.try_emplace(kinds_of(list), reach_).first;
+    bucket->second.insert(boxes_.back() ? boxes_.back()->min : no_key, std::uint32_t(i));
+    if (list.size() <= indexed_prims) continue;
+    PrimIndex& index = prim_index_[i].emplace();
+    for (std::size_t j = 0; j < list.size(); ++j) {
+      index.boxes.push_back(key_box(std::span(&list[j], 1)));
+      auto prims = index.buckets.try_emplace(prim_key(list[j]), reach_).first;
+      prims->second.insert(index.boxes.back() ? index.boxes.back()->min : no_key, std::uint32_t(j));
+    }
+  }
+}
+
+std::optional<double> ContourMatcher::pair_prims(const std::vector<Prim>& first, std::size_t second,
+                                                 std::vector<char>& used,
+                                                 std::vector<std::uint32_t>& found) const {
+  const auto& partners = second_[second];
+  used.assign(partners.size(), 0);
+  double largest = 0;
+  const auto take = [&](const Prim& prim, std::size_t j) {
+    if (used[j]) return false;
+    const double d = prim_distance(prim, partners[j]);
+    if (!(d <= tolerance_)) return false;
+    used[j] = 1;
+    largest = kavrin_geom::max_skip_nan(largest, d);
+    return true;
+  };
+  const auto& index = prim_index_[second];
+  std::size_t first_free = 0;
+  for (const Prim& prim : first) {
+    bool fitted = false;
+    if (!index) {
+      while (first_free < partners.size() && used[first_free]) ++first_free;
+      for (std::size_t j = first_free; j < partners.size() && !fitted; ++j) fitted = take(prim, j);
+    } else {
+      const auto bucket = index->buckets.find(prim_key(prim));
+      if (bucket == index->buckets.end()) return std::nullopt;
+      const KeyBox box = key_box(std::span(&prim, 1));
+      near(bucket->second, box, found);
+      for (std::size_t k = 0; k < found.size() && !fitted; ++k)
+        fitted = within_reach(box, index->boxes[found[k]]) && take(prim, found[k]);
+    }
+    if (!fitted) return std::nullopt;
+  }
+  return largest;
+}
+
+std::vector<ContourMatch> ContourMatcher::match(PrimLists first) const {
+  std::vector<ContourMatch> out;
+  std::vector<char> taken(second_.size(), 0);
+  std::vector<std::uint32_t> lists;
+  std::vector<std::uint32_t> prims;
+  std::vector<char> used;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const auto bucket = buckets_.find(kinds_of(first[i]));
+    if (bucket == buckets_.end()) continue;
+    const KeyBox box = key_box(first[i]);
+    near(bucket->second, box, lists);
+    for (const std::uint32_t j : lists) {
+      if (taken[j] || !within_reach(box, boxes_[j])) continue;
+      if (const auto d = pair_prims(first[i], j, used, prims)) {
+        taken[j] = 1;
+        out.push_back({i, j, *d});
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace kavrin_compare

@@ -1,0 +1,56 @@
+#pragma once
+// The contour matcher over a fixed second side, for laying many placements of one first side onto
+// it. Exact prefilters (same primitive kinds, boxes of the deciding points within the tolerance)
+// skip only lists and primitives that cannot match, and what is left is tried in list order, so
+// the first fit stays the one a plain search would take.
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "kavrin_compare/registration.hpp"
+#include "kavrin_inspect/issue.hpp"
+#include "point_grid.hpp"
+
+namespace kavrin_compare {
+
+class ContourMatcher {
+ public:
+  ContourMatcher(PrimLists second, double tolerance);
+  std::vector<ContourMatch> match(PrimLists first) const;
+
+ private:
+  // How many primitives of each kind a list holds (chains with their points).
+  struct Kinds {
+    std::uint64_t lines = 0, arcs = 0, circles = 0, chains = 0, chain_points = 0;
+    auto operator<=>(const Kinds&) const = default;
+  };
+  // The box of the points that decide the primitive distance; nothing when one is not finite
+  // (a NaN is passed over by the distance, so no box can bound it).
+  using KeyBox = std::optional<kavrin_inspect::Box>;
+  // The primitives of one long list by kind (and chain length), each found by the low corner of
+  // its key box.
+  struct PrimIndex {
+    std::map<std::uint64_t, PointGrid> buckets;
+    std::vector<KeyBox> boxes;
+  };
+
+  static Kinds kinds_of(const std::vector<Prim>& list);
+  static KeyBox key_box(std::span<const Prim> prims);
+  bool within_reach(const KeyBox& a, const KeyBox& b) const;
+  // The ids of a grid that may lie within reach of the box, ascending.
+  static void near(const PointGrid& grid, const KeyBox& box, std::vector<std::uint32_t>& out);
+  std::optional<double> pair_prims(const std::vector<Prim>& first, std::size_t second,
+                                   std::vector<char>& used, std::vector<std::uint32_t>& found) const;
+
+  PrimLists second_;
+  double tolerance_;
+  double reach_;  // the key boxes of a matching pair differ by at most this in each coordinate
+  std::map<Kinds, PointGrid> buckets_;  // the lists by kinds, found by the low corner of their key boxes
+  std::vector<KeyBox> boxes_;
+  std::vector<std::optional<PrimIndex>> prim_index_;  // for lists worth indexing
+};
+
+}  // namespace kavrin_compare

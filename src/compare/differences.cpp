@@ -1,0 +1,424 @@
+#include "kavrin_compare/differences.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kavrin_compare/measures.hpp"
+#include "kavrin_geom/numeric.hpp"
+#include "prim_points.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+using kavrin_geom::max_skip_nan;
+using kavrin_geom::min_skip_nan;
+using kavrin_geom::total_order_less;
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+struct LoneCircle {
+  Point c;
+  double r = 0;
+};
+
+std::optional<LoneCircle> lone_circle(std::span<const Prim> prims) {
+  if (prims.size() != 1) return std::nullopt;
+  const auto* circle = std::get_if<Prim::Circle>(&prims[0].variant);
+  if (!circle) return std::nullopt;
+  return LoneCircle{circle->c, circle->r};
+}
+
+bool arcs_only(std::span<const Prim> prims) {
+  return !prims.empty() && std::all_of(prims.begin(), prims.end(), [](const Prim& p) {
+    return std::holds_alternative<Prim::Arc>(p.variant);
+  });
+}
+
+bool outer(const Contour& c) { return c.closed && c.process == Process::Cut && c.depth == 0; }
+
+double width(const Box& b) { return b.max.x - b.min.x; }
+double height(const Box& b) { return b.max.y - b.min.y; }
+
+// How far two boxes overlap along the axis where they overlap least; negative when apart.
+double overlap(const Box& a, const Box& b) {
+  return min_skip_nan(min_skip_nan(a.max.x, b.max.x) - max_skip_nan(a.min.x, b.min.x),
+                      min_skip_nan(a.max.y, b.max.y) - max_skip_nan(a.min.y, b.min.y));
+}
+
+// The box of the sample points of a contour.
+Box sample_box(std::span<const Prim> prims) {
+  Box box = empty_box();
+  for (const Prim& prim : prims)
+    for (const Point& p : samples(prim)) {
+      box.min = {min_skip_nan(box.min.x, p.x), min_skip_nan(box.min.y, p.y)};
+      box.max = {max_skip_nan(box.max.x, p.x), max_skip_nan(box.max.y, p.y)};
+    }
+  return box;
+}
+
+bool finite(const Box& b) { return kavrin_compare::finite(b.min) && kavrin_compare::finite(b.max); }
+
+// A box around every point a contour's primitives measure distances to: its extent, with the
+// whole circle of each arc (an arc's radius need not agree with its points).
+Box cover_box(std::span<const Prim> prims) {
+  Box box = extent(prims);
+  for (const Prim& prim : prims)
+    if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
+      const Prim whole[] = {Prim{Prim::Circle{arc->r, arc->c}}};
+      const Box circle = extent(whole);
+      box = {{min_skip_nan(box.min.x, circle.min.x), min_skip_nan(box.min.y, circle.min.y)},
+             {max_skip_nan(box.max.x, circle.max.x), max_skip_nan(box.max.y, circle.max.y)}};
+    }
+  return box;
+}
+
+// How far outside a contour's cover box the samples of another may lie and still be within the
+// tolerance of it: the tolerance, twice for safety, and a margin for rounding.
+double reach_around(const Box& cover, double tolerance) {
+  const double size = std::max({std::fabs(cover.min.x), std::fabs(cover.min.y), std::fabs(cover.max.x),
+                                std::fabs(cover.max.y), 1.0});
+  return 2 * tolerance + 1e-9 * size;
+}
+
+// False only when the samples of one contour cannot all lie within the tolerance of the other.
+bool may_lie_within(const Box& samples_of_x, const Box& cover_of_y, double tolerance) {
+  if (!finite(samples_of_x) || !finite(cover_of_y)) return true;
+  const double reach = reach_around(cover_of_y, tolerance);
+  return !(samples_of_x.min.x < cover_of_y.min.x - reach || samples_of_x.min.y < cover_of_y.min.y - reach ||
+           samples_of_x.max.x > cover_of_y.max.x + reach || samples_of_x.max.y > cover_of_y.max.y + reach);
+}
+
+// Circles by the x of their centres, for visiting those that may lie within a distance of a
+// point; circles whose centre is not finite are visited always.
+class ByX {
+ public:
+  explicit ByX(const std::vector<std::pair<Point, std::size_t>>& circles) {
+    for (const auto& [c, index] : circles)
+      (kavrin_compare::finite(c) ? sorted_ : odd_).push_back({c.x, index});
+    std::sort(sorted_.begin(), sorted_.end());
+  }
+
+  // Calls visit(index) for every circle whose centre may lie within `reach` of p (a superset),
+  // nearest in x first on each side; `reach` may shrink while visiting.
+  template <class Visit>
+  void visit(Point p, const double& reach, Visit&& visit_index) const {
+    for (const auto& [x, index] : odd_) visit_index(index);
+    if (!kavrin_compare::finite(p)) {
+      for (const auto& [x, index] : sorted_) visit_index(index);
+      return;
+    }
+    const auto mid = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair(p.x, std::size_t{0}));
+    const auto beyond = [&](double x) { return std::fabs(x - p.x) > reach * (1 + 1e-12); };
+    for (auto it = mid; it != sorted_.end() && !beyond(it->first); ++it) visit_index(it->second);
+    for (auto it = mid; it != sorted_.begin() && !beyond((it - 1)->first); --it) visit_index((it - 1)->second);
+  }
+
+ private:
+  std::vector<std::pair<double, std::size_t>> sorted_;
+  std::vector<std::pair<double, std::size_t>> odd_;
+};
+
+class Pairing {
+ public:
+  Pairing(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
+          std::optional<double> scale, double tolerance, double notice)
+      : a_(a), b_(b), moved_(b_moved), scale_(scale), t_(tolerance), n_(notice),
+        free_a_(a.size(), 1), free_b_(b.size(), 1) {
+    for (const Contour& c : a) {
+      box_a_.push_back(extent(c.prims));
+      circle_a_.push_back(lone_circle(c.prims));
+      arcs_a_.push_back(arcs_only(c.prims));
+    }
+    for (const auto& list : b_moved) {
+      box_b_.push_back(extent(list));
+      circle_b_.push_back(lone_circle(list));
+      arcs_b_.push_back(arcs_only(list));
+    }
+  }
+
+  Paired run() {
+    match_primitives();
+    match_shapes();
+    for (const auto& [i, j] : pairs_) layer_and_process(i, j);
+    for (int pass = scale_ ? 0 : 1; pass <= 3; ++pass) circle_pass(pass);
+    circles_against_arcs();
+    lone_circles_left();
+    outline();
+    by_overlap();
+    for (std::size_t j = 0; j < b_.size(); ++j)
+      if (free_b_[j]) emit({}, j, kind::Local{{}, box_b_[j], {}}, false);
+    std::stable_sort(out_.differences.begin(), out_.differences.end(), [](const Difference& x, const Difference& y) {
+      if (x.kind.index() != y.kind.index()) return x.kind.index() < y.kind.index();
+      if (x.a != y.a) return x.a < y.a;  // absent before present
+      return x.b < y.b;
+    });
+    return std::move(out_);
+  }
+
+ private:
+  void pair(std::size_t i, std::size_t j) { free_a_[i] = 0, free_b_[j] = 0; }
+  void emit(std::optional<std::size_t> i, std::optional<std::size_t> j, DifferenceKind kind, bool minor) {
+    out_.differences.push_back({i, j, std::move(kind), minor});
+  }
+  double distance_of(std::size_t i, std::size_t j) const { return symmetric_distance(a_[i].prims, moved_[j]); }
+  void matched(std::size_t i, std::size_t j, double distance) {
+    pair(i, j);
+    pairs_.push_back({i, j});
+    out_.residual = max_skip_nan(out_.residual, distance);
+  }
+
+  void match_primitives() {
+    std::vector<std::vector<Prim>> mine;
+    for (const Contour& c : a_) mine.push_back(c.prims);
+    for (const ContourMatch& m : match_contours(mine, moved_, t_)) matched(m.first, m.second, m.distance);
+  }
+
+  void match_shapes() {
+    std::vector<Box> samples_a(a_.size()), samples_b(b_.size()), cover_a(a_.size()), cover_b(b_.size());
+    for (std::size_t i = 0; i < a_.size(); ++i)
+      if (free_a_[i]) samples_a[i] = sample_box(a_[i].prims), cover_a[i] = cover_box(a_[i].prims);
+    // B's contours by the left edge of their samples, which must lie within A's box.
+    std::vector<std::pair<double, std::size_t>> by_left;
+    std::vector<std::size_t> always;
+    for (std::size_t j = 0; j < b_.size(); ++j) {
+      if (!free_b_[j]) continue;
+      samples_b[j] = sample_box(moved_[j]);
+      cover_b[j] = cover_box(moved_[j]);
+      if (finite(samples_b[j]))
+        by_left.push_back({samples_b[j].min.x, j});
+      else
+        always.push_back(j);
+    }
+    std::sort(by_left.begin(), by_left.end());
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < a_.size(); ++i) {
+      if (!free_a_[i]) continue;
+      found = always;
+      auto from = by_left.begin(), to = by_left.end();
+      if (finite(cover_a[i])) {
+        const double reach = reach_around(cover_a[i], t_);
+        from = std::lower_bound(by_left.begin(), by_left.end(), std::pair(cover_a[i].min.x - reach, std::size_t{0}));
+        to = std::upper_bound(from, by_left.end(),
+                              std::pair(cover_a[i].max.x + reach, std::numeric_limits<std::size_t>::max()));
+      }
+      for (auto it = from; it != to; ++it) found.push_back(it->second);
+      std::sort(found.begin(), found.end());
+      for (const std::size_t j : found) {
+        if (!free_b_[j] || a_[i].closed != b_[j].closed) continue;
+        if (!may_lie_within(samples_a[i], cover_b[j], t_) || !may_lie_within(samples_b[j], cover_a[i], t_)) continue;
+        const double d = distance_of(i, j);
+        if (!(d <= t_)) continue;
+        matched(i, j, d);
+        out_.exact = false;
+        break;
+      }
+    }
+  }
+
+  void layer_and_process(std::size_t i, std::size_t j) {
+    const Contour& x = a_[i];
+    const Contour& y = b_[j];
+    if (x.process != y.process || x.layer != y.layer)
+      emit(i, j, kind::ProcessLayer{x.layer, y.layer, box_a_[i], x.process, y.process}, false);
+  }
+
+  // The centre distance that ranks B's circle j for A's circle i in a pass, when the pair meets
+  // the pass's condition.
+  std::optional<double> rank(int pass, std::size_t i, std::size_t j) const {
+    const LoneCircle& x = *circle_a_[i];
+    const LoneCircle& y = *circle_b_[j];
+    if (pass == 0) {
+      const double s = *scale_;
+      if (!(std::fabs(s * x.r - y.r) <= t_)) return std::nullopt;
+      const double d = distance(s * x.c, y.c);
+      if (!(d <= max_skip_nan(s, 1) * t_)) return std::nullopt;
+      return d;
+    }
+    if (pass == 2 && !(std::fabs(x.r - y.r) <= t_)) return std::nullopt;
+    const double d = distance(x.c, y.c);
+    if (pass == 1 && !(d <= t_)) return std::nullopt;
+    if (pass == 3 && !(d < min_skip_nan(x.r, y.r))) return std::nullopt;
+    return d;
+  }
+
+  // How far apart the centres of a pair may lie in a pass; in the last pass the radius of the
+  // circle looked from bounds it.
+  double reach(int pass, double radius) const {
+    if (pass == 0) return max_skip_nan(*scale_, 1) * t_;
+    if (pass == 1) return t_;
+    if (pass == 3 && !std::isnan(radius)) return radius;
+    return infinity;
+  }
+  Point centre_a(int pass, std::size_t i) const {
+    return pass == 0 ? *scale_ * circle_a_[i]->c : circle_a_[i]->c;
+  }
+
+  void circle_pass(int pass) {
+    std::vector<std::pair<Point, std::size_t>> mine, theirs;
+    for (std::size_t i = 0; i < a_.size(); ++i)
+      if (free_a_[i] && circle_a_[i]) mine.push_back({centre_a(pass, i), i});
+    for (std::size_t j = 0; j < b_.size(); ++j)
+      if (free_b_[j] && circle_b_[j]) theirs.push_back({circle_b_[j]->c, j});
+    const ByX index_a(mine), index_b(theirs);
+    // The radius pass looks further only for a circle that some radius of B's fits.
+    std::vector<double> radii;
+    for (const auto& entry : theirs)
+      if (std::isfinite(circle_b_[entry.second]->r)) radii.push_back(circle_b_[entry.second]->r);
+    std::sort(radii.begin(), radii.end());
+    const auto no_radius_fits = [&](double r) {
+      const double margin = t_ * (1 + 1e-12) + 1e-12 * std::fabs(r);
+      return std::lower_bound(radii.begin(), radii.end(), r - margin) ==
+             std::upper_bound(radii.begin(), radii.end(), r + margin);
+    };
+    for (const auto& entry : mine) {
+      const std::size_t i = entry.second;
+      if (pass == 2 && std::isfinite(circle_a_[i]->r) && no_radius_fits(circle_a_[i]->r)) continue;
+      std::optional<std::size_t> best;
+      double nearest = 0;
+      double reach = this->reach(pass, circle_a_[i]->r);
+      index_b.visit(entry.first, reach, [&](std::size_t j) {
+        if (!free_b_[j]) return;
+        const auto d = rank(pass, i, j);
+        if (!d) return;
+        if (!best || total_order_less(*d, nearest) || (!total_order_less(nearest, *d) && j < *best)) {
+          best = j, nearest = *d;
+          if (nearest < reach) reach = nearest;
+        }
+      });
+      if (!best || contested(pass, i, *best, nearest, index_a)) continue;
+      const LoneCircle& x = *circle_a_[i];
+      const LoneCircle& y = *circle_b_[*best];
+      pair(i, *best);
+      const double grown = std::fabs(x.r - y.r);
+      if (grown > t_) emit(i, *best, kind::CircleDiameter{x.c, 2 * x.r, 2 * y.r}, n_ >= 2 * grown);
+      const double moved = distance(x.c, y.c);
+      if (moved > t_) emit(i, *best, kind::CircleCentre{x.c, y.c, x.r}, moved <= n_);
+      layer_and_process(i, *best);
+    }
+  }
+
+  // Another free circle of A meets the pass's condition with B's circle j at most as far off.
+  bool contested(int pass, std::size_t i, std::size_t j, double nearest, const ByX& index_a) const {
+    double reach = this->reach(pass, circle_b_[j]->r);
+    if (nearest < reach) reach = nearest;
+    bool found = false;
+    index_a.visit(circle_b_[j]->c, reach, [&](std::size_t k) {
+      if (found || k == i || !free_a_[k]) return;
+      const auto d = rank(pass, k, j);
+      found = d && !total_order_less(nearest, *d);
+    });
+    return found;
+  }
+
+  // The arcs lie on the circle (centre and radius within the tolerance).
+  bool circle_of_arcs(const LoneCircle& circle, std::span<const Prim> arcs) const {
+    return std::all_of(arcs.begin(), arcs.end(), [&](const Prim& p) {
+      const auto& arc = std::get<Prim::Arc>(p.variant);
+      return distance(arc.c, circle.c) <= t_ && std::fabs(arc.r - circle.r) <= t_;
+    });
+  }
+
+  void circles_against_arcs() {
+    std::vector<std::size_t> circles_b, arcs_b;
+    for (std::size_t j = 0; j < b_.size(); ++j) {
+      if (free_b_[j] && circle_b_[j]) circles_b.push_back(j);
+      if (free_b_[j] && arcs_b_[j]) arcs_b.push_back(j);
+    }
+    for (std::size_t i = 0; i < a_.size(); ++i) {
+      if (!free_a_[i] || !(circle_a_[i] || arcs_a_[i])) continue;
+      for (const std::size_t j : circle_a_[i] ? arcs_b : circles_b) {
+        if (!free_b_[j]) continue;
+        if (!(circle_a_[i] ? circle_of_arcs(*circle_a_[i], moved_[j]) : circle_of_arcs(*circle_b_[j], a_[i].prims)))
+          continue;
+        pair(i, j);
+        emit(i, j, kind::Local{box_a_[i], box_b_[j], distance_of(i, j)}, false);
+        layer_and_process(i, j);
+        break;
+      }
+    }
+  }
+
+  void lone_circles_left() {
+    for (std::size_t i = 0; i < a_.size(); ++i)
+      if (free_a_[i] && circle_a_[i]) {
+        free_a_[i] = 0;
+        emit(i, {}, kind::CircleRemoved{circle_a_[i]->c, circle_a_[i]->r}, false);
+      }
+    for (std::size_t j = 0; j < b_.size(); ++j)
+      if (free_b_[j] && circle_b_[j]) {
+        free_b_[j] = 0;
+        emit({}, j, kind::CircleAdded{circle_b_[j]->c, circle_b_[j]->r}, false);
+      }
+  }
+
+  void outline() {
+    std::vector<std::size_t> mine, theirs;
+    for (std::size_t i = 0; i < a_.size(); ++i)
+      if (free_a_[i] && outer(a_[i])) mine.push_back(i);
+    for (std::size_t j = 0; j < b_.size(); ++j)
+      if (free_b_[j] && outer(b_[j])) theirs.push_back(j);
+    if (mine.size() != 1 || theirs.size() != 1) return;
+    const std::size_t i = mine[0], j = theirs[0];
+    const Box& x = box_a_[i];
+    const Box& y = box_b_[j];
+    bool extent_changed = false;
+    const auto extent_of = [&](double sa, double sb, Axis axis) {
+      const double change = std::fabs(sa - sb);
+      if (!(change > t_)) return;
+      emit(i, j, kind::OutlineExtent{sa, sb, axis}, change <= n_);
+      extent_changed = true;
+    };
+    extent_of(width(x), width(y), Axis::X);
+    extent_of(height(x), height(y), Axis::Y);
+    if (!extent_changed || a_[i].prims.size() != moved_[j].size()) {
+      const double d = distance_of(i, j);
+      emit(i, j, kind::Local{x, y, d}, d <= n_);
+    }
+    pair(i, j);
+  }
+
+  void by_overlap() {
+    for (std::size_t i = 0; i < a_.size(); ++i) {
+      if (!free_a_[i]) continue;
+      std::optional<std::size_t> best;
+      double most = 0;
+      for (std::size_t j = 0; j < b_.size(); ++j) {
+        if (!free_b_[j]) continue;
+        const double o = overlap(box_a_[i], box_b_[j]);
+        if (o >= 0 && (!best || o >= most)) best = j, most = o;
+      }
+      free_a_[i] = 0;
+      if (!best) {
+        emit(i, {}, kind::Local{box_a_[i], {}, {}}, false);
+        continue;
+      }
+      free_b_[*best] = 0;
+      const double d = distance_of(i, *best);
+      emit(i, *best, kind::Local{box_a_[i], box_b_[*best], d}, d <= n_);
+      layer_and_process(i, *best);
+    }
+  }
+
+  std::span<const Contour> a_;
+  std::span<const Contour> b_;
+  PrimLists moved_;
+  std::optional<double> scale_;
+  double t_;
+  double n_;
+  std::vector<char> free_a_, free_b_;
+  std::vector<Box> box_a_, box_b_;
+  std::vector<std::optional<LoneCircle>> circle_a_, circle_b_;
+  std::vector<char> arcs_a_, arcs_b_;  // non-empty lists of arcs only
+  std::vector<std::pair<std::size_t, std::size_t>> pairs_;  // primitive, then shape matches, in order
+  Paired out_;
+};
+
+}  // namespace
+
+Paired differences(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
+                   std::optional<double> scale, double tolerance, double notice) {
+  return Pairing(a, b, b_moved, scale, tolerance, notice).run();
+}
+
+}  // namespace kavrin_compare

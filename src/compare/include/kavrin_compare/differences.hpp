@@ -1,0 +1,94 @@
+#pragma once
+// The contour differences of two drawings once B lies in A's frame: contours that changed their
+// layer or process, holes that changed, appeared or disappeared, a changed outline, and every
+// other contour that changed, appeared or disappeared.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "kavrin_compare/registration.hpp"
+#include "kavrin_inspect/contour.hpp"
+
+namespace kavrin_compare {
+
+using kavrin_inspect::Box;
+using kavrin_inspect::Process;
+
+enum class Axis : std::uint8_t { X, Y };
+
+// The alternatives in their sorting order.
+namespace kind {
+struct OutlineExtent {
+  double a = 0;  // A's width (axis x) or height (axis y)
+  double b = 0;
+  Axis axis = Axis::X;
+  bool operator==(const OutlineExtent&) const = default;
+};
+struct Local {
+  std::optional<Box> region_a;
+  std::optional<Box> region_b;  // in A's frame
+  std::optional<double> distance;  // symmetric distance of the two contours
+  bool operator==(const Local&) const = default;
+};
+struct CircleDiameter {
+  Point centre;  // A's
+  double a = 0;
+  double b = 0;
+  bool operator==(const CircleDiameter&) const = default;
+};
+struct CircleCentre {
+  Point a;
+  Point b;  // in A's frame
+  double radius = 0;  // A's
+  bool operator==(const CircleCentre&) const = default;
+};
+struct CircleRemoved {
+  Point centre;
+  double radius = 0;
+  bool operator==(const CircleRemoved&) const = default;
+};
+struct CircleAdded {
+  Point centre;  // in A's frame
+  double radius = 0;
+  bool operator==(const CircleAdded&) const = default;
+};
+struct ProcessLayer {
+  std::string layer_a;
+  std::string layer_b;
+  Box region;  // of A's contour
+  Process process_a = Process::Cut;
+  Process process_b = Process::Cut;
+  bool operator==(const ProcessLayer&) const = default;
+};
+}  // namespace kind
+
+using DifferenceKind = std::variant<kind::OutlineExtent, kind::Local, kind::CircleDiameter, kind::CircleCentre,
+                                    kind::CircleRemoved, kind::CircleAdded, kind::ProcessLayer>;
+
+struct Difference {
+  std::optional<std::size_t> a;  // A's contour; absent when it exists only in B
+  std::optional<std::size_t> b;  // B's contour; absent when it exists only in A
+  DifferenceKind kind;
+  bool minor = false;  // within the notice tolerance
+  bool operator==(const Difference&) const = default;
+};
+
+struct Paired {
+  std::vector<Difference> differences;  // by kind, then A's contour, then B's
+  double residual = 0;  // the largest distance of a matched contour pair
+  bool exact = true;    // every pair matched primitive by primitive
+  bool operator==(const Paired&) const = default;
+};
+
+// b_moved holds B's primitives in A's frame (one list per B contour); of B's contours only the
+// closed flag, process, depth and layer are read. With a scale factor, holes of A scaled by it
+// pair with B's first.
+Paired differences(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
+                   std::optional<double> scale, double tolerance, double notice);
+
+}  // namespace kavrin_compare

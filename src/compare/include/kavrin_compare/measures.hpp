@@ -1,0 +1,45 @@
+#pragma once
+// Measures of primitives: sample points, the distance from a point, the box, the length, and how
+// far one primitive list strays from another. NaN values are passed over wherever a smallest or a
+// largest is taken.
+
+#include <span>
+#include <vector>
+
+#include "kavrin_inspect/issue.hpp"
+#include "kavrin_inspect/prim.hpp"
+
+namespace kavrin_compare {
+
+using kavrin_geom::Point;
+using kavrin_inspect::Box;
+using kavrin_inspect::Prim;
+
+// The box of nothing: +infinity below, -infinity above.
+Box empty_box();
+
+// Points along the primitive: 9 on a line (both ends exact), 32 on a circle, 31 inside an arc
+// followed by its start, mid point and end, and at most 65 of a chain (ending with its last).
+std::vector<Point> samples(const Prim& prim);
+
+// The distance from p to the primitive; +infinity for a chain of fewer than 2 points.
+double point_to_prim(const Prim& prim, Point p);
+
+// The box around the primitives; an arc counts with each axis point it passes.
+Box extent(std::span<const Prim> prims);
+
+double prim_length(const Prim& prim);
+
+// The largest distance from a sample point of x to the nearest primitive of y: 0 when x has no
+// samples, +infinity when y is empty and x is not.
+double directed_distance(std::span<const Prim> x, std::span<const Prim> y);
+// The larger of both directed distances.
+double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y);
+
+// An arc runs counter-clockwise when it turns left at its mid point; its sweep lies in [0, 2π),
+// signed negative for a clockwise arc.
+bool counter_clockwise(const Prim::Arc& arc);
+double sweep(const Prim::Arc& arc);
+double signed_sweep(const Prim::Arc& arc);
+
+}  // namespace kavrin_compare

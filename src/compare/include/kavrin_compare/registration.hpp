@@ -1,0 +1,56 @@
+#pragma once
+// Registration: the rigid placement that lays drawing A's contours onto drawing B's, found among
+// candidates proposed by characteristic segments of both drawings; and the contour matcher it is
+// judged by.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "kavrin_compare/rigid.hpp"
+#include "kavrin_inspect/contour.hpp"
+
+namespace kavrin_compare {
+
+using kavrin_inspect::Contour;
+using PrimLists = std::span<const std::vector<Prim>>;
+
+struct ContourMatch {
+  std::size_t first = 0;   // index in the first list
+  std::size_t second = 0;  // index in the second list
+  double distance = 0;     // the largest primitive distance of the pair
+  bool operator==(const ContourMatch&) const = default;
+};
+
+struct Registration {
+  Rigid rigid;
+  std::size_t matched = 0;  // contour pairs matched under `rigid`
+  std::size_t tried = 0;    // candidates laid onto B (matcher runs)
+  bool operator==(const Registration&) const = default;
+};
+
+// The characteristic points of the primitives, in order: the ends of a line, the ends and the
+// centre of an arc, the centre of a circle, the first and the last point of a chain.
+std::vector<Point> landmarks(std::span<const Prim> prims);
+
+// How far apart two primitives of the same kind are (direction does not matter); +infinity for
+// different kinds and for chains of different point counts.
+double prim_distance(const Prim& a, const Prim& b);
+
+// The pairs of lists whose primitives pair one to one within the tolerance, in the order of the
+// first lists; each list of the first side takes the first free list of the second side that
+// matches, and each of its primitives the first free partner that fits.
+std::vector<ContourMatch> match_contours(PrimLists first, PrimLists second, double tolerance);
+
+// The outer cut contour of largest area, else the contour of largest length; the first of equals.
+std::optional<std::size_t> anchor_contour(std::span<const Contour> contours);
+
+// The placements worth trying, the identity (with the mirror flag) first.
+std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance);
+
+// The first candidate under which most contours of A match a list of B; it stops at the first
+// that matches every contour on both sides.
+Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance);
+
+}  // namespace kavrin_compare

@@ -1,0 +1,156 @@
+#include "kavrin_compare/measures.hpp"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "kavrin_geom/angle.hpp"
+#include "kavrin_geom/numeric.hpp"
+#include "prim_points.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+using kavrin_geom::full_turn;
+using kavrin_geom::max_skip_nan;
+using kavrin_geom::min_skip_nan;
+using kavrin_geom::reduce_radians;
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr int line_steps = 8;     // 9 points, both ends included
+constexpr int circle_points = 32;
+constexpr int arc_steps = 32;     // 31 inner points
+constexpr std::size_t chain_samples = 64;
+
+double angle_of(Point p, Point centre) { return std::atan2(p.y - centre.y, p.x - centre.x); }
+
+// The angle from the arc's start to the direction `angle`, measured in the arc's direction.
+double angle_from_start(const Prim::Arc& arc, double angle) {
+  const double start = angle_of(arc.a, arc.c);
+  return reduce_radians(signed_sweep(arc) > 0 ? angle - start : start - angle);
+}
+
+Point on_circle(Point centre, double r, double angle) {
+  return {centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)};
+}
+
+double to_segment(Point p, Point a, Point b) {
+  const Point d = b - a;
+  const double dd = dot(d, d);
+  double t = 0;
+  if (dd != 0) {
+    t = dot(p - a, d) / dd;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  }
+  return distance(p, a + t * d);
+}
+
+void widen(Box& box, Point p) {
+  box.min.x = min_skip_nan(box.min.x, p.x);
+  box.min.y = min_skip_nan(box.min.y, p.y);
+  box.max.x = max_skip_nan(box.max.x, p.x);
+  box.max.y = max_skip_nan(box.max.y, p.y);
+}
+
+}  // namespace
+
+Box empty_box() { return Box{{infinity, infinity}, {-infinity, -infinity}}; }
+
+bool counter_clockwise(const Prim::Arc& arc) {
+  return (arc.b.y - arc.mid.y) * (arc.mid.x - arc.a.x) > (arc.mid.y - arc.a.y) * (arc.b.x - arc.mid.x);
+}
+
+double sweep(const Prim::Arc& arc) {
+  const double start = angle_of(arc.a, arc.c);
+  const double end = angle_of(arc.b, arc.c);
+  return reduce_radians(counter_clockwise(arc) ? end - start : start - end);
+}
+
+double signed_sweep(const Prim::Arc& arc) { return counter_clockwise(arc) ? sweep(arc) : -sweep(arc); }
+
+std::vector<Point> samples(const Prim& prim) {
+  std::vector<Point> out;
+  if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
+    for (int k = 0; k < line_steps; ++k) out.push_back(line->a + (k / double(line_steps)) * (line->b - line->a));
+    out.push_back(line->b);
+  } else if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
+    for (int k = 0; k < circle_points; ++k) out.push_back(on_circle(circle->c, circle->r, full_turn * k / circle_points));
+  } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
+    const double start = angle_of(arc->a, arc->c);
+    const double turn = signed_sweep(*arc);
+    for (int k = 1; k < arc_steps; ++k) out.push_back(on_circle(arc->c, arc->r, start + turn * k / arc_steps));
+    out.insert(out.end(), {arc->a, arc->mid, arc->b});
+  } else {
+    const auto& points = std::get<Prim::Curve>(prim.variant).points;
+    if (points.empty()) return out;
+    const std::size_t step = points.size() >= chain_samples ? points.size() / chain_samples : 1;
+    for (std::size_t i = 0; i < points.size(); i += step) out.push_back(points[i]);
+    out.push_back(points.back());
+  }
+  return out;
+}
+
+double point_to_prim(const Prim& prim, Point p) {
+  if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) return to_segment(p, line->a, line->b);
+  if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant))
+    return std::fabs(distance(p, circle->c) - circle->r);
+  if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
+    if (sweep(*arc) >= angle_from_start(*arc, angle_of(p, arc->c)))
+      return std::fabs(distance(p, arc->c) - arc->r);
+    return min_skip_nan(distance(p, arc->a), distance(p, arc->b));
+  }
+  const auto& points = std::get<Prim::Curve>(prim.variant).points;
+  double nearest = infinity;
+  for (std::size_t i = 1; i < points.size(); ++i)
+    nearest = min_skip_nan(nearest, to_segment(p, points[i - 1], points[i]));
+  return nearest;
+}
+
+Box extent(std::span<const Prim> prims) {
+  Box box = empty_box();
+  for (const Prim& prim : prims) {
+    if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
+      widen(box, {circle->c.x - circle->r, circle->c.y - circle->r});
+      widen(box, {circle->c.x + circle->r, circle->c.y + circle->r});
+    } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
+      widen(box, arc->a), widen(box, arc->mid), widen(box, arc->b);
+      const double turn = sweep(*arc);
+      const Point axis[] = {{arc->r, 0}, {0, arc->r}, {-arc->r, 0}, {0, -arc->r}};
+      for (int k = 0; k < 4; ++k)
+        if (angle_from_start(*arc, k * (std::numbers::pi / 2)) <= turn) widen(box, arc->c + axis[k]);
+    } else {
+      for_each_key_point(prim, [&](Point p) { widen(box, p); });
+    }
+  }
+  return box;
+}
+
+double prim_length(const Prim& prim) {
+  if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) return distance(line->a, line->b);
+  if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) return full_turn * circle->r;
+  if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) return arc->r * sweep(*arc);
+  const auto& points = std::get<Prim::Curve>(prim.variant).points;
+  double sum = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) sum += distance(points[i - 1], points[i]);
+  return sum;
+}
+
+double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
+  double largest = 0;
+  for (const Prim& prim : x)
+    for (const Point& p : samples(prim)) {
+      double nearest = infinity;
+      for (const Prim& q : y) {
+        nearest = min_skip_nan(nearest, point_to_prim(q, p));
+        if (nearest == 0) break;  // nothing comes nearer
+      }
+      largest = max_skip_nan(largest, nearest);
+    }
+  return largest;
+}
+
+double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y) {
+  return max_skip_nan(directed_distance(x, y), directed_distance(y, x));
+}
+
+}  // namespace kavrin_compare

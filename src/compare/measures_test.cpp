@@ -1,0 +1,102 @@
+#include "kavrin_compare/measures.hpp"
+
+#include <gtest/gtest.h>
+
+#include "kavrin_compare/coincidence.hpp"
+#include "kavrin_compare/registration.hpp"
+#include "test_support.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+using namespace test;
+
+TEST(Samples, LineArcAndChain) {
+  const auto on_line = samples(line(0.1, 0.7, 3.3, -9.1));
+  ASSERT_EQ(on_line.size(), 9u);
+  EXPECT_EQ(on_line.front(), (Point{0.1, 0.7}));
+  EXPECT_EQ(on_line.back(), (Point{3.3, -9.1}));
+  EXPECT_EQ(samples(circle(0, 0, 1)).size(), 32u);
+
+  const Prim quarter = arc(5, 5, 2, 10, 100);
+  const auto on_arc = samples(quarter);
+  ASSERT_EQ(on_arc.size(), 34u);
+  const auto& a = std::get<Prim::Arc>(quarter.variant);
+  EXPECT_EQ(on_arc[31], a.a);
+  EXPECT_EQ(on_arc[32], a.mid);
+  EXPECT_EQ(on_arc[33], a.b);
+
+  Prim::Curve chain;
+  for (int i = 0; i < 130; ++i) chain.points.push_back({double(i), 0});
+  const auto on_chain = samples(Prim{chain});
+  ASSERT_EQ(on_chain.size(), 66u);
+  for (std::size_t k = 0; k < 65; ++k) EXPECT_EQ(on_chain[k].x, double(2 * k));
+  EXPECT_EQ(on_chain.back().x, 129);
+}
+
+TEST(PointToPrim, Cases) {
+  struct Case {
+    const char* what;
+    Prim prim;
+    Point p;
+    double distance;
+  };
+  const double r2 = std::sqrt(2.0);
+  const Case cases[] = {
+      {"beyond a line's end", line(0, 0, 10, 0), {13, 4}, 5},
+      {"beside a line", line(0, 0, 10, 0), {4, -3}, 3},
+      {"a line of no length", line(1, 1, 1, 1), {4, 5}, 5},
+      {"outside a quarter arc at 45 degrees", arc(0, 0, 1, 0, 90), {2 / r2, 2 / r2}, 1},
+      {"at 180 degrees of a quarter arc", arc(0, 0, 1, 0, 90), {-1, 0}, r2},
+      {"inside a circle", circle(0, 0, 5), {3, 0}, 2},
+      {"a chain of one point", Prim{Prim::Curve{{{0, 0}}}}, {0, 0}, INFINITY},
+  };
+  for (const Case& c : cases) {
+    const double d = point_to_prim(c.prim, c.p);
+    EXPECT_TRUE(d == c.distance || std::fabs(d - c.distance) <= 1e-12) << c.what << ": " << d;
+  }
+}
+
+TEST(Extent, ArcsReachOnlyTheAxisPointsTheyPass) {
+  const Prim half[] = {arc(3, 4, 2, 0, 180)};
+  const Box box = extent(half);
+  EXPECT_NEAR(box.min.x, 1, 1e-12);
+  EXPECT_NEAR(box.min.y, 4, 1e-12);
+  EXPECT_NEAR(box.max.x, 5, 1e-12);
+  EXPECT_NEAR(box.max.y, 6, 1e-12);
+  const Box nothing = extent({});
+  EXPECT_EQ(nothing, empty_box());
+}
+
+TEST(PrimDistance, DirectionDoesNotMatter) {
+  EXPECT_EQ(prim_distance(line(0, 0, 5, 1), line(5, 1, 0, 0)), 0);
+  const Prim forward = arc(0, 0, 3, 20, 130);
+  const auto& f = std::get<Prim::Arc>(forward.variant);
+  const Prim backward{Prim::Arc{f.r, f.b, f.mid, f.a, f.c}};
+  EXPECT_EQ(prim_distance(forward, backward), 0);
+  EXPECT_NEAR(std::fabs(signed_sweep(std::get<Prim::Arc>(backward.variant)) + signed_sweep(f)), 0, 1e-12);
+  EXPECT_EQ(prim_distance(line(0, 0, 1, 0), circle(0, 0, 1)), INFINITY);
+}
+
+TEST(Coincidence, WholeNoneAndPart) {
+  Analysis a;
+  a.contours = {rectangle(0, 0, 100, 50), hole(20, 20, 10)};
+  const Analysis empty;
+  EXPECT_EQ(coincidence(a, a, Rigid::identity(), 0.01), 1);
+  EXPECT_EQ(coincidence(a, empty, Rigid::identity(), 0.01), 0);
+  EXPECT_EQ(coincidence(empty, empty, Rigid::identity(), 0.01), 0);
+
+  // B is A turned by 90° and shifted; laid back, it coincides wholly.
+  Analysis b;
+  b.contours = mapped(a.contours, turn(90, 10, 5));
+  EXPECT_NEAR(coincidence(a, b, turn(90, 10, 5), 0.01), 1, 1e-12);
+
+  // Without the hole in B: the rectangle coincides, the hole's length does not.
+  Analysis plain;
+  plain.contours = {a.contours[0]};
+  const double outline = 300, circumference = std::numbers::pi * 10;
+  EXPECT_NEAR(coincidence(a, plain, Rigid::identity(), 0.01), 2 * outline / (2 * outline + circumference), 1e-12);
+}
+
+}  // namespace
+}  // namespace kavrin_compare

@@ -1,0 +1,243 @@
+#include "kavrin_compare/registration.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "contour_matcher.hpp"
+#include "kavrin_geom/numeric.hpp"
+#include "point_grid.hpp"
+#include "prim_points.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+using kavrin_geom::max_skip_nan;
+using kavrin_geom::min_skip_nan;
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+struct Segment {
+  Point start;
+  Point end;
+  double length = 0;
+};
+
+Segment segment(Point start, Point end) { return {start, end, distance(start, end)}; }
+
+// The smaller of the two pairings of end points, straight and crosswise.
+double ends_distance(Point a0, Point a1, Point b0, Point b1) {
+  return min_skip_nan(max_skip_nan(distance(a0, b0), distance(a1, b1)),
+                      max_skip_nan(distance(a0, b1), distance(a1, b0)));
+}
+
+double chain_distance(const std::vector<Point>& a, const std::vector<Point>& b) {
+  if (a.size() != b.size()) return infinity;
+  if (a.empty()) return 0;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  double forward = nan;
+  double backward = nan;
+  for (std::size_t i = 0, n = a.size(); i < n; ++i) {
+    forward = max_skip_nan(forward, distance(a[i], b[i]));
+    backward = max_skip_nan(backward, distance(a[i], b[n - 1 - i]));
+  }
+  return min_skip_nan(forward, backward);
+}
+
+// A's segments: the anchor's lines, or the lines from the anchor's last landmark to every
+// landmark of the other contours; the longest few above the tolerance, longest first.
+std::vector<Segment> anchor_segments(std::span<const Contour> a, std::size_t anchor, bool by_lines,
+                                     double tolerance) {
+  std::vector<Segment> out;
+  if (by_lines) {
+    for (const Prim& prim : a[anchor].prims)
+      if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) out.push_back(segment(line->a, line->b));
+  } else if (const auto own = landmarks(a[anchor].prims); !own.empty()) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (i != anchor)
+        for (const Point& p : landmarks(a[i].prims)) out.push_back(segment(own.back(), p));
+  }
+  std::erase_if(out, [&](const Segment& s) { return !(s.length > tolerance); });
+  std::stable_sort(out.begin(), out.end(), [](const Segment& x, const Segment& y) { return x.length > y.length; });
+  if (out.size() > tolerances::anchor_segments) out.resize(tolerances::anchor_segments);
+  return out;
+}
+
+// Calls visit(start, end) for each of B's segments in order until it returns false: every line
+// both ways, or the lines from each centre of an arc or circle to each landmark.
+template <class Visit>
+void for_each_b_segment(PrimLists b, bool by_lines, Visit&& visit) {
+  if (by_lines) {
+    for (const auto& list : b)
+      for (const Prim& prim : list)
+        if (const auto* line = std::get_if<Prim::Line>(&prim.variant))
+          if (!visit(line->a, line->b) || !visit(line->b, line->a)) return;
+    return;
+  }
+  std::vector<Point> centres;
+  std::vector<Point> points;
+  for (const auto& list : b) {
+    for (const Prim& prim : list) {
+      if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) centres.push_back(arc->c);
+      if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) centres.push_back(circle->c);
+    }
+    const auto own = landmarks(list);
+    points.insert(points.end(), own.begin(), own.end());
+  }
+  for (const Point& c : centres)
+    for (const Point& p : points)
+      if (!visit(c, p)) return;
+}
+
+// A cheap test on the squared length of a segment from start to end that rejects only lengths
+// clearly outside [low, high]; the margin covers the rounding of either way of measuring.
+struct LengthWindow {
+  double low2 = 0;
+  double high2 = 0;
+  LengthWindow(double low, double high) {
+    constexpr double margin = 1e-6;
+    low2 = low > 0 ? low * (1 - margin) * low * (1 - margin) : 0;
+    high2 = high * (1 + margin) * high * (1 + margin);
+  }
+  bool outside(Point start, Point end) const {
+    const double dx = end.x - start.x, dy = end.y - start.y;
+    const double squared = dx * dx + dy * dy;
+    return squared < low2 || squared > high2;
+  }
+};
+
+// The placement that lays segment a (already mirrored when asked) onto segment b.
+Rigid laid_onto(const Segment& a, const Segment& b, bool mirror) {
+  const Point u = (1 / a.length) * (a.end - a.start);
+  const Point v = (1 / b.length) * (b.end - b.start);
+  Rigid r{dot(u, v), u.x * v.y - u.y * v.x, 0, 0, mirror};
+  r.tx = b.start.x - (r.cos * a.start.x - r.sin * a.start.y);
+  r.ty = b.start.y - (r.sin * a.start.x + r.cos * a.start.y);
+  return r;
+}
+
+bool same_placement(const Rigid& x, const Rigid& y) {
+  return std::fabs(x.cos - y.cos) < tolerances::duplicate_turn &&
+         std::fabs(x.sin - y.sin) < tolerances::duplicate_turn &&
+         std::fabs(x.tx - y.tx) < tolerances::duplicate_shift &&
+         std::fabs(x.ty - y.ty) < tolerances::duplicate_shift;
+}
+
+}  // namespace
+
+std::vector<Point> landmarks(std::span<const Prim> prims) {
+  std::vector<Point> out;
+  for (const Prim& prim : prims) {
+    if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
+      out.insert(out.end(), {line->a, line->b});
+    } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
+      out.insert(out.end(), {arc->a, arc->b, arc->c});
+    } else if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
+      out.push_back(circle->c);
+    } else if (const auto& points = std::get<Prim::Curve>(prim.variant).points; !points.empty()) {
+      out.insert(out.end(), {points.front(), points.back()});
+    }
+  }
+  return out;
+}
+
+double prim_distance(const Prim& a, const Prim& b) {
+  if (a.variant.index() != b.variant.index()) return infinity;
+  if (const auto* x = std::get_if<Prim::Line>(&a.variant)) {
+    const auto& y = std::get<Prim::Line>(b.variant);
+    return ends_distance(x->a, x->b, y.a, y.b);
+  }
+  if (const auto* x = std::get_if<Prim::Arc>(&a.variant)) {
+    const auto& y = std::get<Prim::Arc>(b.variant);
+    return max_skip_nan(distance(x->mid, y.mid), ends_distance(x->a, x->b, y.a, y.b));
+  }
+  if (const auto* x = std::get_if<Prim::Circle>(&a.variant)) {
+    const auto& y = std::get<Prim::Circle>(b.variant);
+    return max_skip_nan(distance(x->c, y.c), std::fabs(x->r - y.r));
+  }
+  return chain_distance(std::get<Prim::Curve>(a.variant).points, std::get<Prim::Curve>(b.variant).points);
+}
+
+std::vector<ContourMatch> match_contours(PrimLists first, PrimLists second, double tolerance) {
+  return ContourMatcher(second, tolerance).match(first);
+}
+
+std::optional<std::size_t> anchor_contour(std::span<const Contour> contours) {
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    const Contour& c = contours[i];
+    if (c.closed && c.process == kavrin_inspect::Process::Cut && c.depth == 0 &&
+        (!best || kavrin_geom::total_order_less(contours[*best].area, c.area)))
+      best = i;
+  }
+  if (best) return best;
+  for (std::size_t i = 0; i < contours.size(); ++i)
+    if (!best || kavrin_geom::total_order_less(contours[*best].length, contours[i].length)) best = i;
+  return best;
+}
+
+std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance) {
+  std::vector<Rigid> out{Rigid::identity(mirror)};
+  const auto anchor = anchor_contour(a);
+  if (!anchor) return out;
+  const auto& anchor_prims = a[*anchor].prims;
+  const bool by_lines = std::any_of(anchor_prims.begin(), anchor_prims.end(),
+                                    [](const Prim& p) { return std::holds_alternative<Prim::Line>(p.variant); });
+  const auto mine = anchor_segments(a, *anchor, by_lines, tolerance);
+  if (mine.empty()) return out;
+
+  PointGrid known(tolerances::duplicate_shift);
+  known.insert({out[0].tx, out[0].ty}, 0);
+  std::vector<std::uint32_t> near;
+  bool full = false;
+  for (Segment s : mine) {
+    if (mirror) s.start.y = -s.start.y, s.end.y = -s.end.y;
+    const LengthWindow window(s.length - 2 * tolerance, s.length + 2 * tolerance);
+    for_each_b_segment(b, by_lines, [&](Point start, Point end) {
+      if (window.outside(start, end)) return true;
+      const Segment theirs = segment(start, end);
+      if (std::fabs(s.length - theirs.length) > 2 * tolerance || s.length == 0 || theirs.length == 0)
+        return true;
+      const Rigid r = laid_onto(s, theirs, mirror);
+      near.clear();
+      known.near({r.tx, r.ty}, near);
+      if (std::any_of(near.begin(), near.end(), [&](std::uint32_t k) { return same_placement(out[k], r); }))
+        return true;
+      known.insert({r.tx, r.ty}, std::uint32_t(out.size()));
+      out.push_back(r);
+      full = out.size() >= tolerances::max_candidates;
+      return !full;
+    });
+    if (full) return out;
+  }
+  std::stable_partition(out.begin() + 1, out.end(), [](const Rigid& r) { return !r.rotates(); });
+  return out;
+}
+
+Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance) {
+  const ContourMatcher matcher(b, tolerance);
+  std::vector<std::vector<Prim>> laid(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) laid[i].resize(a[i].prims.size());
+  Registration best;
+  const auto lay = [&](const Rigid& rigid) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+      for (std::size_t j = 0; j < a[i].prims.size(); ++j) laid[i][j] = apply(rigid, a[i].prims[j]);
+    ++best.tried;
+    return matcher.match(laid).size();
+  };
+  const auto complete = [&](std::size_t k) { return k == a.size() && k == b.size(); };
+
+  // The identity always comes first: when it matches everything, no other candidate is needed.
+  best.rigid = Rigid::identity(mirror);
+  best.matched = lay(best.rigid);
+  if (complete(best.matched)) return best;
+  const auto placements = candidates(a, b, mirror, tolerance);
+  for (std::size_t i = 1; i < placements.size(); ++i) {
+    const std::size_t k = lay(placements[i]);
+    if (k > best.matched) best.rigid = placements[i], best.matched = k;
+    if (complete(k)) break;
+  }
+  return best;
+}
+
+}  // namespace kavrin_compare

@@ -1,0 +1,133 @@
+#include "kavrin_compare/registration.hpp"
+
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+using namespace test;
+
+std::vector<Contour> plate_with_holes() {
+  return {rectangle(0, 0, 120, 80), hole(20, 20, 10), hole(95, 25, 6), hole(30, 60, 14)};
+}
+
+TEST(Rigid, InverseUndoesThePlacement) {
+  for (const Rigid& r : {turn(37, 4, -9), turn(200, -1, 3, true), Rigid::identity(true)}) {
+    const Point p{12.5, -3.25};
+    const Point back = apply_inverse(r, apply(r, p));
+    EXPECT_NEAR(back.x, p.x, 1e-12);
+    EXPECT_NEAR(back.y, p.y, 1e-12);
+  }
+  EXPECT_EQ(apply(Rigid::identity(true), Point{2, 3}), (Point{2, -3}));
+  EXPECT_FALSE(turn(0, 5, 5).rotates());
+  EXPECT_TRUE(turn(180).rotates());
+}
+
+TEST(Landmarks, InPrimitiveOrder) {
+  const Prim chain{Prim::Curve{{{7, 7}}}};
+  const Prim prims[] = {line(0, 0, 1, 0), circle(5, 5, 1), chain, Prim{Prim::Curve{}}};
+  EXPECT_EQ(landmarks(prims), (std::vector<Point>{{0, 0}, {1, 0}, {5, 5}, {7, 7}, {7, 7}}));
+}
+
+TEST(MatchContours, FirstFitInOrder) {
+  // Two equal holes in B: the first free one is taken, then the second.
+  const std::vector<std::vector<Prim>> first{{circle(0, 0, 1)}, {circle(0, 0, 1)}, {line(0, 0, 1, 0)}};
+  const std::vector<std::vector<Prim>> second{{line(1, 0, 0, 0), line(0, 0, 0, 1)},
+                                              {circle(0, 0.0005, 1)},
+                                              {circle(0, 0, 1.0002)},
+                                              {line(1, 0, 0, 0)}};
+  EXPECT_EQ(match_contours(first, second, 0.001),
+            (std::vector<ContourMatch>{{0, 1, 0.0005}, {1, 2, 1.0002 - 1}, {2, 3, 0}}));
+  const std::vector<std::vector<Prim>> empty{{}};
+  EXPECT_EQ(match_contours(empty, empty, 0.001), (std::vector<ContourMatch>{{0, 0, 0}}));
+}
+
+TEST(MatchContours, LongListsPairThroughTheIndexAsThroughAPlainSearch) {
+  // A chain of 40 lines, and the same lines in B starting elsewhere and drawn backwards.
+  std::vector<Prim> mine, theirs;
+  for (int i = 0; i < 40; ++i) mine.push_back(line(i, 0, i + 1, 0));
+  for (int i = 0; i < 40; ++i) theirs.push_back(line((i + 17) % 40 + 1, 0, (i + 17) % 40, 0));
+  const std::vector<std::vector<Prim>> first{mine}, second{{theirs}};
+  EXPECT_EQ(match_contours(first, second, 0.001).size(), 1u);
+  theirs[5] = line(0, 1, 1, 1);
+  const std::vector<std::vector<Prim>> changed{{theirs}};
+  EXPECT_TRUE(match_contours(first, changed, 0.001).empty());
+}
+
+TEST(Register, IdenticalDrawingsNeedOneCandidate) {
+  const auto a = plate_with_holes();
+  const auto reg = register_contours(a, lists_of(a), false, 0.001);
+  EXPECT_EQ(reg.rigid, Rigid::identity());
+  EXPECT_EQ(reg.matched, 4u);
+  EXPECT_EQ(reg.tried, 1u);
+}
+
+TEST(Register, FindsTurnsShiftsAndMirrors) {
+  struct Case {
+    const char* what;
+    Rigid placement;
+  };
+  const Case cases[] = {{"turned 90° and shifted (10, 5)", turn(90, 10, 5)},
+                        {"turned 30° and shifted", turn(30, -7, 2)},
+                        {"mirrored and shifted", turn(0, 0, 100, true)}};
+  const auto a = plate_with_holes();
+  for (const Case& c : cases) {
+    const auto reg = register_contours(a, lists_of(mapped(a, c.placement)), c.placement.mirror, 0.001);
+    EXPECT_EQ(reg.matched, 4u) << c.what;
+    EXPECT_NEAR(reg.rigid.cos, c.placement.cos, 1e-9) << c.what;
+    EXPECT_NEAR(reg.rigid.sin, c.placement.sin, 1e-9) << c.what;
+    EXPECT_NEAR(reg.rigid.tx, c.placement.tx, 1e-9) << c.what;
+    EXPECT_NEAR(reg.rigid.ty, c.placement.ty, 1e-9) << c.what;
+    EXPECT_EQ(reg.rigid.mirror, c.placement.mirror) << c.what;
+  }
+}
+
+TEST(Register, DiscWithHolesTurnsByItsHolePattern) {
+  const std::vector<Contour> a{contour({circle(0, 0, 50)}, 7854), hole(30, 0, 8), hole(0, 20, 6), hole(-10, -25, 5)};
+  const Rigid placement = turn(72, 3, 4);
+  const auto reg = register_contours(a, lists_of(mapped(a, placement)), false, 0.001);
+  EXPECT_EQ(reg.matched, 4u);
+  EXPECT_NEAR(reg.rigid.cos, placement.cos, 1e-9);
+  EXPECT_NEAR(reg.rigid.sin, placement.sin, 1e-9);
+}
+
+TEST(Candidates, IdentityFirstThenNonTurning) {
+  const auto a = plate_with_holes();
+  const auto b = lists_of(mapped(a, turn(0, 50, 0)));
+  const auto list = candidates(a, b, true, 0.001);
+  ASSERT_GT(list.size(), 2u);
+  EXPECT_EQ(list[0], Rigid::identity(true));
+  for (const Rigid& r : list) EXPECT_TRUE(r.mirror);
+  const auto turning = std::find_if(list.begin() + 1, list.end(), [](const Rigid& r) { return r.rotates(); });
+  EXPECT_TRUE(std::all_of(turning, list.end(), [](const Rigid& r) { return r.rotates(); }));
+
+  const std::vector<Contour> tiny{rectangle(0, 0, 0.0005, 0.0005)};
+  EXPECT_EQ(candidates(tiny, lists_of(tiny), false, 0.001), (std::vector<Rigid>{Rigid::identity()}));
+}
+
+TEST(Candidates, StopAtTheLimitInGenerationOrder) {
+  // A square of side 10 against 12,000 lines of length 10 along x, each in its own place: every
+  // line proposes a shift (laid forwards) and a half turn (laid backwards) for each square side.
+  const std::vector<Contour> a{rectangle(0, 0, 10, 10)};
+  std::vector<std::vector<Prim>> b(1);
+  for (int i = 0; i < 12'000; ++i) b[0].push_back(line(i, 2 * i, i + 10, 2 * i));
+  const auto list = candidates(a, b, false, 0.001);
+  ASSERT_EQ(list.size(), 20'000u);
+  EXPECT_TRUE(list[1].rotates());  // line 0 laid forwards is the identity again
+  EXPECT_FALSE(list[2].rotates());
+  EXPECT_EQ(list[2].tx, 1);
+  EXPECT_EQ(list[2].ty, 2);
+}
+
+TEST(AnchorContour, LargestOuterElseLongest) {
+  std::vector<Contour> contours{hole(0, 0, 50), rectangle(0, 0, 10, 10), rectangle(20, 0, 10, 10)};
+  EXPECT_EQ(anchor_contour(contours), 1u);
+  for (Contour& c : contours) c.closed = false;
+  EXPECT_EQ(anchor_contour(contours), 0u);
+  EXPECT_EQ(anchor_contour({}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kavrin_compare
