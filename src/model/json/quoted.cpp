@@ -1,5 +1,7 @@
 #include "kavrin_model/json/quoted.hpp"
 
+#include "kavrin_model/utf8.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
@@ -49,37 +51,6 @@ void append_hex_escape(std::string& out, const char* prefix, std::uint32_t value
 // True for the printable ASCII bytes written unchanged.
 bool plain_ascii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\'; }
 
-// Decodes the well-formed UTF-8 sequence of two to four bytes at the start of `bytes`; returns its
-// length (0 if the sequence is ill-formed: overlong, surrogate, above U+10FFFF or cut short).
-std::size_t decode_multibyte(std::string_view bytes, std::uint32_t& code_point) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = at(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;  // bounds of the second byte, which rule out the ill-formed values
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
-  std::uint32_t value = lead & (0x7Fu >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((at(i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (at(i) & 0x3Fu);
-  }
-  code_point = value;
-  return length;
-}
-
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view text) {
@@ -106,9 +77,10 @@ void append_quoted(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    std::uint32_t code_point = 0;
-    const std::size_t length = decode_multibyte(text.substr(i), code_point);
-    if (length == 0) {
+    const Utf8Char c = read_utf8(text.substr(i));
+    const std::uint32_t code_point = c.code_point;
+    const std::size_t length = c.length;
+    if (!c.valid) {
       append_hex_escape(out, "\\x{", byte);
       ++i;
     } else {

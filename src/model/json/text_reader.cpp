@@ -5,6 +5,7 @@
 
 #include "fast_float/fast_float.h"
 #include "kavrin_model/json/quoted.hpp"
+#include "kavrin_model/utf8.hpp"
 
 namespace kavrin_model::json {
 namespace {
@@ -17,45 +18,6 @@ int hex_value(unsigned char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Length of the well-formed UTF-8 sequence at s[i] (lead byte >= 0x80), or 0 when it is not one.
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
-  else if (b0 == 0xE0) { n = 3; lo = 0xA0; }
-  else if (b0 == 0xED) { n = 3; hi = 0x9F; }
-  else if (b0 >= 0xE1 && b0 <= 0xEF) n = 3;
-  else if (b0 == 0xF0) { n = 4; lo = 0x90; }
-  else if (b0 == 0xF4) { n = 4; hi = 0x8F; }
-  else if (b0 >= 0xF1 && b0 <= 0xF3) n = 4;
-  else return 0;
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
-  }
-  return n;
 }
 
 }  // namespace
@@ -271,9 +233,9 @@ Result<std::string_view, Error> TextReader::parse_string() {
     } else if (c < 0x80) {
       ++index_;
     } else {
-      const std::size_t n = utf8_sequence(text_, index_);
-      if (n == 0) return fail(syntax_past("invalid unicode code point"));
-      index_ += n;
+      const Utf8Char character = read_utf8(text_.substr(index_));
+      if (!character.valid) return fail(syntax_past("invalid unicode code point"));
+      index_ += character.length;
     }
   }
 }

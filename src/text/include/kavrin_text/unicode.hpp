@@ -5,22 +5,13 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include "kavrin_model/utf8.hpp"
 
 namespace kavrin_text {
 
-// One code point read from UTF-8 and the number of bytes it took.
-struct Utf8Char {
-  char32_t code_point;
-  std::size_t length;
-};
-
-// Reads the code point at the start of the non-empty `utf8`. An ill-formed sequence reads as
-// U+FFFD over its maximal subpart: the lead byte and the continuation bytes that fit it, at least
-// one byte, so that reading on from there replaces each malformed sequence once.
-Utf8Char read_utf8(std::string_view utf8);
-
-// Appends `code_point` (a scalar value: not a surrogate, at most U+10FFFF) as UTF-8.
-void append_utf8(std::string& out, char32_t code_point);
+using kavrin_model::append_utf8;
+using kavrin_model::read_utf8;
+using kavrin_model::Utf8Char;
 
 bool is_valid_utf8(std::string_view bytes);
 
