@@ -1,0 +1,249 @@
+#include "kavrin_engine/positions/positions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "dxf_plate.hpp"
+#include "kavrin_engine/spec/default_spec.hpp"
+#include "kavrin_io_dxf/read.hpp"
+#include "kavrin_model/json/codec.hpp"
+
+namespace kavrin_engine {
+namespace {
+
+using kavrin_inspect::testing::plate;
+using kavrin_model::contract::ManualMatch;
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// Both sides of a run, loaded, and their positions.
+class TwoSides {
+ public:
+  TwoSides(const Files& a, const Files& b, std::vector<ManualMatch> manual = {}) {
+    for (const auto& [name, bytes] : a) EXPECT_TRUE(package_a_.add(name, bytes, {}));
+    for (const auto& [name, bytes] : b) EXPECT_TRUE(package_b_.add(name, bytes, {}));
+    spec_ = default_spec(&package_a_, package_b_);
+    spec_.manual_matches = std::move(manual);
+    a_.emplace(Side::A, package_a_, spec_);
+    b_.emplace(Side::B, package_b_, spec_);
+    a_->load(spec_, nullptr);
+    b_->load(spec_, nullptr);
+    result_ = positions(&*a_, *b_, spec_);
+  }
+  TwoSides(const TwoSides&) = delete;
+
+  const Positions& result() const { return result_; }
+  std::vector<std::string> described() const;
+  // The codes of each position's findings, evidence first.
+  std::vector<std::vector<std::string>> findings() const {
+    std::vector<std::vector<std::string>> out;
+    for (const Position& p : result_.list) {
+      const PositionFindings f = position_findings(p, result_.swapped, &*a_, *b_);
+      std::vector<std::string>& codes = out.emplace_back(f.evidence.begin(), f.evidence.end());
+      for (const Diagnostic& d : f.quality) codes.push_back(kavrin_model::json::to_text(d));
+    }
+    return out;
+  }
+
+ private:
+  package::Package package_a_, package_b_;
+  RunSpec spec_;
+  std::optional<SideData> a_, b_;
+  Positions result_;
+};
+
+std::string held(const Position::Held& h) {
+  using State = Position::Held::State;
+  if (h.state == State::Absent) return "-";
+  if (h.state == State::RowOnly) return "row " + std::to_string(h.row->number);
+  return h.file + (h.row ? " row " + std::to_string(h.row->number) : "");
+}
+
+// "key: A side / B side basis ~alternatives flags"
+std::string describe(const Position& p) {
+  std::string s = p.key ? *p.key + ": " : "";
+  s += held(p.a) + " / " + held(p.b);
+  if (p.alternatives) {
+    s += " " + std::string(json_names(p.basis)[static_cast<std::size_t>(p.basis)]);
+    for (const Alternative& alt : *p.alternatives) {
+      s += std::string(" ~") + (alt.side == Side::A ? "a:" : "b:") + alt.file;
+    }
+    if (p.ambiguous) s += " ambiguous";
+  }
+  if (p.unlisted_a) s += " unlisted_a";
+  if (p.unlisted_b) s += " unlisted_b";
+  if (p.duplicate_key) s += " duplicate";
+  return s;
+}
+
+std::vector<std::string> TwoSides::described() const {
+  std::vector<std::string> out;
+  for (const Position& p : result_.list) out.push_back(describe(p));
+  return out;
+}
+
+// Distinct parts: plates of different size.
+std::string part(double w) { return plate(w, 40).hole(10, 10, 5).dxf(); }
+
+TEST(Positions, FromBothBillsOfMaterials) {
+  const TwoSides run({{"list.csv", "Pos;Datei\nP2;p2.dxf\nP10;\nP1;p1.dxf\n10;x.dxf\n10;y.dxf\n"},
+                 {"p1.dxf", part(100)}, {"p2.dxf", part(150)}, {"x.dxf", part(200)},
+                 {"y.dxf", part(250)}, {"extra.dxf", part(300)}},
+                {{"list.csv", "Pos;Datei\nP1;p1.dxf\nP2;p2.dxf\n10;\n"},
+                 {"p1.dxf", part(100)}, {"p2.dxf", part(151)}, {"x.dxf", part(200)}});
+  EXPECT_EQ(run.described(), (std::vector<std::string>{
+                                 "10: x.dxf row 5 / row 4 duplicate",
+                                 "P1: p1.dxf row 4 / p1.dxf row 2",
+                                 "P2: p2.dxf row 2 / p2.dxf row 3",
+                                 "P10: row 3 / -",
+                                 // y.dxf is named by the duplicate row, so it is not paired
+                                 "extra.dxf / - none unlisted_a",
+                                 "- / x.dxf none unlisted_b",
+                             }));
+  const auto findings = run.findings();
+  ASSERT_EQ(findings.size(), 6u);
+  EXPECT_EQ(findings[0], (std::vector<std::string>{
+                             "evidence.bom_key",
+                             R"({"code":"bom.duplicate_key","severity":"review","params":{"key":"10"},"source_refs":[]})"}));
+  EXPECT_EQ(findings[1], std::vector<std::string>{"evidence.bom_key"});
+  EXPECT_EQ(findings[4], std::vector<std::string>{
+                             R"({"code":"bom.unlisted_drawing","severity":"review","params":{},"source_refs":[{"type":"file","side":"a","file":"extra.dxf"}]})"});
+}
+
+TEST(Positions, PairingTheDrawings) {
+  struct Case {
+    std::string name;
+    Files a, b;
+    std::vector<ManualMatch> manual;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"only B has a bill of materials: nothing keyed, B drawings without row unlisted",
+       {{"p1.dxf", part(100)}, {"p2.dxf", part(150)}},
+       {{"list.csv", "Pos;Datei\n1;p1.dxf\n"}, {"p1.dxf", part(100)}, {"p2.dxf", part(150)}},
+       {},
+       {"p1.dxf / p1.dxf row 2 bytes", "p2.dxf / p2.dxf bytes unlisted_b"}},
+      {"item names keep the extension only where two drawings share a name",
+       {{"bracket.dxf", part(100)}, {"bracket.dwg", "not a drawing"}, {"cover.DXF", part(50)}},
+       {{"bracket.dxf", plate(100, 40).hole(10, 10, 5).hole(80, 20, 5).dxf()},
+        {"cover.dxf", plate(50, 40).dxf()}},
+       {},
+       {"bracket.dwg / - none ~b:bracket.dxf", "bracket.dxf / bracket.dxf geometry", "cover.DXF / cover.dxf name"}},
+      {"a manual match of a alone keeps identical contents apart",
+       {{"x.dxf", part(100)}},
+       {{"x.dxf", part(100)}},
+       {{"x.dxf", std::nullopt}},
+       {"x.dxf / - none", "- / x.dxf none"}},
+      {"a manual match naming an unknown file is ignored",
+       {{"x.dxf", part(100)}},
+       {{"x.dxf", part(100)}},
+       {{"x.dxf", "nope.dxf"}, {"nope.dxf", std::nullopt}},
+       {"x.dxf / x.dxf bytes"}},
+      {"a manual pair",
+       {{"x.dxf", part(100)}, {"y.dxf", part(200)}},
+       {{"x.dxf", part(100)}, {"y.dxf", part(200)}},
+       {{"x.dxf", "y.dxf"}},
+       {"x.dxf / y.dxf manual", "- / x.dxf none", "y.dxf / - none"}},
+  };
+  for (const Case& c : cases) {
+    const TwoSides run(c.a, c.b, c.manual);
+    EXPECT_EQ(run.described(), c.expected) << c.name;
+    for (const Position& p : run.result().list) EXPECT_FALSE(p.key) << c.name;
+  }
+}
+
+TEST(Positions, SwappedContents) {
+  const std::string list = "Pos;Datei\nK1;k1.dxf\nK2;k2.dxf\nK3;k3.dxf\n";
+  const TwoSides run({{"list.csv", list}, {"k1.dxf", part(100)}, {"k2.dxf", part(200)}, {"k3.dxf", part(300)}},
+                {{"list.csv", list}, {"k1.dxf", part(200)}, {"k2.dxf", part(100)}, {"k3.dxf", part(301)}});
+  EXPECT_EQ(run.result().swapped, (SwappedKeys{{"K1", "K2"}, {"K2", "K1"}}));
+  const auto findings = run.findings();
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_EQ(findings[0].back(), R"({"code":"match.swapped","severity":"review","params":{"key":"K2"},"source_refs":[]})");
+  EXPECT_EQ(findings[1].back(), R"({"code":"match.swapped","severity":"review","params":{"key":"K1"},"source_refs":[]})");
+  EXPECT_EQ(findings[2], std::vector<std::string>{"evidence.bom_key"});
+}
+
+Loaded::Read read(const std::string& dxf) {
+  auto drawing = kavrin_io_dxf::read(dxf);
+  EXPECT_TRUE(drawing.ok());
+  Loaded::Read r;
+  r.drawing = std::move(drawing).value();
+  r.analysis = kavrin_inspect::analyze(r.drawing, kavrin_inspect::Profile::cut_etch());
+  return r;
+}
+
+TEST(Positions, VerificationOfACandidate) {
+  namespace v = kavrin_pairing::verification;
+  const Loaded::Read base = read(part(100));
+  const Loaded::Read moved = read(plate(100, 40).hole(10, 10, 5).dxf());
+  const Loaded::Read other = read(plate(100, 40).hole(10, 10, 5).hole(60, 20, 8).dxf());
+  const Loaded::Read unitless = read(plate(100, 40).hole(10, 10, 5).no_units().dxf());
+  ToleranceProfile tolerance;
+  tolerance.compare_abs_mm = 0.001;
+  tolerance.notice_abs_mm = 0.01;
+  struct Case {
+    const Loaded::Read* a;
+    const Loaded::Read* b;
+    std::size_t verdict;  // the alternative of the answer
+  } cases[] = {
+      {&base, &moved, 0}, {&base, &other, 1}, {&base, &unitless, 2},
+      {&unitless, &unitless, 2}, {nullptr, &base, 2},
+  };
+  for (const Case& c : cases) {
+    const kavrin_pairing::Verification answer = verify_pair(c.a, c.b, tolerance);
+    EXPECT_EQ(answer.index(), c.verdict);
+    if (const auto* share = std::get_if<v::Coincidence>(&answer)) {
+      EXPECT_GT(share->share, 0.5);
+      EXPECT_LT(share->share, 1.0);
+    }
+  }
+}
+
+TEST(Positions, FindingsOfAPosition) {
+  auto alternatives = [](std::size_t n) {
+    return std::vector<Alternative>(n, Alternative{Side::B, "q.dxf", 0.5, {}});
+  };
+  Position ambiguous;
+  ambiguous.a = {Position::Held::State::File, "p.dxf", nullptr};
+  ambiguous.b = {Position::Held::State::File, "q.dxf", nullptr};
+  ambiguous.alternatives = alternatives(3);
+  ambiguous.ambiguous = true;
+  ambiguous.basis = MatchBasis::Geometry;
+  ambiguous.unlisted_b = true;
+  Position keyed;
+  keyed.key = "7";
+  keyed.a.state = Position::Held::State::RowOnly;
+  keyed.unlisted_a = true;  // no file on the side: no finding
+  keyed.duplicate_key = true;
+  Position unkeyed_duplicate;
+  unkeyed_duplicate.duplicate_key = true;
+
+  const std::string missing_a = R"({"code":"file.missing","severity":"error","params":{},"source_refs":[{"type":"file","side":"a","file":"p.dxf"}]})";
+  const std::string missing_b = R"({"code":"file.missing","severity":"error","params":{},"source_refs":[{"type":"file","side":"b","file":"q.dxf"}]})";
+  const std::pair<const Position*, std::vector<std::string>> cases[] = {
+      {&ambiguous,
+       {"evidence.shape_similar",
+        R"({"code":"bom.unlisted_drawing","severity":"review","params":{},"source_refs":[{"type":"file","side":"b","file":"q.dxf"}]})",
+        R"({"code":"match.ambiguous","severity":"review","params":{"candidates":4.0},"source_refs":[{"type":"file","side":"a","file":"p.dxf"},{"type":"file","side":"b","file":"q.dxf"}]})",
+        missing_a, missing_b}},
+      {&keyed,
+       {"evidence.bom_key",
+        R"({"code":"bom.duplicate_key","severity":"review","params":{"key":"7"},"source_refs":[]})"}},
+      {&unkeyed_duplicate,
+       {R"({"code":"bom.duplicate_key","severity":"review","params":{"key":""},"source_refs":[]})"}},
+  };
+  package::Package empty;
+  const RunSpec spec = default_spec(&empty, empty);
+  const SideData a(Side::A, empty, spec);
+  const SideData b(Side::B, empty, spec);
+  for (const auto& [position, expected] : cases) {
+    const PositionFindings f = position_findings(*position, {}, &a, b);
+    std::vector<std::string> codes(f.evidence.begin(), f.evidence.end());
+    for (const Diagnostic& d : f.quality) codes.push_back(kavrin_model::json::to_text(d));
+    EXPECT_EQ(codes, expected);
+    EXPECT_FALSE(f.read_a || f.read_b);
+  }
+}
+
+}  // namespace
+}  // namespace kavrin_engine
