@@ -10,6 +10,14 @@
 
 namespace kavrin_model::contract::testing {
 
+// `text` with the first `from` replaced by `to`; a test failure when `from` is not there.
+inline std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  const auto at = text.find(from);
+  if (at == std::string::npos) ADD_FAILURE() << "no " << from;
+  else text.replace(at, from.size(), to);
+  return text;
+}
+
 // "ok", or the error's display text.
 template <class T>
 std::string text_error(std::string_view text) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "record_test_support.hpp"
+
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -9,6 +11,8 @@
 
 namespace kavrin_model::contract {
 namespace {
+
+using testing::replaced;
 
 const std::string kChange =
     R"({"id":"f_abcdefghijklmnopqrstuvwx23","kind":"geometry.circle_diameter",)"
@@ -87,13 +91,6 @@ std::string golden() {
   std::stringstream content;
   content << in.rdbuf();
   return content.str();
-}
-
-std::string replaced(std::string text, std::string_view from, std::string_view to) {
-  const auto at = text.find(from);
-  if (at == std::string::npos) ADD_FAILURE() << "no " << from;
-  else text.replace(at, from.size(), to);
-  return text;
 }
 
 std::string error_of(std::string_view text) {

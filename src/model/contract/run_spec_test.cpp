@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "record_test_support.hpp"
+
 #include <string>
 
 #include "kavrin_model/run_id.hpp"
 
 namespace kavrin_model::contract {
 namespace {
+
+using testing::replaced;
 
 const std::string kCanonical =
     R"({"schema_version":1,"engine_version":"0.1.0","profile_version":"1.0.0","baseline":null,)"
@@ -36,13 +40,6 @@ const std::string kRich =
     R"("baseline_cost_profile":{"id":"q","currency":"USD","machine_per_hour":null,"setup":null,)"
     R"("surcharge_per_piece":null,"materials":[],"cutting":[]},)"
     R"("capability_manifest":{"format.dwg.read":true,"format.dxf.read":false}})";
-
-std::string replaced(std::string text, std::string_view from, std::string_view to) {
-  const auto at = text.find(from);
-  if (at == std::string::npos) ADD_FAILURE() << "no " << from;
-  else text.replace(at, from.size(), to);
-  return text;
-}
 
 std::string error_of(std::string_view text) {
   auto spec = RunSpec::from_json(text);
