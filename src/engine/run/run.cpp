@@ -1,0 +1,107 @@
+#include "kavrin_engine/run/run.hpp"
+
+#include <utility>
+
+#include "kavrin_engine/inventory/table_findings.hpp"
+#include "kavrin_engine/run/assembly.hpp"
+#include "kavrin_model/run_id.hpp"
+
+namespace kavrin_engine {
+namespace {
+
+using kavrin_model::contract::Diagnostic;
+using kavrin_model::contract::Match;
+using kavrin_model::contract::RunResult;
+
+template <class Text>
+Text checked(std::string text, const char* fault) {
+  auto made = Text::from_text(std::move(text));
+  if (!made) kavrin_model::fatal(fault);
+  return std::move(made).value();
+}
+
+void append_side_findings(const SideData& side, std::vector<Diagnostic>& out) {
+  std::vector<Diagnostic> found =
+      inventory::side_findings(side.side(), side.package().incomplete(), side.tables(),
+                               side.main_table(), side.other_tables());
+  for (Diagnostic& d : found) out.push_back(std::move(d));
+}
+
+}  // namespace
+
+void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
+              const package::Package& b, const RunStart& start, Observer& observer,
+              const RunHandles& handles) {
+  const package::Package no_package;
+  const bool single_side = a == nullptr;
+  SideData side_a(Side::A, single_side ? no_package : *a, spec);
+  SideData side_b(Side::B, b, spec);
+  const SideData* a_or_none = single_side ? nullptr : &side_a;
+  const bool inventory_complete = !side_a.package().incomplete() && !b.incomplete();
+
+  const std::uint64_t drawings = side_a.drawings().size() + side_b.drawings().size();
+  observer.progress(0, 0, drawings);
+  std::uint64_t loaded = 0;
+  const auto after_each = [&] { observer.progress(0, ++loaded, drawings); };
+  side_a.load(spec, handles.dwg, after_each);
+  side_b.load(spec, handles.dwg, after_each);
+  observer.progress(1, 0, std::nullopt);
+
+  // The positions come with their swapped-key map.
+  const Positions positions = kavrin_engine::positions(a_or_none, side_b, spec);
+  const std::uint64_t count = positions.list.size();
+  observer.progress(1, 1, 1);
+  observer.progress(2, 0, count);
+
+  const run::Assembler assembler(spec, a_or_none, side_b, positions.swapped, inventory_complete);
+  std::vector<Match> matches;
+  std::vector<run::HeldBack> held;
+  for (const Position& position : positions.list) {
+    matches.push_back(assembler.match(position));
+    if (auto h = run::held_back(position, matches.size() - 1)) {
+      held.push_back(*h);
+    } else {
+      observer.partial(matches.back());
+    }
+    observer.progress(2, matches.size(), count);
+  }
+
+  // The model step and the sheet step hand back their matches and unreadable names here.
+  const run::StepMatches model_step, sheet_step;
+  const auto report = [&](const Match& m) { observer.partial(m); };
+  run::fold(model_step.matches, a_or_none, side_b, matches, held, report);
+  run::fold(sheet_step.matches, a_or_none, side_b, matches, held, report);
+  for (const run::HeldBack& h : held) observer.partial(matches[h.index]);
+
+  std::vector<Diagnostic> unresolved;
+  append_side_findings(side_a, unresolved);
+  append_side_findings(side_b, unresolved);
+  std::vector<kavrin_model::contract::TableReading> tables = side_a.readings();
+  for (auto& reading : side_b.readings()) tables.push_back(std::move(reading));
+
+  kavrin_model::contract::Inventory inventory;
+  if (!single_side) inventory.a = run::side_inventory(side_a, model_step, sheet_step);
+  inventory.b = run::side_inventory(side_b, model_step, sheet_step);
+
+  RunResult out;
+  out.unmatched = run::unmatched(matches, a_or_none, side_b);
+  out.issue_counts = run::issue_counts(matches);
+  out.completeness = run::completeness(inventory_complete, inventory, unresolved);
+  out.run_id = checked<kavrin_model::contract::RunId>(kavrin_model::run_id(spec),
+                                                      "stable ids are well-formed");
+  observer.progress(3, 1, 1);
+
+  out.report_version = 1;
+  out.engine_version = checked<kavrin_model::contract::Version>(
+      std::string(kavrin_model::kEngineVersion), "crate version is semantic");
+  out.inventory = std::move(inventory);
+  out.matches = std::move(matches);
+  out.unresolved = std::move(unresolved);
+  out.tables = std::move(tables);
+  out.timings.started_utc = checked<kavrin_model::contract::UtcTime>(
+      start.started_utc, "the caller passes a UTC timestamp");
+  out.timings.elapsed_ms = start.elapsed_ms;
+  result = std::move(out);
+}
+
+}  // namespace kavrin_engine
