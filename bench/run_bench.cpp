@@ -1,0 +1,79 @@
+// One whole comparison run over two deliveries of n small plate drawings each, with a parts list
+// per side: once with the same file names on both sides, once with side B's files renamed (the
+// lists still share their keys). Every tenth part of B has one hole moved.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "dxf_plate.hpp"
+#include "kavrin_engine/package/package.hpp"
+#include "kavrin_engine/run/run.hpp"
+#include "kavrin_engine/spec/default_spec.hpp"
+
+namespace {
+
+using kavrin_engine::package::Package;
+using kavrin_inspect::testing::plate;
+
+class Silent : public kavrin_engine::Observer {
+ public:
+  void progress(std::uint8_t, std::uint64_t, std::optional<std::uint64_t>) override {}
+  void partial(const kavrin_model::contract::Match&) override {}
+};
+
+// Part i: a plate of its own size with four holes; `moved` shifts one of them by 2 mm.
+std::string part(std::size_t i, bool moved) {
+  const double w = 100 + static_cast<double>(i % 97), h = 40 + static_cast<double>(i % 31);
+  return plate(w, h)
+      .hole(10, 10, 5)
+      .hole(w - 10, 10, 5)
+      .hole(w - 10, h - 10, 5)
+      .hole(moved ? 12 : 10, h - 10, 8)
+      .dxf();
+}
+
+Package delivery(std::size_t n, bool side_b, bool renamed) {
+  // Room for n drawings and the list, above the command line's default of 5000 names.
+  kavrin_engine::package::Limits limits;
+  limits.files_per_side = n + 1;
+  Package p;
+  std::string list = "Pos;Datei;Menge;Material;Dicke (mm)\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string file = side_b && renamed ? "b-" : "part-";
+    file += std::to_string(i) + ".dxf";
+    list += "P";
+    list += std::to_string(i) + ";" + file + ";" + std::to_string(1 + i % 5) + ";S235;" +
+            std::to_string(2 + i % 4) + "\n";
+    p.add(file, part(i, side_b && i % 10 == 0), limits);
+  }
+  p.add("list.csv", list, limits);
+  return p;
+}
+
+void run_deliveries(benchmark::State& state, bool renamed) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Package a = delivery(n, false, renamed);
+  const Package b = delivery(n, true, renamed);
+  const kavrin_model::contract::RunSpec spec = kavrin_engine::default_spec(&a, b);
+  Silent observer;
+  for (auto _ : state) {
+    kavrin_model::contract::RunResult result;
+    kavrin_engine::run_with(result, spec, &a, b, {"2026-01-02T03:04:05Z", 0}, observer, {});
+    if (result.matches.size() != n || result.issue_counts.modified != (n + 9) / 10)
+      state.SkipWithError("the parts did not pair one to one with the moved holes found");
+    benchmark::DoNotOptimize(result);
+  }
+}
+
+void BM_RunSameNames(benchmark::State& state) { run_deliveries(state, false); }
+void BM_RunRenamed(benchmark::State& state) { run_deliveries(state, true); }
+
+BENCHMARK(BM_RunSameNames)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunSameNames)->Arg(1000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RunRenamed)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunRenamed)->Arg(1000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
