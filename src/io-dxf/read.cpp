@@ -14,7 +14,8 @@ template <class Scanner>
 Read<kavrin_geom::Drawing> read_form(std::string_view bytes, Scanner scanner, bool hopeful) {
   const typename Scanner::Mark start = scanner.mark();
   if (hopeful) {
-    DecodedSource<Scanner> source(scanner, tags::Decoder(bytes, kavrin_text::Encoding::Utf8));
+    DecodedSource<Scanner> source(
+        scanner, tags::Decoder(bytes, kavrin_text::Encoding::Utf8, Scanner::caret_notation));
     tags::Arena kept, scratch;
     auto framing = frame(source, kept, scratch);
     // Faults of form come first, wherever they stand.
@@ -27,7 +28,8 @@ Read<kavrin_geom::Drawing> read_form(std::string_view bytes, Scanner scanner, bo
   KAVRIN_TRY_ASSIGN(survey, tags::survey(scanner));
   tags::CharacterSet chosen = tags::choose_character_set(survey);
   scanner.rewind(start);
-  DecodedSource<Scanner> source(scanner, tags::Decoder(bytes, chosen.encoding));
+  DecodedSource<Scanner> source(scanner,
+                                tags::Decoder(bytes, chosen.encoding, Scanner::caret_notation));
   return interpret_source(source, std::move(chosen.problem));
 }
 

@@ -60,21 +60,6 @@ Flat flatten(const kavrin_geom::Shape& s) {
   return f;
 }
 
-// A text file writes a control character in a value as a caret and a letter (a line feed as
-// "^J"); a binary file holds the character itself. Texts are compared in the caret form.
-std::string caret_form(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20) {
-      out += '^';
-      out += static_cast<char>(c + 0x40);
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 // Handles are compared only for presence: the two files of the oldest release were saved with
 // handles of their own.
 void expect_same_drawing(const kavrin_geom::Drawing& a, const kavrin_geom::Drawing& b) {
@@ -100,7 +85,7 @@ void expect_same_drawing(const kavrin_geom::Drawing& a, const kavrin_geom::Drawi
     EXPECT_EQ(x.visible, y.visible);
     ASSERT_EQ(x.shape.index(), y.shape.index()) << "entity " << i;
     const Flat fx = flatten(x.shape), fy = flatten(y.shape);
-    EXPECT_EQ(caret_form(fx.text), caret_form(fy.text));
+    EXPECT_EQ(fx.text, fy.text) << "entity " << i;
     ASSERT_EQ(fx.numbers.size(), fy.numbers.size());
     for (std::size_t k = 0; k < fx.numbers.size(); ++k)
       EXPECT_NEAR(fx.numbers[k], fy.numbers[k], 1e-9 * (1 + std::fabs(fx.numbers[k])))

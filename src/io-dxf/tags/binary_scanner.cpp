@@ -52,6 +52,8 @@ T little_endian(const char* at) {
 
 }  // namespace
 
+bool holds_string(std::int32_t code) { return code >= 0 && form_of(code) == Form::String; }
+
 std::size_t format_real(double value, char* out) {
   if (!std::isfinite(value)) {
     const std::string_view text = std::isnan(value) ? "NaN" : value < 0 ? "-inf" : "inf";

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "../values.hpp"
+#include "carets.hpp"
 #include "kavrin_io_dxf/tags.hpp"
 #include "kavrin_text/unicode.hpp"
 
@@ -102,6 +103,11 @@ std::string_view Decoder::value(const RawGroup& group, Arena& arena) const {
   if (!bytes.ascii && !(encoding_ == kavrin_text::Encoding::Utf8 &&
                         !starts_with_byte_order_mark(value) && kavrin_text::is_valid_utf8(value))) {
     value = arena.store(kavrin_text::decode(encoding_, value));
+    stored = true;
+  }
+  // Carets are resolved in the decoded text, where a caret is a character and never part of one.
+  if (carets_ && holds_string(group.code) && value.find('^') != std::string_view::npos) {
+    value = arena.store(decode_carets(value));
     stored = true;
   }
   // Text content keeps its white space.

@@ -31,17 +31,19 @@ struct CharacterSet {
 
 CharacterSet choose_character_set(const Survey& survey);
 
-// Decodes, trims and unescapes raw values. A value that is not a view into the input (decoded,
-// unescaped or formatted by a scanner) goes into the arena given.
+// Decodes, trims and unescapes raw values, and resolves the caret notation of a text file in
+// values that a binary file would hold as strings. A value that is not a view into the input
+// (decoded, unescaped or formatted by a scanner) goes into the arena given.
 class Decoder {
  public:
-  Decoder(std::string_view input, kavrin_text::Encoding encoding)
-      : input_(input), encoding_(encoding) {}
+  Decoder(std::string_view input, kavrin_text::Encoding encoding, bool caret_notation)
+      : input_(input), encoding_(encoding), carets_(caret_notation) {}
   std::string_view value(const RawGroup& group, Arena& arena) const;
 
  private:
   std::string_view input_;
   kavrin_text::Encoding encoding_;
+  bool carets_;
 };
 
 }  // namespace kavrin_io_dxf::tags

@@ -61,6 +61,53 @@ TEST(TextGroups, TextContentKeepsItsWhiteSpace) {
   EXPECT_EQ(std::get<kavrin_geom::shape::Text>(drawing->entities[0].shape).content, "  Hole  ");
 }
 
+// The content and layer of a TEXT, read from a text file, from a binary file or from pairs; none
+// when the read fails.
+enum class Form { Text, Binary, Pairs };
+using ContentAndLayer = std::optional<std::pair<std::string, std::string>>;
+ContentAndLayer text_and_layer(Form form, std::string_view layer, std::string_view content) {
+  const test::Groups record{{0, "TEXT"}, {8, std::string(layer)}, {10, "0"}, {20, "0"},
+                            {1, std::string(content)}};
+  auto binary = test::BinaryFile().text(0, "SECTION").text(2, "ENTITIES").text(0, "TEXT");
+  binary.text(8, layer).real(10, 0).real(20, 0).text(1, content).text(0, "ENDSEC").text(0, "EOF");
+  const auto drawing = form == Form::Text     ? read(test::text_file(test::drawing(record)))
+                       : form == Form::Binary ? read(binary.bytes())
+                                              : test::read_entities(record);
+  if (!drawing.ok() || drawing->entities.size() != 1) return std::nullopt;
+  const auto& e = drawing->entities[0];
+  return std::pair{std::get<kavrin_geom::shape::Text>(e.shape).content, e.layer};
+}
+
+TEST(TextGroups, CaretNotationReadsAsTheBinaryFilesCharacters) {
+  struct Case {
+    std::string_view written;  // in the text file
+    std::string_view held;     // in the binary file, and what both read as
+  };
+  const Case cases[] = {
+      {"two^Jlines", "two\nlines"},
+      {"a^Ib^M", "a\tb\r"},
+      {"^[^_^^", "\x1b\x1f\x1e"},
+      {"x^ 2 ^ ", "x^2 ^"},
+      {"^a ^2 ^", "^a ^2 ^"},  // not a caret pair
+  };
+  for (const Case& c : cases) {
+    const auto text = text_and_layer(Form::Text, "CUT", c.written);
+    ASSERT_TRUE(text) << c.written;
+    EXPECT_EQ(text->first, c.held) << c.written;
+    EXPECT_EQ(text, text_and_layer(Form::Binary, "CUT", c.held)) << c.written;
+  }
+  // White space written out is trimmed where white space is, after it has been resolved.
+  EXPECT_EQ(text_and_layer(Form::Text, "CUT^I", "^Ihole"), (ContentAndLayer{{"\thole", "CUT"}}));
+  // Binary files and given pairs hold characters, not notation.
+  EXPECT_EQ(text_and_layer(Form::Binary, "CUT", "a^Jb"), (ContentAndLayer{{"a^Jb", "CUT"}}));
+  EXPECT_EQ(text_and_layer(Form::Pairs, "CUT", "a^Jb"), (ContentAndLayer{{"a^Jb", "CUT"}}));
+  // A number is not a string, so its value has no notation.
+  const auto height = read(test::text_file(
+      test::drawing({{0, "TEXT"}, {10, "0"}, {20, "0"}, {40, "2^I"}, {1, "x"}})));
+  ASSERT_FALSE(height.ok());
+  EXPECT_EQ(height.error(), (ReadError{12, Kind::BadNumber}));
+}
+
 TEST(BinaryGroups, FormAndFaults) {
   const auto section = [](bool wide) {
     return test::BinaryFile(wide).text(0, "SECTION").text(2, "HEADER");

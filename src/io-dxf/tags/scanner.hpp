@@ -27,6 +27,9 @@ std::size_t format_real(double value, char* out);
 
 enum class Step : std::uint8_t { Group, End, Error };
 
+// A binary group of this code holds a string (and not a number or binary data).
+bool holds_string(std::int32_t code);
+
 constexpr std::uint32_t clamp_line(std::uint64_t line) {
   return line > 4294967295u ? 4294967295u : static_cast<std::uint32_t>(line);
 }
@@ -34,6 +37,8 @@ constexpr std::uint32_t clamp_line(std::uint64_t line) {
 // Text DXF: lines split at line feeds, taken in pairs of code and value.
 class TextScanner {
  public:
+  static constexpr bool caret_notation = true;
+
   // Fails when the lines cannot pair up (or are too many to number).
   static kavrin_model::Result<TextScanner, ReadError> open(std::string_view input);
 
@@ -95,6 +100,7 @@ class TextScanner {
 // the code decides. Numbers are formatted as text into the scanner's own buffer.
 class BinaryScanner {
  public:
+  static constexpr bool caret_notation = false;
   static constexpr std::string_view sentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
   static bool recognises(std::string_view input) { return input.starts_with(sentinel); }
 
