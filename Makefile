@@ -33,5 +33,14 @@ SECONDS ?= 60
 fuzz: deps
 	scripts/fuzz $(SECONDS)
 
-demo:
-	@echo "make demo arrives with the kavrin command-line program; there is nothing to show yet."
+# Compares the sample quote with the sample order; exit statuses 0 (same), 1 (changed) and
+# 2 (review) are outcomes, anything else fails the target.
+demo: build
+	scripts/make-examples
+	rm -rf out/demo && mkdir -p out
+	@status=0; build/bin/kavrin compare examples/quote examples/order --output out/demo --formats json \
+	  || status=$$?; \
+	if (( status > 2 )); then echo "demo: kavrin failed with exit status $$status" >&2; exit 1; fi; \
+	outcomes=(same changed review); \
+	echo "demo: examples/quote against examples/order: $${outcomes[status]} (exit status $$status)"; \
+	echo "demo: result in out/demo/result.json, run record in out/demo/run.json"

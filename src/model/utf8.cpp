@@ -51,4 +51,13 @@ void append_utf8(std::string& out, char32_t code_point) {
   }
 }
 
+bool valid_utf8(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Char c = read_utf8(text);
+    if (!c.valid) return false;
+    text.remove_prefix(c.length);
+  }
+  return true;
+}
+
 }  // namespace kavrin_model

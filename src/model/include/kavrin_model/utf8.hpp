@@ -22,6 +22,9 @@ struct Utf8Char {
 // from there replaces each malformed sequence once.
 Utf8Char read_utf8(std::string_view utf8);
 
+// True when every byte of `text` belongs to a well-formed UTF-8 sequence.
+bool valid_utf8(std::string_view text);
+
 // Appends `code_point` (a scalar value: not a surrogate, at most U+10FFFF) as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 

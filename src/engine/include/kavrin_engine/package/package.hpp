@@ -43,6 +43,9 @@ class Package {
   // Records a name in set_aside at its sorted place, unless it is there already.
   void set_aside(std::string name);
 
+  // A limit stopped the filling before the whole delivery was taken in.
+  void mark_incomplete() { incomplete_ = true; }
+
   // The fingerprint of the files: over each name, in order, with the content id of its bytes.
   // set_aside and incomplete do not enter it.
   kavrin_model::contract::ContentId content_id() const;

@@ -1,0 +1,185 @@
+// The compare command end to end: its three ways of delivering, the run folder, the abort.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "dxf_plate.hpp"
+#include "kavrin_model/contract/run_result.hpp"
+#include "kavrin_model/json/codec.hpp"
+#include "program_run.hpp"
+
+namespace kavrin {
+namespace {
+
+using kavrin_inspect::testing::plate;
+using testing::Scratch;
+using testing::put;
+using testing::run;
+using testing::contents;
+namespace json = kavrin_model::json;
+
+// A quote and an order of two plates: one the same, one with a larger hole.
+struct Deliveries {
+  Scratch scratch;
+  std::string a = scratch / "a";
+  std::string b = scratch / "b";
+  Deliveries() {
+    ::mkdir(a.c_str(), 0755);
+    ::mkdir(b.c_str(), 0755);
+    put(a + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
+    put(b + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
+    put(a + "/hole.dxf", plate(200, 80).hole(50, 40, 10).dxf());
+    put(b + "/hole.dxf", plate(200, 80).hole(50, 40, 10.5).dxf());
+  }
+};
+
+int outcome_status(const kavrin_model::contract::RunResult& result) {
+  const auto& c = result.issue_counts;
+  if (result.completeness != kavrin_model::contract::Completeness::Complete || c.review ||
+      !result.unresolved.empty()) {
+    return 2;
+  }
+  return c.modified + c.added + c.removed == 0 ? 0 : 1;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST(Compare, ResultOnStandardOutputOrInAFile) {
+  Deliveries d;
+  const auto ran = run(d.scratch, {"compare", d.a, d.b});
+  auto result = kavrin_model::contract::RunResult::from_json(ran.out);
+  ASSERT_TRUE(result.ok()) << ran.out << ran.err;
+  EXPECT_EQ(ran.status, outcome_status(*result));
+  EXPECT_EQ(result->issue_counts.modified, 1u);
+  EXPECT_EQ(ran.out.back(), '\n');
+
+  const std::string file = d.scratch / "result.json";
+  const auto to_file = run(d.scratch, {"compare", d.a, d.b, "--out", file});
+  EXPECT_EQ(to_file.status, ran.status);
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_TRUE(kavrin_model::contract::RunResult::from_json(contents(file)).ok());
+
+  const auto again = run(d.scratch, {"compare", d.a, d.b, "--out", file});
+  EXPECT_EQ(again.status, 3);
+  EXPECT_EQ(again.err, "kavrin: " + file + ": there is a file of this name; --force replaces it\n");
+  EXPECT_EQ(run(d.scratch, {"compare", d.a, d.b, "--out", file, "--force"}).status, ran.status);
+}
+
+TEST(Compare, RunFolder) {
+  Deliveries d;
+  const std::string folder = d.scratch / "run";
+  const auto ran = run(d.scratch, {"compare", d.a, d.b, "--output", folder, "--formats", "json"});
+  const std::string run_json = contents(folder + "/run.json");
+  EXPECT_EQ(ran.out, run_json);
+  auto document = json::parse(run_json);
+  ASSERT_TRUE(document.ok()) << run_json << ran.err;
+  const auto& object = *document->as_object();
+  EXPECT_EQ(*object.find("state")->as_string(), "done");
+  EXPECT_EQ(*object.find("files"), json::Value(json::Array{"result.json"}));
+  EXPECT_EQ(*object.find("format")->as_string(), "kavrin.run");
+  EXPECT_TRUE(object.find("error")->is_null());
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(folder + "/result.json") & 0777, 0600u & ~0u);
+  auto result = kavrin_model::contract::RunResult::from_json(contents(folder + "/result.json"));
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(ran.status, outcome_status(*result));
+  EXPECT_EQ(*object.find("outcome")->as_string(), ran.status == 1 ? "changed" : "review");
+  EXPECT_EQ(*object.find("run_id")->as_string(), result->run_id.text());
+}
+
+TEST(Compare, OptionChecksBeforeAnythingIsRead) {
+  Scratch scratch;
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--profile", "bent"}, "--profile is flat: flat parts cut from sheet"},
+      {{"--output", "f", "--out", "o"}, "--output is a folder and --out a file: one of the two"},
+      {{"--locale", "de"}, "--formats, --locale and --reference go with --output"},
+      {{"--reference", "X"}, "--formats, --locale and --reference go with --output"},
+      {{"--output", "f", "--formats", "json,"},
+       "unknown format ; a run writes json, pdf, pdf-letter, xlsx and csv"},
+      {{"--output", "f", "--formats", "json, pdf"},
+       "unknown format  pdf; a run writes json, pdf, pdf-letter, xlsx and csv"},
+      {{"--output", "f", "--formats", "csv"},
+       "the report format csv is not available in this build yet; a run writes json"},
+      {{"--output", "f", "--locale", "DE"}, "--locale is en, de, fr, it, es or pl"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"compare", "missing-a", "missing-b"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto ran = run(scratch, args);
+    EXPECT_EQ(ran.status, 3);
+    EXPECT_EQ(ran.err.substr(0, ran.err.find('\n')), "kavrin: " + c.message);
+  }
+}
+
+TEST(Compare, AComplaintAfterTheFolderWasBegunMarksItFailed) {
+  Deliveries d;
+  const std::string folder = d.scratch / "run";
+  const std::string normalized = d.scratch / "no-such-folder/n.json";
+  const auto ran = run(d.scratch, {"compare", d.a, d.b, "--output", folder, "--normalized",
+                                   normalized});
+  EXPECT_EQ(ran.status, 3);
+  EXPECT_EQ(ran.out, "");
+  auto document = json::parse(contents(folder + "/run.json"));
+  ASSERT_TRUE(document.ok());
+  const auto& object = *document->as_object();
+  EXPECT_EQ(*object.find("state")->as_string(), "failed");
+  EXPECT_EQ(*object.find("files"), json::Value(json::Array{}));
+  EXPECT_EQ(*object.find("error")->as_object()->find("code")->as_string(), "failed");
+  EXPECT_EQ(contents(folder + "/result.json"), "<missing>");
+}
+
+bool gone(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    if (::kill(pid, 0) != 0) return true;
+    const std::string stat = contents("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(Compare, TermDuringAReaderProgramAbortsTheRun) {
+  Deliveries d;
+  const std::string dwg = std::string(KAVRIN_FIXTURES) + "/cad-samples/sample_AC1015.dwg";
+  const std::string bytes = contents(dwg);
+  if (bytes == "<missing>") GTEST_SKIP() << "no sample DWG";
+  put(d.b + "/drawing.dwg", bytes);
+  // A slow reader that starts a child of its own and records both process ids.
+  const std::string reader = d.scratch / "slow-reader";
+  put(reader,
+      "#!/bin/sh\n/bin/sleep 60 &\necho $! > " + d.scratch / "child.pid" + "\necho $$ > " +
+          d.scratch / "reader.pid" + "\nwait\n",
+      0755);
+  const std::string folder = d.scratch / "run";
+  const auto started = testing::start(d.scratch, {"compare", d.a, d.b, "--output", folder},
+                                      {"KAVRIN_DWG_READER=" + reader});
+  std::string reader_pid;
+  for (int i = 0; i < 1000 && (reader_pid.empty() || reader_pid == "<missing>"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    reader_pid = contents(d.scratch / "reader.pid");
+  }
+  ASSERT_NE(reader_pid, "<missing>") << "the reader program was not started";
+  ::kill(started.pid, SIGTERM);
+  const auto ran = started.wait();
+  EXPECT_EQ(ran.status, 3);
+  EXPECT_EQ(ran.err, "kavrin: aborted; no result was written\n");
+  auto document = json::parse(contents(folder + "/run.json"));
+  ASSERT_TRUE(document.ok());
+  EXPECT_EQ(*document->as_object()->find("state")->as_string(), "aborted");
+  EXPECT_TRUE(gone(std::stoi(reader_pid)));
+  EXPECT_TRUE(gone(std::stoi(contents(d.scratch / "child.pid"))));
+}
+
+}  // namespace
+}  // namespace kavrin

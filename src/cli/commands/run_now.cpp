@@ -1,0 +1,93 @@
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "kavrin_cli/main.hpp"
+#include "kavrin_cli/sidecar.hpp"
+#include "kavrin_engine/run/run.hpp"
+#include "kavrin_engine/solids/is_model.hpp"
+
+namespace kavrin {
+
+namespace {
+
+// The command line shows no progress and no partial results.
+class Quiet final : public kavrin_engine::Observer {
+ public:
+  void progress(std::uint8_t, std::uint64_t, std::optional<std::uint64_t>) override {}
+  void partial(const kavrin_model::contract::Match&) override {}
+};
+
+}  // namespace
+
+std::string utc_text(std::int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  const std::int64_t days = seconds / 86400;
+  const std::int64_t of_day = seconds % 86400;
+  // Days to the civil date (proleptic Gregorian), counted from 0000-03-01.
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = z / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ",
+                static_cast<long long>(year), static_cast<long long>(month),
+                static_cast<long long>(day), static_cast<long long>(of_day / 3600),
+                static_cast<long long>(of_day / 60 % 60), static_cast<long long>(of_day % 60));
+  return text;
+}
+
+namespace {
+
+bool holds_model(const Delivery* delivery) {
+  if (!delivery) return false;
+  for (const auto& [name, bytes] : delivery->package.files()) {
+    if (kavrin_engine::solids::is_model(name)) return true;
+  }
+  return false;
+}
+
+double since_ms(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const double ms = (static_cast<double>(now.tv_sec - start.tv_sec) +
+                     static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9) *
+                    1000.0;
+  return ms > 0 ? ms : 0;
+}
+
+}  // namespace
+
+kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec& spec,
+                                          const Delivery* a, const Delivery& b) {
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+
+  if (holds_model(a) || holds_model(&b)) {
+    // No geometry kernel is part of this build yet.
+    std::fputs("kavrin: the 3D kernel did not start, STEP models are not checked: no 3D kernel "
+               "is built into this program\n",
+               stderr);
+  }
+  std::optional<dwg::Sidecar> dwg = dwg::Sidecar::find();
+
+  kavrin_engine::RunHandles handles;
+  handles.dwg = dwg ? &*dwg : nullptr;
+  kavrin_engine::RunStart run_start{utc_text(wall.tv_sec), 0};
+  Quiet quiet;
+  kavrin_model::contract::RunResult result;
+  kavrin_engine::run_with(result, spec, a ? &a->package : nullptr, b.package, run_start, quiet,
+                          handles);
+  result.timings.elapsed_ms = since_ms(start);
+  return result;
+}
+
+}  // namespace kavrin

@@ -1,0 +1,54 @@
+#include "reading.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "kavrin_cli/complaint.hpp"
+
+namespace kavrin::loading {
+
+using kavrin_model::fail;
+
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string last_error() { return os_error(errno); }
+
+kavrin_model::Result<std::string, std::string> read_sized(int fd, std::uint64_t size) {
+  constexpr std::uint64_t kChunk = std::uint64_t{1} << 30;
+  std::string bytes(size, '\0');
+  std::uint64_t got = 0;
+  // The one byte past `size` tells a file that grew from one that ends where fstat said.
+  char past = 0;
+  for (;;) {
+    char* into = got < size ? bytes.data() + got : &past;
+    const std::uint64_t want = got < size ? std::min(size - got, kChunk) : 1;
+    const ssize_t n = ::read(fd, into, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(last_error());
+    if (n == 0) break;
+    got += static_cast<std::uint64_t>(n);
+    if (got > size) break;
+  }
+  if (got != size) return fail(std::string("the file changed while it was read"));
+  return bytes;
+}
+
+kavrin_model::Result<std::string, std::string> read_regular(const std::string& path) {
+  if (has_nul(path)) return fail(std::string(kNulInPath));
+  // Looked at before it is opened: opening a device can have effects of its own.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail(last_error());
+  if (S_ISDIR(st.st_mode)) return fail(os_error(EISDIR));
+  if (!S_ISREG(st.st_mode)) return fail(std::string(kNotRegular));
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.open()) return fail(last_error());
+  if (::fstat(file.get(), &st) != 0) return fail(last_error());
+  if (!S_ISREG(st.st_mode)) return fail(std::string(kNotRegular));  // replaced since
+  return read_sized(file.get(), static_cast<std::uint64_t>(st.st_size));
+}
+
+}  // namespace kavrin::loading

@@ -1,0 +1,5 @@
+// The kavrin program.
+#include "kavrin_cli/main.hpp"
+#include "kavrin_cli/out.hpp"
+
+int main(int argc, char** argv) { kavrin::out::leave(kavrin::main(argc, argv)); }
