@@ -26,9 +26,9 @@ namespace {
 
 constexpr std::string_view kLocales[] = {"en", "de", "fr", "it", "es", "pl"};
 
+// What the checks of the options leave for the run.
 struct Settings {
-  std::vector<std::string_view> formats;  // words of kRunFormats asked for, each once
-  std::string locale = "en";
+  std::vector<std::string_view> formats;  // words of kRunFormats
 };
 
 bool known_format(std::string_view word) {
@@ -75,7 +75,6 @@ Outcome<Settings> check(const Args& args) {
     if (std::find(std::begin(kLocales), std::end(kLocales), *locale) == std::end(kLocales)) {
       return fail(usage("--locale is en, de, fr, it, es or pl"));
     }
-    settings.locale = *locale;
   }
   return settings;
 }
@@ -89,12 +88,12 @@ std::string pretty_line(const json::Value& value) {
   return text;
 }
 
-struct Outcome3 {
+struct RunOutcome {
   const char* text;
   int status;
 };
 
-Outcome3 outcome_of(const RunResult& result) {
+RunOutcome outcome_of(const RunResult& result) {
   const auto& counts = result.issue_counts;
   if (result.completeness != Completeness::Complete || counts.review != 0 ||
       !result.unresolved.empty()) {
@@ -133,7 +132,7 @@ Ending compare(const std::vector<std::string>& arguments) {
   if (const std::string* normalized = args.value("--normalized")) {
     KAVRIN_TRY(out::write(*normalized, pretty_line(normalized::export_result(result))));
   }
-  const Outcome3 outcome = outcome_of(result);
+  const RunOutcome outcome = outcome_of(result);
 
   if (folder) {
     KAVRIN_TRY(out::into_run(std::string(kRunFormats[0].file), text));
