@@ -151,10 +151,8 @@ bool gone(pid_t pid) {
 
 TEST(Compare, TermDuringAReaderProgramAbortsTheRun) {
   Deliveries d;
-  const std::string dwg = std::string(KAVRIN_FIXTURES) + "/cad-samples/sample_AC1015.dwg";
-  const std::string bytes = contents(dwg);
-  if (bytes == "<missing>") GTEST_SKIP() << "no sample DWG";
-  put(d.b + "/drawing.dwg", bytes);
+  // A release whose file structure is not checked goes to the reader as it is.
+  put(d.b + "/drawing.dwg", "AC1021" + std::string(256, '\0'));
   // A slow reader that starts a child of its own and records both process ids.
   const std::string reader = d.scratch / "slow-reader";
   put(reader,
