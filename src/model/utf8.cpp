@@ -60,4 +60,19 @@ bool valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string lossy_utf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const Utf8Char c = read_utf8(bytes);
+    if (c.valid) {
+      text.append(bytes.substr(0, c.length));
+    } else {
+      append_utf8(text, U'\uFFFD');
+    }
+    bytes.remove_prefix(c.length);
+  }
+  return text;
+}
+
 }  // namespace kavrin_model

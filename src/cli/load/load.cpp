@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kavrin_cli/posix.hpp"
 #include "reading.hpp"
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_zip/archive.hpp"
@@ -21,7 +22,6 @@ using kavrin_engine::package::Limits;
 using kavrin_engine::package::Package;
 using kavrin_model::fail;
 using kavrin_model::contract::InputKind;
-using loading::Descriptor;
 using loading::last_error;
 
 template <class T>
@@ -30,7 +30,7 @@ using Found = kavrin_model::Result<T, std::string>;
 // A folder still to visit: its name inside the open parent (for the root, which has none, the
 // path as given, links followed), and its raw path in the package with a final "/".
 struct Folder {
-  std::shared_ptr<const Descriptor> parent;
+  std::shared_ptr<const Fd> parent;
   std::string name;
   std::string prefix;
 };
@@ -42,23 +42,13 @@ struct Entry {
 
 // The package's name for a raw relative path: ill-formed UTF-8 as U+FFFD, "\" as "/".
 std::string package_name(std::string_view raw) {
-  std::string name;
-  name.reserve(raw.size());
-  while (!raw.empty()) {
-    const kavrin_model::Utf8Char c = kavrin_model::read_utf8(raw);
-    if (c.valid) {
-      name.append(raw.substr(0, c.length));
-    } else {
-      kavrin_model::append_utf8(name, U'\uFFFD');
-    }
-    raw.remove_prefix(c.length);
-  }
+  std::string name = kavrin_model::lossy_utf8(raw);
   std::replace(name.begin(), name.end(), '\\', '/');
   return name;
 }
 
 // All entries of the open folder but "." and "..", in byte order of their names.
-Found<std::vector<Entry>> list(const Descriptor& folder) {
+Found<std::vector<Entry>> list(const Fd& folder) {
   const int copy = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return fail(last_error());
   DIR* listing = ::fdopendir(copy);
@@ -101,7 +91,7 @@ class Walk {
   kavrin_model::Status<std::string> visit(const Folder& folder) {
     const int parent = folder.parent ? folder.parent->get() : AT_FDCWD;
     const int follow = folder.parent ? O_NOFOLLOW : 0;
-    auto self = std::make_shared<const Descriptor>(
+    auto self = std::make_shared<const Fd>(
         ::openat(parent, folder.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow));
     if (!self->open()) return fail(last_error());
     KAVRIN_TRY_ASSIGN(entries, list(*self));
@@ -126,11 +116,11 @@ class Walk {
   // One regular file of the listing. It is opened without following links and without
   // blocking, so an entry replaced since the listing by a link or a FIFO is never read. A file
   // that does not open is still sized, from the folder.
-  kavrin_model::Status<std::string> take(const Descriptor& folder, const std::string& raw,
+  kavrin_model::Status<std::string> take(const Fd& folder, const std::string& raw,
                                          std::string name) {
     if (package_.files().size() + package_.set_aside().size() >= limits_.files_per_side)
       return stop();
-    const Descriptor file(::openat(folder.get(), raw.c_str(),
+    const Fd file(::openat(folder.get(), raw.c_str(),
                                    O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     const int sized = file.open() ? ::fstat(file.get(), &st)
@@ -171,7 +161,7 @@ class Walk {
 }  // namespace
 
 kavrin_model::Result<Delivery, std::string> load(const std::string& path, const Limits& limits) {
-  if (loading::has_nul(path)) return fail(std::string(loading::kNulInPath));
+  if (has_nul(path)) return fail(std::string(loading::kNulInPath));
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return fail(last_error());
   if (S_ISDIR(st.st_mode)) {

@@ -6,14 +6,11 @@
 #include <unistd.h>
 
 #include "kavrin_cli/complaint.hpp"
+#include "kavrin_cli/posix.hpp"
 
 namespace kavrin::loading {
 
 using kavrin_model::fail;
-
-Descriptor::~Descriptor() {
-  if (fd_ >= 0) ::close(fd_);
-}
 
 std::string last_error() { return os_error(errno); }
 
@@ -44,7 +41,7 @@ kavrin_model::Result<std::string, std::string> read_regular(const std::string& p
   if (::stat(path.c_str(), &st) != 0) return fail(last_error());
   if (S_ISDIR(st.st_mode)) return fail(os_error(EISDIR));
   if (!S_ISREG(st.st_mode)) return fail(std::string(kNotRegular));
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!file.open()) return fail(last_error());
   if (::fstat(file.get(), &st) != 0) return fail(last_error());
   if (!S_ISREG(st.st_mode)) return fail(std::string(kNotRegular));  // replaced since

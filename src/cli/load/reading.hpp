@@ -1,5 +1,5 @@
 #pragma once
-// Reading files for the load routines: owned descriptors and bounded reads of regular files.
+// Reading files for the load routines: bounded reads of regular files.
 
 #include <cstdint>
 #include <string>
@@ -10,27 +10,11 @@
 
 namespace kavrin::loading {
 
-// An owned descriptor, closed when dropped; -1 holds none.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor();
-
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 // The error text of the last failed system call (errno).
 std::string last_error();
 
 // A path holding a NUL byte cannot reach the system intact; it is refused with this text.
 inline constexpr std::string_view kNulInPath = "the path contains a NUL byte";
-inline bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 // Reads the `size` bytes the open file had by fstat. At most size + 1 bytes are asked for: a
 // file that ends early or goes on past `size` changed while it was read and is refused.

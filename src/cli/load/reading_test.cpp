@@ -1,5 +1,7 @@
 #include "reading.hpp"
 
+#include "kavrin_cli/posix.hpp"
+
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,9 +20,9 @@ TEST(ReadSized, RefusesAFileThatChangedSize) {
   for (const auto& [size, expected] : cases) {
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    const Descriptor reading(ends[0]);
+    const Fd reading(ends[0]);
     {
-      const Descriptor writing(ends[1]);
+      const Fd writing(ends[1]);
       ASSERT_EQ(::write(writing.get(), "abcd", 4), 4);
     }
     auto bytes = read_sized(reading.get(), size);

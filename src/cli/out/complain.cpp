@@ -1,7 +1,7 @@
-#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
+#include "files.hpp"
 #include "kavrin_cli/out.hpp"
 #include "kavrin_model/json/value.hpp"
 
@@ -54,12 +54,7 @@ std::string json_line(Kind kind, std::string_view message) {
 // Standard error may be closed or failing; the complaint is then lost, the status stays.
 void to_standard_error(std::string_view text) {
   ::flockfile(stderr);
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
+  (void)write_all(STDERR_FILENO, text);
   ::funlockfile(stderr);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "kavrin_cli/posix.hpp"
 #include "kavrin_model/result.hpp"
 
 namespace kavrin::out {
@@ -15,8 +16,6 @@ inline constexpr std::string_view kInvalidInput = "invalid input parameter";
 inline bool file_or_folder(const struct stat& st) {
   return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }
-
-inline bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 // Writes every byte to `fd`, repeating interrupted writes; the error is its text.
 kavrin_model::Status<std::string> write_all(int fd, std::string_view bytes);

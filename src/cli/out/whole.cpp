@@ -13,20 +13,6 @@ namespace km = kavrin_model;
 
 namespace {
 
-std::string lossy_utf8(std::string_view bytes) {
-  std::string text;
-  while (!bytes.empty()) {
-    const auto c = km::read_utf8(bytes);
-    if (c.valid) {
-      text.append(bytes.substr(0, c.length));
-    } else {
-      km::append_utf8(text, U'\uFFFD');
-    }
-    bytes.remove_prefix(c.length);
-  }
-  return text;
-}
-
 km::Status<std::string> os_failure() { return km::fail(os_error(errno)); }
 
 km::Status<std::string> write_and_sync(int fd, std::string_view bytes) {
@@ -75,7 +61,7 @@ km::Status<std::string> whole(const std::string& path, std::string_view bytes, b
   if (has_nul(path) || name.empty() || name == "." || name == "..") {
     return km::fail(std::string(kInvalidInput));
   }
-  const std::string temporary = path.substr(0, path.size() - name.size()) + "." + lossy_utf8(name) +
+  const std::string temporary = path.substr(0, path.size() - name.size()) + "." + km::lossy_utf8(name) +
                                 ".partial-" + std::to_string(::getpid());
 
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

@@ -18,29 +18,13 @@
 #include <unistd.h>
 #include <utility>
 
+#include "kavrin_cli/posix.hpp"
 #include "kavrin_cli/sidecar.hpp"
 
 namespace kavrin::sidecar {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A descriptor closed by its owner.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 struct Pipe {
   Fd read;
@@ -233,7 +217,7 @@ void finish(int pidfd, bool kill) {
 
 std::optional<std::string> ask(const std::string& program, std::string_view input, Limit limit,
                                std::uint64_t size_limit) {
-  if (program.find('\0') != std::string::npos) return std::nullopt;
+  if (has_nul(program)) return std::nullopt;
   auto to_child = open_pipe();
   auto from_child = open_pipe();
   if (!to_child || !from_child) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kavrin_cli/posix.hpp"
 #include "kavrin_cli/sidecar.hpp"
 #include "kavrin_model/utf8.hpp"
 
@@ -22,7 +23,7 @@ std::optional<std::string> own_executable() {
 
 bool regular_file(const std::string& path) {
   struct stat st {};
-  return !path.empty() && path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0 &&
+  return !path.empty() && !has_nul(path) && ::stat(path.c_str(), &st) == 0 &&
          S_ISREG(st.st_mode);
 }
 

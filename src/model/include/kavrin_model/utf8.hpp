@@ -25,6 +25,9 @@ Utf8Char read_utf8(std::string_view utf8);
 // True when every byte of `text` belongs to a well-formed UTF-8 sequence.
 bool valid_utf8(std::string_view text);
 
+// The text of `bytes` with each ill-formed sequence replaced by U+FFFD, as read_utf8 reads it.
+std::string lossy_utf8(std::string_view bytes);
+
 // Appends `code_point` (a scalar value: not a surrogate, at most U+10FFFF) as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 
