@@ -185,9 +185,7 @@ const std::array<Field<PdfError, TextRec>, 4> kTextFields = {{
 Step add_text(PageCtx& ctx, const TextRec& t) {
   const PageFrame& f = *ctx.frame;
   const std::string_view text = trimmed(t.s);
-  const auto [a, b, c, d, e, ff] = t.m;
-  (void)c;
-  (void)d;
+  const double a = t.m[0], b = t.m[1], e = t.m[4], ff = t.m[5];
   if (text.empty() || (a == 0 && b == 0)) return Ok{};
   const Point origin = f.map(e, ff);
   const double angle = kavrin_geom::reduce_degrees(std::atan2(b, a) * kavrin_geom::degrees_per_radian - f.rotate);
@@ -327,7 +325,7 @@ Corners display_corners(std::uint16_t rotate) {
 Step add_image(PageCtx& ctx, const ImageRec& t) {
   Pages& pages = ctx.pages;
   const PageFrame& f = *ctx.frame;
-  const auto [a, b, c, d, e, ff] = t.m;
+  const double a = t.m[0], b = t.m[1], c = t.m[2], d = t.m[3], e = t.m[4], ff = t.m[5];
   auto corner = [&](int u, int v) { return f.map(a * u + c * v + e, b * u + d * v + ff); };
   Image image;
   const Point all[4] = {corner(0, 1), corner(0, 0), corner(1, 0), corner(1, 1)};
@@ -526,8 +524,9 @@ Result<Document, PdfError> interpret(std::string_view pdf, std::string_view answ
   std::uint64_t n = 0;
   for (int i = 3; i >= 0; --i) n = n << 8 | static_cast<unsigned char>(answer[i]);
   if (answer.size() < n + 4) return fail(kFailed);
-  const std::string_view text = answer.substr(4, n);
-  const std::string_view raster = answer.substr(4 + n);
+  const auto length = static_cast<std::size_t>(n);  // within the answer's size
+  const std::string_view text = answer.substr(4, length);
+  const std::string_view raster = answer.substr(4 + length);
 
   Head head;
   head.text = text;

@@ -142,7 +142,7 @@ std::optional<Window> window(const Grey& grey, const Box& picture, const Box& re
   Window out;
   out.w = c1 - c0;
   out.h = r1 - r0;
-  out.bytes.reserve(out.w * out.h);
+  out.bytes.reserve(static_cast<std::size_t>(out.w * out.h));
   for (std::uint64_t r = r0; r < r1; ++r) {
     const auto row = grey.bytes.begin() + static_cast<std::ptrdiff_t>(r * gw);
     out.bytes.insert(out.bytes.end(), row + static_cast<std::ptrdiff_t>(c0),
