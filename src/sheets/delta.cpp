@@ -8,7 +8,6 @@
 #include "kavrin_geom/numeric.hpp"
 #include "kavrin_sheets/title.hpp"
 #include "kavrin_sheets/turns.hpp"
-#include "kavrin_text/unicode.hpp"
 
 namespace kavrin_sheets::delta {
 namespace {
@@ -29,12 +28,6 @@ Box laid(const Box& b, const Frame& f) {
 }
 
 bool identity(const Frame& f) { return f.scale == 1 && f.offset_x_mm == 0 && f.offset_y_mm == 0; }
-
-std::size_t characters(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
 
 struct Candidate {
   double distance;
@@ -108,7 +101,7 @@ Delta changed_delta(const Line& a, const Line& b_own, std::string_view ta, std::
   d.box_b = b_own.box;
   d.text_a = std::string(ta);
   d.text_b = std::string(tb);
-  d.cut = characters(ta) >= 3 && characters(tb) >= 3 && (ta.starts_with(tb) || tb.starts_with(ta));
+  d.cut = text::characters(ta) >= 3 && text::characters(tb) >= 3 && (ta.starts_with(tb) || tb.starts_with(ta));
   return d;
 }
 
@@ -149,21 +142,8 @@ double same_words_apart(const Line& a, const Line& b) {
 }
 
 std::vector<std::string_view> pieces(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size();) {
-    std::size_t width = 0;
-    if (i == text.size() || text[i] == ';' || text[i] == '|') width = 1;
-    else if (text.substr(i).starts_with("\xC2\xB7")) width = 2;
-    if (width == 0) {
-      ++i;
-      continue;
-    }
-    const std::string_view piece = kavrin_text::trim_white_space(text.substr(start, i - start));
-    if (!piece.empty()) out.push_back(piece);
-    i += width;
-    start = i;
-  }
+  std::vector<std::string_view> out = title::pieces(text);
+  std::erase_if(out, [](std::string_view piece) { return piece.empty(); });
   return out;
 }
 
@@ -315,22 +295,19 @@ std::optional<std::vector<Delta>> compare(const std::vector<Line>& a, const std:
   });
   if (!took) return std::nullopt;
 
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (done_a[i]) continue;
-    Delta r;
-    r.box_a = a[i].box;
-    r.text_a = a[i].text;
-    r.delta_class = DeltaClass::Removed;
-    out.push_back(std::move(r));
-  }
-  for (std::size_t j = 0; j < b.size(); ++j) {
-    if (done_b[j]) continue;
-    Delta r;
-    r.box_b = b[j].box;
-    r.text_b = b[j].text;
-    r.delta_class = DeltaClass::Added;
-    out.push_back(std::move(r));
-  }
+  // The lines left: removed from A, then added on B.
+  const auto left = [&](const std::vector<Line>& lines, const std::vector<bool>& done, bool on_a) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (done[i]) continue;
+      Delta r;
+      (on_a ? r.box_a : r.box_b) = lines[i].box;
+      (on_a ? r.text_a : r.text_b) = lines[i].text;
+      r.delta_class = on_a ? DeltaClass::Removed : DeltaClass::Added;
+      out.push_back(std::move(r));
+    }
+  };
+  left(a, done_a, true);
+  left(b, done_b, false);
   for (Delta& d : out) d.statement = statement_of(d);
 
   const auto place = [&](const Delta& d) {

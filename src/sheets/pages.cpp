@@ -35,22 +35,11 @@ std::optional<unsigned> direction(const Sheet& s) {
   for (const text::Line& l : s.lines) {
     const double q = kavrin_geom::round_half_away(l.angle / 90);
     const unsigned bucket = q >= 0 && q < 4e18 ? static_cast<unsigned>(static_cast<std::uint64_t>(q) % 4) : 0;
-    std::uint64_t characters = 0;
-    for (char c : l.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    buckets[bucket] += characters;
+    buckets[bucket] += text::characters(l.text);
   }
   const auto most = std::max_element(buckets.begin(), buckets.end());
   if (*most == 0) return std::nullopt;
   return static_cast<unsigned>(most - buckets.begin());
-}
-
-bool same_but_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // +1 for the same drawing number on the same sheet, −1 on another sheet, else 0.
@@ -59,7 +48,7 @@ int title_bonus(const Sheet& a, const Sheet& b) {
   using title::TitleField;
   const Said na = a.title.said(TitleField::Number), nb = b.title.said(TitleField::Number);
   if (na.kind != Said::Kind::One || nb.kind != Said::Kind::One ||
-      !same_but_ascii_case(na.first->value, nb.first->value))
+      !title::same_but_ascii_case(na.first->value, nb.first->value))
     return 0;
   const Said sa = a.title.said(TitleField::Sheet), sb = b.title.said(TitleField::Sheet);
   if (sa.kind != Said::Kind::One || sb.kind != Said::Kind::One) return 0;
