@@ -132,6 +132,20 @@ std::optional<Statement> one_side(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string without_controls(std::string_view text, std::size_t most) {
+  std::string out;
+  std::size_t kept = 0;
+  while (!text.empty() && kept < most) {
+    const auto c = kavrin_text::read_utf8(text);
+    const std::string_view bytes = text.substr(0, c.length);
+    text.remove_prefix(c.length);
+    if (c.code_point <= 0x1F || (c.code_point >= 0x7F && c.code_point <= 0x9F)) continue;
+    out += bytes;
+    ++kept;
+  }
+  return out;
+}
+
 std::size_t characters(std::string_view utf8) {
   std::size_t n = 0;
   for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
