@@ -328,12 +328,13 @@ struct Parts::PagePair {
 
 void Parts::pair(const Read::Document& da, const Read::Document& db,
                  const kavrin_sheets::pages::Pair& p, kavrin_sheets::ocr::Recogniser* ocr) {
-  const Page& a = da.document.pages[p.a];
-  const Page& b = db.document.pages[p.b];
-  const auto& sa = da.sheets[p.a];
-  const auto& sb = db.sheets[p.b];
+  const auto ia = static_cast<std::size_t>(p.a), ib = static_cast<std::size_t>(p.b);
+  const Page& a = da.document.pages[ia];
+  const Page& b = db.document.pages[ib];
+  const auto& sa = da.sheets[ia];
+  const auto& sb = db.sheets[ib];
   const delta::Frame frame = delta::frame(sa.lines, sb.lines, b.width, b.height, p.quarter_turns);
-  const PagePair pp{a, p.a, b, p.b, sa, sb, frame, delta::lay(b, frame), *a_file_, *b_file_};
+  const PagePair pp{a, ia, b, ib, sa, sb, frame, delta::lay(b, frame), *a_file_, *b_file_};
   const auto refs = pp.pages();
   if (p.ambiguous) note("sheet.match_ambiguous", {}, refs);
   if (p.by_place) note("sheet.match_by_place", {}, refs);

@@ -136,13 +136,15 @@ Match build(const Context& c, const Found& f, const std::vector<Read>& reads_a,
                    {kavrin_engine::file_ref(Side::A, *before), kavrin_engine::file_ref(Side::B, *after)});
       }
       for (const auto& p : pairing.pairs) parts.pair(*da, *db, p, ocr);
-      for (std::uint64_t i : pairing.lone_a) {
+      for (const std::uint64_t k : pairing.lone_a) {
+        const auto i = static_cast<std::size_t>(k);
         const auto& page = da->document.pages[i];
         parts.add(parts.geometry, "sheet.removed", known(static_cast<double>(i + 1)), empty_value(),
                   {pdf_region(Side::A, *before, i, {0, 0, page.width, page.height})}, std::nullopt,
                   std::nullopt, "confidence.sheet_content");
       }
-      for (std::uint64_t j : pairing.lone_b) {
+      for (const std::uint64_t k : pairing.lone_b) {
+        const auto j = static_cast<std::size_t>(k);
         const auto& page = db->document.pages[j];
         parts.add(parts.geometry, "sheet.added", empty_value(), known(static_cast<double>(j + 1)),
                   {pdf_region(Side::B, *after, j, {0, 0, page.width, page.height})}, std::nullopt,
