@@ -265,7 +265,8 @@ void Parts::against_table(Side side, std::string_view file, const Read::Document
   struct Entry {
     std::string_view code;
     std::string sheet, table;
-    std::vector<SourceRef> refs;
+    std::vector<SourceRef> refs;  // the pages, then the table cell when there is one
+    bool cell = false;
   };
   std::vector<Entry> entries;
   for (std::size_t n = 0; n < read.sheets.size(); ++n) {
@@ -289,11 +290,13 @@ void Parts::against_table(Side side, std::string_view file, const Read::Document
       });
       if (entry == entries.end()) {
         Entry e{check.code, sheet_value, shown(*check.value), {here}};
-        if (auto cell = cell_ref(side, table.file, *table.bom, check.column, row->number))
+        if (auto cell = cell_ref(side, table.file, *table.bom, check.column, row->number)) {
           e.refs.push_back(*cell);
+          e.cell = true;
+        }
         entries.push_back(std::move(e));
       } else {
-        entry->refs.insert(entry->refs.end() - 1, here);
+        entry->refs.insert(entry->refs.end() - (entry->cell ? 1 : 0), here);
       }
     }
   }

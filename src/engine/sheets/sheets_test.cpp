@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 #include "kavrin_model/json/codec.hpp"
@@ -200,6 +201,113 @@ TEST(SheetStep, DocumentChecks) {
             (V{"sheet.content_skipped", "sheet.content_skipped", "sheet.title_ambiguous"}));
   EXPECT_EQ(kavrin_model::json::to_text(r.matches[0].quality[0].params), R"({"count":1.0,"what":"ab"})");
   EXPECT_EQ(r.matches[0].quality[2].source_refs.size(), 2u);
+}
+
+TEST(SheetStep, TitleBlockAgainstTheTable) {
+  Delivery d;
+  t::PdfAnswer sheet = drawn({"Rev: B", "Material: S235JR", "Dicke: t = 3"});
+  sheet.pages.push_back(sheet.pages[0]);
+  d.put(false, "parts/s.pdf", "a", sheet);
+  bom::Bom table;
+  bom::Row row;
+  row.number = 2;
+  row.key = "S";
+  row.revision = {bom::Text::Kind::Text, "A"};
+  row.material = {bom::Text::Kind::Text, "s235jr"};
+  row.thickness = {bom::Number::Kind::Number, 2.5};
+  table.rows = {row};
+  table.columns = {{bom::Field::Key, 0}, {bom::Field::Revision, 1}, {bom::Field::Thickness, 3}};
+  Context c = d.context(true);
+  c.bom_b = BomTable{"bom.csv", &table};
+  const SheetStepResult r = sheets::run(c, &d.reader, nullptr);
+  ASSERT_EQ(r.matches.size(), 1u);
+  const auto& q = r.matches[0].quality;
+  ASSERT_EQ(codes(q), (V{"xref.sheet_revision", "xref.sheet_thickness"}));
+  EXPECT_EQ(kavrin_model::json::to_text(q[0].params), R"({"sheet":"B","table":"A"})");
+  EXPECT_EQ(kavrin_model::json::to_text(q[1].params), R"({"sheet":"t = 3","table":"2.5"})");
+  // Page 1, page 2, then the table cell.
+  ASSERT_EQ(q[0].source_refs.size(), 3u);
+  EXPECT_EQ(std::get<SourceRef::PdfRegion>(q[0].source_refs[0].variant).page, 1u);
+  EXPECT_EQ(std::get<SourceRef::PdfRegion>(q[0].source_refs[1].variant).page, 2u);
+  EXPECT_TRUE(std::holds_alternative<SourceRef::TableCell>(q[0].source_refs[2].variant));
+  // Without a cell of its own the pages still come in order.
+  ASSERT_EQ(q[1].source_refs.size(), 3u);
+
+  // A second row naming the document: no finding at all.
+  table.rows.push_back(row);
+  table.rows.back().number = 3;
+  EXPECT_TRUE(sheets::run(c, &d.reader, nullptr).matches[0].quality.empty());
+}
+
+// A scanned A4 page: a grey raster over the whole page, a frame drawn into it, and dark squares.
+t::PdfAnswer scan(const std::vector<std::pair<int, int>>& squares, std::uint32_t w = 600,
+                  std::uint32_t h = 848) {
+  std::vector<std::uint8_t> px(std::size_t{w} * h, 255);
+  auto dark = [&](std::uint32_t x, std::uint32_t y) { px[std::size_t{y} * w + x] = 0; };
+  for (std::uint32_t x = 30; x < w - 30; ++x)
+    for (std::uint32_t k = 0; k < 3; ++k) dark(x, 30 + k), dark(x, h - 33 + k);
+  for (std::uint32_t y = 30; y < h - 30; ++y)
+    for (std::uint32_t k = 0; k < 3; ++k) dark(30 + k, y), dark(w - 33 + k, y);
+  for (std::uint32_t y = 100; y < 700; y += 50)
+    for (std::uint32_t x = 60; x < 500; ++x) dark(x, y);
+  for (const auto& [sx, sy] : squares)
+    for (int y = sy; y < sy + 10; ++y)
+      for (int x = sx; x < sx + 10; ++x) dark(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+  t::PdfAnswer a;
+  const t::GreyAt grey = a.add_grey(w, h, px);
+  a.pages[0].images = {t::image_record({595, 0, 0, 842, 0, 0}, grey, w, h)};
+  return a;
+}
+
+// Answers "10" for the first picture it is shown and "12" for the next, over the whole window.
+class Recogniser final : public kavrin_sheets::ocr::Recogniser {
+ public:
+  int calls = 0;
+  bool silent = false;
+  std::optional<std::string> read(std::string_view pgm) override {
+    ++calls;
+    if (silent) return std::nullopt;
+    unsigned w = 0, h = 0;
+    std::sscanf(std::string(pgm.substr(0, 32)).c_str(), "P5\n%u %u", &w, &h);
+    return t::ocr_answer({{calls == 1 ? "10" : "12", 90, {0, 0, double(w), double(h)}}});
+  }
+};
+
+TEST(SheetStep, ScanPairWithAReading) {
+  Delivery d;
+  d.put(true, "scan.pdf", "a", scan({}));
+  d.put(false, "scan.pdf", "b", scan({{300, 400}}));
+  Recogniser ocr;
+  const SheetStepResult r = sheets::run(d.context(), &d.reader, &ocr);
+  ASSERT_EQ(r.matches.size(), 1u);
+  const Match& m = r.matches[0];
+  EXPECT_EQ(m.status, Status::Review);  // a scan always asks for a look ("sheet.scan")
+  EXPECT_EQ(codes(m.quality), (V{"sheet.scan", "sheet.scan", "sheet.scan_registered", "sheet.text_only"}));
+  EXPECT_EQ(kinds(m.geometry), V{"sheet.picture"});
+  EXPECT_EQ(kinds(m.process), V{"sheet.read_text"});
+  EXPECT_EQ(m.process[0].confidence_reason.text(), "confidence.character_recognition");
+  EXPECT_EQ(evidence(m), (V{"evidence.sheet_picture", "evidence.sheet_recognition"}));
+  EXPECT_EQ(ocr.calls, 2);
+
+  Recogniser silent;
+  silent.silent = true;
+  const Match failed = sheets::run(d.context(), &d.reader, &silent).matches[0];
+  EXPECT_EQ(kinds(failed.geometry), V{"sheet.picture"});
+  EXPECT_EQ(codes(failed.quality).back(), "sheet.recognition_failed");
+}
+
+TEST(SheetStep, ScanChecks) {
+  Delivery d;
+  t::PdfAnswer two = scan({}, 2480, 3508);
+  two.pages[0].images[0] = t::image_record({595.2756, 0, 0, 842, 0, 0}, t::GreyAt{2480, 3508, 0}, 2480, 3508);
+  two.pages.push_back(two.pages[0]);
+  two.pages[1].images = {t::image_record({595, 0, 0, 842, 0, 0})};  // no raster
+  d.put(false, "s.pdf", "a", two);
+  const SheetStepResult r = d.run(true, true);
+  const auto& q = r.matches[0].quality;
+  ASSERT_EQ(codes(q), (V{"sheet.picture_unread", "sheet.scan"}));
+  EXPECT_EQ(kavrin_model::json::to_text(q[1].params), R"({"dpi":0.0,"pages":2.0})");
+  EXPECT_EQ(std::get<SourceRef::PdfRegion>(q[0].source_refs[0].variant).page, 2u);
 }
 
 TEST(SheetStep, Shown) {
