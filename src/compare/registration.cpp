@@ -216,26 +216,38 @@ std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirr
 
 Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance) {
   const ContourMatcher matcher(b, tolerance);
+  ContourMatcher::Pass pass(matcher);
   std::vector<std::vector<Prim>> laid(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) laid[i].resize(a[i].prims.size());
   Registration best;
-  const auto lay = [&](const Rigid& rigid) {
-    for (std::size_t i = 0; i < a.size(); ++i)
-      for (std::size_t j = 0; j < a[i].prims.size(); ++j) laid[i][j] = apply(rigid, a[i].prims[j]);
+  // The count of matched contours under the placement; nothing as soon as more than `may_miss`
+  // contours went unmatched. Each contour is laid onto B only when the matcher comes to it.
+  const auto lay = [&](const Rigid& rigid, std::size_t may_miss) -> std::optional<std::size_t> {
     ++best.tried;
-    return matcher.match(laid).size();
+    pass.restart();
+    std::size_t missed = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      for (std::size_t j = 0; j < a[i].prims.size(); ++j) laid[i][j] = apply(rigid, a[i].prims[j]);
+      if (!matcher.match_next(laid[i], pass) && ++missed > may_miss) return std::nullopt;
+    }
+    return a.size() - missed;
   };
   const auto complete = [&](std::size_t k) { return k == a.size() && k == b.size(); };
+  // No placement matches more contours than either side holds.
+  const std::size_t most = std::min(a.size(), b.size());
 
   // The identity always comes first: when it matches everything, no other candidate is needed.
   best.rigid = Rigid::identity(mirror);
-  best.matched = lay(best.rigid);
-  if (complete(best.matched)) return best;
+  best.matched = *lay(best.rigid, a.size());
+  if (complete(best.matched) || best.matched == most) return best;
   const auto placements = candidates(a, b, mirror, tolerance);
   for (std::size_t i = 1; i < placements.size(); ++i) {
-    const std::size_t k = lay(placements[i]);
-    if (k > best.matched) best.rigid = placements[i], best.matched = k;
-    if (complete(k)) break;
+    // A later candidate counts only when it matches strictly more: it may miss fewer contours
+    // than the best so far did, and is given up at the first miss beyond that.
+    const auto k = lay(placements[i], a.size() - best.matched - 1);
+    if (!k || *k <= best.matched) continue;
+    best.rigid = placements[i], best.matched = *k;
+    if (complete(*k) || *k == most) break;
   }
   return best;
 }
