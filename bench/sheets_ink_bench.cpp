@@ -74,7 +74,7 @@ std::vector<text::Line> parts_list(std::size_t n, std::size_t changed_every) {
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t row = k / 5, column = k % 5;
     std::string text = std::to_string(row * 5 + column + (changed_every && k % changed_every == 0 ? 1 : 0));
-    const double x = 20 + column * 40.0, y = 1100 - row * 1.0;
+    const double x = 20 + static_cast<double>(column) * 40, y = 1100 - static_cast<double>(row);
     out.push_back({text, x, y, 0.8, 0, {x, y, x + 5, y + 0.8}});
   }
   return out;
@@ -95,7 +95,8 @@ void BM_PagesPair(benchmark::State& state) {
     p.height = 297;
     for (int l = 0; l < 20; ++l)
       p.texts.push_back({"Pos " + std::to_string(k) + "." + std::to_string(l), 20, 280 - l * 10.0, 3, 30, 0});
-    p.strokes = {{10, 10 + k % 50 * 5.0, 200, 10 + k % 50 * 5.0}, {10, 10, 10, 287}};
+    const double at = 10 + static_cast<double>(k % 50) * 5;
+    p.strokes = {{10, at, 200, at}, {10, 10, 10, 287}};
     a.push_back(pages::Sheet::of(p));
     b.push_back(pages::Sheet::of(p));
   }

@@ -15,8 +15,9 @@ std::vector<kavrin_sheets::Text> page(std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t row = k / 6, column = k % 6;
     std::string text = row == 0 ? heads[column] : std::to_string(row * 7 + column);
-    const double size = 2.5;
-    out.push_back({text, 20 + column * 30.0, 1100 - row * 4.0, size, size * 0.6 * text.size(), 0});
+    const double size = 2.5, width = size * 0.6 * static_cast<double>(text.size());
+    out.push_back({text, 20 + static_cast<double>(column) * 30, 1100 - static_cast<double>(row) * 4, size,
+                   width, 0});
   }
   return out;
 }
