@@ -53,17 +53,17 @@ endfunction()
 
 # An engine-core module: the library <name> from every .cpp below the current folder (tests and
 # fuzz targets excepted), its public headers in include/, the test program <name>_tests from
-# every *_test.cpp, and the program <name>_consumers from the tests in consumers/, which check
-# the files the module writes with the programs users open them in (CTest label "consumers").
-# DEPS are the modules it builds on.
+# every *_test.cpp, and the program <name>_consumers from the *_consumers_test.cpp files, which
+# check the files the module writes with the programs users open them in (CTest label
+# "consumers"). DEPS are the modules it builds on.
 function(kavrin_core_module name)
   cmake_parse_arguments(M "" "" "DEPS;TEST_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$|/fuzz/")
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   set(consumers ${tests})
-  list(FILTER tests EXCLUDE REGEX "/consumers/")
-  list(FILTER consumers INCLUDE REGEX "/consumers/")
+  list(FILTER consumers INCLUDE REGEX "_consumers_test\\.cpp$")
+  list(FILTER tests EXCLUDE REGEX "_consumers_test\\.cpp$")
   kavrin_core_library(${name} ${sources})
   target_link_libraries(${name} PUBLIC ${M_DEPS})
   if(tests)
