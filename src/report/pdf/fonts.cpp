@@ -72,8 +72,9 @@ std::vector<Run> Fonts::runs(std::string_view text, bool semibold) const {
   each_char(text, [&](char32_t c, std::string_view bytes) {
     const auto g = glyph(c, semibold);
     if (!g) return;
-    if (runs.empty() || runs.back().face != g->face) runs.push_back({g->face, {}});
+    if (runs.empty() || runs.back().face != g->face) runs.push_back({g->face, {}, 0});
     runs.back().text.append(bytes);
+    runs.back().advance += g->advance;
   });
   return runs;
 }

@@ -25,10 +25,11 @@ struct Glyph {
   float advance;
 };
 
-// Consecutive characters set in one face.
+// Consecutive characters set in one face, and the sum of their advances in em, in text order.
 struct Run {
   std::uint8_t face;
   std::string text;
+  float advance = 0;
   bool operator==(const Run&) const = default;
 };
 
