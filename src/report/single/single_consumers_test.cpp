@@ -40,7 +40,7 @@ drawing::View plate() {
   double y = 42;
   for (auto [text, rotation] : labels) {
     drawing::Label label;
-    label.at = {rotation == 0 ? 40 : 5, rotation == 0 ? y : 5};
+    label.at = {rotation == 0 ? 40.0 : 5.0, rotation == 0 ? y : 5.0};
     label.height = 3.5;
     label.rotation_deg = rotation;
     label.content = text;
