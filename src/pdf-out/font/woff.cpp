@@ -17,9 +17,14 @@ constexpr std::uint64_t kLargestSfnt = 64u << 20;
 
 std::uint32_t adler32(std::string_view bytes) {
   std::uint32_t a = 1, b = 0;
-  for (char c : bytes) {
-    a = (a + static_cast<std::uint8_t>(c)) % 65521;
-    b = (b + a) % 65521;
+  // 5552 bytes is the most after which the sums still fit 32 bits
+  for (std::size_t start = 0; start < bytes.size(); start += 5552) {
+    for (char c : bytes.substr(start, 5552)) {
+      a += static_cast<std::uint8_t>(c);
+      b += a;
+    }
+    a %= 65521;
+    b %= 65521;
   }
   return b << 16 | a;
 }
@@ -64,19 +69,20 @@ kavrin_model::Result<std::string, FontError> sfnt_from_woff(std::string_view wof
     const std::size_t at = kHeader + i * kEntry;
     const std::uint32_t name = *in.u32(at), offset = *in.u32(at + 4);
     const std::uint32_t stored = *in.u32(at + 8), size = *in.u32(at + 12);
+    const std::uint32_t checksum = *in.u32(at + 16);
     const auto bytes = in.slice(offset, stored);
     total += size + 3u;
     if (!bytes || stored > size || total > kLargestSfnt) {
       return fail(FontError("damaged WOFF table directory"));
     }
     if (stored == size) {
-      tables.emplace_back(name, *bytes);
+      tables.push_back({name, *bytes, checksum});
       continue;
     }
     auto inflated = unwrap_zlib(*bytes, size);
     if (!inflated) return fail(std::move(inflated).error());
     data[i] = std::move(inflated).value();
-    tables.emplace_back(name, data[i]);
+    tables.push_back({name, data[i], checksum});
   }
   return font::write_sfnt(*flavor, std::move(tables));
 }

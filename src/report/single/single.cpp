@@ -18,12 +18,14 @@ namespace {
 
 constexpr double kJoin = 1e-9;                 // mm: segments closer than this continue a stroke
 constexpr std::size_t kLargestSegments = 2'000'000;
-constexpr double kPoint = 72.0 / 25.4;         // points per mm
 constexpr float kStrokeWidth = 0.25f;
 constexpr double kSmallestLabel = 0.4999999850988388;  // pt: the float just below 0.5
 constexpr float kNoteSize = 7;
 constexpr kavrin_pdf_out::Rgb kBlack{0, 0, 0};
 constexpr kavrin_pdf_out::Rgb kEtch{29, 78, 216};
+
+// Millimetres in points, multiplied and divided in that order.
+double points(double mm) { return mm * 72 / 25.4; }
 
 struct Paper {
   double short_side, long_side;
@@ -129,8 +131,8 @@ std::string fixed(double value, int decimals) {
 }  // namespace
 
 kavrin_pdf_out::Point Mapping::operator()(double x, double y) const {
-  return {static_cast<float>((offset_x + scale * (x - min_x)) * kPoint),
-          static_cast<float>((offset_y + scale * (max_y - y)) * kPoint)};
+  return {static_cast<float>(points(offset_x + scale * (x - min_x))),
+          static_cast<float>(points(offset_y + scale * (max_y - y)))};
 }
 
 void arc(kavrin_pdf_out::Path& path, const Mapping& map, double cx, double cy, double r,
@@ -206,8 +208,8 @@ kavrin_model::Result<Pdf, ReportError> pdf(const drawing::View& view, Choice cho
     s = std::min(s, 1.0);
   }
   const Mapping map{(page_w - w * s) / 2, (page_h - h * s) / 2, s, box.min_x, box.max_y};
-  const auto width_pt = static_cast<float>(page_w * kPoint);
-  const auto height_pt = static_cast<float>(page_h * kPoint);
+  const auto width_pt = static_cast<float>(points(page_w));
+  const auto height_pt = static_cast<float>(points(page_h));
   if (!(std::isfinite(width_pt) && std::isfinite(height_pt) && width_pt > 0 && height_pt > 0)) {
     return fail(ReportError::unavailable("size"));
   }
@@ -230,7 +232,7 @@ kavrin_model::Result<Pdf, ReportError> pdf(const drawing::View& view, Choice cho
     document.draw_path(path, std::nullopt, stroke);
   }
   for (const drawing::Label& text : view.texts) {
-    const auto size = static_cast<float>(text.height * s * kPoint);
+    const auto size = static_cast<float>(points(text.height * s));
     if (!(size >= kSmallestLabel)) continue;
     label(document, *fonts, map(text.at[0], text.at[1]), size, text.content,
           static_cast<float>(text.rotation_deg));
@@ -238,7 +240,7 @@ kavrin_model::Result<Pdf, ReportError> pdf(const drawing::View& view, Choice cho
   if (choice != Choice::Drawing) {
     const std::string scale = std::fabs(s - 1) < 1e-12 ? "1:1" : "1:" + fixed(1 / s, 3);
     const std::string note = scale + " \xC2\xB7 " + fixed(w, 2) + " \xC3\x97 " + fixed(h, 2) + " mm";
-    label(document, *fonts, {static_cast<float>(10 * kPoint), static_cast<float>((page_h - 4) * kPoint)},
+    label(document, *fonts, {static_cast<float>(points(10)), static_cast<float>(points(page_h - 4))},
           kNoteSize, note, 0);
   }
   auto bytes = document.finish();
