@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "kavrin_model/json/write.hpp"
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_model/run_id.hpp"
 #include "kavrin_report/pdf/fonts.hpp"
@@ -250,30 +251,8 @@ kavrin_model::Result<Pdf, ReportError> pdf(const drawing::View& view, Choice cho
 
 namespace {
 
-// The shortest round-trip digits of a finite value, positional.
-void plain(std::string& out, double value) {
-  char buffer[40];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
-  const char* p = buffer;
-  if (*p == '-') out.push_back(*p++);
-  std::string digits;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') digits.push_back(*p);
-  }
-  int exponent = 0;
-  std::from_chars(p[1] == '+' ? p + 2 : p + 1, end, exponent);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int point = exponent + 1, count = static_cast<int>(digits.size());
-  if (point <= 0) {
-    out.append("0.").append(static_cast<std::size_t>(-point), '0').append(digits);
-  } else if (point >= count) {
-    out.append(digits).append(static_cast<std::size_t>(point - count), '0');
-  } else {
-    out.append(digits, 0, static_cast<std::size_t>(point)).append(".").append(digits, static_cast<std::size_t>(point));
-  }
-}
-
-// Six decimals, half away from zero, never -0; a value too large to scale is whole already.
+// Six decimals, half away from zero, never -0; a value too large to scale is whole already. Views
+// hold finite numbers only (JSON has no others); anything else would be written 0.
 void svg_number(std::string& out, double value) {
   const double scaled = value * 1e6;
   const double rounded = std::isfinite(scaled) ? std::round(scaled) / 1e6 : value;
@@ -281,7 +260,7 @@ void svg_number(std::string& out, double value) {
     out.push_back('0');
     return;
   }
-  plain(out, rounded);
+  kavrin_model::json::write_plain(out, rounded);
 }
 
 // A text as SVG element content: " & < > as entities, controls as a space; what XML cannot
