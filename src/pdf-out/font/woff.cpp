@@ -2,6 +2,7 @@
 
 #include "bytes.hpp"
 #include "kavrin_pdf_out/face.hpp"
+#include "kavrin_zip/adler32.hpp"
 #include "kavrin_zip/inflate.hpp"
 #include "sfnt.hpp"
 
@@ -14,20 +15,6 @@ using kavrin_model::fail;
 constexpr std::size_t kHeader = 44;
 constexpr std::size_t kEntry = 20;
 constexpr std::uint64_t kLargestSfnt = 64u << 20;
-
-std::uint32_t adler32(std::string_view bytes) {
-  std::uint32_t a = 1, b = 0;
-  // 5552 bytes is the most after which the sums still fit 32 bits
-  for (std::size_t start = 0; start < bytes.size(); start += 5552) {
-    for (char c : bytes.substr(start, 5552)) {
-      a += static_cast<std::uint8_t>(c);
-      b += a;
-    }
-    a %= 65521;
-    b %= 65521;
-  }
-  return b << 16 | a;
-}
 
 // The data of a zlib stream (RFC 1950) that must inflate to exactly `length` bytes.
 kavrin_model::Result<std::string, FontError> unwrap_zlib(std::string_view stream,
@@ -43,7 +30,7 @@ kavrin_model::Result<std::string, FontError> unwrap_zlib(std::string_view stream
     return fail("a WOFF table does not inflate: " + std::string(kavrin_zip::describe(data.error())));
   }
   if (data->size() != length) return fail(FontError("a WOFF table has the wrong length"));
-  if (adler32(*data) != *in.u32(stream.size() - 4)) {
+  if (kavrin_zip::adler32(*data) != *in.u32(stream.size() - 4)) {
     return fail(FontError("a WOFF table fails its Adler-32 check"));
   }
   return std::move(data).value();
