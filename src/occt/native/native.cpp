@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "kavrin_model/json/write.hpp"
@@ -36,6 +37,35 @@ std::string_view operation_of(std::string_view request) {
   if (start == std::string_view::npos || end == std::string_view::npos) return request;
   return request.substr(start + 1, end - start - 1);
 }
+
+// Blocks SIGPIPE for a write to a host that may have ended, and takes back one the write
+// raised, so that a dead host is an error of the write and never ends the caller.
+class QuietPipe {
+ public:
+  QuietPipe() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    pending_before_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+  }
+  ~QuietPipe() {
+    if (!pending_before_) {
+      const timespec zero{};
+      while (sigtimedwait(&pipe_, nullptr, &zero) > 0) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  QuietPipe(const QuietPipe&) = delete;
+  QuietPipe& operator=(const QuietPipe&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t before_;
+  bool pending_before_ = false;
+};
 
 void nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -90,6 +120,7 @@ struct Host {
   }
 
   Trouble send(std::string_view bytes, process::Clock::time_point deadline) {
+    const QuietPipe quiet;
     while (!bytes.empty()) {
       const ssize_t n = ::write(to.get(), bytes.data(), bytes.size());
       if (n > 0) {
