@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kavrin_model/decimal.hpp"
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_process/child.hpp"
 
@@ -50,16 +51,7 @@ std::optional<std::uint64_t> seconds_from(const char* variable) {
   if (!value) return std::nullopt;
   std::string_view text(value);
   if (!kavrin_model::valid_utf8(text)) return std::nullopt;
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t seconds = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (seconds > (UINT64_MAX - digit) / 10) return std::nullopt;
-    seconds = seconds * 10 + digit;
-  }
-  return seconds;
+  return kavrin_model::parse_decimal_u64(text);
 }
 
 }  // namespace kavrin::process

@@ -15,6 +15,7 @@ namespace kavrin_occt {
 namespace {
 
 using namespace kavrin_solid::kernel;
+using testing::error_of;
 using testing::fixture;
 using testing::must;
 using testing::root_shape;
@@ -23,11 +24,6 @@ using testing::with_fault;
 
 // Every test of this program uses the faulty host.
 const bool SELECTED = (::setenv("KAVRIN_OCCT_HOST", KAVRIN_FAULT_HOST, 1), true);
-
-template <class T>
-std::string error_of(const Result<T>& result) {
-  return result.ok() ? std::string("<ok>") : result.error().text;
-}
 
 bool memory_text(const std::string& text) {
   return text.starts_with("memory limit: growing linear memory from ") &&

@@ -13,15 +13,11 @@ namespace kavrin_occt {
 namespace {
 
 using namespace kavrin_solid::kernel;
+using testing::error_of;
 using testing::fixture;
 using testing::must;
 using testing::root_shape;
 using testing::started;
-
-template <class T>
-std::string error_of(const Result<T>& result) {
-  return result.ok() ? std::string("<ok>") : result.error().text;
-}
 
 TEST(Native, ThePlateThroughTheHost) {
   auto k = started();

@@ -68,6 +68,12 @@ inline kavrin_solid::kernel::Handle root_shape(kavrin_solid::kernel::Kernel& k,
   return must(must(k.label(document, roots.front())).shape);
 }
 
+// The failure's text, or "<ok>".
+template <class T>
+std::string error_of(const kavrin_solid::kernel::Result<T>& result) {
+  return result.ok() ? std::string("<ok>") : result.error().text;
+}
+
 constexpr std::uint64_t LIMIT = 3'221'225'472;
 
 inline std::unique_ptr<Native> started(std::uint64_t limit = LIMIT) {

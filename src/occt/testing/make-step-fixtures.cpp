@@ -398,7 +398,7 @@ int main(int argc, char** argv) {
                planar_face_prism(BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(40, 0, 0),
                                                             gp_Pnt(0, 30, 0), true)
                                      .Wire(),
-                                 10));
+                                 100));
   write_single("plate-ellipse.step", "Cut", elliptical_plate());
   write_single("plate-spline.step", "Curved", spline_plate());
 

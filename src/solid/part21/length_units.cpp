@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "kavrin_model/decimal.hpp"
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_solid/part21.hpp"
 #include "kavrin_text/unicode.hpp"
@@ -13,20 +14,6 @@
 namespace kavrin_solid::part21 {
 
 namespace {
-
-// An unsigned decimal number with an optional "+", at most 2^64 - 1.
-std::optional<std::uint64_t> unsigned_number(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 // The text after the first "(" from `from` up to the next ")" (or the end); none without "(".
 std::optional<std::string_view> parenthesised(std::string_view statement, std::size_t from) {
@@ -53,7 +40,7 @@ void add_references(std::string_view statement, std::size_t keyword,
                              part.back() == '\f' || part.back() == '\v')) {
       part.remove_suffix(1);
     }
-    if (auto n = unsigned_number(kavrin_text::trim_white_space(part))) references.push_back(*n);
+    if (auto n = kavrin_model::parse_decimal_u64(kavrin_text::trim_white_space(part))) references.push_back(*n);
   }
 }
 
@@ -82,7 +69,7 @@ std::optional<std::pair<std::uint64_t, std::string>> length_unit(std::string_vie
   if (equals == std::string_view::npos) return std::nullopt;
   std::string_view left = kavrin_text::trim_white_space(statement.substr(0, equals));
   while (left.starts_with('#')) left.remove_prefix(1);
-  const auto number = unsigned_number(left);
+  const auto number = kavrin_model::parse_decimal_u64(left);
   if (!number) return std::nullopt;
   const std::string_view right = statement.substr(equals + 1);
   if (const auto keyword = right.find("CONVERSION_BASED_UNIT"); keyword != std::string_view::npos) {
