@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -81,7 +82,8 @@ t::PdfAnswer drawn(std::vector<std::string> lines, std::string rotate = "0") {
     a.pages[0].texts.push_back(t::text_at(l, 100, y));
     y -= 40;
   }
-  a.pages[0].paths = {t::path_record("S", {0, 50, 50, 1, 545, 50, 1, 545, 792, 1, 50, 792, 4})};
+  a.pages[0].paths = {t::path_record("S", {0, 50, 50, 1, 545, 50, 1, 545, 792, 1, 50, 792, 4}),
+                      t::path_record("S", {0, 60, 60, 1, 200, 300, 1, 200, 90})};  // no symmetry
   return a;
 }
 
@@ -308,6 +310,73 @@ TEST(SheetStep, ScanChecks) {
   ASSERT_EQ(codes(q), (V{"sheet.picture_unread", "sheet.scan"}));
   EXPECT_EQ(kavrin_model::json::to_text(q[1].params), R"({"dpi":0.0,"pages":2.0})");
   EXPECT_EQ(std::get<SourceRef::PdfRegion>(q[0].source_refs[0].variant).page, 2u);
+}
+
+TEST(SheetStep, FormatKindsAndUnreadableText) {
+  Delivery d;
+  t::PdfAnswer a3 = drawn({"PLATE"});
+  a3.pages[0].box = {0, 0, 842, 1191};  // 297 × 420 mm
+  d.put(true, "format.pdf", "a", drawn({"PLATE"}));
+  d.put(false, "format.pdf", "b", a3);
+  d.put(true, "kinds.pdf", "c", drawn({"PLATE", "S235JR", "t = 3"}));
+  d.put(false, "kinds.pdf", "d", scan({}));
+  d.put(true, "lettering.pdf", "e", drawn({"A1", "B2", "C3", "D4", "E5"}));
+  d.put(false, "lettering.pdf", "f", drawn({}));
+  const SheetStepResult r = d.run();
+  ASSERT_EQ(r.matches.size(), 3u);
+  const Match& format = r.matches[0];
+  ASSERT_EQ(codes(format.quality), V{"sheet.format_changed"});
+  EXPECT_EQ(kavrin_model::json::to_text(format.quality[0].params),
+            "{\"a\":\"210 \xC3\x97 297 mm\",\"b\":\"297 \xC3\x97 420 mm\",\"scale\":1.0}");
+  // A scan against a vector page: paired by place, compared as pictures at 0.5 mm, no text read.
+  const Match& kinds = r.matches[1];
+  EXPECT_EQ(evidence(kinds), V{"evidence.sheet_picture"});
+  const V kind_codes = codes(kinds.quality);
+  const auto registered = std::find(kind_codes.begin(), kind_codes.end(), "sheet.scan_registered");
+  ASSERT_NE(registered, kind_codes.end());
+  EXPECT_EQ(*(registered - 1), "sheet.kinds_differ");
+  const auto params = kavrin_model::json::to_text(kinds.quality[static_cast<std::size_t>(registered - kind_codes.begin())].params);
+  EXPECT_NE(params.find("\"cell\":0.5"), std::string::npos) << params;
+  EXPECT_TRUE(kinds.process.empty());
+  const Match& lettering = r.matches[2];
+  EXPECT_EQ(codes(lettering.quality).back(), "sheet.text_unreadable");
+  EXPECT_TRUE(lettering.process.empty());
+}
+
+// Too many equal lines at one place to compare as text: noted, and the line work still compared.
+TEST(SheetStep, TextPastTheCandidateBudget) {
+  Delivery d;
+  t::PdfAnswer crowded = drawn({});
+  crowded.pages[0].texts.assign(5000, t::text_at("10", 300, 400));
+  t::PdfAnswer b = crowded;
+  b.pages[0].paths.push_back(t::path_record("S", {0, 100, 100, 1, 200, 100}));
+  // 5,000 × 5,000 equal lines at one place are 25 million candidates of the first round.
+  d.put(true, "s.pdf", "a", crowded);
+  d.put(false, "s.pdf", "b", b);
+  const Match m = d.run().matches[0];
+  EXPECT_EQ(codes(m.quality), V{"sheet.text_unreadable"});
+  EXPECT_EQ(kinds(m.geometry), V{"sheet.line_work"});
+}
+
+// Sheet B printed at 1.5 times: a difference found in A's frame is shown where it is on B.
+TEST(SheetStep, RegionsCarriedOntoAScaledPage) {
+  Delivery d;
+  const t::PdfAnswer a = drawn({"PLATE 1", "S235JR", "t = 3", "DRAWN BY X"});
+  t::PdfAnswer b = a;
+  b.pages[0].unit = "1.5";
+  b.pages[0].paths.push_back(t::path_record("S", {0, 400, 100, 1, 450, 100}));
+  d.put(true, "s.pdf", "a", a);
+  d.put(false, "s.pdf", "b", b);
+  const Match m = d.run().matches[0];
+  EXPECT_EQ(codes(m.quality), V{"sheet.format_changed"});
+  ASSERT_EQ(kinds(m.geometry), V{"sheet.line_work"});
+  const auto& on_b = std::get<SourceRef::PdfRegion>(m.geometry[0].source_refs[1].variant);
+  const double mm = 1.5 * 25.4 / 72;  // of one page unit on B
+  EXPECT_NEAR(on_b.box[0], 400 * mm, 1.0);
+  EXPECT_NEAR(on_b.box[2], 450 * mm, 1.0);
+  EXPECT_NEAR(on_b.box[1], 100 * mm, 1.0);
+  const auto& on_a = std::get<SourceRef::PdfRegion>(m.geometry[0].source_refs[0].variant);
+  EXPECT_NEAR(on_a.box[0], 400 * mm / 1.5, 1.0);
 }
 
 TEST(SheetStep, Shown) {
