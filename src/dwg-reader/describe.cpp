@@ -36,6 +36,12 @@ void write_key(std::string& out, std::string_view key) {
 
 }  // namespace
 
+std::string Answer::joined() const {
+  std::string out = head;
+  for (const std::string& chunk : groups) out += chunk;
+  return out + tail;
+}
+
 Answer describe(std::string_view bytes, Library& library) {
   Answer answer;
   std::string& out = answer.head;
@@ -70,7 +76,6 @@ Answer describe(std::string_view bytes, Library& library) {
     }
     if (notes.has_error()) return Refusal{"damaged", "the reader reported an error"};
     const model::Document& document = *reading;
-    answer.groups.reserve(64 * 1024);
     auto written = writer.WriteDocument(document);
     if (!written.ok()) return Refusal{"damaged", "a number in the file is not finite"};
     blocks = *written;
@@ -79,8 +84,7 @@ Answer describe(std::string_view bytes, Library& library) {
   }();
 
   if (refusal) {
-    answer.groups.clear();
-    answer.groups.shrink_to_fit();
+    answer.groups = {};
     write_key(out, "status");
     out += "\"error\"";
     write_key(out, "error");

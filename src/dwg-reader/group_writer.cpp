@@ -58,9 +58,13 @@ std::string upper(std::string_view name) {
   return out;
 }
 
-// A name that may stand as a record type of its own, else "UNKNOWN".
+// A name that may stand as a record type of its own, else "UNKNOWN". Blanks around it do not
+// hide a reserved name: the DXF reader trims them.
 std::string record_name(std::string name) {
-  return name.empty() || among(kReserved, name) ? std::string("UNKNOWN") : name;
+  std::string_view bare = name;
+  while (!bare.empty() && (bare.front() == ' ' || bare.front() == '\t')) bare.remove_prefix(1);
+  while (!bare.empty() && (bare.back() == ' ' || bare.back() == '\t')) bare.remove_suffix(1);
+  return bare.empty() || among(kReserved, bare) ? std::string("UNKNOWN") : name;
 }
 
 template <class... F>
@@ -90,22 +94,30 @@ bool Utf16Less::operator()(std::string_view a, std::string_view b) const {
   return a.empty() && !b.empty();
 }
 
-void GroupWriter::code(std::int32_t code) {
-  if (!first_) out_ += ',';
-  first_ = false;
-  char digits[16];
-  out_.append(digits, std::to_chars(digits, digits + sizeof digits, code).ptr);
-  out_ += ',';
+GroupWriter::GroupWriter(std::vector<std::string>& chunks, NoteSink& notes)
+    : chunks_(chunks), notes_(notes) {
+  chunks_.emplace_back().reserve(kChunk / 16);
+  out_ = &chunks_.back();
 }
 
-void GroupWriter::WriteText(std::int32_t group, std::string_view text) {
-  code(group);
-  std::string repaired;
-  if (!kavrin_model::valid_utf8(text)) text = repaired = kavrin_model::lossy_utf8(text);
-  if (text.find_first_of("\r\n") == std::string_view::npos) {
-    kavrin_model::json::write_string(out_, text);
-    return;
-  }
+void GroupWriter::open_group() {
+  if (out_->size() < kChunk) return;
+  out_ = &chunks_.emplace_back();
+  out_->reserve(kChunk + kChunk / 8);
+}
+
+void GroupWriter::code(std::int32_t code) {
+  open_group();
+  if (!first_) *out_ += ',';
+  first_ = false;
+  char digits[16];
+  out_->append(digits, std::to_chars(digits, digits + sizeof digits, code).ptr);
+  *out_ += ',';
+}
+
+std::string_view GroupWriter::encode(std::int32_t group, std::string_view text) {
+  if (!kavrin_model::valid_utf8(text)) text = repaired_ = kavrin_model::lossy_utf8(text);
+  if (text.find_first_of("\r\n") == std::string_view::npos) return text;
   const std::string_view line_break = group == 1 ? "\\P" : " ";
   scratch_.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -116,25 +128,41 @@ void GroupWriter::WriteText(std::int32_t group, std::string_view text) {
     else
       scratch_ += c;
   }
-  kavrin_model::json::write_string(out_, scratch_);
+  return scratch_;
+}
+
+void GroupWriter::WriteText(std::int32_t group, std::string_view text) {
+  code(group);
+  kavrin_model::json::write_string(*out_, encode(group, text));
+}
+
+void GroupWriter::plain(std::int32_t group, const char* value, const char* end) {
+  open_group();
+  char text[64];
+  char* at = text;
+  if (!first_) *at++ = ',';
+  first_ = false;
+  at = std::to_chars(at, at + 12, group).ptr;
+  *at++ = ',';
+  *at++ = '"';
+  at = std::copy(value, end, at);
+  *at++ = '"';
+  out_->append(text, at);
 }
 
 void GroupWriter::WriteInteger(std::int32_t group, std::int64_t value) {
-  code(group);
   char digits[24];
-  out_ += '"';
-  out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-  out_ += '"';
+  plain(group, digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 void GroupWriter::WriteReal(std::int32_t group, double value) {
-  code(group);
-  out_ += '"';
+  char text[kRealChars];
+  char* end = text;
   if (std::isfinite(value))
-    append_real(out_, value);
+    end = format_real(text, value);
   else
     not_finite_ = true;
-  out_ += '"';
+  plain(group, text, end);
 }
 
 void GroupWriter::WritePoint(std::int32_t group, const Point& point) {
@@ -144,17 +172,19 @@ void GroupWriter::WritePoint(std::int32_t group, const Point& point) {
 }
 
 void GroupWriter::WriteHandle(std::uint64_t handle) {
-  code(5);
   char digits[24];
-  out_ += '"';
-  const char* end = std::to_chars(digits, digits + sizeof digits, handle, 16).ptr;
-  for (const char* c = digits; c != end; ++c)
-    out_ += *c >= 'a' ? static_cast<char>(*c - 'a' + 'A') : *c;
-  out_ += '"';
+  char* end = std::to_chars(digits, digits + sizeof digits, handle, 16).ptr;
+  for (char* c = digits; c != end; ++c)
+    if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
+  plain(5, digits, end);
 }
 
 void GroupWriter::WriteAngle(std::int32_t group, double radians) {
   WriteReal(group, radians * kDegreesPerRadian);
+}
+
+std::map<std::string, std::uint64_t, Utf16Less> GroupWriter::kinds() const {
+  return {kinds_.begin(), kinds_.end()};
 }
 
 void GroupWriter::CountKind(std::string_view type) {
@@ -171,15 +201,17 @@ bool GroupWriter::IsLayoutSpace(const model::BlockRecord& record) {
 }
 
 void GroupWriter::WriteEntityHeader(std::string_view type, const Entity& entity, bool paper) {
-  WriteText(0, type);
+  code(0);
+  const std::string_view written = encode(0, type);
+  kavrin_model::json::write_string(*out_, written);
+  // An attribute belongs to the reference before it, even where none stands before it.
+  if (written != "ATTRIB") CountKind(written);
   WriteHandle(entity.handle);
   WriteText(8, layer_of(entity.layer));
   if (entity.line_type && !entity.line_type->empty() && !ascii_iequal(*entity.line_type, "ByLayer"))
     WriteText(6, *entity.line_type);
   if (entity.invisible) WriteText(60, "1");
   if (paper) WriteText(67, "1");
-  // An attribute belongs to the reference before it, even where none stands before it.
-  if (type != "ATTRIB") CountKind(type);
 }
 
 void GroupWriter::WriteExtrusion(const Point& normal) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filter.hpp"
 #include "kavrin_dwg/describe.hpp"
@@ -33,7 +34,9 @@ int filter() {
   if (status == program::InputStatus::Failed) return complain("kavrin-dwg: kavrin_dwg::InputFailed");
   OwnLibrary library;
   const Answer answer = describe(input, library);
-  const std::string_view parts[] = {answer.head, answer.groups, answer.tail};
+  std::vector<std::string_view> parts = {answer.head};
+  for (const std::string& chunk : answer.groups) parts.push_back(chunk);
+  parts.push_back(answer.tail);
   if (!program::write_all(STDOUT_FILENO, parts))
     return complain("kavrin-dwg: kavrin_dwg::OutputFailed");
   return 0;

@@ -4,19 +4,20 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kavrin_dwg/read.hpp"
 
 namespace kavrin_dwg {
 
-// The answer's bytes in three parts, so that the large groups are never copied: the answer is
-// head + groups + tail (groups is empty in an error answer).
+// The answer's bytes in parts, so that the large groups are never copied: the answer is the
+// head, the chunks of the groups in order (none in an error answer), and the tail.
 struct Answer {
   std::string head;
-  std::string groups;
+  std::vector<std::string> groups;
   std::string tail;
 
-  std::string joined() const { return head + groups + tail; }
+  std::string joined() const;
 };
 
 // Never refuses by failing: an unreadable file is an error answer.
