@@ -22,7 +22,7 @@ Text checked(std::string text, const char* fault) {
 
 void append_side_findings(const SideData& side, std::vector<Diagnostic>& out) {
   std::vector<Diagnostic> found =
-      inventory::side_findings(side.side(), side.package().incomplete(), side.tables(),
+      inventory::side_findings(side.side(), side.package(), side.tables(),
                                side.main_table(), side.other_tables());
   for (Diagnostic& d : found) out.push_back(std::move(d));
 }
