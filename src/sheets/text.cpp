@@ -132,6 +132,12 @@ std::optional<Statement> one_side(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::size_t characters(std::string_view utf8) {
+  std::size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 double angle_apart(double a, double b) {
   const double d = std::fmod(std::fabs(a - b), 360.0);
   return std::min(d, 360.0 - d);

@@ -74,14 +74,8 @@ Lowered lowered(std::string_view text) {
   return out;
 }
 
-std::size_t characters(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 bool accepted(TitleField field, std::string_view value) {
-  const std::size_t n = characters(value);
+  const std::size_t n = text::characters(value);
   const auto digits = std::count_if(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
   switch (field) {
     case F::Number:
@@ -94,35 +88,6 @@ bool accepted(TitleField field, std::string_view value) {
     case F::Date: return n <= 40 && digits >= 4;
   }
   return false;
-}
-
-// The pieces of a text between ";", "|" and "·", each trimmed of white space.
-std::vector<std::string_view> pieces(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size();) {
-    std::size_t width = 0;
-    if (i == text.size()) width = 1;
-    else if (text[i] == ';' || text[i] == '|') width = 1;
-    else if (text.substr(i).starts_with("\xC2\xB7")) width = 2;
-    if (width == 0) {
-      ++i;
-      continue;
-    }
-    out.push_back(kavrin_text::trim_white_space(text.substr(start, i - start)));
-    i += width;
-    start = i;
-  }
-  return out;
-}
-
-bool same_but_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // The line holding a bare label's value: to its right on its baseline, else just below.
@@ -151,6 +116,34 @@ const text::Line* neighbour(const std::vector<text::Line>& lines, std::size_t at
 }
 
 }  // namespace
+
+std::vector<std::string_view> pieces(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size();) {
+    std::size_t width = 0;
+    if (i == text.size()) width = 1;
+    else if (text[i] == ';' || text[i] == '|') width = 1;
+    else if (text.substr(i).starts_with("\xC2\xB7")) width = 2;
+    if (width == 0) {
+      ++i;
+      continue;
+    }
+    out.push_back(kavrin_text::trim_white_space(text.substr(start, i - start)));
+    i += width;
+    start = i;
+  }
+  return out;
+}
+
+bool same_but_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
 
 text::Statement statement_of(TitleField f) {
   using S = text::Statement;

@@ -74,6 +74,9 @@ bool number(std::string_view token);
 // The statement of a text that changed from `a` to `b`.
 Statement changed(std::string_view a, std::string_view b);
 
+// The number of characters (scalar values) of valid UTF-8.
+std::size_t characters(std::string_view utf8);
+
 // |a − b| on the circle of degrees: the smaller way round.
 double angle_apart(double a, double b);
 

@@ -79,6 +79,12 @@ std::optional<std::pair<TitleField, std::string_view>> labelled(std::string_view
 // The one field the labelled pieces of a text name.
 std::optional<TitleField> field_of(std::string_view text);
 
+// The pieces of a text between ";", "|" and "·", each trimmed of white space, empty ones kept.
+std::vector<std::string_view> pieces(std::string_view text);
+
+// Equal byte for byte once "A" to "Z" are taken as "a" to "z".
+bool same_but_ascii_case(std::string_view a, std::string_view b);
+
 // A sheet number such as "2/3" or "2 von 3".
 std::optional<SheetPosition> sheet_number(std::string_view text);
 
