@@ -1,16 +1,21 @@
 #include <string>
 
 #include "checked.hpp"
-#include "checksums.hpp"
-#include "expand.hpp"
+#include "kavrin_io_dwg/format/checksums.hpp"
+#include "kavrin_io_dwg/format/expand.hpp"
+#include "kavrin_io_dwg/format/file_header_2004.hpp"
 #include "kavrin_io_dwg/integrity/cursor.hpp"
 #include "releases.hpp"
 
 namespace kavrin_io_dwg::integrity {
 namespace {
 
-constexpr std::uint64_t kHeaderAt = 0x80;
-constexpr std::size_t kHeaderSize = 108;
+using format::expand;
+using format::page_checksum;
+
+using format::crc32;
+constexpr std::uint64_t kHeaderAt = format::kFileHeaderAt;
+constexpr std::size_t kHeaderSize = format::kFileHeaderSize;
 constexpr std::string_view kSignature = "AcFssFcAJMB";
 constexpr std::size_t kHeaderCrcAt = 0x68;
 constexpr std::size_t kPageMapAddressAt = 0x54;
@@ -35,17 +40,6 @@ T number_at(std::string_view bytes, std::size_t at) {
 }
 
 void zero_u32_at(std::string& bytes, std::size_t at) { bytes.replace(at, 4, 4, '\0'); }
-
-// The file header at 0x80, unmasked by the format's pseudo-random byte sequence.
-std::string unmasked_header(std::string_view file) {
-  std::string header(file.substr(kHeaderAt, kHeaderSize));
-  std::uint32_t x = 1;
-  for (char& c : header) {
-    x = x * 0x343FDu + 0x269EC3u;
-    c = static_cast<char>(static_cast<unsigned char>(c) ^ ((x >> 16) & 0xFF));
-  }
-  return header;
-}
 
 // The data of the system page of `type` at `address`, expanded when compressed; nothing when
 // its header, checksum, sizes or compressed data are wrong.
@@ -129,7 +123,7 @@ bool pages_intact(std::string_view file, std::string_view page_map, std::uint64_
 
 bool release_2004(std::string_view file) {
   if (file.size() < kHeaderAt + kHeaderSize) return false;
-  std::string header = unmasked_header(file);
+  std::string header = format::unmasked_file_header(file);
   if (!header.starts_with(kSignature)) return false;
   const std::uint32_t crc = number_at(header, kHeaderCrcAt);
   const auto page_map_address =

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../integrity/checksums.hpp"
+#include "kavrin_io_dwg/format/checksums.hpp"
 
 namespace kavrin_io_dwg::testing {
 
@@ -54,7 +54,7 @@ inline std::string modular_short(std::uint64_t value) {
 inline std::string object_record(std::string_view data) {
   std::string out = modular_short(data.size());
   out += data;
-  put_le(out, integrity::crc16(0xC0C1, out), 2);
+  put_le(out, format::crc16(0xC0C1, out), 2);
   return out;
 }
 
@@ -102,7 +102,7 @@ inline R2000File write_r2000(const R2000Layout& layout) {
     put_le(covered, data.size(), 4);
     covered += data;
     out += covered;
-    put_le(out, integrity::crc16(0xC0C1, covered), 2);
+    put_le(out, format::crc16(0xC0C1, covered), 2);
     out += sentinel;
     return Span{at, out.size()};
   };
@@ -127,7 +127,7 @@ inline R2000File write_r2000(const R2000Layout& layout) {
     put_be16(section, static_cast<std::uint16_t>(body.size() + 2));
     section += body;
     out += section;
-    put_be16(out, integrity::crc16(0xC0C1, section));
+    put_be16(out, format::crc16(0xC0C1, section));
     body.clear();
   };
   std::string body;
@@ -167,7 +167,7 @@ inline R2000File write_r2000(const R2000Layout& layout) {
   const std::uint16_t mask =
       layout.locators >= 3 && layout.locators <= 6 ? locator_masks[layout.locators - 3] : 0;
   std::string crc;
-  put_le(crc, integrity::crc16(0, std::string_view(out).substr(0, crc_at)) ^ mask, 2);
+  put_le(crc, format::crc16(0, std::string_view(out).substr(0, crc_at)) ^ mask, 2);
   out.replace(crc_at, 2, crc);
   return file;
 }
@@ -212,7 +212,7 @@ inline std::string system_page(std::uint32_t type, const SystemPage& page) {
   put_le(out, page.compression, 4);
   put_le(out, 0, 4);
   const std::uint32_t checksum =
-      integrity::page_checksum(integrity::page_checksum(0, out), page.stream);
+      format::page_checksum(format::page_checksum(0, out), page.stream);
   std::string field;
   put_le(field, checksum, 4);
   return out.replace(16, 4, field) + page.stream;
@@ -263,10 +263,10 @@ inline R2004File write_r2004(const R2004Layout& layout) {
     put_le(header, data.size(), 4);
     put_le(header, data.size(), 4);
     put_le(header, 0, 12);
-    const std::uint32_t data_checksum = integrity::page_checksum(0, data);
+    const std::uint32_t data_checksum = format::page_checksum(0, data);
     put_le(header, data_checksum, 4);
     std::string header_checksum;
-    put_le(header_checksum, integrity::page_checksum(data_checksum, header), 4);
+    put_le(header_checksum, format::page_checksum(data_checksum, header), 4);
     header.replace(24, 4, header_checksum);
     const auto mask = static_cast<std::uint32_t>(0x4164536B ^ out.size());
     for (std::size_t at = 0; at < 32; at += 4)
@@ -316,7 +316,7 @@ inline R2004File write_r2004(const R2004Layout& layout) {
   header.resize(0x68, '\0');
   put_le(header, 0, 4);
   std::string crc;
-  put_le(crc, integrity::crc32(header), 4);
+  put_le(crc, format::crc32(header), 4);
   header.replace(0x68, 4, crc);
   std::uint32_t x = 1;
   for (char& c : header) {

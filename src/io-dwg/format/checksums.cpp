@@ -1,9 +1,9 @@
-#include "checksums.hpp"
+#include "kavrin_io_dwg/format/checksums.hpp"
 
 #include <algorithm>
 #include <array>
 
-namespace kavrin_io_dwg::integrity {
+namespace kavrin_io_dwg::format {
 namespace {
 
 template <class T>
@@ -57,4 +57,4 @@ std::uint32_t page_checksum(std::uint32_t seed, std::string_view bytes) {
   return sum1 | (sum2 << 16);
 }
 
-}  // namespace kavrin_io_dwg::integrity
+}  // namespace kavrin_io_dwg::format
