@@ -41,30 +41,34 @@ std::vector<std::pair<contract::Side, std::string>> drawings_needed(
   return needed;
 }
 
-model::ReportResult<std::string> produce(Request request, contract::RunSpec spec,
-                                         const Loader& loader) {
+model::Input input_of(Request request, contract::RunSpec spec) {
   model::Input input;
   input.spec = std::move(spec);
   input.result = std::move(request.result);
   input.decisions = std::move(request.decisions);
   input.locale = std::move(request.locale);
-  // Free texts from outside reach every writer: ill-formed UTF-8 goes at the door.
   input.filter = std::move(request.filter);
   input.filter.query = kavrin_model::lossy_utf8(input.filter.query);
   if (request.reference) input.reference = kavrin_model::lossy_utf8(*request.reference);
   input.anonymous = request.anonymous;
+  return input;
+}
 
+model::ReportResult<std::string> produce(Request request, contract::RunSpec spec,
+                                         const Loader& loader) {
+  const Format format = std::move(request.format);
+  model::Input input = input_of(std::move(request), std::move(spec));
   // The model never reads the drawings: a refused request costs no drawing load.
   KAVRIN_TRY_ASSIGN(report, model::build(input));
   // Every writer takes the first drawing of a side and file, so each is loaded once.
   std::set<std::pair<contract::Side, std::string>> asked;
-  for (auto& [side, file] : drawings_needed(input.result, request.format, input.anonymous)) {
+  for (auto& [side, file] : drawings_needed(input.result, format, input.anonymous)) {
     if (!asked.emplace(side, file).second) continue;
     if (std::optional<drawing::View> view = loader(side, file)) {
       input.drawings.push_back({side, file, std::move(*view)});
     }
   }
-  return write(input, report, request.format);
+  return write(input, report, format);
 }
 
 model::ReportResult<std::string> export_report(const model::Input& input, const Format& format) {

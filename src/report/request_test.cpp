@@ -99,6 +99,17 @@ TEST(Produce, WritersNotYetBuiltSaySo) {
   }
 }
 
+TEST(Produce, FreeTextsAreMadeValidUtf8AtTheDoor) {
+  contract::RunSpec spec;
+  Request made = request({}, {Format::Json{}}, spec);
+  made.filter.query = "\xff" "Bracket";
+  made.reference = "PO-\xc3";
+  const model::Input input = input_of(std::move(made), spec);
+  EXPECT_EQ(input.filter.query, "\uFFFD" "Bracket");
+  EXPECT_EQ(input.reference, "PO-\uFFFD");
+  EXPECT_EQ(input.locale, "en");
+}
+
 TEST(ReportError, DisplayTexts) {
   using model::ReportError;
   EXPECT_EQ(ReportError::decision("m_x").display(), "decision does not belong to this result: m_x");

@@ -81,6 +81,10 @@ using Loader =
 std::vector<std::pair<contract::Side, std::string>> drawings_needed(
     const contract::RunResult& result, const Format& format, bool anonymous);
 
+// The input of a request, no drawings yet: the free texts from outside (search and reference)
+// have every ill-formed UTF-8 sequence replaced by U+FFFD, since they reach every writer.
+model::Input input_of(Request request, contract::RunSpec spec);
+
 // Builds the model of the request, loads each needed drawing once per distinct side and file,
 // and runs the format's writer.
 model::ReportResult<std::string> produce(Request request, contract::RunSpec spec,
