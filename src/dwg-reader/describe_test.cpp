@@ -68,14 +68,18 @@ TEST(Describe, ReadsWithTheSettingsOfTheAnswer) {
   EXPECT_FALSE(library.last_settings.keep_unknown_objects);
 }
 
-TEST(Describe, TheOwnLibraryRefusesEveryReleaseNotReadYet) {
+TEST(Describe, TheOwnLibraryRefusesTheReleasesNotReadYet) {
   OwnLibrary library;
-  for (std::string_view release : {"AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027",
-                                   "AC1032"}) {
-    const auto answer =
-        kavrin_io_dwg::Answer::from_json(describe(std::string(release), library).joined());
+  const struct {
+    std::string_view bytes, error;
+  } cases[] = {{"AC1018", "unsupported_version"}, {"AC1021", "unsupported_version"},
+               {"AC1024", "unsupported_version"}, {"AC1027", "unsupported_version"},
+               {"AC1032", "unsupported_version"}, {"AC1014", "damaged"},
+               {"AC1015", "damaged"}};
+  for (const auto& c : cases) {
+    const auto answer = kavrin_io_dwg::Answer::from_json(describe(c.bytes, library).joined());
     ASSERT_TRUE(answer.ok());
-    EXPECT_EQ(answer->error, "unsupported_version");
+    EXPECT_EQ(answer->error, c.error) << c.bytes;
   }
 }
 

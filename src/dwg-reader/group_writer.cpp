@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "kavrin_geom/angle.hpp"
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_text/unicode.hpp"
@@ -13,8 +14,6 @@ namespace {
 
 using model::Entity;
 using model::Point;
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // Entities written by their DXF name alone, whatever the library made of them.
 constexpr std::array<std::string_view, 3> kNameOnly = {"ACAD_TABLE", "ARC_DIMENSION",
@@ -180,7 +179,7 @@ void GroupWriter::WriteHandle(std::uint64_t handle) {
 }
 
 void GroupWriter::WriteAngle(std::int32_t group, double radians) {
-  WriteReal(group, radians * kDegreesPerRadian);
+  WriteReal(group, radians * kavrin_geom::degrees_per_radian);
 }
 
 std::map<std::string, std::uint64_t, Utf16Less> GroupWriter::kinds() const {

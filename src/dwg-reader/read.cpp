@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "r2000/file.hpp"
+
 namespace kavrin_dwg {
 
 std::string_view short_name(FailureKind kind) {
@@ -17,8 +19,9 @@ std::string_view name(NoteType type) {
   return kNames[static_cast<std::size_t>(type)];
 }
 
-Reading read(std::string_view bytes, const Settings&, NoteSink&) {
-  // No release is read yet.
+Reading read(std::string_view bytes, const Settings&, NoteSink& notes) {
+  const std::string_view version = bytes.substr(0, 6);
+  if (version == "AC1014" || version == "AC1015") return r2000::read_document(bytes, notes);
   return kavrin_model::fail(
       Failure{FailureKind::NotSupported,
               "the release " + std::string(bytes.substr(0, 6)) + " is not read yet"});

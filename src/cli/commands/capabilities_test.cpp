@@ -9,7 +9,7 @@ namespace {
 using testing::Scratch;
 using testing::run;
 
-std::string document(bool pdf, bool scanned) {
+std::string document(bool dwg, bool pdf, bool scanned) {
   std::string text = "{\n  \"commands\": [\n";
   const char* names[] = {"compare", "inspect", "analyze", "index",     "search",
                          "report",  "capabilities", "serve", "save", "open",
@@ -19,8 +19,8 @@ std::string document(bool pdf, bool scanned) {
     text += i + 1 < std::size(names) ? ",\n" : "\n";
   }
   auto flag = [](bool b) { return b ? "true" : "false"; };
-  text += "  ],\n  \"engine_version\": \"0.1.0\",\n  \"formats\": {\n    \"dwg\": false,\n"
-          "    \"dxf\": true,\n    \"pdf\": " + std::string(flag(pdf)) +
+  text += "  ],\n  \"engine_version\": \"0.1.0\",\n  \"formats\": {\n    \"dwg\": " +
+          std::string(flag(dwg)) + ",\n    \"dxf\": true,\n    \"pdf\": " + flag(pdf) +
           ",\n    \"scanned_pdf\": " + flag(scanned) +
           ",\n    \"step\": true\n  },\n  \"limits\": {\n    \"file_bytes\": 67108864,\n"
           "    \"files_per_side\": 5000,\n    \"side_bytes\": 4294967296\n  },\n"
@@ -32,20 +32,22 @@ std::string document(bool pdf, bool scanned) {
 
 TEST(Capabilities, FollowTheReaderProgramsPresent) {
   Scratch scratch;
+  // kavrin-dwg is built beside kavrin.
   struct Case {
     std::vector<std::string> env;
-    bool pdf, scanned;
+    bool dwg, pdf, scanned;
   } cases[] = {
-      {{}, false, false},
-      {{"KAVRIN_PDF_READER=/bin/true", "KAVRIN_OCR_READER=/bin/true"}, true, true},
-      {{"KAVRIN_PDF_READER=/bin/true"}, true, false},
-      {{"KAVRIN_OCR_READER=/bin/true"}, false, false},
-      {{"KAVRIN_PDF_READER=/tmp", "KAVRIN_OCR_READER=/bin/true"}, false, false},
+      {{}, true, false, false},
+      {{"KAVRIN_DWG_READER=/tmp"}, false, false, false},
+      {{"KAVRIN_PDF_READER=/bin/true", "KAVRIN_OCR_READER=/bin/true"}, true, true, true},
+      {{"KAVRIN_PDF_READER=/bin/true"}, true, true, false},
+      {{"KAVRIN_OCR_READER=/bin/true"}, true, false, false},
+      {{"KAVRIN_PDF_READER=/tmp", "KAVRIN_OCR_READER=/bin/true"}, true, false, false},
   };
   for (const Case& c : cases) {
     const auto ran = run(scratch, {"capabilities", "--json"}, c.env);
     EXPECT_EQ(ran.status, 0);
-    EXPECT_EQ(ran.out, document(c.pdf, c.scanned)) << ::testing::PrintToString(c.env);
+    EXPECT_EQ(ran.out, document(c.dwg, c.pdf, c.scanned)) << ::testing::PrintToString(c.env);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "reader.hpp"
 
+#include "bit_string.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,18 +11,7 @@
 namespace kavrin_dwg::bits {
 namespace {
 
-// Bytes from a string of '0' and '1' (blanks ignored), padded with zeros to whole bytes.
-std::string from_bits(std::string_view text) {
-  std::string bytes;
-  int count = 0;
-  for (char c : text) {
-    if (c == ' ') continue;
-    if (count % 8 == 0) bytes += '\0';
-    if (c == '1') bytes.back() = static_cast<char>(bytes.back() | (0x80 >> (count % 8)));
-    ++count;
-  }
-  return bytes;
-}
+using testing::from_bits;
 
 TEST(BitReader, ReadsEachTypeOfTheFormat) {
   const struct {

@@ -2,9 +2,11 @@
 // table order and the entities each one owns.
 
 #include <array>
+#include <variant>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "entities.hpp"
 #include "file.hpp"
 #include "kavrin_dwg/model.hpp"
 
@@ -138,16 +140,25 @@ class Walk {
     for (std::size_t i = 0; i < handles.size(); ++i)
       if (handles[i] != 0) listed.push_back({handles[i], i});
     std::unordered_set<std::string> names;
+    std::vector<Followers> owned;
     for (const Listed& l : listed) {
-      KAVRIN_TRY_ASSIGN(record, block_record(l.handle, l.index));
+      Followers entities;
+      KAVRIN_TRY_ASSIGN(record, block_record(l.handle, l.index, entities));
       if (!names.insert(record.name).second)
         return failure(FailureKind::BadObject, "two block records of one name");
+      block_names_[l.handle] = record.name;
       document.block_records.push_back(std::move(record));
+      owned.push_back(entities);
     }
+    // The entities only once every record is named, for the references among them.
+    for (std::size_t i = 0; i < owned.size(); ++i)
+      if (owned[i].first != 0)
+        KAVRIN_TRY(chain(owned[i].first, owned[i].last, document.block_records[i].entities));
     return kavrin_model::Ok{};
   }
 
-  Read<model::BlockRecord> block_record(std::uint64_t handle, std::optional<std::size_t> index) {
+  Read<model::BlockRecord> block_record(std::uint64_t handle, std::optional<std::size_t> index,
+                                       Followers& entities) {
     KAVRIN_TRY_ASSIGN(o, object_of(handle, kBlockHeader, "block record"));
     bits::Reader& in = o.data;
     const Entry entry = table_entry(file_, in);
@@ -177,15 +188,16 @@ class Walk {
       bits::absolute(first, handle, first_handle);
       bits::absolute(last, handle, last_handle);
       if (!refs.ok()) return failure(FailureKind::Truncated, "a block record's handles");
-      if (first_handle != 0) KAVRIN_TRY(chain(first_handle, last_handle, record.entities));
+      entities = {first_handle, last_handle};
     }
     return record;
   }
 
-  // The entities from `first` to `last` through their next links, or the next handle where an
-  // entity has no links; at most one step per object of the file, never one twice.
-  kavrin_model::Status<Failure> chain(std::uint64_t first, std::uint64_t last,
-                                      std::vector<model::Entity>& out) {
+  // The objects from `first` to `last` through their next links, or the next handle where one
+  // has no links, each given to `take`; at most one step per object of the file, and no object
+  // owned twice.
+  template <class Take>
+  kavrin_model::Status<Failure> walk_chain(std::uint64_t first, std::uint64_t last, Take&& take) {
     std::uint64_t handle = first;
     for (std::size_t steps = 0;; ++steps) {
       if (steps >= file_.object_count()) return failure(FailureKind::Cycle, "an endless chain");
@@ -193,10 +205,7 @@ class Walk {
         return failure(FailureKind::Cycle, "an entity met twice");
       KAVRIN_TRY_ASSIGN(o, file_.object(handle));
       if (!o.entity) return failure(FailureKind::BadHandle, "a chain reaches a non-entity");
-      KAVRIN_TRY_ASSIGN(entity, header_of(o));
-      KAVRIN_TRY(charge(sizeof(model::Entity) + entity.dxf_name.size() +
-                        entity.layer.value_or("").size() + entity.line_type.value_or("").size()));
-      out.push_back(std::move(entity));
+      KAVRIN_TRY(take(o));
       if (handle == last) return kavrin_model::Ok{};
       std::uint64_t next = 0;
       if (o.links) {
@@ -207,6 +216,63 @@ class Walk {
       }
       handle = next;
     }
+  }
+
+  kavrin_model::Status<Failure> chain(std::uint64_t first, std::uint64_t last,
+                                      std::vector<model::Entity>& out) {
+    return walk_chain(first, last, [&](Object& o) -> kavrin_model::Status<Failure> {
+      KAVRIN_TRY_ASSIGN(entity, entity_of(o));
+      KAVRIN_TRY(charge(sizeof(model::Entity) + entity.dxf_name.size() +
+                        entity.layer.value_or("").size() + entity.line_type.value_or("").size()));
+      out.push_back(std::move(entity));
+      return kavrin_model::Ok{};
+    });
+  }
+
+  Read<model::Entity> entity_of(Object& o) {
+    KAVRIN_TRY_ASSIGN(entity, header_of(o));
+    KAVRIN_TRY_ASSIGN(decoded, decode_entity(o, file_));
+    if (!decoded.decoded)
+      notes_.note(NoteType::Warning, "Unlisted object with DXF name " + std::string(o.dxf_name) +
+                                         " has been read as an UnknownEntity");
+    entity.shape = std::move(decoded.shape);
+    if (auto* insert = std::get_if<model::Insert>(&entity.shape)) {
+      const auto found = block_names_.find(decoded.block);
+      if (found != block_names_.end()) {
+        insert->block = found->second;
+      } else {
+        notes_.note(NoteType::Warning, "a block reference names no block record");
+      }
+      if (decoded.followers) KAVRIN_TRY(attributes(*decoded.followers, *insert));
+    }
+    if (auto* polyline = std::get_if<model::Polyline>(&entity.shape))
+      if (decoded.followers && decoded.followers->first != 0)
+        KAVRIN_TRY(vertices(*decoded.followers, *polyline));
+    return entity;
+  }
+
+  // The attributes of a reference, its SEQEND passed over.
+  kavrin_model::Status<Failure> attributes(Followers chain, model::Insert& insert) {
+    return walk_chain(chain.first, chain.last, [&](Object& a) -> kavrin_model::Status<Failure> {
+      if (a.type != 2) return kavrin_model::Ok{};
+      KAVRIN_TRY_ASSIGN(attribute, decode_attribute(a, file_));
+      KAVRIN_TRY_ASSIGN(header, header_of(a));
+      attribute.layer = header.layer;
+      KAVRIN_TRY(charge(sizeof attribute + attribute.value.size()));
+      insert.attributes.push_back(std::move(attribute));
+      return kavrin_model::Ok{};
+    });
+  }
+
+  // The vertices of a 2D or 3D polyline.
+  kavrin_model::Status<Failure> vertices(Followers chain, model::Polyline& polyline) {
+    return walk_chain(chain.first, chain.last, [&](Object& v) -> kavrin_model::Status<Failure> {
+      if (v.type != 10 && v.type != 11) return kavrin_model::Ok{};
+      KAVRIN_TRY_ASSIGN(vertex, decode_vertex(v));
+      KAVRIN_TRY(charge(sizeof vertex));
+      polyline.vertices.push_back(vertex);
+      return kavrin_model::Ok{};
+    });
   }
 
   Read<model::Entity> header_of(const Object& o) {
@@ -229,6 +295,8 @@ class Walk {
         entity.layer.emplace(1, '0');
       }
     }
+    if (o.line_type_flags == 1) entity.line_type = "ByBlock";
+    if (o.line_type_flags == 2) entity.line_type = "Continuous";
     if (o.line_type && *o.line_type != 0) {
       if (file_.has(*o.line_type)) {
         KAVRIN_TRY_ASSIGN(name, line_type_name(*o.line_type));
@@ -252,6 +320,7 @@ class Walk {
   std::uint64_t budget_;
   std::unordered_map<std::uint64_t, std::string> layer_names_;
   std::unordered_map<std::uint64_t, std::string> line_types_;
+  std::unordered_map<std::uint64_t, std::string> block_names_;
   std::unordered_set<std::uint64_t> owned_;
 };
 

@@ -231,7 +231,7 @@ Read<Object> File::object(std::uint64_t handle) const {
     o.color = in.CMC();
     in.BD();  // line type scale
     if (!r14_) {
-      line_type_flags = in.BB();
+      line_type_flags = o.line_type_flags = in.BB();
       plot_style_flags = in.BB();
     }
     o.invisibility = in.BS();

@@ -66,7 +66,8 @@ struct Object {
   std::uint16_t invisibility = 0;
   std::optional<std::uint64_t> owner;  // always for objects; for entities of mode 0
   std::optional<std::uint64_t> layer;
-  std::optional<std::uint64_t> line_type;  // none: by layer (or by block, continuous)
+  std::optional<std::uint64_t> line_type;  // none: by layer, by block or continuous
+  std::uint8_t line_type_flags = 0;        // 2000: 0 by layer, 1 by block, 2 continuous, 3 handle
   std::optional<std::uint64_t> previous;
   std::optional<std::uint64_t> next;
   bits::Reader data;

@@ -81,7 +81,12 @@ TEST(R2000, ReadsTheTablesOfTheRealFiles) {
   Collect notes;
   const auto document = read_document(r2000, notes);
   ASSERT_TRUE(document.ok()) << document.error().message;
-  EXPECT_TRUE(notes.notes.empty());
+  for (const auto& [type, message] : notes.notes) {  // only the classes read as unknown
+    EXPECT_EQ(type, NoteType::Warning);
+    EXPECT_TRUE(message.starts_with("Unlisted object with DXF name ") &&
+                message.ends_with(" has been read as an UnknownEntity"))
+        << message;
+  }
   EXPECT_EQ(document->version, "AC1015");
   EXPECT_EQ(document->insertion_units, 1);
   ASSERT_EQ(document->layers.size(), twin.layers.size());
