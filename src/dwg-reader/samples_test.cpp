@@ -50,8 +50,24 @@ std::map<std::string, const kavrin_geom::Entity*> by_key(const kavrin_geom::Draw
   return out;
 }
 
-TEST(Samples, TheR2000DrawingEqualsItsDxfTwin) {
-  const std::string dwg = sample("sample_AC1015.dwg"), dxf = sample("sample_AC1015_binary.dxf");
+// Entities whose twin holds other data than the drawing, each with the reason.
+struct Exception {
+  const char* version;
+  const char* key;
+  const char* why;
+};
+constexpr Exception kExceptions[] = {
+    {"AC1027", "434 #0",
+     "2013 and later store this spline by its two fit points and end tangents; the export "
+     "states the control points it computed, and a spline of fit points alone is not drawn"},
+    {"AC1032", "434 #0", "as in AC1027"},
+};
+
+// The drawing of one release against its binary DXF twin.
+void expect_equal_to_twin(const std::string& version) {
+  SCOPED_TRACE(version);
+  const std::string dwg = sample("sample_" + version + ".dwg");
+  const std::string dxf = sample("sample_" + version + "_binary.dxf");
   if (dwg.empty() || dxf.empty()) GTEST_SKIP() << "no sample drawings";
   Described reader;
   const auto reading = kavrin_io_dwg::read(reader, dwg);
@@ -60,14 +76,20 @@ TEST(Samples, TheR2000DrawingEqualsItsDxfTwin) {
   EXPECT_EQ(reading->remarks, 0u);
   const auto answer = kavrin_io_dwg::Answer::from_json(reader.answer);
   ASSERT_TRUE(answer.ok());
-  EXPECT_EQ(answer->version, "AC1015");
+  EXPECT_EQ(answer->version, version);
   EXPECT_NE(reader.answer.find("\"blocks\":23,"), std::string::npos);  // 27 records, 4 layouts
 
   const auto twin = kavrin_io_dxf::read(dxf);
   ASSERT_TRUE(twin.ok());
   const kavrin_geom::Drawing& ours = reading->drawing;
-  const auto mine = by_key(ours), theirs = by_key(*twin);
-  ASSERT_EQ(ours.entities.size(), twin->entities.size());
+  auto mine = by_key(ours), theirs = by_key(*twin);
+  for (const Exception& x : kExceptions) {
+    if (x.version != version) continue;
+    EXPECT_EQ(theirs.erase(x.key), 1u) << x.key;
+    mine.erase(x.key);
+  }
+  for (const auto& [key, e] : theirs) EXPECT_TRUE(mine.count(key)) << "missing " << key;
+  ASSERT_EQ(mine.size(), theirs.size());
   for (const auto& [key, e] : mine) {
     const auto found = theirs.find(key);
     ASSERT_NE(found, theirs.end()) << key;
@@ -78,17 +100,27 @@ TEST(Samples, TheR2000DrawingEqualsItsDxfTwin) {
     EXPECT_EQ(e->visible, t.visible) << key;
     EXPECT_EQ(e->paper_space, t.paper_space) << key;
   }
-  ASSERT_EQ(ours.uninterpreted.size(), twin->uninterpreted.size());
-  for (std::size_t i = 0; i < ours.uninterpreted.size(); ++i) {
-    EXPECT_EQ(ours.uninterpreted[i].kind, twin->uninterpreted[i].kind);
-    EXPECT_EQ(ours.uninterpreted[i].handle, twin->uninterpreted[i].handle);
-    EXPECT_EQ(ours.uninterpreted[i].layer, twin->uninterpreted[i].layer);
+  auto uninterpreted = ours.uninterpreted;
+  for (const Exception& x : kExceptions)
+    if (x.version == version)
+      std::erase_if(uninterpreted, [&](const auto& u) { return u.handle.value_or("") + " #0" == x.key; });
+  ASSERT_EQ(uninterpreted.size(), twin->uninterpreted.size());
+  for (std::size_t i = 0; i < uninterpreted.size(); ++i) {
+    EXPECT_EQ(uninterpreted[i].kind, twin->uninterpreted[i].kind);
+    EXPECT_EQ(uninterpreted[i].handle, twin->uninterpreted[i].handle);
+    EXPECT_EQ(uninterpreted[i].layer, twin->uninterpreted[i].layer);
   }
   EXPECT_EQ(ours.layers, twin->layers);
   EXPECT_EQ(ours.hidden_layers, twin->hidden_layers);
   EXPECT_EQ(ours.units, twin->units);
   EXPECT_EQ(ours.version, twin->version);
   EXPECT_EQ(ours.problems, twin->problems);
+}
+
+TEST(Samples, TheR2000DrawingEqualsItsDxfTwin) { expect_equal_to_twin("AC1015"); }
+
+TEST(Samples, The2004FamilyDrawingsEqualTheirDxfTwins) {
+  for (const char* version : {"AC1018", "AC1024", "AC1027", "AC1032"}) expect_equal_to_twin(version);
 }
 
 TEST(Samples, TheR14DrawingHoldsWhatTheR2000OneHolds) {

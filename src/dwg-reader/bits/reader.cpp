@@ -232,6 +232,49 @@ std::string Reader::TV() {
   return text;
 }
 
+std::string Reader::TU() {
+  const std::uint16_t count = BS();
+  std::string units;
+  if (!fits(count, 16)) {
+    fail();
+    return units;
+  }
+  units.resize(2ull * count);
+  for (char& c : units) c = static_cast<char>(RC());
+  if (units.size() >= 2 && units[units.size() - 1] == '\0' && units[units.size() - 2] == '\0')
+    units.resize(units.size() - 2);
+  return units;
+}
+
+std::uint16_t Reader::OT() {
+  switch (BB()) {
+    case 0: return RC();
+    case 1: return static_cast<std::uint16_t>(0x1F0 + RC());
+    default: return RS();
+  }
+}
+
+Reader string_stream(std::string_view bytes, std::uint64_t begin, std::uint64_t end) {
+  if (end <= begin) return Reader(bytes, end, end);
+  Reader flag(bytes, end - 1, end);
+  if (!flag.B()) return Reader(bytes, end, end);
+  Reader overrun(bytes, end, end);
+  overrun.fail();
+  std::uint64_t at = end - 1;
+  if (at - begin < 16) return overrun;
+  at -= 16;
+  Reader size_in(bytes, at, end);
+  std::uint64_t size = size_in.RS();
+  if (size & 0x8000) {
+    if (at - begin < 16) return overrun;
+    at -= 16;
+    Reader high_in(bytes, at, end);
+    size = (size & 0x7FFF) | (std::uint64_t{high_in.RS()} << 15);
+  }
+  if (size > at - begin) return overrun;
+  return Reader(bytes, at - size, at);
+}
+
 Point3 Reader::BE() {
   if (B()) return {0, 0, 1};
   return BD3();

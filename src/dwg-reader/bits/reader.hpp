@@ -73,6 +73,10 @@ class Reader {
   HandleRef H();
   // T and TV: a BS count of bytes; one final NUL, as written by most producers, is dropped.
   std::string TV();
+  // TU (2007 on): a BS count of UTF-16 units, as little-endian bytes; one final NUL is dropped.
+  std::string TU();
+  // OT (2010 on): an object type in two bits and then one or two bytes.
+  std::uint16_t OT();
   std::uint16_t CMC() { return BS(); }
   Point3 BE();   // (0, 0, 1) by one bit, else 3BD
   double BT();   // 0 by one bit, else BD
@@ -85,5 +89,11 @@ class Reader {
   std::uint64_t end_ = 0;
   bool overrun_ = false;
 };
+
+// The string stream of an object's data [begin, end) from 2007 on: the data's last bit says
+// whether strings are present; the 16 bits before it hold their size in bits (with 15 more
+// bits before those when its top bit is set), and the strings stand just before the size. An
+// empty reader when no strings are present; an overrun one when the size points before `begin`.
+Reader string_stream(std::string_view bytes, std::uint64_t begin, std::uint64_t end);
 
 }  // namespace kavrin_dwg::bits

@@ -42,19 +42,19 @@ struct Entry {
   bool dependent = false;  // on an external reference
 };
 
-Entry table_entry(const File& file, bits::Reader& in) {
+Entry table_entry(const File& file, Object& o) {
   Entry entry;
-  entry.name = file.text(in.TV());
-  in.B();   // referenced
-  in.BS();  // the external reference's index + 1
-  entry.dependent = in.B();
+  entry.name = file.text(o);
+  o.data.B();  // referenced
+  if (!file.from(Release::R2007)) o.data.BS();  // the external reference's index + 1
+  entry.dependent = o.data.B();
   return entry;
 }
 
 class Walk {
  public:
   Walk(const File& file, std::uint64_t input_size, NoteSink& notes)
-      : file_(file), notes_(notes), budget_(16 * input_size + (std::uint64_t{64} << 20)) {}
+      : file_(file), notes_(notes), budget_(memory_cap(input_size)) {}
 
   Read<model::Document> run() {
     model::Document document;
@@ -89,7 +89,7 @@ class Walk {
     for (std::uint64_t handle : handles) {
       if (handle == 0) continue;
       KAVRIN_TRY_ASSIGN(o, object_of(handle, kLayer, "layer"));
-      const Entry entry = table_entry(file_, o.data);
+      const Entry entry = table_entry(file_, o);
       model::Layer layer;
       layer.name = entry.name;
       std::int64_t flags = entry.dependent ? 16 : 0;
@@ -120,7 +120,7 @@ class Walk {
     const auto found = line_types_.find(handle);
     if (found != line_types_.end()) return found->second;
     KAVRIN_TRY_ASSIGN(o, object_of(handle, kLineType, "line type"));
-    const Entry entry = table_entry(file_, o.data);
+    const Entry entry = table_entry(file_, o);
     if (!o.data.ok()) return failure(FailureKind::Truncated, "a line type");
     line_types_.emplace(handle, entry.name);
     return entry.name;
@@ -152,8 +152,7 @@ class Walk {
     }
     // The entities only once every record is named, for the references among them.
     for (std::size_t i = 0; i < owned.size(); ++i)
-      if (owned[i].first != 0)
-        KAVRIN_TRY(chain(owned[i].first, owned[i].last, document.block_records[i].entities));
+      KAVRIN_TRY(chain(owned[i], document.block_records[i].entities));
     return kavrin_model::Ok{};
   }
 
@@ -161,14 +160,16 @@ class Walk {
                                        Followers& entities) {
     KAVRIN_TRY_ASSIGN(o, object_of(handle, kBlockHeader, "block record"));
     bits::Reader& in = o.data;
-    const Entry entry = table_entry(file_, in);
+    const Entry entry = table_entry(file_, o);
     model::BlockRecord record;
     record.name = entry.name;
     const bool anonymous = in.B(), has_attributes = in.B(), xref = in.B(), overlay = in.B();
     if (!file_.r14()) in.B();  // loaded
+    const bool lists = file_.from(Release::R2004) && !xref && !overlay;
+    const std::uint32_t owned_count = lists ? in.BL() : 0;
     const bits::Point3 base = in.BD3();
     record.base_point = {base.x, base.y, base.z};
-    record.xref_path = file_.text(in.TV());
+    record.xref_path = file_.text(o);
     if (!in.ok()) return failure(FailureKind::Truncated, "a block record");
     record.flags = (anonymous ? 1 : 0) | (has_attributes ? 2 : 0) | (xref ? 4 : 0) |
                    (overlay ? 8 : 0) | (entry.dependent ? 16 : 0);
@@ -182,23 +183,38 @@ class Walk {
     bits::Reader& refs = o.handles;
     refs.H();  // the external reference's block (null)
     refs.H();  // the BLOCK entity
-    if (!xref && !overlay) {
+    if (lists) {
+      KAVRIN_TRY_ASSIGN(listed, owned_handles(refs, owned_count, handle));
+      entities.listed = std::move(listed);
+    } else if (!xref && !overlay) {
       const auto first = refs.H(), last = refs.H();
       std::uint64_t first_handle = 0, last_handle = 0;
       bits::absolute(first, handle, first_handle);
       bits::absolute(last, handle, last_handle);
       if (!refs.ok()) return failure(FailureKind::Truncated, "a block record's handles");
-      entities = {first_handle, last_handle};
+      entities.first = first_handle;
+      entities.last = last_handle;
     }
     return record;
   }
 
-  // The objects from `first` to `last` through their next links, or the next handle where one
-  // has no links, each given to `take`; at most one step per object of the file, and no object
-  // owned twice.
+  // The objects listed, or those from `first` to `last` through their next links, or the next
+  // handle where one has no links, each given to `take`; at most one step per object of the
+  // file, and no object owned twice.
   template <class Take>
-  kavrin_model::Status<Failure> walk_chain(std::uint64_t first, std::uint64_t last, Take&& take) {
-    std::uint64_t handle = first;
+  kavrin_model::Status<Failure> walk_chain(const Followers& followers, Take&& take) {
+    if (followers.first == 0) {
+      for (std::uint64_t handle : followers.listed) {
+        if (!owned_.insert(handle).second)
+          return failure(FailureKind::BadHandle, "an entity owned twice");
+        KAVRIN_TRY_ASSIGN(o, file_.object(handle));
+        if (!o.entity) return failure(FailureKind::BadHandle, "a list names a non-entity");
+        KAVRIN_TRY(take(o));
+      }
+      return kavrin_model::Ok{};
+    }
+    const std::uint64_t last = followers.last;
+    std::uint64_t handle = followers.first;
     for (std::size_t steps = 0;; ++steps) {
       if (steps >= file_.object_count()) return failure(FailureKind::Cycle, "an endless chain");
       if (!owned_.insert(handle).second)
@@ -218,9 +234,8 @@ class Walk {
     }
   }
 
-  kavrin_model::Status<Failure> chain(std::uint64_t first, std::uint64_t last,
-                                      std::vector<model::Entity>& out) {
-    return walk_chain(first, last, [&](Object& o) -> kavrin_model::Status<Failure> {
+  kavrin_model::Status<Failure> chain(const Followers& entities, std::vector<model::Entity>& out) {
+    return walk_chain(entities, [&](Object& o) -> kavrin_model::Status<Failure> {
       KAVRIN_TRY_ASSIGN(entity, entity_of(o));
       KAVRIN_TRY(charge(sizeof(model::Entity) + entity.dxf_name.size() +
                         entity.layer.value_or("").size() + entity.line_type.value_or("").size()));
@@ -246,14 +261,13 @@ class Walk {
       if (decoded.followers) KAVRIN_TRY(attributes(*decoded.followers, *insert));
     }
     if (auto* polyline = std::get_if<model::Polyline>(&entity.shape))
-      if (decoded.followers && decoded.followers->first != 0)
-        KAVRIN_TRY(vertices(*decoded.followers, *polyline));
+      if (decoded.followers) KAVRIN_TRY(vertices(*decoded.followers, *polyline));
     return entity;
   }
 
   // The attributes of a reference, its SEQEND passed over.
-  kavrin_model::Status<Failure> attributes(Followers chain, model::Insert& insert) {
-    return walk_chain(chain.first, chain.last, [&](Object& a) -> kavrin_model::Status<Failure> {
+  kavrin_model::Status<Failure> attributes(const Followers& chain, model::Insert& insert) {
+    return walk_chain(chain, [&](Object& a) -> kavrin_model::Status<Failure> {
       if (a.type != 2) return kavrin_model::Ok{};
       KAVRIN_TRY_ASSIGN(attribute, decode_attribute(a, file_));
       KAVRIN_TRY_ASSIGN(header, header_of(a));
@@ -265,8 +279,8 @@ class Walk {
   }
 
   // The vertices of a 2D or 3D polyline.
-  kavrin_model::Status<Failure> vertices(Followers chain, model::Polyline& polyline) {
-    return walk_chain(chain.first, chain.last, [&](Object& v) -> kavrin_model::Status<Failure> {
+  kavrin_model::Status<Failure> vertices(const Followers& chain, model::Polyline& polyline) {
+    return walk_chain(chain, [&](Object& v) -> kavrin_model::Status<Failure> {
       if (v.type != 10 && v.type != 11) return kavrin_model::Ok{};
       KAVRIN_TRY_ASSIGN(vertex, decode_vertex(v));
       KAVRIN_TRY(charge(sizeof vertex));

@@ -23,7 +23,8 @@ struct TextFields {
 };
 
 // TEXT, and the text part of ATTRIB and ATTDEF.
-TextFields text_fields(Reader& in, const File& file) {
+TextFields text_fields(Object& o, const File& file) {
+  Reader& in = o.data;
   TextFields t;
   if (file.r14()) {
     const double elevation = in.BD();
@@ -35,7 +36,7 @@ TextFields text_fields(Reader& in, const File& file) {
     t.rotation = in.BD();
     t.height = in.BD();
     in.BD();  // width factor
-    t.value = file.text(in.TV());
+    t.value = file.text(o);
     for (int i = 0; i < 3; ++i) in.BS();  // generation, alignments
     t.insertion = {at.x, at.y, elevation};
     return t;
@@ -53,7 +54,7 @@ TextFields text_fields(Reader& in, const File& file) {
   if (!(flags & 8)) t.rotation = in.RD();
   t.height = in.RD();
   if (!(flags & 0x10)) in.RD();  // width factor
-  t.value = file.text(in.TV());
+  t.value = file.text(o);
   if (!(flags & 0x20)) in.BS();
   if (!(flags & 0x40)) in.BS();
   if (!(flags & 0x80)) in.BS();
@@ -82,7 +83,8 @@ model::Line line(Reader& in, bool r14) {
   return l;
 }
 
-model::LwPolyline lightweight_polyline(Reader& in, bool r14) {
+model::LwPolyline lightweight_polyline(Reader& in, const File& file) {
+  const bool r14 = file.r14();
   model::LwPolyline p;
   const std::uint16_t flags = in.BS();
   if (flags & 4) in.BD();  // constant width
@@ -91,10 +93,12 @@ model::LwPolyline lightweight_polyline(Reader& in, bool r14) {
   if (flags & 1) p.normal = point(in.BD3());
   const std::uint32_t count = in.BL();
   const std::uint32_t bulges = flags & 16 ? in.BL() : 0;
+  const std::uint32_t ids = file.from(Release::R2010) && (flags & 1024) ? in.BL() : 0;
   const std::uint32_t widths = flags & 32 ? in.BL() : 0;
   p.flags = (flags & 512 ? 1 : 0) | (flags & 256 ? 128 : 0);
   // Every vertex takes at least 2 × 2 bits, every bulge and width pair at least 2 bits.
-  if (!in.ok() || !in.fits(count, 4) || !in.fits(bulges, 2) || !in.fits(widths, 4) ||
+  if (!in.ok() || !in.fits(count, 4) || !in.fits(bulges, 2) || !in.fits(ids, 2) ||
+      !in.fits(widths, 4) ||
       (bulges != 0 && bulges != count)) {
     in.fail();
     return p;
@@ -111,13 +115,21 @@ model::LwPolyline lightweight_polyline(Reader& in, bool r14) {
     }
   }
   for (std::uint32_t i = 0; i < bulges; ++i) p.vertices[i].bulge = in.BD();
+  for (std::uint32_t i = 0; i < ids; ++i) in.BL();
   for (std::uint32_t i = 0; i < widths; ++i) in.BD2();
   return p;
 }
 
-model::Spline spline(Reader& in) {
+model::Spline spline(Reader& in, const File& file) {
   model::Spline s;
-  const std::uint32_t scenario = in.BL();
+  std::uint32_t scenario = in.BL();
+  if (file.from(Release::R2013)) {
+    // From 2013 on the flags decide: a spline made by fit points holds those, whatever the
+    // stored scenario says.
+    const std::uint32_t flags = in.BL();
+    in.BL();  // knot parameterisation
+    scenario = flags & 1 ? 2 : 1;
+  }
   s.degree = in.BL();
   if (scenario == 2) {
     in.BD();   // fit tolerance
@@ -156,18 +168,20 @@ model::Spline spline(Reader& in) {
   return s;
 }
 
-model::MText mtext(Reader& in, const File& file) {
+model::MText mtext(Object& o, const File& file) {
+  Reader& in = o.data;
   model::MText t;
   t.insertion = point(in.BD3());
   t.normal = point(in.BD3());
   t.direction = point(in.BD3());
   in.BD();  // rectangle width
+  if (file.from(Release::R2007)) in.BD();  // rectangle height
   t.height = in.BD();
   in.BS();  // attachment
   in.BS();  // drawing direction
   in.BD();  // extents height
   in.BD();  // extents width
-  t.text = file.text(in.TV());
+  t.text = file.text(o);
   if (!file.r14()) {
     in.BS();  // line spacing style
     in.BD();  // line spacing factor
@@ -176,7 +190,9 @@ model::MText mtext(Reader& in, const File& file) {
   return t;
 }
 
-model::Insert insert(Reader& in, bool r14, bool multiple, bool& has_attributes) {
+model::Insert insert(Reader& in, const File& file, bool multiple, bool& has_attributes,
+                     std::uint32_t& owned) {
+  const bool r14 = file.r14();
   model::Insert i;
   i.insertion = point(in.BD3());
   if (r14) {
@@ -204,6 +220,7 @@ model::Insert insert(Reader& in, bool r14, bool multiple, bool& has_attributes) 
   i.rotation = in.BD();
   i.normal = point(in.BD3());
   has_attributes = in.B();
+  if (has_attributes && file.from(Release::R2004)) owned = in.BL();
   if (multiple) {
     i.columns = in.BS();
     i.rows = in.BS();
@@ -219,40 +236,64 @@ Read<std::uint64_t> handle_of(Reader& refs, std::uint64_t own) {
   return out;
 }
 
-Read<Followers> followers(Reader& refs, std::uint64_t own) {
-  KAVRIN_TRY_ASSIGN(first, handle_of(refs, own));
-  KAVRIN_TRY_ASSIGN(last, handle_of(refs, own));
-  return Followers{first, last};
+// The followers and their SEQEND: up to 2000 the first and the last, from 2004 on `owned`
+// handles.
+Read<Followers> followers(Reader& refs, const File& file, std::uint32_t owned, std::uint64_t own) {
+  Followers f;
+  if (file.from(Release::R2004)) {
+    KAVRIN_TRY_ASSIGN(listed, owned_handles(refs, owned, own));
+    f.listed = std::move(listed);
+  } else {
+    KAVRIN_TRY_ASSIGN(first, handle_of(refs, own));
+    KAVRIN_TRY_ASSIGN(last, handle_of(refs, own));
+    f.first = first;
+    f.last = last;
+  }
+  refs.H();  // SEQEND
+  return f;
 }
 
 }  // namespace
+
+Read<std::vector<std::uint64_t>> owned_handles(Reader& refs, std::uint32_t count,
+                                              std::uint64_t own) {
+  if (!refs.fits(count, 8)) return failure(FailureKind::Truncated, "more owned objects than bits");
+  std::vector<std::uint64_t> out;
+  out.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    KAVRIN_TRY_ASSIGN(handle, handle_of(refs, own));
+    out.push_back(handle);
+  }
+  return out;
+}
 
 Read<Decoded> decode_entity(Object& o, const File& file) {
   Reader& in = o.data;
   const bool r14 = file.r14();
   Decoded d;
   std::string_view name = o.dxf_name;
+  std::uint32_t owned = 0;
   switch (o.type) {
     case 1: {
-      TextFields t = text_fields(in, file);
+      TextFields t = text_fields(o, file);
       d.shape = model::Text{t.insertion, t.height, std::move(t.value), t.rotation, t.normal};
       break;
     }
     case 2:
     case 3: {
-      TextFields t = text_fields(in, file);
+      TextFields t = text_fields(o, file);
       d.shape = model::Text{t.insertion, t.height, std::move(t.value), t.rotation, t.normal};
       break;
     }
     case 7:
     case 8: {
       bool has_attributes = false;
-      model::Insert i = insert(in, r14, o.type == 8, has_attributes);
+      model::Insert i = insert(in, file, o.type == 8, has_attributes, owned);
       KAVRIN_TRY_ASSIGN(block, handle_of(o.handles, o.handle));
       d.block = block;
       if (has_attributes) {
-        KAVRIN_TRY_ASSIGN(chain, followers(o.handles, o.handle));
-        d.followers = chain;
+        KAVRIN_TRY_ASSIGN(chain, followers(o.handles, file, owned, o.handle));
+        d.followers = std::move(chain);
       }
       d.shape = std::move(i);
       break;
@@ -266,8 +307,9 @@ Read<Decoded> decode_entity(Object& o, const File& file) {
       thickness(in, r14);
       p.elevation = in.BD();
       p.normal = normal(in, r14);
-      KAVRIN_TRY_ASSIGN(chain, followers(o.handles, o.handle));
-      d.followers = chain;
+      if (file.from(Release::R2004)) owned = in.BL();
+      KAVRIN_TRY_ASSIGN(chain, followers(o.handles, file, owned, o.handle));
+      d.followers = std::move(chain);
       d.shape = std::move(p);
       break;
     }
@@ -276,8 +318,9 @@ Read<Decoded> decode_entity(Object& o, const File& file) {
       p.three_d = true;
       const std::uint8_t spline = in.RC(), closed = in.RC();
       p.flags = (closed & 1 ? 1 : 0) | (spline & 1 ? 4 : 0);
-      KAVRIN_TRY_ASSIGN(chain, followers(o.handles, o.handle));
-      d.followers = chain;
+      if (file.from(Release::R2004)) owned = in.BL();
+      KAVRIN_TRY_ASSIGN(chain, followers(o.handles, file, owned, o.handle));
+      d.followers = std::move(chain);
       d.shape = std::move(p);
       break;
     }
@@ -303,11 +346,12 @@ Read<Decoded> decode_entity(Object& o, const File& file) {
     }
     case 19: d.shape = line(in, r14); break;
     case 20: case 21: case 22: case 23: case 24: case 25: case 26: {
+      if (file.from(Release::R2010)) in.RC();  // the dimension's version
       in.BD3();  // normal
       in.RD2();  // text middle point
       in.BD();   // elevation
       in.RC();   // flags
-      d.shape = model::Dimension{file.text(in.TV())};
+      d.shape = model::Dimension{file.text(o)};
       break;
     }
     case 27: {
@@ -328,16 +372,16 @@ Read<Decoded> decode_entity(Object& o, const File& file) {
       d.shape = e;
       break;
     }
-    case 36: d.shape = spline(in); break;
-    case 44: d.shape = mtext(in, file); break;
-    case 77: d.shape = lightweight_polyline(in, r14); break;
+    case 36: d.shape = spline(in, file); break;
+    case 44: d.shape = mtext(o, file); break;
+    case 77: d.shape = lightweight_polyline(in, file); break;
     case 78: d.shape = model::Hatch{}; break;
     case 498: d.shape = model::Unknown{"ACAD_PROXY_ENTITY"}; d.decoded = false; break;
     default:
       if (o.type < 500) {
         d.shape = model::Other{};
       } else if (name == "LWPOLYLINE") {
-        d.shape = lightweight_polyline(in, r14);
+        d.shape = lightweight_polyline(in, file);
       } else if (name == "HATCH") {
         d.shape = model::Hatch{};
       } else if (name == "ACAD_TABLE" || name == "ARC_DIMENSION" ||
@@ -348,7 +392,10 @@ Read<Decoded> decode_entity(Object& o, const File& file) {
         d.decoded = false;
       }
   }
-  if (!in.ok() || !o.handles.ok()) return failure(FailureKind::Truncated, "an entity's data");
+  if (!in.ok() || !o.handles.ok() || !o.strings.ok())
+    return failure(FailureKind::Truncated, "the data of the entity of type " +
+                                               std::to_string(o.type) + ", handle " +
+                                               std::to_string(o.handle));
   return d;
 }
 
@@ -369,7 +416,7 @@ Read<model::Vertex> decode_vertex(Object& o) {
 }
 
 Read<model::Attribute> decode_attribute(Object& o, const File& file) {
-  TextFields t = text_fields(o.data, file);
+  TextFields t = text_fields(o, file);
   if (!o.data.ok()) return failure(FailureKind::Truncated, "an attribute");
   model::Attribute a;
   a.handle = o.handle;

@@ -28,17 +28,24 @@ bool sentinel_at(std::string_view bytes, std::uint64_t at, const std::array<unsi
   return true;
 }
 
-// A sentinel, a 32-bit size, the data, its CRC and the inverted sentinel: the data.
-Read<std::string_view> section(std::string_view bytes, format::Locator at,
-                               const std::array<unsigned char, 16>& sentinel, const char* what) {
-  if (!sentinel_at(bytes, at.seeker, sentinel, false))
+// A sentinel, a 32-bit size (from 2010 on with 32 high bits after it), the data, its CRC and
+// the inverted sentinel: the data.
+Read<std::string_view> section(std::string_view bytes, std::uint64_t at,
+                               const std::array<unsigned char, 16>& sentinel, const char* what,
+                               bool high_size) {
+  if (!sentinel_at(bytes, at, sentinel, false))
     return failure(FailureKind::BadSection, std::string("no start sentinel of the ") + what);
-  Cursor cursor(bytes, at.seeker + 16);
+  Cursor cursor(bytes, at + 16);
   const auto size = cursor.u32();
   if (!size) return failure(FailureKind::Truncated);
+  if (high_size) {
+    const auto high = cursor.u32();
+    if (!high) return failure(FailureKind::Truncated);
+    if (*high != 0) return failure(FailureKind::TooLarge, std::string("the ") + what);
+  }
   const auto data = cursor.take(*size);
   if (!data) return failure(FailureKind::Truncated, std::string("the ") + what + " end too early");
-  const std::string_view covered = cursor.since(at.seeker + 16);
+  const std::string_view covered = cursor.since(at + 16);
   const auto crc = cursor.u16();
   if (!crc) return failure(FailureKind::Truncated);
   if (*crc != format::crc16(format::kSectionSeed, covered))
@@ -48,20 +55,42 @@ Read<std::string_view> section(std::string_view bytes, format::Locator at,
   return *data;
 }
 
-Read<std::vector<Class>> read_classes(std::string_view data, const File& file) {
-  bits::Reader in(data, 0, data.size() * 8ull);
+// The bits of a section's data from 2007 on: a 32-bit size in bits first, the strings ending
+// there; `data` is positioned after the size.
+void split_streams(std::string_view payload, bits::Reader& data, bits::Reader& strings) {
+  bits::Reader size_in(payload, 0, payload.size() * 8ull);
+  const std::uint64_t size = size_in.RL();
+  data = bits::Reader(payload, 32, size);
+  strings = bits::string_stream(payload, 32, size);
+  if (!size_in.ok() || size < 32) data.fail();
+}
+
+Read<std::vector<Class>> read_classes(std::string_view payload, const File& file) {
+  bits::Reader in(payload, 0, payload.size() * 8ull), strings;
+  if (file.from(Release::R2007)) split_streams(payload, in, strings);
   std::vector<Class> classes;
+  // From 2004 on the classes are counted by the highest number; before, they run to the end.
+  std::uint32_t count = 0xFFFFFFFF;
+  if (file.from(Release::R2004)) {
+    const std::uint16_t highest = in.BS();
+    in.RC();
+    in.RC();
+    in.B();
+    count = highest < 500 ? 0 : highest - 499u;
+  }
   // A class takes at least 2 + 2 + 3 × 2 + 1 + 2 bits; the bits after the last are padding.
-  while (in.left() >= 8 * 8) {
+  for (std::uint32_t i = 0; i < count && in.left() >= 8 * 8; ++i) {
     Class c;
     c.number = in.BS();
     c.proxy_flags = in.BS();
-    c.application = file.text(in.TV());
-    c.cpp_name = file.text(in.TV());
-    c.dxf_name = file.text(in.TV());
+    c.application = file.text(in, strings);
+    c.cpp_name = file.text(in, strings);
+    c.dxf_name = file.text(in, strings);
     c.was_zombie = in.B();
     c.item_class_id = in.BS();
-    if (!in.ok()) return failure(FailureKind::Truncated, "the classes end too early");
+    if (file.from(Release::R2004))
+      for (int j = 0; j < 5; ++j) in.BL();  // counts and versions
+    if (!in.ok() || !strings.ok()) return failure(FailureKind::Truncated, "the classes end too early");
     if (c.number < 500 || (!classes.empty() && c.number <= classes.back().number))
       return failure(FailureKind::BadSection, "class numbers out of order");
     classes.push_back(std::move(c));
@@ -98,17 +127,36 @@ std::string_view code_page_name(std::uint16_t number) {
 
 }  // namespace
 
-std::string File::text(std::string_view bytes) const {
-  return kavrin_text::decode_without_bom(encoding_, bytes);
+std::string File::text(bits::Reader& data, bits::Reader& strings) const {
+  if (from(Release::R2007))
+    return kavrin_text::decode_without_bom(kavrin_text::Encoding::Utf16Le, strings.TU());
+  return kavrin_text::decode_without_bom(encoding_, data.TV());
 }
+
+namespace {
+
+std::optional<Release> release_of(std::string_view version) {
+  static constexpr std::array<std::pair<std::string_view, Release>, 6> kReleases = {{
+      {"AC1014", Release::R14},
+      {"AC1015", Release::R2000},
+      {"AC1018", Release::R2004},
+      {"AC1024", Release::R2010},
+      {"AC1027", Release::R2013},
+      {"AC1032", Release::R2018},
+  }};
+  for (const auto& [code, release] : kReleases)
+    if (code == version) return release;
+  return std::nullopt;
+}
+
+}  // namespace
 
 Read<File> File::open(std::string_view bytes, NoteSink& notes) {
   File file;
   file.bytes_ = bytes;
-  const std::string_view version = bytes.substr(0, 6);
-  if (version != "AC1014" && version != "AC1015")
-    return failure(FailureKind::NotSupported, "not a file of release 14 or 2000");
-  file.r14_ = version == "AC1014";
+  const auto release = release_of(bytes.substr(0, 6));
+  if (!release) return failure(FailureKind::NotSupported, "not a release the library reads");
+  file.release_ = *release;
   Cursor at_code_page(bytes, 0x13);
   const auto code_page = at_code_page.u16();
   if (!code_page) return failure(FailureKind::Truncated, "the file header ends too early");
@@ -120,19 +168,49 @@ Read<File> File::open(std::string_view bytes, NoteSink& notes) {
     notes.note(NoteType::Warning, "the code page " + std::to_string(*code_page) +
                                       " is not known; texts are read as windows-1252");
   }
-  const auto locators = format::r2000_locators(bytes);
-  if (!locators) return failure(FailureKind::BadSection, "the section locators are damaged");
 
-  KAVRIN_TRY_ASSIGN(header_data, section(bytes, (*locators)[0], kHeaderSentinel, "header variables"));
-  bits::Reader header_in(header_data, 0, header_data.size() * 8ull);
-  KAVRIN_TRY_ASSIGN(header, read_header_vars(header_in, file.r14_));
+  std::string_view header_data, class_data, map_bytes;
+  format::Locator map_at;
+  const bool high_size = file.from(Release::R2010);
+  if (file.from(Release::R2004)) {
+    KAVRIN_TRY_ASSIGN(sections, r2004::read_sections(bytes, memory_cap(bytes.size())));
+    file.sections_ = std::make_shared<const r2004::Sections>(std::move(sections));
+    const r2004::Sections& s = *file.sections_;
+    KAVRIN_TRY_ASSIGN(h, section(s.header, 0, kHeaderSentinel, "header variables", high_size));
+    KAVRIN_TRY_ASSIGN(c, section(s.classes, 0, kClassesSentinel, "classes", high_size));
+    header_data = h;
+    class_data = c;
+    map_bytes = s.handles;
+    map_at = {0, s.handles.size()};
+    file.objects_ = s.objects;
+  } else {
+    const auto locators = format::r2000_locators(bytes);
+    if (!locators) return failure(FailureKind::BadSection, "the section locators are damaged");
+    KAVRIN_TRY_ASSIGN(h, section(bytes, (*locators)[0].seeker, kHeaderSentinel, "header variables", false));
+    KAVRIN_TRY_ASSIGN(c, section(bytes, (*locators)[1].seeker, kClassesSentinel, "classes", false));
+    header_data = h;
+    class_data = c;
+    map_bytes = bytes;
+    map_at = (*locators)[2];
+    file.objects_ = bytes;
+  }
+
+  bits::Reader data(header_data, 0, header_data.size() * 8ull), strings;
+  bits::Reader handles = data;
+  if (file.from(Release::R2007)) {
+    split_streams(header_data, data, strings);
+    bits::Reader size_in(header_data, 0, 32);
+    handles = bits::Reader(header_data, size_in.RL(), header_data.size() * 8ull);
+  }
+  KAVRIN_TRY_ASSIGN(header, read_header_vars({data, file.from(Release::R2007) ? strings : data,
+                                              file.from(Release::R2007) ? handles : data},
+                                             file));
   file.header_ = header;
-  KAVRIN_TRY_ASSIGN(class_data, section(bytes, (*locators)[1], kClassesSentinel, "classes"));
   KAVRIN_TRY_ASSIGN(classes, read_classes(class_data, file));
   file.classes_ = std::move(classes);
 
-  MapCollector collector(bytes.size());
-  switch (format::walk_object_map(bytes, (*locators)[2], collector)) {
+  MapCollector collector(file.objects_.size());
+  switch (format::walk_object_map(map_bytes, map_at, collector)) {
     case format::MapFault::None: break;
     case format::MapFault::Truncated: return failure(FailureKind::Truncated, "the object map");
     case format::MapFault::BadChecksum: return failure(FailureKind::BadChecksum, "the object map");
@@ -189,9 +267,15 @@ Read<Object> File::object(std::uint64_t handle) const {
   const auto index = index_of(handle);
   if (!index) return failure(FailureKind::BadHandle, "no object of the handle");
   const std::uint64_t location = map_[*index].location;
-  Cursor cursor(bytes_, location);
+  Cursor cursor(objects_, location);
   const auto size = cursor.modular_short();
   if (!size) return failure(FailureKind::Truncated, "an object's size");
+  std::uint64_t handle_bits = 0;
+  if (from(Release::R2010)) {
+    const auto bits = cursor.modular_char();
+    if (!bits) return failure(FailureKind::Truncated, "an object's handle size");
+    handle_bits = *bits;
+  }
   const std::uint64_t data_at = cursor.position();
   if (!cursor.take(*size)) return failure(FailureKind::Truncated, "an object passes the end");
   const std::string_view covered = cursor.since(location);
@@ -203,14 +287,21 @@ Read<Object> File::object(std::uint64_t handle) const {
   Object o;
   const std::uint64_t begin = data_at * 8, end = (data_at + *size) * 8;
   bits::Reader& in = o.data;
-  in = bits::Reader(bytes_, begin, end);
-  o.type = in.BS();
+  in = bits::Reader(objects_, begin, end);
+  o.type = from(Release::R2010) ? in.OT() : in.BS();
   const Class* cls = o.type >= 500 ? class_of(o.type) : nullptr;
   if (o.type >= 500 && !cls) return failure(FailureKind::BadObject, "an object of no class");
   if (cls) o.dxf_name = cls->dxf_name;
   o.entity = cls ? cls->item_class_id == 0x1F2 : fixed_entity(o.type);
+  // The handles begin after `data_bits`: a size of its own up to 2007, the rest of the object
+  // after the handles' size from 2010 on.
   std::uint64_t data_bits = 0;
-  if (!r14_) data_bits = in.RL();
+  if (from(Release::R2010)) {
+    if (handle_bits > end - begin) return failure(FailureKind::Truncated, "an object's handle size");
+    data_bits = end - begin - handle_bits;
+  } else if (!r14()) {
+    data_bits = in.RL();
+  }
   o.handle = in.H().value;
   if (o.handle != handle) return failure(FailureKind::BadObject, "an object under another handle");
   // Extended data, skipped by its sizes.
@@ -219,39 +310,57 @@ Read<Object> File::object(std::uint64_t handle) const {
     in.skip(8ull * eed);
   }
   std::uint32_t reactors = 0;
-  bool line_type_by_layer = false;
-  std::uint8_t line_type_flags = 0, plot_style_flags = 0;
+  bool line_type_by_layer = false, dictionary = true;
+  std::uint8_t line_type_flags = 0, plot_style_flags = 0, material_flags = 0;
+  std::array<bool, 3> visual_styles{};
   if (o.entity) {
-    if (in.B()) in.skip(8ull * in.RL());  // the graphic image
-    if (r14_) data_bits = in.RL();
+    if (in.B()) in.skip(8ull * (from(Release::R2010) ? in.BLL() : in.RL()));  // the graphic image
+    if (r14()) data_bits = in.RL();
     o.mode = in.BB();
     reactors = in.BL();
-    if (r14_) line_type_by_layer = in.B();
-    o.links = !in.B();
+    if (from(Release::R2004)) dictionary = !in.B();
+    if (from(Release::R2013)) in.B();  // binary data
+    if (r14()) line_type_by_layer = in.B();
+    if (!from(Release::R2004)) o.links = !in.B();
     o.color = in.CMC();
+    if (from(Release::R2004)) {
+      // Flags in the top bits: 0x8000 a true colour (BL) unless 0x4000, a colour book
+      // reference, gives it; 0x2000 a transparency (BL).
+      if ((o.color & 0x8000) && !(o.color & 0x4000)) in.BL();
+      if (o.color & 0x2000) in.BL();
+      o.color_book = (o.color & 0x4000) != 0;
+    }
     in.BD();  // line type scale
-    if (!r14_) {
+    if (!r14()) {
       line_type_flags = o.line_type_flags = in.BB();
       plot_style_flags = in.BB();
     }
+    if (from(Release::R2007)) {
+      material_flags = in.BB();
+      in.RC();  // shadow flags
+    }
+    if (from(Release::R2010))
+      for (bool& style : visual_styles) style = in.B();
     o.invisibility = in.BS();
-    if (!r14_) in.RC();  // line weight
+    if (!r14()) in.RC();  // line weight
   } else {
-    if (r14_) data_bits = in.RL();
+    if (r14()) data_bits = in.RL();
     reactors = in.BL();
+    if (from(Release::R2004)) dictionary = !in.B();
+    if (from(Release::R2013)) in.B();  // binary data
   }
   if (!in.ok()) return failure(FailureKind::Truncated, "an object's common data");
   if (data_bits > end - begin) return failure(FailureKind::Truncated, "an object's data size");
 
   bits::Reader& refs = o.handles;
-  refs = bits::Reader(bytes_, begin + data_bits, end);
+  refs = bits::Reader(objects_, begin + data_bits, end);
   if (!refs.fits(reactors, 8)) return failure(FailureKind::Truncated, "more reactors than bits");
   const auto next = [&] { return resolve(refs.H(), handle); };
   if (!o.entity || o.mode == 0) o.owner = next();
   for (std::uint32_t i = 0; i < reactors; ++i) refs.H();
-  refs.H();  // the extended dictionary
+  if (dictionary) refs.H();  // the extended dictionary
   if (o.entity) {
-    if (r14_) {
+    if (r14()) {
       o.layer = next();
       if (!line_type_by_layer) o.line_type = next();
     }
@@ -259,15 +368,23 @@ Read<Object> File::object(std::uint64_t handle) const {
       o.previous = next();
       o.next = next();
     }
-    if (!r14_) {
+    if (o.color_book) refs.H();
+    if (!r14()) {
       o.layer = next();
       if (line_type_flags == 3) o.line_type = next();
+      if (material_flags == 3) refs.H();
       if (plot_style_flags == 3) refs.H();
+      for (bool style : visual_styles)
+        if (style) refs.H();
     }
   }
   if (!refs.ok()) return failure(FailureKind::Truncated, "an object's handles");
-  // The data stream ends where the handles begin.
-  in = bits::Reader(bytes_, in.position(), begin + data_bits);
+  // The data stream ends where the handles begin; from 2007 on the strings stand at its end.
+  if (from(Release::R2007)) {
+    o.strings = bits::string_stream(objects_, begin, begin + data_bits);
+    if (!o.strings.ok()) return failure(FailureKind::Truncated, "an object's strings");
+  }
+  in = bits::Reader(objects_, in.position(), begin + data_bits);
   return o;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// An R14 or 2000 file opened for reading: its header variables, classes and object map read
-// and checked, and the common data of any object decoded on demand.
+// A DWG file opened for reading, of any release from R14 to 2018: its header variables, classes
+// and object map read and checked, and the common data of any object decoded on demand. R14
+// and 2000 hold these in the file itself, the 2004 family in the sections of its container.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,17 +13,14 @@
 #include "../bits/reader.hpp"
 #include "kavrin_dwg/model.hpp"
 #include "kavrin_dwg/read.hpp"
-#include "kavrin_model/result.hpp"
+#include "../reading.hpp"
 #include "kavrin_text/encoding.hpp"
+#include "../r2004/sections.hpp"
 
 namespace kavrin_dwg::r2000 {
 
-template <class T>
-using Read = kavrin_model::Result<T, Failure>;
-
-inline kavrin_model::Failure<Failure> failure(FailureKind kind, std::string message = {}) {
-  return kavrin_model::fail(Failure{kind, std::move(message)});
-}
+// The releases in order; their objects differ in the fields each one added.
+enum class Release { R14, R2000, R2004, R2007, R2010, R2013, R2018 };
 
 // What the walk needs of the header variables.
 struct HeaderVars {
@@ -70,7 +69,9 @@ struct Object {
   std::uint8_t line_type_flags = 0;        // 2000: 0 by layer, 1 by block, 2 continuous, 3 handle
   std::optional<std::uint64_t> previous;
   std::optional<std::uint64_t> next;
+  bool color_book = false;                 // 2004: a colour book reference follows
   bits::Reader data;
+  bits::Reader strings;  // from 2007 on the texts; before, they stand in `data`
   bits::Reader handles;
 };
 
@@ -79,7 +80,10 @@ class File {
   // Reads and checks the frame, the header variables, the classes and the object map.
   static Read<File> open(std::string_view bytes, NoteSink& notes);
 
-  bool r14() const { return r14_; }
+  Release release() const { return release_; }
+  bool r14() const { return release_ == Release::R14; }
+  // Whether the file is of `release` or later.
+  bool from(Release release) const { return release_ >= release; }
   const HeaderVars& header() const { return header_; }
   const std::vector<Class>& classes() const { return classes_; }
   std::size_t object_count() const { return map_.size(); }
@@ -88,8 +92,10 @@ class File {
   Read<Object> object(std::uint64_t handle) const;
   // The handles of the map in handle order.
   std::vector<std::uint64_t> handles() const;
-  // A text of the drawing's code page as UTF-8.
-  std::string text(std::string_view bytes) const;
+  // The next text as UTF-8: a TV of the drawing's code page in `data` up to 2004, a TU in
+  // `strings` from 2007 on.
+  std::string text(bits::Reader& data, bits::Reader& strings) const;
+  std::string text(Object& o) const { return text(o.data, o.strings); }
 
  private:
   struct Entry {
@@ -100,15 +106,24 @@ class File {
   const Class* class_of(std::uint16_t type) const;
 
   std::string_view bytes_;
-  bool r14_ = false;
+  std::string_view objects_;  // where the map's locations point
+  std::shared_ptr<const r2004::Sections> sections_;
+  Release release_ = Release::R2000;
   kavrin_text::Encoding encoding_ = kavrin_text::Encoding::Windows1252;
   HeaderVars header_;
   std::vector<Class> classes_;
   std::vector<Entry> map_;  // sorted by handle
 };
 
-// Reads the header variables of R14 (`r14`) or 2000 from their bit data.
-Read<HeaderVars> read_header_vars(bits::Reader& in, bool r14);
+// The three streams of the header variables; before 2007 all three are one.
+struct HeaderStreams {
+  bits::Reader& data;
+  bits::Reader& strings;
+  bits::Reader& handles;
+};
+
+// Reads the header variables from their bit data.
+Read<HeaderVars> read_header_vars(HeaderStreams in, const File& file);
 
 }  // namespace kavrin_dwg::r2000
 
