@@ -68,13 +68,15 @@ TEST(Describe, ReadsWithTheSettingsOfTheAnswer) {
   EXPECT_FALSE(library.last_settings.keep_unknown_objects);
 }
 
+// The six bytes of a magic alone: "damaged" for the releases read, "unsupported_version" for
+// 2007, which is not read yet.
 TEST(Describe, TheOwnLibraryRefusesTheReleasesNotReadYet) {
   OwnLibrary library;
   const struct {
     std::string_view bytes, error;
-  } cases[] = {{"AC1018", "unsupported_version"}, {"AC1021", "unsupported_version"},
-               {"AC1024", "unsupported_version"}, {"AC1027", "unsupported_version"},
-               {"AC1032", "unsupported_version"}, {"AC1014", "damaged"},
+  } cases[] = {{"AC1018", "damaged"}, {"AC1021", "unsupported_version"},
+               {"AC1024", "damaged"}, {"AC1027", "damaged"},
+               {"AC1032", "damaged"}, {"AC1014", "damaged"},
                {"AC1015", "damaged"}};
   for (const auto& c : cases) {
     const auto answer = kavrin_io_dwg::Answer::from_json(describe(c.bytes, library).joined());

@@ -56,6 +56,11 @@ TEST(BitReader, ReadsEachTypeOfTheFormat) {
       {"H with two bytes", "0101 0010 00000001 00000010", [](Reader& r) { return r.H().value; },
        0x102, 24},
       {"H code", "0101 0000", [](Reader& r) { return r.H().code; }, 5, 8},
+      {"OT of one byte", "00 00010011", [](Reader& r) { return r.OT(); }, 19, 10},
+      {"OT of one byte above 0x1F0", "01 00000010", [](Reader& r) { return r.OT(); }, 0x1F2, 10},
+      {"OT of two bytes", "10 11110100 00000001", [](Reader& r) { return r.OT(); }, 500, 18},
+      {"TU of two units, the final NUL dropped", "01 00000010 01000001 00000000 00000000 00000000",
+       [](Reader& r) { return r.TU() == std::string("A\0", 2) ? 1 : 0; }, 1, 42},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,6 +100,24 @@ TEST(BitReader, DropsOneFinalNulOfATextAndReadsUnaligned) {
   EXPECT_TRUE(in.B());
   EXPECT_EQ(in.TV(), "AB");
   EXPECT_TRUE(in.ok());
+}
+
+TEST(BitReader, FindsTheStringStreamBeforeTheDataEnd) {
+  // 8 bits of strings, then their size (8, as RS), then the flag; before them 4 other bits.
+  const std::string with_strings = from_bits("1010 01000001 00001000 00000000 1");
+  const Reader strings = string_stream(with_strings, 0, 29);
+  EXPECT_TRUE(strings.ok());
+  EXPECT_EQ(strings.position(), 4u);
+  EXPECT_EQ(strings.end(), 12u);
+  // No strings: an empty stream.
+  const std::string without = from_bits("1010 0");
+  EXPECT_EQ(string_stream(without, 0, 5).left(), 0u);
+  EXPECT_TRUE(string_stream(without, 0, 5).ok());
+  // A size that points before the object's start (here 200 bits), and one whose high part does.
+  const std::string too_large = from_bits("1010 11001000 00000000 1");
+  EXPECT_FALSE(string_stream(too_large, 0, 21).ok());
+  const std::string high = from_bits("00000001 00000000 00000000 10000000 1");
+  EXPECT_FALSE(string_stream(high, 0, 33).ok());
 }
 
 TEST(Handles, ResolveAgainstTheirHolder) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -71,34 +72,34 @@ Twin twin_of(const std::string& text) {
   return twin;
 }
 
-TEST(R2000, ReadsTheTablesOfTheRealFiles) {
-  const std::string r2000 = sample("sample_AC1015.dwg"), r14 = sample("sample_AC1014.dwg");
-  const std::string dxf = sample("sample_AC1015_ascii.dxf");
-  if (r2000.empty() || r14.empty() || dxf.empty()) GTEST_SKIP() << "no sample drawings";
+// The drawing of `version` read against the tables and the census of its ASCII twin.
+std::optional<model::Document> expect_like_twin(const std::string& version, std::map<std::string, int>& census) {
+  SCOPED_TRACE(version);
+  const std::string dwg = sample("sample_" + version + ".dwg");
+  const std::string dxf = sample("sample_" + version + "_ascii.dxf");
+  if (dwg.empty() || dxf.empty()) return std::nullopt;
   const Twin twin = twin_of(dxf);
-  ASSERT_EQ(twin.layers.size(), 21u);
-
   Collect notes;
-  const auto document = read_document(r2000, notes);
-  ASSERT_TRUE(document.ok()) << document.error().message;
+  auto document = read_document(dwg, notes);
+  EXPECT_TRUE(document.ok()) << document.error().message;
+  if (!document.ok()) return std::nullopt;
   for (const auto& [type, message] : notes.notes) {  // only the classes read as unknown
     EXPECT_EQ(type, NoteType::Warning);
     EXPECT_TRUE(message.starts_with("Unlisted object with DXF name ") &&
                 message.ends_with(" has been read as an UnknownEntity"))
         << message;
   }
-  EXPECT_EQ(document->version, "AC1015");
+  EXPECT_EQ(document->version, version);
   EXPECT_EQ(document->insertion_units, 1);
-  ASSERT_EQ(document->layers.size(), twin.layers.size());
-  for (std::size_t i = 0; i < twin.layers.size(); ++i) {
+  EXPECT_EQ(document->layers.size(), twin.layers.size());
+  for (std::size_t i = 0; i < twin.layers.size() && i < document->layers.size(); ++i) {
     SCOPED_TRACE(twin.layers[i].name);
     EXPECT_EQ(document->layers[i].name, twin.layers[i].name);
     EXPECT_EQ(document->layers[i].flags, twin.layers[i].flags);
     EXPECT_EQ(document->layers[i].on, twin.layers[i].on);
   }
-  ASSERT_EQ(document->block_records.size(), twin.blocks.size());
-  std::map<std::string, int> census;
-  for (std::size_t i = 0; i < twin.blocks.size(); ++i) {
+  EXPECT_EQ(document->block_records.size(), twin.blocks.size());
+  for (std::size_t i = 0; i < twin.blocks.size() && i < document->block_records.size(); ++i) {
     const model::BlockRecord& record = document->block_records[i];
     EXPECT_EQ(record.name, twin.blocks[i].first);
     // The DXF writes the model space's flags apart; every other record's are the block's.
@@ -108,6 +109,16 @@ TEST(R2000, ReadsTheTablesOfTheRealFiles) {
     for (const model::Entity& entity : record.entities) ++census[entity.dxf_name];
   }
   EXPECT_EQ(census, twin.census);
+  return std::move(*document);
+}
+
+TEST(R2000, ReadsTheTablesOfTheRealFiles) {
+  std::map<std::string, int> census;
+  const auto document = expect_like_twin("AC1015", census);
+  const std::string r14 = sample("sample_AC1014.dwg");
+  if (!document || r14.empty()) GTEST_SKIP() << "no sample drawings";
+  ASSERT_EQ(document->layers.size(), 21u);
+  Collect notes;
 
   // R14 holds the same objects; its table names are upper case as stored, and it has no units.
   const auto old = read_document(r14, notes);
@@ -126,6 +137,17 @@ TEST(R2000, ReadsTheTablesOfTheRealFiles) {
     for (const auto& entity : record.entities) ++old_census[entity.dxf_name];
   EXPECT_EQ(old_census, census);
   EXPECT_EQ(old->block_records[2].name, "*PAPER_SPACE0");
+}
+
+TEST(R2000, TheReleasesOf2004OnHoldTheTablesOfTheirTwins) {
+  const std::pair<const char*, std::size_t> releases[] = {
+      {"AC1018", 21}, {"AC1024", 19}, {"AC1027", 19}, {"AC1032", 19}};
+  for (const auto& [version, layers] : releases) {
+    std::map<std::string, int> census;
+    const auto document = expect_like_twin(version, census);
+    if (!document) continue;
+    EXPECT_EQ(document->layers.size(), layers) << version;
+  }
 }
 
 TEST(R2000, ChangedObjectDataFailsItsCrc) {

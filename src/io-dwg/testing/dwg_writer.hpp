@@ -1,9 +1,11 @@
 #pragma once
-// Writes small DWG files for the integrity check's tests: every structure and checksum that the
-// check reads, with knobs that damage one of them. The drawing content is arbitrary bytes.
+// Writes small DWG files for the integrity check's and the DWG reader's tests: every structure
+// and checksum that they read, with knobs that damage one of them. The drawing content is
+// arbitrary bytes, or the sections a test gives.
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -223,6 +225,15 @@ inline SystemPage page_of(std::string_view data, std::uint32_t compression) {
           compression == 2 ? literal_stream(data) : std::string(data)};
 }
 
+// A named section of the 2004 container, written as pages of literals that each expand to
+// `page_size` bytes (the last one padded with zeros).
+struct NamedSection {
+  std::string name;
+  std::string data;
+  std::uint32_t page_size = 0x40;
+  std::uint32_t encrypted = 0;
+};
+
 struct R2004Layout {
   std::string release = "AC1018";
   std::string signature = "AcFssFcAJMB";
@@ -233,7 +244,31 @@ struct R2004Layout {
   // Entries naming the section map's page: all at its address (the extra ones of size 0);
   // with none, the page map lists its place as a gap.
   std::size_t section_map_listings = 1;
+  // With sections, the section map describes them and their pages follow the page map.
+  std::vector<NamedSection> sections;
+  std::function<void(std::string&)> edit_section_map;  // changes its bytes before they are paged
 };
+
+// One data page: its 32-byte header, masked by the page's address `at`, and its data.
+inline std::string data_page(std::uint64_t at, std::uint32_t section, std::uint64_t start,
+                             std::string_view data) {
+  std::string header;
+  put_le(header, 0x4163043B, 4);
+  put_le(header, section, 4);
+  put_le(header, data.size(), 4);
+  put_le(header, data.size(), 4);
+  put_le(header, start, 4);
+  put_le(header, 0, 8);
+  const std::uint32_t data_checksum = format::page_checksum(0, data);
+  put_le(header, data_checksum, 4);
+  std::string header_checksum;
+  put_le(header_checksum, format::page_checksum(data_checksum, header), 4);
+  header.replace(24, 4, header_checksum);
+  const auto mask = static_cast<std::uint32_t>(0x4164536B ^ at);
+  for (std::size_t i = 0; i < 32; i += 4)
+    for (std::size_t b = 0; b < 4; ++b) header[i + b] ^= static_cast<char>(mask >> (8 * b));
+  return header + std::string(data);
+}
 
 struct R2004File {
   std::string bytes;
@@ -241,6 +276,7 @@ struct R2004File {
   Span data_pages;  // every data page, headers included
   Span section_map;
   Span page_map;
+  Span named_pages;  // the named sections' pages, at the file's end
 };
 
 inline R2004File write_r2004(const R2004Layout& layout) {
@@ -257,23 +293,9 @@ inline R2004File write_r2004(const R2004Layout& layout) {
   file.data_pages.begin = out.size();
   for (std::size_t i = 0; i < layout.data_pages.size(); ++i) {
     const std::string& data = layout.data_pages[i];
-    std::string header;
-    put_le(header, 0x4163043B, 4);
-    put_le(header, i + 1, 4);  // section number, not checked
-    put_le(header, data.size(), 4);
-    put_le(header, data.size(), 4);
-    put_le(header, 0, 12);
-    const std::uint32_t data_checksum = format::page_checksum(0, data);
-    put_le(header, data_checksum, 4);
-    std::string header_checksum;
-    put_le(header_checksum, format::page_checksum(data_checksum, header), 4);
-    header.replace(24, 4, header_checksum);
-    const auto mask = static_cast<std::uint32_t>(0x4164536B ^ out.size());
-    for (std::size_t at = 0; at < 32; at += 4)
-      for (std::size_t b = 0; b < 4; ++b) header[at + b] ^= static_cast<char>(mask >> (8 * b));
     const std::size_t page_at = out.size();
     const std::size_t entry_size = 32 + data.size() + layout.page_slack;
-    out += header + data;
+    out += data_page(page_at, static_cast<std::uint32_t>(i + 1), 0, data);
     out.resize(std::max(out.size(), page_at + entry_size), '\x77');
     entries.push_back({static_cast<std::int32_t>(i + 1), entry_size});
   }
@@ -282,8 +304,48 @@ inline R2004File write_r2004(const R2004Layout& layout) {
   entries.push_back({-1, 16});
 
   const auto section_map_number = static_cast<std::int32_t>(layout.data_pages.size() + 1);
-  const std::string section_map = system_page(
-      0x4163003B, layout.section_map.value_or(page_of("section descriptions", layout.compression)));
+  // The named sections' pages, numbered after the page map's own, as they will follow it.
+  struct NamedPage {
+    std::uint32_t section;
+    std::uint64_t start;
+    std::string data;
+  };
+  std::vector<NamedPage> named_pages;
+  std::string descriptions;
+  put_le(descriptions, layout.sections.size(), 4);
+  put_le(descriptions, 2, 4);
+  put_le(descriptions, 0x7400, 4);
+  put_le(descriptions, 0, 4);
+  put_le(descriptions, layout.sections.size(), 4);
+  for (std::size_t i = 0; i < layout.sections.size(); ++i) {
+    const NamedSection& section = layout.sections[i];
+    const std::size_t pages = (section.data.size() + section.page_size - 1) / section.page_size;
+    put_le(descriptions, section.data.size(), 8);
+    put_le(descriptions, pages, 4);
+    put_le(descriptions, section.page_size, 4);
+    put_le(descriptions, 1, 4);
+    put_le(descriptions, 2, 4);  // compressed
+    put_le(descriptions, i + 1, 4);
+    put_le(descriptions, section.encrypted, 4);
+    std::string name = section.name;
+    name.resize(64, '\0');
+    descriptions += name;
+    for (std::size_t p = 0; p < pages; ++p) {
+      std::string page = section.data.substr(p * section.page_size, section.page_size);
+      page.resize(section.page_size, '\0');
+      const std::string stream = literal_stream(page);
+      put_le(descriptions, section_map_number + 2 + named_pages.size(), 4);
+      put_le(descriptions, stream.size(), 4);
+      put_le(descriptions, p * section.page_size, 8);
+      named_pages.push_back({static_cast<std::uint32_t>(i + 1), p * section.page_size, stream});
+    }
+  }
+  if (layout.edit_section_map) layout.edit_section_map(descriptions);
+  const SystemPage default_map =
+      layout.sections.empty() ? page_of("section descriptions", layout.compression)
+                              : page_of(descriptions, layout.compression);
+  const std::string section_map =
+      system_page(0x4163003B, layout.section_map.value_or(default_map));
   file.section_map = {out.size(), out.size() + section_map.size()};
   out += section_map;
   for (std::size_t i = 1; i < layout.section_map_listings; ++i)
@@ -303,11 +365,19 @@ inline R2004File write_r2004(const R2004Layout& layout) {
     }
     put_le(data, section_map_number + 1, 4);
     put_le(data, own_size, 4);
+    for (std::size_t i = 0; i < named_pages.size(); ++i) {
+      put_le(data, section_map_number + 2 + i, 4);
+      put_le(data, 32 + named_pages[i].data.size(), 4);
+    }
     return system_page(0x41630E3B, page_of(data, layout.compression));
   };
   const std::string page_map = page_map_with(page_map_with(0).size());
   file.page_map = {page_map_at, page_map_at + page_map.size()};
   out += page_map;
+  file.named_pages.begin = out.size();
+  for (const NamedPage& page : named_pages)
+    out += data_page(out.size(), page.section, page.start, page.data);
+  file.named_pages.end = out.size();
 
   std::string header = layout.signature;
   header.resize(0x54, '\0');
