@@ -143,12 +143,13 @@ TEST(Samples, TheR14DrawingHoldsWhatTheR2000OneHolds) {
 
 // Seeded single-byte changes of the real drawing: every one gives an answer, "ok" or an error,
 // that reads as an answer. The fuzz target makes many more.
-TEST(Samples, EveryChangedByteGivesAnAnswer) {
-  const std::string dwg = sample("sample_AC1015.dwg");
+void expect_answers_to_changed_bytes(const std::string& name, int changes) {
+  SCOPED_TRACE(name);
+  const std::string dwg = sample(name);
   if (dwg.empty()) GTEST_SKIP() << "no sample drawings";
   std::uint64_t state = 1;
   int ok = 0, refused = 0;
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < changes; ++i) {
     state = state * 6364136223846793005u + 1442695040888963407u;
     std::string changed = dwg;
     const std::size_t at = (state >> 33) % changed.size();
@@ -160,6 +161,13 @@ TEST(Samples, EveryChangedByteGivesAnAnswer) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_GT(ok, 0);  // changes in unread parts (the preview, unread objects) leave the drawing
+}
+
+TEST(Samples, EveryChangedByteGivesAnAnswer) {
+  expect_answers_to_changed_bytes("sample_AC1015.dwg", 10000);
+  // Each change of a 2004-family file expands its sections again: fewer here, more in the fuzz
+  // target over the real samples.
+  expect_answers_to_changed_bytes("sample_AC1032.dwg", 1000);
 }
 
 }  // namespace
