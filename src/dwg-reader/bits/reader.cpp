@@ -48,14 +48,24 @@ std::uint64_t Reader::bits(unsigned count) {
     position_ = end_;
     return 0;
   }
+  const auto byte = static_cast<std::size_t>(position_ >> 3);
+  const unsigned offset = static_cast<unsigned>(position_ & 7);
+  // Eight bytes at once where they lie in the data and hold the value whole.
+  if (count != 0 && count + offset <= 64 && bytes_.size() - byte >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes_.data() + byte, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    position_ += count;
+    return (word << offset) >> (64 - count);
+  }
   std::uint64_t value = 0;
   // Whole bytes where the position is aligned, single bits elsewhere.
   while (count > 0) {
-    const std::uint64_t byte = position_ >> 3;
-    const unsigned offset = static_cast<unsigned>(position_ & 7);
-    const unsigned take = std::min(count, 8 - offset);
-    const auto c = static_cast<unsigned char>(bytes_[static_cast<std::size_t>(byte)]);
-    const unsigned part = (c >> (8 - offset - take)) & ((1u << take) - 1);
+    const std::uint64_t at = position_ >> 3;
+    const unsigned shift = static_cast<unsigned>(position_ & 7);
+    const unsigned take = std::min(count, 8 - shift);
+    const auto c = static_cast<unsigned char>(bytes_[static_cast<std::size_t>(at)]);
+    const unsigned part = (c >> (8 - shift - take)) & ((1u << take) - 1);
     value = (value << take) | part;
     position_ += take;
     count -= take;
@@ -77,20 +87,14 @@ std::uint8_t Reader::B3() {
 
 std::uint8_t Reader::RC() { return static_cast<std::uint8_t>(bits(8)); }
 
-std::uint16_t Reader::RS() {
-  const std::uint16_t low = RC();
-  return static_cast<std::uint16_t>(low | RC() << 8);
-}
+// The bytes of RS, RL and RD stand low first: read whole, then swapped.
+std::uint16_t Reader::RS() { return __builtin_bswap16(static_cast<std::uint16_t>(bits(16))); }
 
-std::uint32_t Reader::RL() {
-  const std::uint32_t low = RS();
-  return low | static_cast<std::uint32_t>(RS()) << 16;
-}
+std::uint32_t Reader::RL() { return __builtin_bswap32(static_cast<std::uint32_t>(bits(32))); }
 
 double Reader::RD() {
-  std::uint64_t raw = 0;
-  for (int i = 0; i < 8; ++i) raw |= static_cast<std::uint64_t>(RC()) << (8 * i);
-  return std::bit_cast<double>(raw);
+  const std::uint64_t low = RL();
+  return std::bit_cast<double>(low | static_cast<std::uint64_t>(RL()) << 32);
 }
 
 std::uint16_t Reader::BS() {

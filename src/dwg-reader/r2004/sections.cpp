@@ -202,13 +202,14 @@ Read<Sections> read_sections(std::string_view file, std::uint64_t cap) {
       {"AcDb:Handles", &sections.handles},
       {"AcDb:AcDbObjects", &sections.objects},
   }};
-  for (const auto& [name, into] : wanted) {
+  for (const auto& want : wanted) {
+    const std::string_view name = want.first;
     const auto found = std::find_if(descriptions.begin(), descriptions.end(),
                                     [&](const Description& d) { return d.name == name; });
     if (found == descriptions.end())
       return failure(FailureKind::BadSection, "no section " + std::string(name));
     KAVRIN_TRY_ASSIGN(data, assemble(file, *found, pages, cap));
-    *into = std::move(data);
+    *want.second = std::move(data);
   }
   return sections;
 }
