@@ -118,12 +118,12 @@ Outcome read_pages(fz_context* ctx, pdf_document* doc, int pages, Recorder& reco
   return Outcome::Ok;
 }
 
-std::string read(fz_context* ctx, std::string_view bytes, Budget& budget) {
+std::string read(fz_context* ctx, std::string_view bytes, std::uint64_t limit, Budget& budget) {
   pdf_document* doc = open_document(ctx, bytes);
   if (!doc) return error_answer(budget.exhausted ? "too_large" : "damaged");
   const int pages = page_count(ctx, doc);
   Outcome outcome = Outcome::Ok;
-  Recorder recorder(answer_limit(bytes.size()));
+  Recorder recorder(limit);
   if (pages == -1) {
     outcome = Outcome::Encrypted;
   } else if (pages <= 0) {
@@ -141,7 +141,7 @@ std::string read(fz_context* ctx, std::string_view bytes, Budget& budget) {
     case Outcome::Ok: break;
   }
   std::string framed = recorder.finish(kReader);
-  if (framed.empty() || framed.size() > answer_limit(bytes.size())) {
+  if (framed.empty() || framed.size() > limit) {
     return error_answer("too_large");
   }
   return framed;
@@ -166,7 +166,9 @@ std::string error_answer(std::string_view error) {
   return out + json;
 }
 
-std::string answer(std::string_view pdf) {
+std::string answer(std::string_view pdf) { return answer(pdf, answer_limit(pdf.size())); }
+
+std::string answer(std::string_view pdf, std::uint64_t limit) {
   if (pdf.empty()) return error_answer("empty");
   if (pdf.size() > kInputLimit) return error_answer("too_large");
   Budget budget;
@@ -176,7 +178,7 @@ std::string answer(std::string_view pdf) {
   if (!ctx) return error_answer("too_large");
   std::string out;
   try {
-    out = read(ctx, pdf, budget);
+    out = read(ctx, pdf, limit, budget);
   } catch (const std::bad_alloc&) {
     out = error_answer("too_large");
   }

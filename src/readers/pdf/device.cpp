@@ -109,25 +109,6 @@ void stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
   });
 }
 
-// A text object is recorded once, however many painting calls show it (fill and stroke for the
-// fill-and-stroke mode); `kind` tells the calls apart.
-std::uint64_t print(const fz_text* text, fz_matrix ctm) {
-  std::uint64_t h = 1469598103934665603ull;
-  const auto mix = [&h](const void* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
-  };
-  mix(&ctm, sizeof ctm);
-  for (const fz_text_span* span = text->head; span; span = span->next) {
-    mix(&span->trm, sizeof span->trm);
-    mix(&span->len, sizeof span->len);
-    if (span->len > 0) {
-      mix(&span->items[0], sizeof span->items[0]);
-      mix(&span->items[span->len - 1], sizeof span->items[0]);
-    }
-  }
-  return h;
-}
-
 void append_char(std::string& out, int ucs) {
   const bool scalar = ucs >= 0 && ucs <= 0x10ffff && !(ucs >= 0xd800 && ucs <= 0xdfff);
   kavrin_model::append_utf8(out, scalar ? static_cast<char32_t>(ucs) : U'\uFFFD');
@@ -175,19 +156,16 @@ void record_span(fz_context* ctx, Content& c, const fz_text_span* span, fz_matri
   finish();
 }
 
-void show_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
-               unsigned kind) {
+void show_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
   guarded(dev, [&](Content& c) {
     c.release();
     if (c.ignored) return;
-    const std::uint64_t p = print(text, ctm);
-    if (text == c.last_text && p == c.last_print && !(c.last_kinds & kind)) {
-      c.last_kinds |= kind;
-      return;
-    }
-    c.last_text = text;
-    c.last_print = p;
-    c.last_kinds = kind;
+    // One text object is recorded once, however many painting calls show it (fill and stroke
+    // for the fill-and-stroke mode). The device keeps the object shown last, so that its address
+    // cannot be taken by the next one.
+    if (text == c.last_text) return;
+    fz_drop_text(ctx, c.last_text);
+    c.last_text = fz_keep_text(ctx, text);
     for (const fz_text_span* span = text->head; span; span = span->next) {
       record_span(ctx, c, span, ctm);
     }
@@ -196,21 +174,21 @@ void show_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix c
 
 void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
                fz_colorspace*, const float*, float, fz_color_params) {
-  show_text(ctx, dev, text, ctm, 1);
+  show_text(ctx, dev, text, ctm);
 }
 void stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
                  fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
-  show_text(ctx, dev, text, ctm, 2);
+  show_text(ctx, dev, text, ctm);
 }
 void clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect) {
-  show_text(ctx, dev, text, ctm, 4);
+  show_text(ctx, dev, text, ctm);
 }
 void clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
                       const fz_stroke_state*, fz_matrix ctm, fz_rect) {
-  show_text(ctx, dev, text, ctm, 8);
+  show_text(ctx, dev, text, ctm);
 }
 void ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
-  show_text(ctx, dev, text, ctm, 16);
+  show_text(ctx, dev, text, ctm);
 }
 
 // The grey raster of a decoded picture; false when it could not be made.
@@ -252,6 +230,8 @@ bool grey_of(fz_context* ctx, Content& c, fz_image* image, const Reduction& redu
   return made;
 }
 
+// MuPDF places a picture's first row at v = 0; the answer's unit square has it at v = 1, as in
+// PDF.
 void show_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm) {
   guarded(dev, [&](Content& c) {
     c.release();
@@ -268,7 +248,8 @@ void show_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm)
         c.recorder.skip(c.budget.picture_exhausted ? "pixels_over_limit" : "picture_unreadable");
       }
     }
-    c.recorder.image(matrix(ctm), w, h, made ? &grey : nullptr, reduced.w, reduced.h);
+    const fz_matrix placed = fz_concat(fz_make_matrix(1, 0, 0, -1, 0, 1), ctm);
+    c.recorder.image(matrix(placed), w, h, made ? &grey : nullptr, reduced.w, reduced.h);
   });
 }
 
@@ -317,6 +298,12 @@ void close_device(fz_context*, fz_device* dev) {
   guarded(dev, [](Content& c) { c.release(); });
 }
 
+void drop_device(fz_context* ctx, fz_device* dev) {
+  Content& c = content_of(dev);
+  fz_drop_text(ctx, c.last_text);
+  c.last_text = nullptr;
+}
+
 }  // namespace
 
 fz_device* new_recording_device(fz_context* ctx, Content& content) {
@@ -327,6 +314,7 @@ fz_device* new_recording_device(fz_context* ctx, Content& content) {
   device->content = &content;
   fz_device& d = device->super;
   d.close_device = close_device;
+  d.drop_device = drop_device;
   d.fill_path = fill_path;
   d.stroke_path = stroke_path;
   d.fill_text = fill_text;

@@ -29,9 +29,7 @@ struct Content {
   fz_matrix walk_ctm{};
   bool walk_failed = false;
 
-  const fz_text* last_text = nullptr;  // the text object shown last and how
-  unsigned last_kinds = 0;
-  std::uint64_t last_print = 0;
+  fz_text* last_text = nullptr;  // the text object shown last, kept
 
   void release() {
     if (!held) return;

@@ -15,8 +15,10 @@ inline constexpr std::uint64_t kInputLimit = 1ull << 30;
 // The largest answer the caller takes for an input of n bytes: 64 × n + 256 MiB.
 std::uint64_t answer_limit(std::uint64_t input_size);
 
-// The whole answer for the PDF bytes; never fails (a failure is an error answer).
+// The whole answer for the PDF bytes; never fails (a failure is an error answer). An answer
+// that would pass `limit` bytes is "too_large"; the default is answer_limit of the input.
 std::string answer(std::string_view pdf);
+std::string answer(std::string_view pdf, std::uint64_t limit);
 
 // An error answer: "empty", "encrypted", "damaged" or "too_large".
 std::string error_answer(std::string_view error);
