@@ -114,46 +114,61 @@ void append_char(std::string& out, int ucs) {
   kavrin_model::append_utf8(out, scalar ? static_cast<char32_t>(ucs) : U'\uFFFD');
 }
 
-// One span cut into text records where a glyph's origin leaves the pen position of the glyph
-// before it by more than a tenth of the font size.
-void record_span(fz_context* ctx, Content& c, const fz_text_span* span, fz_matrix ctm) {
+// The text record being gathered: glyphs whose origins follow the pen position.
+struct Run {
+  bool open = false;
+  std::string text;
+  fz_matrix trm{};
+  int wmode = 0;
+  fz_point start{}, pen{};
+};
+
+void finish(Content& c, Run& run, fz_matrix ctm) {
+  if (!run.open) return;
+  run.open = false;
+  if (!c.recorder.text_room()) return;
+  fz_matrix local = run.trm;
+  local.e = run.start.x;
+  local.f = run.start.y;
+  const fz_matrix m = fz_concat(local, ctm);
+  const fz_point a = fz_transform_point(run.start, ctm), b = fz_transform_point(run.pen, ctm);
+  const float length = std::hypot(m.a, m.b);
+  const float advance = length > 0 ? ((b.x - a.x) * m.a + (b.y - a.y) * m.b) / length : 0;
+  c.recorder.text(run.text, matrix(m), advance, std::hypot(m.c, m.d));
+}
+
+// A span's glyphs go into records, a new one where a glyph's origin leaves the pen position of
+// the glyph before it by more than a tenth of the font size. A record goes on into the next span
+// (another font of the same size, as writers make for characters of another subset) when the
+// glyph matrix is the same and the pen position is kept.
+void record_span(fz_context* ctx, Content& c, const fz_text_span* span, fz_matrix ctm, Run& run) {
   const fz_matrix trm = span->trm;
   const float size = std::hypot(trm.c, trm.d);
   const fz_point direction = span->wmode ? fz_point{-trm.c, -trm.d} : fz_point{trm.a, trm.b};
-  std::string text;
-  fz_point start{}, pen{};
-  bool open = false;
-  const auto finish = [&] {
-    if (!open) return;
-    open = false;
-    if (!c.recorder.text_room()) return;
-    fz_matrix local = trm;
-    local.e = start.x;
-    local.f = start.y;
-    const fz_matrix m = fz_concat(local, ctm);
-    const fz_point a = fz_transform_point(start, ctm), b = fz_transform_point(pen, ctm);
-    const float length = std::hypot(m.a, m.b);
-    const float advance = length > 0 ? ((b.x - a.x) * m.a + (b.y - a.y) * m.b) / length : 0;
-    c.recorder.text(text, matrix(m), advance, std::hypot(m.c, m.d));
-  };
+  const bool same_scale = run.trm.a == trm.a && run.trm.b == trm.b && run.trm.c == trm.c &&
+                          run.trm.d == trm.d && run.wmode == static_cast<int>(span->wmode);
+  if (!same_scale) finish(c, run, ctm);
   for (int i = 0; i < span->len; ++i) {
     const fz_text_item& item = span->items[i];
     if (item.gid < 0) {  // a further character of the glyph before
-      if (open) append_char(text, item.ucs);
+      if (run.open) append_char(run.text, item.ucs);
       continue;
     }
     const fz_point origin{item.x, item.y};
-    if (open && std::hypot(origin.x - pen.x, origin.y - pen.y) > 0.1f * size) finish();
-    if (!open) {
-      open = true;
-      text.clear();
-      start = origin;
+    if (run.open && std::hypot(origin.x - run.pen.x, origin.y - run.pen.y) > 0.1f * size) {
+      finish(c, run, ctm);
     }
-    if (item.ucs >= 0) append_char(text, item.ucs);
+    if (!run.open) {
+      run.open = true;
+      run.text.clear();
+      run.trm = trm;
+      run.wmode = static_cast<int>(span->wmode);
+      run.start = origin;
+    }
+    if (item.ucs >= 0) append_char(run.text, item.ucs);
     const float advance = glyph_advance(ctx, span->font, item.gid, span->wmode);
-    pen = {origin.x + advance * direction.x, origin.y + advance * direction.y};
+    run.pen = {origin.x + advance * direction.x, origin.y + advance * direction.y};
   }
-  finish();
 }
 
 void show_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
@@ -166,9 +181,11 @@ void show_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix c
     if (text == c.last_text) return;
     fz_drop_text(ctx, c.last_text);
     c.last_text = fz_keep_text(ctx, text);
+    Run run;
     for (const fz_text_span* span = text->head; span; span = span->next) {
-      record_span(ctx, c, span, ctm);
+      record_span(ctx, c, span, ctm, run);
     }
+    finish(c, run, ctm);
   });
 }
 
