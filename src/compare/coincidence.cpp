@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -52,25 +53,43 @@ class BoxIndex {
     }
     side_ = std::clamp<std::size_t>(std::size_t(std::ceil(std::sqrt(double(gridded.size())))), 1, max_side);
     step_ = {cell_step(low_.x, high_.x), cell_step(low_.y, high_.y)};
-    cells_.resize(side_ * side_);
-    for (const std::uint32_t i : gridded) {
-      const Box& b = boxes[i];
-      const std::size_t i0 = column(b.min.x, low_.x, step_.x), i1 = column(b.max.x, low_.x, step_.x);
-      const std::size_t j0 = column(b.min.y, low_.y, step_.y), j1 = column(b.max.y, low_.y, step_.y);
-      if ((i1 - i0 + 1) * (j1 - j0 + 1) > max_cells_per_box) {
-        wide_.push_back(i);
-        continue;
+    // Two passes over the boxes: count per cell, then fill one flat list cell after cell.
+    starts_.assign(side_ * side_ + 1, 0);
+    const auto each_cell = [&](auto&& visit) {
+      for (const std::uint32_t i : gridded) {
+        const Box& b = boxes[i];
+        const std::size_t i0 = column(b.min.x, low_.x, step_.x), i1 = column(b.max.x, low_.x, step_.x);
+        const std::size_t j0 = column(b.min.y, low_.y, step_.y), j1 = column(b.max.y, low_.y, step_.y);
+        if ((i1 - i0 + 1) * (j1 - j0 + 1) > max_cells_per_box) {
+          visit(i, std::nullopt);
+          continue;
+        }
+        for (std::size_t ci = i0; ci <= i1; ++ci)
+          for (std::size_t cj = j0; cj <= j1; ++cj) visit(i, std::optional(ci * side_ + cj));
       }
-      for (std::size_t ci = i0; ci <= i1; ++ci)
-        for (std::size_t cj = j0; cj <= j1; ++cj) cells_[ci * side_ + cj].push_back(i);
-    }
+    };
+    each_cell([&](std::uint32_t, std::optional<std::size_t> cell) {
+      if (cell) ++starts_[*cell + 1];
+    });
+    for (std::size_t c = 1; c < starts_.size(); ++c) starts_[c] += starts_[c - 1];
+    ids_.resize(starts_.back());
+    std::vector<std::uint32_t> filled(starts_.begin(), starts_.end() - 1);
+    each_cell([&](std::uint32_t i, std::optional<std::size_t> cell) {
+      if (cell)
+        ids_[filled[*cell]++] = i;
+      else
+        wide_.push_back(i);
+    });
   }
 
   template <class Visit>
   bool any_holding(Point p, Visit&& visit) const {
     if (p.x >= low_.x && p.x <= high_.x && p.y >= low_.y && p.y <= high_.y)
-      for (const std::uint32_t i : cells_[column(p.x, low_.x, step_.x) * side_ + column(p.y, low_.y, step_.y)])
-        if (visit(i)) return true;
+    {
+      const std::size_t cell = column(p.x, low_.x, step_.x) * side_ + column(p.y, low_.y, step_.y);
+      for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k)
+        if (visit(ids_[k])) return true;
+    }
     return std::any_of(wide_.begin(), wide_.end(), visit);
   }
 
@@ -92,7 +111,8 @@ class BoxIndex {
   Point high_{-infinity, -infinity};
   Point step_{1, 1};
   std::size_t side_ = 1;
-  std::vector<std::vector<std::uint32_t>> cells_;
+  std::vector<std::uint32_t> starts_;  // cell c holds ids_[starts_[c]] up to ids_[starts_[c + 1]]
+  std::vector<std::uint32_t> ids_;
   std::vector<std::uint32_t> wide_;
 };
 

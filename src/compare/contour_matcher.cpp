@@ -118,26 +118,27 @@ std::optional<double> ContourMatcher::pair_prims(const std::vector<Prim>& first,
   return largest;
 }
 
-std::vector<ContourMatch> ContourMatcher::match(PrimLists first) const {
-  std::vector<ContourMatch> out;
-  std::vector<char> taken(second_.size(), 0);
-  std::vector<std::uint32_t> lists;
-  std::vector<std::uint32_t> prims;
-  std::vector<char> used;
-  for (std::size_t i = 0; i < first.size(); ++i) {
-    const auto bucket = buckets_.find(kinds_of(first[i]));
-    if (bucket == buckets_.end()) continue;
-    const KeyBox box = key_box(first[i]);
-    near(bucket->second, box, lists);
-    for (const std::uint32_t j : lists) {
-      if (taken[j] || !within_reach(box, boxes_[j])) continue;
-      if (const auto d = pair_prims(first[i], j, used, prims)) {
-        taken[j] = 1;
-        out.push_back({i, j, *d});
-        break;
-      }
+std::optional<std::pair<std::size_t, double>> ContourMatcher::match_next(
+    const std::vector<Prim>& list, Pass& pass) const {
+  const auto bucket = buckets_.find(kinds_of(list));
+  if (bucket == buckets_.end()) return std::nullopt;
+  const KeyBox box = key_box(list);
+  near(bucket->second, box, pass.lists_);
+  for (const std::uint32_t j : pass.lists_) {
+    if (pass.taken_[j] || !within_reach(box, boxes_[j])) continue;
+    if (const auto d = pair_prims(list, j, pass.used_, pass.prims_)) {
+      pass.taken_[j] = 1;
+      return std::pair<std::size_t, double>(j, *d);
     }
   }
+  return std::nullopt;
+}
+
+std::vector<ContourMatch> ContourMatcher::match(PrimLists first) const {
+  std::vector<ContourMatch> out;
+  Pass pass(*this);
+  for (std::size_t i = 0; i < first.size(); ++i)
+    if (const auto found = match_next(first[i], pass)) out.push_back({i, found->first, found->second});
   return out;
 }
 

@@ -4,10 +4,12 @@
 // skip only lists and primitives that cannot match, and what is left is tried in list order, so
 // the first fit stays the one a plain search would take.
 
+#include <algorithm>
 #include <compare>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "kavrin_compare/registration.hpp"
@@ -20,6 +22,26 @@ class ContourMatcher {
  public:
   ContourMatcher(PrimLists second, double tolerance);
   std::vector<ContourMatch> match(PrimLists first) const;
+
+  // One run of the matcher, list by list: the second side's lists taken so far and the buffers
+  // that the run reuses.
+  class Pass {
+   public:
+    explicit Pass(const ContourMatcher& matcher) : taken_(matcher.second_.size(), 0) {}
+    // Frees every list for the next run.
+    void restart() { std::fill(taken_.begin(), taken_.end(), char{0}); }
+
+   private:
+    friend class ContourMatcher;
+    std::vector<char> taken_;
+    std::vector<std::uint32_t> lists_;
+    std::vector<std::uint32_t> prims_;
+    std::vector<char> used_;
+  };
+  // The next first-side list of a pass: the second-side list it takes with the distance of the
+  // pair, or nothing when no free list matches it.
+  std::optional<std::pair<std::size_t, double>> match_next(const std::vector<Prim>& list,
+                                                          Pass& pass) const;
 
  private:
   // How many primitives of each kind a list holds (chains with their points).

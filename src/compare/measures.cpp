@@ -1,5 +1,6 @@
 #include "kavrin_compare/measures.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -32,6 +33,20 @@ double angle_from_start(const Prim::Arc& arc, double angle) {
 
 Point on_circle(Point centre, double r, double angle) {
   return {centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)};
+}
+
+// The cosines and sines of a circle's sample angles, computed once at run time by the same calls
+// that each sample would make (the volatile keeps the compiler from folding them otherwise).
+const std::array<Point, circle_points>& circle_turns() {
+  static const std::array<Point, circle_points> turns = [] {
+    std::array<Point, circle_points> out;
+    for (int k = 0; k < circle_points; ++k) {
+      volatile double angle = full_turn * k / circle_points;
+      out[static_cast<std::size_t>(k)] = {std::cos(angle), std::sin(angle)};
+    }
+    return out;
+  }();
+  return turns;
 }
 
 double to_segment(Point p, Point a, Point b) {
@@ -74,7 +89,9 @@ std::vector<Point> samples(const Prim& prim) {
     for (int k = 0; k < line_steps; ++k) out.push_back(line->a + (k / double(line_steps)) * (line->b - line->a));
     out.push_back(line->b);
   } else if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
-    for (int k = 0; k < circle_points; ++k) out.push_back(on_circle(circle->c, circle->r, full_turn * k / circle_points));
+    out.reserve(circle_points);
+    for (const Point turn : circle_turns())
+      out.push_back({circle->c.x + circle->r * turn.x, circle->c.y + circle->r * turn.y});
   } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
     const double start = angle_of(arc->a, arc->c);
     const double turn = signed_sweep(*arc);

@@ -1,12 +1,19 @@
 #include "point_grid.hpp"
 
 #include <cmath>
+#include <utility>
 
 namespace kavrin_compare {
 namespace {
 
 // Cell numbers stay well inside the exact integers of a double.
 constexpr double max_cell = 0x1p50;
+
+std::uint64_t hash(std::int64_t i, std::int64_t j) {
+  std::uint64_t h = static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull;
+  h ^= static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full;
+  return h ^ (h >> 29);
+}
 
 }  // namespace
 
@@ -24,13 +31,33 @@ bool PointGrid::cell_of(kavrin_geom::Point key, Cell& cell) const {
   return true;
 }
 
+std::size_t PointGrid::locate(const Cell& cell) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = static_cast<std::size_t>(hash(cell.i, cell.j)) & mask;; s = (s + 1) & mask)
+    if (slots_[s].head == none || slots_[s].cell == cell) return s;
+}
+
+void PointGrid::grow() {
+  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? 16 : 2 * slots_.size()));
+  for (const Slot& slot : old)
+    if (slot.head != none) slots_[locate(slot.cell)] = slot;
+}
+
 void PointGrid::insert(kavrin_geom::Point key, std::uint32_t id) {
   all_.push_back(id);
   Cell cell;
-  if (cell_of(key, cell))
-    grid_[cell].push_back(id);
-  else
+  if (!cell_of(key, cell)) {
     loose_.push_back(id);
+    return;
+  }
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  Slot& slot = slots_[locate(cell)];
+  if (slot.head == none) {
+    slot.cell = cell;
+    ++used_;
+  }
+  entries_.push_back({id, slot.head});
+  slot.head = static_cast<std::uint32_t>(entries_.size() - 1);
 }
 
 void PointGrid::near(kavrin_geom::Point key, std::vector<std::uint32_t>& out) const {
@@ -39,11 +66,13 @@ void PointGrid::near(kavrin_geom::Point key, std::vector<std::uint32_t>& out) co
     out.insert(out.end(), all_.begin(), all_.end());
     return;
   }
-  for (std::int64_t di = -1; di <= 1; ++di)
-    for (std::int64_t dj = -1; dj <= 1; ++dj) {
-      const auto found = grid_.find(Cell{cell.i + di, cell.j + dj});
-      if (found != grid_.end()) out.insert(out.end(), found->second.begin(), found->second.end());
-    }
+  if (!slots_.empty()) {
+    for (std::int64_t di = -1; di <= 1; ++di)
+      for (std::int64_t dj = -1; dj <= 1; ++dj) {
+        const Slot& slot = slots_[locate(Cell{cell.i + di, cell.j + dj})];
+        for (std::uint32_t e = slot.head; e != none; e = entries_[e].next) out.push_back(entries_[e].id);
+      }
+  }
   out.insert(out.end(), loose_.begin(), loose_.end());
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // A hash grid over points that finds, for a query point, every stored point that may lie within a
 // reach of it along both axes (a superset: the caller tests the exact condition). Points without a
-// cell (not finite, or too far out for one) are found by every query.
+// cell (not finite, or too far out for one) are found by every query. The cells live in one
+// open-addressing table over packed cell numbers and the ids of a cell in one flat list, so
+// neither inserting nor looking up allocates per cell.
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "kavrin_geom/drawing.hpp"
@@ -25,16 +26,26 @@ class PointGrid {
     std::int64_t j = 0;
     bool operator==(const Cell&) const = default;
   };
-  struct CellHash {
-    std::size_t operator()(const Cell& c) const {
-      return std::size_t(std::uint64_t(c.i) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(c.j));
-    }
+  static constexpr std::uint32_t none = 0xffffffffu;
+  // A cell with its newest entry; linear probing, never more than half full.
+  struct Slot {
+    Cell cell;
+    std::uint32_t head = none;
   };
-  bool cell_of(kavrin_geom::Point key, Cell& cell) const;
+  struct Entry {
+    std::uint32_t id;
+    std::uint32_t next;  // the cell's previous entry
+  };
 
-  double size_ = 1;   // cells twice the reach, so that a reach never spans more than one border
+  bool cell_of(kavrin_geom::Point key, Cell& cell) const;
+  std::size_t locate(const Cell& cell) const;
+  void grow();
+
+  double size_ = 1;    // cells twice the reach, so that a reach never spans more than one border
   bool cells_ = true;  // false for a reach that is not finite: every query finds every point
-  std::unordered_map<Cell, std::vector<std::uint32_t>, CellHash> grid_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  std::vector<Entry> entries_;
   std::vector<std::uint32_t> loose_;
   std::vector<std::uint32_t> all_;
 };

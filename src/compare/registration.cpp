@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "contour_matcher.hpp"
 #include "kavrin_geom/numeric.hpp"
 #include "point_grid.hpp"
 #include "prim_points.hpp"
+#include "reachable.hpp"
+#include "ring_index.hpp"
 
 namespace kavrin_compare {
 namespace {
@@ -63,32 +66,6 @@ std::vector<Segment> anchor_segments(std::span<const Contour> a, std::size_t anc
   return out;
 }
 
-// Calls visit(start, end) for each of B's segments in order until it returns false: every line
-// both ways, or the lines from each centre of an arc or circle to each landmark.
-template <class Visit>
-void for_each_b_segment(PrimLists b, bool by_lines, Visit&& visit) {
-  if (by_lines) {
-    for (const auto& list : b)
-      for (const Prim& prim : list)
-        if (const auto* line = std::get_if<Prim::Line>(&prim.variant))
-          if (!visit(line->a, line->b) || !visit(line->b, line->a)) return;
-    return;
-  }
-  std::vector<Point> centres;
-  std::vector<Point> points;
-  for (const auto& list : b) {
-    for (const Prim& prim : list) {
-      if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) centres.push_back(arc->c);
-      if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) centres.push_back(circle->c);
-    }
-    const auto own = landmarks(list);
-    points.insert(points.end(), own.begin(), own.end());
-  }
-  for (const Point& c : centres)
-    for (const Point& p : points)
-      if (!visit(c, p)) return;
-}
-
 // A cheap test on the squared length of a segment from start to end that rejects only lengths
 // clearly outside [low, high]; the margin covers the rounding of either way of measuring.
 struct LengthWindow {
@@ -104,6 +81,52 @@ struct LengthWindow {
     const double squared = dx * dx + dy * dy;
     return squared < low2 || squared > high2;
   }
+};
+
+// B's segments, in order: every line both ways, or the lines from each centre of an arc or
+// circle to each landmark (centres outermost). The second kind is found through an index over
+// the landmarks, which yields only those that may lie at the wanted length from a centre.
+class BSegments {
+ public:
+  BSegments(PrimLists b, bool by_lines) : b_(b), by_lines_(by_lines) {
+    if (by_lines) return;
+    for (const auto& list : b) {
+      for (const Prim& prim : list) {
+        if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) centres_.push_back(arc->c);
+        if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) centres_.push_back(circle->c);
+      }
+      const auto own = landmarks(list);
+      points_.insert(points_.end(), own.begin(), own.end());
+    }
+    if (!centres_.empty()) ring_.emplace(points_);
+  }
+
+  // Calls visit(start, end) for each segment, in order, that the window may hold, until visit
+  // returns false; the window passes over no segment that it holds.
+  template <class Visit>
+  bool visit(const LengthWindow& window, Visit&& visit) {
+    if (by_lines_) {
+      for (const auto& list : b_)
+        for (const Prim& prim : list)
+          if (const auto* line = std::get_if<Prim::Line>(&prim.variant))
+            if (!visit(line->a, line->b) || !visit(line->b, line->a)) return false;
+      return true;
+    }
+    for (const Point& c : centres_) {
+      ring_->ring(c, window.low2, window.high2, near_);
+      for (const std::uint32_t k : near_)
+        if (!visit(c, points_[k])) return false;
+    }
+    return true;
+  }
+
+ private:
+  PrimLists b_;
+  bool by_lines_;
+  std::vector<Point> centres_;
+  std::vector<Point> points_;
+  std::optional<RingIndex> ring_;
+  std::vector<std::uint32_t> near_;
 };
 
 // The placement that lays segment a (already mirrored when asked) onto segment b.
@@ -186,6 +209,7 @@ std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirr
   const auto mine = anchor_segments(a, *anchor, by_lines, tolerance);
   if (mine.empty()) return out;
 
+  BSegments theirs_all(b, by_lines);
   PointGrid known(tolerances::duplicate_shift);
   known.insert({out[0].tx, out[0].ty}, 0);
   std::vector<std::uint32_t> near;
@@ -193,7 +217,7 @@ std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirr
   for (Segment s : mine) {
     if (mirror) s.start.y = -s.start.y, s.end.y = -s.end.y;
     const LengthWindow window(s.length - 2 * tolerance, s.length + 2 * tolerance);
-    for_each_b_segment(b, by_lines, [&](Point start, Point end) {
+    theirs_all.visit(window, [&](Point start, Point end) {
       if (window.outside(start, end)) return true;
       const Segment theirs = segment(start, end);
       if (std::fabs(s.length - theirs.length) > 2 * tolerance || s.length == 0 || theirs.length == 0)
@@ -216,26 +240,47 @@ std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirr
 
 Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance) {
   const ContourMatcher matcher(b, tolerance);
+  ContourMatcher::Pass pass(matcher);
+  // Contours that can match under no placement are never laid: they count as missed.
+  const Reachable reachable(b, tolerance, Reachable::slack_for(a, b));
+  std::vector<char> may_match(a.size());
+  std::size_t reachable_count = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    reachable_count += may_match[i] = reachable.may_match(a[i].prims);
   std::vector<std::vector<Prim>> laid(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) laid[i].resize(a[i].prims.size());
   Registration best;
-  const auto lay = [&](const Rigid& rigid) {
-    for (std::size_t i = 0; i < a.size(); ++i)
-      for (std::size_t j = 0; j < a[i].prims.size(); ++j) laid[i][j] = apply(rigid, a[i].prims[j]);
+  // The count of matched contours under the placement; nothing as soon as more than `may_miss`
+  // contours went unmatched. Each contour is laid onto B only when the matcher comes to it.
+  const auto lay = [&](const Rigid& rigid, std::size_t may_miss) -> std::optional<std::size_t> {
     ++best.tried;
-    return matcher.match(laid).size();
+    pass.restart();
+    std::size_t missed = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (may_match[i]) {
+        for (std::size_t j = 0; j < a[i].prims.size(); ++j) laid[i][j] = apply(rigid, a[i].prims[j]);
+        if (matcher.match_next(laid[i], pass)) continue;
+      }
+      if (++missed > may_miss) return std::nullopt;
+    }
+    return a.size() - missed;
   };
   const auto complete = [&](std::size_t k) { return k == a.size() && k == b.size(); };
+  // No placement matches more contours than can match at all, nor more than B holds.
+  const std::size_t most = std::min(reachable_count, b.size());
 
   // The identity always comes first: when it matches everything, no other candidate is needed.
   best.rigid = Rigid::identity(mirror);
-  best.matched = lay(best.rigid);
-  if (complete(best.matched)) return best;
+  best.matched = *lay(best.rigid, a.size());
+  if (complete(best.matched) || best.matched == most) return best;
   const auto placements = candidates(a, b, mirror, tolerance);
   for (std::size_t i = 1; i < placements.size(); ++i) {
-    const std::size_t k = lay(placements[i]);
-    if (k > best.matched) best.rigid = placements[i], best.matched = k;
-    if (complete(k)) break;
+    // A later candidate counts only when it matches strictly more: it may miss fewer contours
+    // than the best so far did, and is given up at the first miss beyond that.
+    const auto k = lay(placements[i], a.size() - best.matched - 1);
+    if (!k || *k <= best.matched) continue;
+    best.rigid = placements[i], best.matched = *k;
+    if (complete(*k) || *k == most) break;
   }
   return best;
 }

@@ -5,6 +5,10 @@
 
 #include "kavrin_model/result.hpp"
 
+#if KAVRIN_SHA256_LIBCRYPTO
+#include <openssl/evp.h>
+#endif
+
 namespace kavrin_model {
 namespace {
 
@@ -103,9 +107,21 @@ Sha256Digest Sha256::finish() {
 }
 
 Sha256Digest sha256(std::string_view bytes) {
+#if KAVRIN_SHA256_LIBCRYPTO
+  // Fetched once: libcrypto picks the CPU's SHA instructions where it has them.
+  static EVP_MD* const method = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  Sha256Digest digest;
+  unsigned int size = 0;
+  if (method == nullptr ||
+      EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, method, nullptr) != 1 ||
+      size != digest.size())
+    fatal("libcrypto computes SHA-256");
+  return digest;
+#else
   Sha256 hasher;
   hasher.update(bytes);
   return hasher.finish();
+#endif
 }
 
 }  // namespace kavrin_model

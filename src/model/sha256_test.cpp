@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace kavrin_model {
 namespace {
@@ -44,6 +45,26 @@ TEST(Sha256, MillionAInUnevenChunks) {
     fed += chunk;
   }
   EXPECT_EQ(hex(hasher.finish()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+// The one-shot digest (native code where the build has it) agrees with the portable hasher on
+// every length around the block and padding borders and on a long message.
+TEST(Sha256, OneShotAgreesWithThePortableHasher) {
+  std::string message;
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < (1u << 20) + 7; ++i) {
+    state = state * 1103515245u + 12345u;
+    message += static_cast<char>(state >> 24);
+  }
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+  lengths.push_back(message.size());
+  for (std::size_t n : lengths) {
+    const std::string_view part = std::string_view(message).substr(0, n);
+    Sha256 portable;
+    portable.update(part);
+    EXPECT_EQ(hex(sha256(part)), hex(portable.finish())) << n;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "kavrin_model/contract/run_result.hpp"
 #include "kavrin_model/json/codec.hpp"
 #include "program_run.hpp"
+#include "zip_builder.hpp"
 
 namespace kavrin {
 namespace {
@@ -92,6 +93,45 @@ TEST(Compare, RunFolder) {
   EXPECT_EQ(ran.status, outcome_status(*result));
   EXPECT_EQ(*object.find("outcome")->as_string(), ran.status == 1 ? "changed" : "review");
   EXPECT_EQ(*object.find("run_id")->as_string(), result->run_id.text());
+}
+
+// The side findings of a result: "code" or "code(limit)".
+std::vector<std::string> side_codes(const kavrin_model::contract::RunResult& result) {
+  std::vector<std::string> out;
+  for (const auto& d : result.unresolved) {
+    std::string s = d.code.text();
+    if (auto limit = d.params.find("limit"); limit != d.params.end())
+      s += "(" + std::get<std::string>(limit->second.variant) + ")";
+    out.push_back(s);
+  }
+  return out;
+}
+
+// A folder that is only too large names the limit; a damaged archive says so. Either leaves the
+// side incomplete and the run partial.
+TEST(Compare, LimitOrDamageOfADelivery) {
+  Deliveries d;
+  const std::string many = d.scratch / "many";
+  ::mkdir(many.c_str(), 0755);
+  for (int i = 0; i < 5001; ++i) put(many + "/" + std::to_string(i) + ".txt", "");
+  const std::string damaged = d.scratch / "damaged.zip";
+  kavrin_zip::testing::ZipBuilder zip;
+  zip.add("nowhere.dxf", "0").declare_offset(1);  // an entry that does not open
+  put(damaged, zip.build());
+  struct Case {
+    std::string b;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {{many, {"file.limit_exceeded(files_per_side)"}},
+                        {damaged, {"file.archive_damaged"}}};
+  for (const Case& c : cases) {
+    const auto ran = run(d.scratch, {"compare", d.a, c.b});
+    auto result = kavrin_model::contract::RunResult::from_json(ran.out);
+    ASSERT_TRUE(result.ok()) << ran.err;
+    EXPECT_EQ(side_codes(*result), c.expected) << c.b;
+    EXPECT_EQ(result->completeness, kavrin_model::contract::Completeness::Partial) << c.b;
+    EXPECT_EQ(ran.status, 2) << c.b;
+  }
 }
 
 TEST(Compare, OptionChecksBeforeAnythingIsRead) {

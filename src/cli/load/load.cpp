@@ -18,6 +18,7 @@
 namespace kavrin {
 namespace {
 
+using kavrin_engine::package::Limit;
 using kavrin_engine::package::Limits;
 using kavrin_engine::package::Package;
 using kavrin_model::fail;
@@ -119,7 +120,7 @@ class Walk {
   kavrin_model::Status<std::string> take(const Fd& folder, const std::string& raw,
                                          std::string name) {
     if (package_.files().size() + package_.set_aside().size() >= limits_.files_per_side)
-      return stop();
+      return stop(Limit::FilesPerSide);
     const Fd file(::openat(folder.get(), raw.c_str(),
                                    O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
@@ -129,8 +130,11 @@ class Walk {
     if (!S_ISREG(st.st_mode)) return set_aside(std::move(name));
     const auto size = static_cast<std::uint64_t>(st.st_size);
     total_ += size;
-    if (size > limits_.file_bytes) return set_aside(std::move(name));
-    if (total_ > limits_.side_bytes) return stop();
+    if (size > limits_.file_bytes) {
+      package_.limit_reached(Limit::FileBytes);
+      return set_aside(std::move(name));
+    }
+    if (total_ > limits_.side_bytes) return stop(Limit::SideBytes);
     if (!file.open()) return set_aside(std::move(name));
     auto bytes = loading::read_sized(file.get(), size);
     if (!bytes.ok()) return set_aside(std::move(name));
@@ -145,8 +149,8 @@ class Walk {
     return kavrin_model::Ok{};
   }
 
-  kavrin_model::Status<std::string> stop() {
-    package_.mark_incomplete();
+  kavrin_model::Status<std::string> stop(Limit why) {
+    package_.limit_reached(why);
     stopped_ = true;
     return kavrin_model::Ok{};
   }

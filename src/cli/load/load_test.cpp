@@ -53,6 +53,8 @@ TEST(LoadFolder, WalkOrderDecidesWhichFilesALimitKeeps) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_of(delivery.package), expected) << room;
     EXPECT_EQ(delivery.package.incomplete(), room < order.size()) << room;
+    EXPECT_FALSE(delivery.package.damaged()) << room;
+    EXPECT_EQ(delivery.package.limits_reached().size(), room < order.size() ? 1u : 0u) << room;
     EXPECT_EQ(delivery.kind, InputKind::Folder);
   }
 }

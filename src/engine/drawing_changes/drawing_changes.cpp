@@ -65,14 +65,16 @@ std::optional<DrawingSide> side_of(const SideData* side, const Position::Held& h
 }  // namespace
 
 DrawingChanges compare_drawings(const ChangeMaker& maker, const DrawingSide& a,
-                                const DrawingSide& b, const ToleranceProfile& tolerance) {
+                                const DrawingSide& b, const ToleranceProfile& tolerance,
+                                Comparisons* kept) {
   DrawingChanges out;
   file_evidence(a, b, out);
   if (!a.read.analysis.unit || !b.read.analysis.unit) return out;
 
   const kavrin_compare::Comparison& c = out.comparison.emplace(
-      kavrin_compare::compare(a.read.drawing, a.read.analysis, b.read.drawing, b.read.analysis,
-                              kavrin_compare::Tolerances::of(tolerance)));
+      kept ? kept->take(a.read, b.read)
+           : kavrin_compare::compare(a.read.drawing, a.read.analysis, b.read.drawing,
+                                     b.read.analysis, kavrin_compare::Tolerances::of(tolerance)));
   drawing_changes_detail::changes(maker, a, b, c, tolerance.compare_abs_mm, out);
   if (c.mirrored) {
     out.quality.push_back(diagnostic("quality.possible_mirror", {}, {file_ref(Side::B, b.file)}));
@@ -88,11 +90,11 @@ DrawingChanges compare_drawings(const ChangeMaker& maker, const DrawingSide& a,
 
 DrawingChanges drawing_changes(const ChangeMaker& maker, const Position& position,
                                const SideData* a, const SideData& b,
-                               const ToleranceProfile& tolerance) {
+                               const ToleranceProfile& tolerance, Comparisons* kept) {
   const std::optional<DrawingSide> side_a = side_of(a, position.a);
   const std::optional<DrawingSide> side_b = side_of(&b, position.b);
   if (!side_a || !side_b) return {};
-  return compare_drawings(maker, *side_a, *side_b, tolerance);
+  return compare_drawings(maker, *side_a, *side_b, tolerance, kept);
 }
 
 }  // namespace kavrin_engine

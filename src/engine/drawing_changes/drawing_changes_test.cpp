@@ -213,5 +213,32 @@ TEST(DrawingChanges, OfAPosition) {
   EXPECT_FALSE(drawing_changes(maker, both, nullptr, b, spec.tolerance_profile).comparison);
 }
 
+// A kept comparison is handed over once and is the one a new comparison gives; small pairs and
+// pairs asked for only once are compared anew.
+TEST(Comparisons, KeptOnceAndEqualToANewComparison) {
+  auto perforated = [](double moved) {
+    auto p = plate(200, 200);
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 10; ++j) p.hole(10 + 20 * i + (i == 4 && j == 7 ? moved : 0), 10 + 20 * j, 6);
+    return read(p.dxf());
+  };
+  const Loaded::Read a = perforated(0), b = perforated(0.5);
+  const Loaded::Read small_a = read(plate(50, 40).hole(10, 10, 5).dxf());
+  const Loaded::Read small_b = read(plate(50, 40).hole(10, 12, 5).dxf());
+  const auto fresh = [&](const Loaded::Read& x, const Loaded::Read& y) {
+    return kavrin_compare::compare(x.drawing, x.analysis, y.drawing, y.analysis,
+                                   kavrin_compare::Tolerances::of(tolerance()));
+  };
+  Comparisons kept(tolerance());
+  for (const auto& [x, y] : {std::pair{&a, &b}, {&small_a, &small_b}, {&b, &a}}) {
+    const kavrin_compare::Comparison expected = fresh(*x, *y);
+    EXPECT_NE(expected.verdict, kavrin_compare::verdicts::same);
+    EXPECT_EQ(kept.of(*x, *y), expected);
+    EXPECT_EQ(kept.of(*x, *y), expected);
+    EXPECT_EQ(kept.take(*x, *y), expected);
+    EXPECT_EQ(kept.take(*x, *y), expected);
+  }
+}
+
 }  // namespace
 }  // namespace kavrin_engine

@@ -34,11 +34,14 @@ bool texts_differ(const bom::Text& a, const bom::Text& b) {
 
 }  // namespace
 
-std::vector<Diagnostic> side_findings(Side side, bool incomplete, std::span<const TableFile> tables,
+std::vector<Diagnostic> side_findings(Side side, const package::Package& package,
+                                      std::span<const TableFile> tables,
                                       const std::optional<BomTable>& main,
                                       std::span<const BomTable> others) {
   std::vector<Diagnostic> out;
-  if (incomplete) out.push_back(diagnostic("file.archive_damaged", {}, {}));
+  if (package.damaged()) out.push_back(diagnostic("file.archive_damaged", {}, {}));
+  for (package::Limit limit : package.limits_reached())
+    out.push_back(diagnostic("file.limit_exceeded", {param("limit", package::limit_name(limit))}, {}));
   for (const TableFile& table : tables) {
     if (table.error == table::ReadError::Unreadable) {
       out.push_back(diagnostic("bom.unreadable", {}, {file_ref(side, table.name)}));

@@ -59,7 +59,8 @@ TEST(SideFindings, PackageAndTables) {
   tables[5].requested = true;
   tables[5].error = table::ReadError::Unreadable;
 
-  std::vector<Diagnostic> found = side_findings(Side::B, true, tables, std::nullopt, {});
+  const package::Package damaged = package::Package::from_zip("not an archive", {});
+  std::vector<Diagnostic> found = side_findings(Side::B, damaged, tables, std::nullopt, {});
   EXPECT_EQ(codes(found),
             (std::vector<std::string>{"file.archive_damaged", "bom.unreadable",
                                       "file.limit_exceeded(table_cells)", "bom.macros_ignored",
@@ -71,7 +72,36 @@ TEST(SideFindings, PackageAndTables) {
                                Severity::Notice, Severity::Review, Severity::Error};
   for (std::size_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i].severity, expected[i]) << i;
 
-  EXPECT_TRUE(side_findings(Side::A, false, {}, std::nullopt, {}).empty());
+  EXPECT_TRUE(side_findings(Side::A, package::Package{}, {}, std::nullopt, {}).empty());
+}
+
+// A package cut short by a limit is intact: it names the limit, never the archive's damage.
+TEST(SideFindings, LimitsThatKeptFilesOut) {
+  struct Case {
+    const char* title;
+    package::Limits limits;
+    std::vector<std::string> files;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"count", {2, 100, 1000}, {"a", "b", "c"}, {"file.limit_exceeded(files_per_side)"}},
+      {"one file too large", {10, 3, 1000}, {"a", "bbbb", "c"}, {"file.limit_exceeded(file_bytes)"}},
+      {"side total", {10, 100, 5}, {"aaa", "bbb"}, {"file.limit_exceeded(side_bytes)"}},
+      {"two limits", {2, 3, 1000}, {"aaaa", "b", "c"},
+       {"file.limit_exceeded(files_per_side)", "file.limit_exceeded(file_bytes)"}},
+      {"within every limit", {3, 4, 12}, {"aaaa", "bbbb", "cccc"}, {}},
+  };
+  for (const Case& c : cases) {
+    package::Package package;
+    for (const std::string& bytes : c.files) package.add(bytes + ".dxf", bytes, c.limits);
+    const std::vector<Diagnostic> found = side_findings(Side::A, package, {}, std::nullopt, {});
+    EXPECT_EQ(codes(found), c.expected) << c.title;
+    EXPECT_FALSE(package.damaged()) << c.title;
+    for (const Diagnostic& d : found) {
+      EXPECT_EQ(d.severity, Severity::Error) << c.title;
+      EXPECT_TRUE(d.source_refs.empty()) << c.title;
+    }
+  }
 }
 
 TEST(SideFindings, KeysTheMainTableLacksAtMostFiftyPerTable) {
@@ -83,7 +113,7 @@ TEST(SideFindings, KeysTheMainTableLacksAtMostFiftyPerTable) {
   const std::vector<BomTable> others{{"second.csv", &second}, {"third.csv", &third}};
 
   std::vector<Diagnostic> found =
-      side_findings(Side::A, false, {}, BomTable{"main.csv", &main}, others);
+      side_findings(Side::A, package::Package{}, {}, BomTable{"main.csv", &main}, others);
   ASSERT_EQ(found.size(), 51u);
   EXPECT_EQ(codes({found[0]}), std::vector<std::string>{"bom.sources_disagree(key)"});
   EXPECT_EQ(found[0].source_refs, std::vector<SourceRef>{cell(Side::A, "second.csv", "A3")});

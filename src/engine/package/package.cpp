@@ -56,19 +56,19 @@ Package Package::from_zip(std::string_view bytes, const Limits& limits) {
   Package package;
   auto archive = kavrin_zip::Archive::open(bytes);
   if (!archive.ok()) {
-    package.incomplete_ = true;
+    package.incomplete_ = package.damaged_ = true;
     return package;
   }
   std::uint64_t total = 0;  // of every entry read, also those a collision drops
   bool sorted = true;
   for (std::size_t i = 0; i < archive->size(); ++i) {
     if (package.accounted() >= limits.files_per_side) {
-      package.incomplete_ = true;
+      package.limit_reached(Limit::FilesPerSide);
       break;
     }
     auto reader = archive->open_entry(i, limits.file_bytes);
     if (!reader.ok()) {
-      package.incomplete_ = true;
+      package.incomplete_ = package.damaged_ = true;
       continue;
     }
     const kavrin_zip::Entry& entry = archive->entry(i);
@@ -78,6 +78,7 @@ Package Package::from_zip(std::string_view bytes, const Limits& limits) {
     to_slashes(name);
     // Refused names are appended as they come: one refused twice stands twice.
     if (!safe_name(name) || entry.uncompressed_size > limits.file_bytes) {
+      if (safe_name(name)) package.limit_reached(Limit::FileBytes);
       package.set_aside_.push_back(std::move(name));
       sorted = false;
       continue;
@@ -89,7 +90,7 @@ Package Package::from_zip(std::string_view bytes, const Limits& limits) {
       continue;
     }
     if (!*contents) {
-      package.incomplete_ = true;
+      package.limit_reached(Limit::SideBytes);
       break;
     }
     std::string& data = **contents;
@@ -107,21 +108,44 @@ Package Package::from_zip(std::string_view bytes, const Limits& limits) {
 bool Package::add(std::string name, std::string bytes, const Limits& limits) {
   to_slashes(name);
   if (accounted() >= limits.files_per_side) {
-    incomplete_ = true;
+    limit_reached(Limit::FilesPerSide);
     return false;
   }
   if (!safe_name(name) || bytes.size() > limits.file_bytes) {
+    if (safe_name(name)) limit_reached(Limit::FileBytes);
     set_aside(std::move(name));
     return false;
   }
   if (collides(name)) return false;
   if (bytes.size() > limits.side_bytes || file_total_ > limits.side_bytes - bytes.size()) {
-    incomplete_ = true;
+    limit_reached(Limit::SideBytes);
     return false;
   }
   file_total_ += bytes.size();
   files_.emplace(std::move(name), std::move(bytes));
   return true;
+}
+
+std::string_view limit_name(Limit limit) {
+  switch (limit) {
+    case Limit::FilesPerSide: return "files_per_side";
+    case Limit::FileBytes: return "file_bytes";
+    case Limit::SideBytes: return "side_bytes";
+  }
+  kavrin_model::fatal("limits are three");
+}
+
+void Package::limit_reached(Limit limit) {
+  limits_ |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(limit));
+  if (limit != Limit::FileBytes) incomplete_ = true;
+}
+
+std::vector<Limit> Package::limits_reached() const {
+  std::vector<Limit> out;
+  for (Limit limit : {Limit::FilesPerSide, Limit::FileBytes, Limit::SideBytes}) {
+    if (limits_ & (1u << static_cast<unsigned>(limit))) out.push_back(limit);
+  }
+  return out;
 }
 
 bool Package::collides(std::string_view name) {

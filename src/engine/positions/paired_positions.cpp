@@ -7,6 +7,7 @@
 #include "kavrin_compare/coincidence.hpp"
 #include "kavrin_compare/compare.hpp"
 #include "kavrin_engine/findings/code.hpp"
+#include "kavrin_engine/drawing_changes/comparisons.hpp"
 #include "kavrin_engine/positions/names.hpp"
 #include "kavrin_geom/numeric.hpp"
 #include "kavrin_model/result.hpp"
@@ -180,12 +181,14 @@ kavrin_pairing::PairingSettings settings() {
 }  // namespace
 
 kavrin_pairing::Verification verify_pair(const Loaded::Read* a, const Loaded::Read* b,
-                                         const ToleranceProfile& tolerance) {
+                                         const ToleranceProfile& tolerance, Comparisons* kept) {
   namespace verification = kavrin_pairing::verification;
   if (!a || !b || !a->analysis.unit || !b->analysis.unit) return verification::CannotTell{};
-  const kavrin_compare::Comparison comparison =
-      kavrin_compare::compare(a->drawing, a->analysis, b->drawing, b->analysis,
-                              kavrin_compare::Tolerances::of(tolerance));
+  std::optional<kavrin_compare::Comparison> own;
+  const kavrin_compare::Comparison& comparison =
+      kept ? kept->of(*a, *b)
+           : own.emplace(kavrin_compare::compare(a->drawing, a->analysis, b->drawing, b->analysis,
+                                                 kavrin_compare::Tolerances::of(tolerance)));
   if (comparison.verdict <= kavrin_compare::verdicts::equivalent) return verification::Confirmed{};
   const double reach =
       kavrin_geom::max_skip_nan(tolerance.compare_abs_mm, tolerance.notice_abs_mm);
@@ -197,7 +200,7 @@ namespace positions_detail {
 
 std::vector<Position> from_pairing(const SideData* a, const SideData& b,
                                    const RowsByDrawing* rows_a, const RowsByDrawing& rows_b,
-                                   const RunSpec& spec) {
+                                   const RunSpec& spec, Comparisons* kept) {
   const bool both_boms = a && a->main_bom() && b.main_bom();
   Contents contents;
   const Items items_a(a, a && a->main_bom() ? rows_a : nullptr, both_boms, contents);
@@ -206,7 +209,7 @@ std::vector<Position> from_pairing(const SideData* a, const SideData& b,
     if (i >= items_a.size() || j >= items_b.size()) {
       kavrin_model::fatal("the pairing names its own items");
     }
-    return verify_pair(items_a.reads[i], items_b.reads[j], spec.tolerance_profile);
+    return verify_pair(items_a.reads[i], items_b.reads[j], spec.tolerance_profile, kept);
   };
   const kavrin_pairing::Outcome outcome =
       kavrin_pairing::pair(items_a.subjects, items_b.subjects, decisions(spec, items_a, items_b),

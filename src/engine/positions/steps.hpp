@@ -16,7 +16,7 @@ std::vector<Position> from_boms(const SideData& a, const SideData& b);
 // natural order of their A drawing, else their B drawing.
 std::vector<Position> from_pairing(const SideData* a, const SideData& b,
                                    const RowsByDrawing* rows_a, const RowsByDrawing& rows_b,
-                                   const RunSpec& spec);
+                                   const RunSpec& spec, Comparisons* kept);
 
 // Stable sort by the natural key of the text each position gives.
 void sort_naturally(std::vector<Position>& list,

@@ -80,12 +80,13 @@ MatchId match_id(const std::optional<std::string>& key, const std::optional<std:
 }
 
 Assembler::Assembler(const RunSpec& spec, const SideData* a, const SideData& b,
-                     const SwappedKeys& swapped, bool inventory_complete)
+                     const SwappedKeys& swapped, bool inventory_complete, Comparisons* kept)
     : spec_(spec),
       a_(a),
       b_(b),
       swapped_(swapped),
       inventory_complete_(inventory_complete),
+      kept_(kept),
       others_b_(b.other_tables()) {
   if (a) others_a_.emplace(a->other_tables());
 }
@@ -103,7 +104,7 @@ Match Assembler::match(const Position& position) const {
   for (std::string_view e : found.evidence) match.evidence.push_back(code(e));
   match.quality = std::move(found.quality);
 
-  DrawingChanges drawing = drawing_changes(maker, position, a_, b_, spec_.tolerance_profile);
+  DrawingChanges drawing = drawing_changes(maker, position, a_, b_, spec_.tolerance_profile, kept_);
   for (std::string_view e : drawing.evidence) match.evidence.push_back(code(e));
   match.geometry = std::move(drawing.geometry);
   match.process = std::move(drawing.process);

@@ -22,7 +22,7 @@ Text checked(std::string text, const char* fault) {
 
 void append_side_findings(const SideData& side, std::vector<Diagnostic>& out) {
   std::vector<Diagnostic> found =
-      inventory::side_findings(side.side(), side.package().incomplete(), side.tables(),
+      inventory::side_findings(side.side(), side.package(), side.tables(),
                                side.main_table(), side.other_tables());
   for (Diagnostic& d : found) out.push_back(std::move(d));
 }
@@ -48,12 +48,15 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   observer.progress(1, 0, std::nullopt);
 
   // The positions come with their swapped-key map.
-  const Positions positions = kavrin_engine::positions(a_or_none, side_b, spec);
+  // Each pair the pairing compared is compared once.
+  Comparisons kept(spec.tolerance_profile);
+  const Positions positions = kavrin_engine::positions(a_or_none, side_b, spec, &kept);
   const std::uint64_t count = positions.list.size();
   observer.progress(1, 1, 1);
   observer.progress(2, 0, count);
 
-  const run::Assembler assembler(spec, a_or_none, side_b, positions.swapped, inventory_complete);
+  const run::Assembler assembler(spec, a_or_none, side_b, positions.swapped, inventory_complete,
+                                 &kept);
   std::vector<Match> matches;
   std::vector<run::HeldBack> held;
   for (const Position& position : positions.list) {

@@ -1,5 +1,6 @@
 #pragma once
-// SHA-256, portable and incremental: the digest behind every identifier.
+// SHA-256, the digest behind every identifier: an incremental hasher in portable code, and the
+// one-shot digest, which the native build computes through libcrypto.
 
 #include <array>
 #include <cstddef>
@@ -32,6 +33,7 @@ class Sha256 {
   bool finished_ = false;
 };
 
+// The same digest as the incremental hasher gives.
 Sha256Digest sha256(std::string_view bytes);
 
 }  // namespace kavrin_model

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kavrin_compare/compare.hpp"
+#include "kavrin_engine/drawing_changes/comparisons.hpp"
 #include "kavrin_engine/findings/change_maker.hpp"
 #include "kavrin_engine/findings/diagnostic.hpp"
 #include "kavrin_engine/positions/positions.hpp"
@@ -35,12 +36,14 @@ struct DrawingSide {
 };
 
 // The findings of two read drawings; without a unit on either side, only those of the files.
+// With `kept` (built with the same tolerance profile), the comparison is taken from there.
 DrawingChanges compare_drawings(const ChangeMaker& maker, const DrawingSide& a,
-                                const DrawingSide& b, const ToleranceProfile& tolerance);
+                                const DrawingSide& b, const ToleranceProfile& tolerance,
+                                Comparisons* kept = nullptr);
 
 // compare_drawings for a position whose two drawings were read; nothing for any other.
 DrawingChanges drawing_changes(const ChangeMaker& maker, const Position& position,
                                const SideData* a, const SideData& b,
-                               const ToleranceProfile& tolerance);
+                               const ToleranceProfile& tolerance, Comparisons* kept = nullptr);
 
 }  // namespace kavrin_engine

@@ -15,13 +15,15 @@
 #include "kavrin_engine/findings/diagnostic.hpp"
 #include "kavrin_engine/findings/references.hpp"
 #include "kavrin_engine/inventory/table_file.hpp"
+#include "kavrin_engine/package/package.hpp"
 
 namespace kavrin_engine::inventory {
 
-// A damaged or cut-short package, each table the reader refused, each workbook with macros,
+// A damaged package, each limit that kept files out of it, each table the reader refused, each workbook with macros,
 // each requested table that gave no bill of materials of the side; then, with a main bill of
 // materials, the rows of the other tables whose key the main one lacks (at most 50 per table).
-std::vector<Diagnostic> side_findings(Side side, bool incomplete, std::span<const TableFile> tables,
+std::vector<Diagnostic> side_findings(Side side, const package::Package& package,
+                                      std::span<const TableFile> tables,
                                       const std::optional<BomTable>& main,
                                       std::span<const BomTable> others);
 

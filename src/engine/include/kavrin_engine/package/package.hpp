@@ -20,6 +20,10 @@ struct Limits {
   std::uint64_t side_bytes = std::uint64_t{4} << 30;   // a total of exactly this size is taken
 };
 
+// The limits by name, as the finding "file.limit_exceeded" gives them.
+enum class Limit : std::uint8_t { FilesPerSide, FileBytes, SideBytes };
+std::string_view limit_name(Limit limit);
+
 // The name rule: a name is unsafe when it is empty, begins with "/", has an empty, "." or ".."
 // segment, contains ":" or a control character (U+0000 to U+001F, U+007F to U+009F). Nothing is
 // normalised; backslashes are the caller's to turn into "/".
@@ -43,8 +47,9 @@ class Package {
   // Records a name in set_aside at its sorted place, unless it is there already.
   void set_aside(std::string name);
 
-  // A limit stopped the filling before the whole delivery was taken in.
-  void mark_incomplete() { incomplete_ = true; }
+  // A limit kept files out: files_per_side and side_bytes stop the filling and mark the
+  // package incomplete; file_bytes set a file aside.
+  void limit_reached(Limit limit);
 
   // The fingerprint of the files: over each name, in order, with the content id of its bytes.
   // set_aside and incomplete do not enter it.
@@ -56,6 +61,11 @@ class Package {
   // refused for its size or its data.
   const std::vector<std::string>& set_aside() const { return set_aside_; }
   bool incomplete() const { return incomplete_; }
+  // The limits that kept files out, in the order of Limit; a package that is incomplete with
+  // none of files_per_side and side_bytes here was damaged.
+  std::vector<Limit> limits_reached() const;
+  // Incomplete for a reason other than a limit: the archive or one of its entries did not open.
+  bool damaged() const { return damaged_; }
 
   friend bool operator==(const Package&, const Package&) = default;
 
@@ -65,6 +75,8 @@ class Package {
   std::map<std::string, std::string, std::less<>> files_;
   std::vector<std::string> set_aside_;
   bool incomplete_ = false;
+  bool damaged_ = false;
+  std::uint8_t limits_ = 0;  // bit i: Limit i was reached
   std::uint64_t file_total_ = 0;  // summed sizes of files_
 };
 

@@ -21,6 +21,8 @@
 
 namespace kavrin_engine {
 
+class Comparisons;
+
 using kavrin_model::contract::Alternative;
 using kavrin_model::contract::MatchBasis;
 using kavrin_model::contract::ToleranceProfile;
@@ -64,15 +66,19 @@ RowsByDrawing rows_by_drawing(const SideData& side);
 // Whether two candidate drawings show the same part: cannot tell unless both were read and
 // measured in a unit; confirmed when they agree, in place or after a change of placement;
 // otherwise the share of their geometry that coincides under the comparison's placement.
+// With `kept`, the comparison comes from there (built with the same tolerance profile).
 kavrin_pairing::Verification verify_pair(const Loaded::Read* a, const Loaded::Read* b,
-                                         const ToleranceProfile& tolerance);
+                                         const ToleranceProfile& tolerance,
+                                         Comparisons* kept = nullptr);
 
 // The positions of a run after both sides were loaded: those of the bills of materials when both
 // sides have a main one, ordered naturally by key, then those of the pairing of the remaining
 // drawings under the specification's manual matches, ordered naturally by drawing name. Side A
 // is absent in a single-sided run. Of the specification only manual_matches and
 // tolerance_profile are read.
-Positions positions(const SideData* a, const SideData& b, const RunSpec& spec);
+// `kept`, when given, keeps the comparisons of the pairing's verification.
+Positions positions(const SideData* a, const SideData& b, const RunSpec& spec,
+                    Comparisons* kept = nullptr);
 
 // The keyed positions whose two drawings differ and each stand, with the other side, in another
 // keyed position.

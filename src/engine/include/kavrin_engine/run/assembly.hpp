@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kavrin_engine/drawing_changes/comparisons.hpp"
 #include "kavrin_engine/inventory/table_findings.hpp"
 #include "kavrin_engine/positions/positions.hpp"
 #include "kavrin_engine/side/side_data.hpp"
@@ -30,8 +31,9 @@ MatchId match_id(const std::optional<std::string>& key, const std::optional<std:
 // is absent in a single-sided run.
 class Assembler {
  public:
+  // `kept` holds the comparisons of the pairing, built with the specification's tolerances.
   Assembler(const RunSpec& spec, const SideData* a, const SideData& b, const SwappedKeys& swapped,
-            bool inventory_complete);
+            bool inventory_complete, Comparisons* kept = nullptr);
 
   Match match(const Position& position) const;
 
@@ -41,6 +43,7 @@ class Assembler {
   const SideData& b_;
   const SwappedKeys& swapped_;
   bool inventory_complete_;
+  Comparisons* kept_;
   std::optional<inventory::OtherBoms> others_a_;
   inventory::OtherBoms others_b_;
 };

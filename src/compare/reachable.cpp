@@ -1,0 +1,100 @@
+#include "reachable.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "prim_points.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+// Lists of one kinds that are compared value by value before the test gives up and answers that
+// the list may match.
+constexpr std::size_t most_compared = 256;
+
+}  // namespace
+
+Reachable::Signature Reachable::signature(const std::vector<Prim>& list) {
+  Signature s;
+  std::vector<double> arcs, circles;
+  for (const Prim& prim : list) {
+    if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
+      s.values.push_back(distance(line->a, line->b));
+    } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
+      arcs.push_back(distance(arc->a, arc->b));
+    } else if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
+      circles.push_back(circle->r);
+    } else {
+      std::get<3>(s.kinds) += 1;
+      std::get<4>(s.kinds) += std::get<Prim::Curve>(prim.variant).points.size();
+      s.wild = true;
+    }
+  }
+  s.lines = static_cast<std::uint32_t>(s.values.size());
+  s.arcs = static_cast<std::uint32_t>(arcs.size());
+  std::get<0>(s.kinds) = s.lines;
+  std::get<1>(s.kinds) = s.arcs;
+  std::get<2>(s.kinds) = static_cast<std::uint32_t>(circles.size());
+  std::sort(s.values.begin(), s.values.end());
+  std::sort(arcs.begin(), arcs.end());
+  std::sort(circles.begin(), circles.end());
+  s.values.insert(s.values.end(), arcs.begin(), arcs.end());
+  s.values.insert(s.values.end(), circles.begin(), circles.end());
+  s.wild = s.wild || !std::all_of(s.values.begin(), s.values.end(), [](double v) { return std::isfinite(v); });
+  return s;
+}
+
+Reachable::Reachable(PrimLists second, double tolerance, double slack)
+    : chord_reach_(2 * tolerance + slack), radius_reach_(tolerance + slack) {
+  for (std::size_t j = 0; j < second.size(); ++j) {
+    const Signature s = signature(second[j]);
+    Group& group = groups_[s.kinds];
+    group.width = s.values.size();
+    if (s.wild) group.wild = true;
+    if (group.wild || s.values.empty()) continue;
+    const auto place = static_cast<std::uint32_t>(group.values.size() / group.width);
+    group.by_first.emplace_back(s.values.front(), place);
+    group.values.insert(group.values.end(), s.values.begin(), s.values.end());
+  }
+  for (auto& [kinds, group] : groups_) std::sort(group.by_first.begin(), group.by_first.end());
+}
+
+bool Reachable::agree(const Signature& mine, const double* theirs) const {
+  for (std::size_t i = 0; i < mine.values.size(); ++i) {
+    const double reach = i < mine.lines + mine.arcs ? chord_reach_ : radius_reach_;
+    if (!(std::fabs(mine.values[i] - theirs[i]) <= reach)) return false;
+  }
+  return true;
+}
+
+bool Reachable::may_match(const std::vector<Prim>& list) const {
+  const Signature mine = signature(list);
+  if (mine.wild) return true;
+  const auto group = groups_.find(mine.kinds);
+  if (group == groups_.end()) return false;
+  const Group& g = group->second;
+  if (g.wild || mine.values.empty()) return true;
+  // The smallest values of two agreeing lists lie within the wider reach of each other.
+  const double first = mine.values.front();
+  auto it = std::lower_bound(g.by_first.begin(), g.by_first.end(),
+                             std::pair<double, std::uint32_t>{first - chord_reach_, 0});
+  for (std::size_t compared = 0; it != g.by_first.end() && it->first <= first + chord_reach_;
+       ++it, ++compared) {
+    if (compared == most_compared) return true;
+    if (agree(mine, &g.values[it->second * g.width])) return true;
+  }
+  return false;
+}
+
+double Reachable::slack_for(std::span<const Contour> first, PrimLists second) {
+  double largest = 0;
+  const auto widen = [&](Point p) { largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)}); };
+  for (const Contour& c : first)
+    for (const Prim& prim : c.prims) for_each_key_point(prim, widen);
+  for (const auto& list : second)
+    for (const Prim& prim : list) for_each_key_point(prim, widen);
+  // A NaN coordinate is not seen by max; such a primitive is wild anyway.
+  return 1e-6 + 1e-9 * 4 * largest;
+}
+
+}  // namespace kavrin_compare

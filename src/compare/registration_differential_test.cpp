@@ -1,0 +1,257 @@
+// Registration and the contour matcher against a plain implementation of their rules (every
+// candidate laid whole, every free list and primitive searched in order), on random plates and
+// on regular hole grids with a closed, an open or no outline.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+
+#include "kavrin_compare/registration.hpp"
+#include "kavrin_geom/numeric.hpp"
+#include "reachable.hpp"
+#include "test_support.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+using namespace test;
+using Lists = std::vector<std::vector<Prim>>;
+
+std::vector<ContourMatch> plain_match(const Lists& first, const Lists& second, double tolerance) {
+  std::vector<ContourMatch> out;
+  std::vector<char> taken(second.size(), 0);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    for (std::size_t j = 0; j < second.size(); ++j) {
+      if (taken[j] || second[j].size() != first[i].size()) continue;
+      std::vector<char> used(second[j].size(), 0);
+      double largest = 0;
+      bool all = true;
+      for (const Prim& prim : first[i]) {
+        bool fitted = false;
+        for (std::size_t k = 0; k < second[j].size() && !fitted; ++k) {
+          const double d = used[k] ? INFINITY : prim_distance(prim, second[j][k]);
+          if (d <= tolerance) used[k] = 1, fitted = true, largest = kavrin_geom::max_skip_nan(largest, d);
+        }
+        if (!fitted) {
+          all = false;
+          break;
+        }
+      }
+      if (all) {
+        taken[j] = 1;
+        out.push_back({i, j, largest});
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// The candidate placements by the letter: every B segment enumerated, every candidate compared
+// with every earlier one.
+std::vector<Rigid> plain_candidates(const std::vector<Contour>& a, const Lists& b, bool mirror, double t) {
+  std::vector<Rigid> out{Rigid::identity(mirror)};
+  const auto anchor = anchor_contour(a);
+  if (!anchor) return out;
+  struct Seg {
+    Point s, e;
+    double length;
+  };
+  const auto seg = [](Point s, Point e) { return Seg{s, e, std::hypot(e.x - s.x, e.y - s.y)}; };
+  std::vector<Seg> mine, theirs;
+  const auto& prims = a[*anchor].prims;
+  const bool by_lines = std::any_of(prims.begin(), prims.end(), [](const Prim& p) {
+    return std::holds_alternative<Prim::Line>(p.variant);
+  });
+  if (by_lines) {
+    for (const Prim& p : prims)
+      if (const auto* l = std::get_if<Prim::Line>(&p.variant)) mine.push_back(seg(l->a, l->b));
+    for (const auto& list : b)
+      for (const Prim& p : list)
+        if (const auto* l = std::get_if<Prim::Line>(&p.variant))
+          theirs.push_back(seg(l->a, l->b)), theirs.push_back(seg(l->b, l->a));
+  } else {
+    const auto own = landmarks(prims);
+    if (!own.empty())
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (i != *anchor)
+          for (const Point& p : landmarks(a[i].prims)) mine.push_back(seg(own.back(), p));
+    std::vector<Point> centres, points;
+    for (const auto& list : b) {
+      for (const Prim& p : list) {
+        if (const auto* arc = std::get_if<Prim::Arc>(&p.variant)) centres.push_back(arc->c);
+        if (const auto* c = std::get_if<Prim::Circle>(&p.variant)) centres.push_back(c->c);
+      }
+      for (const Point& p : landmarks(list)) points.push_back(p);
+    }
+    for (const Point& c : centres)
+      for (const Point& p : points) theirs.push_back(seg(c, p));
+  }
+  std::erase_if(mine, [&](const Seg& x) { return !(x.length > t); });
+  std::stable_sort(mine.begin(), mine.end(), [](const Seg& x, const Seg& y) { return x.length > y.length; });
+  if (mine.size() > 4) mine.resize(4);
+  for (Seg x : mine) {
+    if (mirror) x.s.y = -x.s.y, x.e.y = -x.e.y;
+    for (const Seg& y : theirs) {
+      if (std::fabs(x.length - y.length) > 2 * t || x.length == 0 || y.length == 0) continue;
+      const Point u{(1 / x.length) * (x.e.x - x.s.x), (1 / x.length) * (x.e.y - x.s.y)};
+      const Point v{(1 / y.length) * (y.e.x - y.s.x), (1 / y.length) * (y.e.y - y.s.y)};
+      Rigid r{u.x * v.x + u.y * v.y, u.x * v.y - u.y * v.x, 0, 0, mirror};
+      r.tx = y.s.x - (r.cos * x.s.x - r.sin * x.s.y);
+      r.ty = y.s.y - (r.sin * x.s.x + r.cos * x.s.y);
+      if (std::any_of(out.begin(), out.end(), [&](const Rigid& k) {
+            return std::fabs(k.cos - r.cos) < 1e-12 && std::fabs(k.sin - r.sin) < 1e-12 &&
+                   std::fabs(k.tx - r.tx) < 1e-9 && std::fabs(k.ty - r.ty) < 1e-9;
+          }))
+        continue;
+      out.push_back(r);
+      if (out.size() >= 20000) return out;
+    }
+  }
+  std::stable_partition(out.begin() + 1, out.end(), [](const Rigid& r) { return !r.rotates(); });
+  return out;
+}
+
+Registration plain_register(const std::vector<Contour>& a, const Lists& b, bool mirror, double tolerance) {
+  const auto matched = [&](const Rigid& rigid) {
+    Lists laid;
+    for (const Contour& c : a) {
+      laid.emplace_back();
+      for (const Prim& p : c.prims) laid.back().push_back(apply(rigid, p));
+    }
+    return plain_match(laid, b, tolerance).size();
+  };
+  const auto placements = plain_candidates(a, b, mirror, tolerance);
+  Registration best{placements[0], matched(placements[0]), 1};
+  for (std::size_t i = 1; i < placements.size(); ++i) {
+    if (best.matched == a.size() && best.matched == b.size()) break;
+    const std::size_t k = matched(placements[i]);
+    if (k > best.matched) best.rigid = placements[i], best.matched = k;
+  }
+  return best;
+}
+
+enum class Outline { Closed, Open, None };
+
+// Holes of diameter 6 at pitch 10 in an n × m grid, inside a plate outline of the kind asked.
+std::vector<Contour> grid(int n, int m, Outline outline) {
+  std::vector<Contour> out;
+  const double w = 10.0 * n, h = 10.0 * m;
+  if (outline == Outline::Closed) out.push_back(rectangle(0, 0, w, h));
+  if (outline == Outline::Open)
+    out.push_back(contour({line(0, 0, w, 0), line(w, 0, w, h), line(w, h, 0, h)}, 0, 0, false));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < m; ++j) out.push_back(hole(5 + 10.0 * i, 5 + 10.0 * j, 6));
+  return out;
+}
+
+// A plate of random size with random holes and slots, some of them on a coarse grid so that
+// equal distances recur.
+std::vector<Contour> random_plate(std::mt19937& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double w = 40 + 100 * unit(random), h = 30 + 60 * unit(random);
+  std::vector<Contour> out{rectangle(0, 0, w, h)};
+  const int holes = static_cast<int>(random() % 9);
+  for (int i = 0; i < holes; ++i) {
+    const bool snapped = random() % 2 == 0;
+    const double x = snapped ? 5 + 5 * static_cast<double>(random() % 6) : 5 + (w - 10) * unit(random);
+    const double y = snapped ? 5 + 5 * static_cast<double>(random() % 4) : 5 + (h - 10) * unit(random);
+    out.push_back(hole(x, y, random() % 3 == 0 ? 3 : 2 + 2 * unit(random)));
+  }
+  if (random() % 3 == 0) {
+    const double x = 10 + (w - 20) * unit(random), y = 10 + (h - 20) * unit(random);
+    out.push_back(contour({line(x, y, x + 8, y), arc(x + 8, y + 2, 2, -90, 90), line(x + 8, y + 4, x, y + 4),
+                           arc(x, y + 2, 2, 90, 270)},
+                          36, 1));
+  }
+  return out;
+}
+
+// B: A placed anew, sometimes with one contour moved, all radii grown, or a contour gone.
+std::vector<Contour> changed(const std::vector<Contour>& a, std::mt19937& random) {
+  static const Rigid places[] = {Rigid::identity(), turn(0, 7, -3), turn(90, 50, 10), turn(180, 1, 2),
+                                 turn(33, -4, 9), turn(270, 0, 0, true)};
+  std::vector<Contour> b = mapped(a, places[random() % std::size(places)]);
+  switch (random() % 4) {
+    case 0: break;
+    case 1: {
+      Contour& c = b[random() % b.size()];
+      for (Prim& p : c.prims) p = apply(turn(0, 0.5, 0), p);
+      break;
+    }
+    case 2:
+      for (Contour& c : b)
+        for (Prim& p : c.prims)
+          if (auto* circle = std::get_if<Prim::Circle>(&p.variant)) circle->r += 0.01;
+      break;
+    case 3:
+      if (b.size() > 1) b.erase(b.begin() + static_cast<std::ptrdiff_t>(random() % b.size()));
+      break;
+  }
+  return b;
+}
+
+void expect_same(const std::vector<Contour>& a, const std::vector<Contour>& b, const std::string& what) {
+  const Lists first = lists_of(a), second = lists_of(b);
+  for (const bool mirror : {false, true}) {
+    const Registration fast = register_contours(a, second, mirror, 0.001);
+    const Registration plain = plain_register(a, second, mirror, 0.001);
+    EXPECT_EQ(fast.rigid, plain.rigid) << what << " mirror " << mirror;
+    EXPECT_EQ(fast.matched, plain.matched) << what << " mirror " << mirror;
+    EXPECT_EQ(candidates(a, second, mirror, 0.001), plain_candidates(a, second, mirror, 0.001))
+        << what << " mirror " << mirror;
+  }
+  EXPECT_EQ(match_contours(first, second, 0.001), plain_match(first, second, 0.001)) << what;
+}
+
+// A list that agrees with B in kinds and, kind by kind, in lengths, chords and radii may match;
+// one that cannot under any placement may not.
+TEST(Reachable, KindsLengthsAndRadii) {
+  const Lists b{{circle(0, 0, 3)},
+                {line(0, 0, 10, 0), line(10, 0, 10, 5), line(10, 5, 0, 5), line(0, 5, 0, 0)},
+                {arc(0, 0, 2, 0, 90), line(2, 0, 0, 2)}};
+  const Reachable reachable(b, 0.001, 1e-6);
+  struct Case {
+    const char* what;
+    std::vector<Prim> list;
+    bool may;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"the same hole elsewhere", {circle(50, 50, 3.0005)}, true},
+      {"a larger hole", {circle(0, 0, 3.01)}, false},
+      {"the rectangle turned and drawn backwards",
+       {line(0, 0, 0, 10), line(0, 10, -5, 10), line(-5, 10, -5, 0), line(-5, 0, 0, 0)}, true},
+      {"a longer rectangle", {line(0, 0, 11, 0), line(11, 0, 11, 5), line(11, 5, 0, 5), line(0, 5, 0, 0)},
+       false},
+      {"the arc and its chord mirrored", {line(0, 0, 2, 2), arc(9, 9, 2, 180, 270)}, true},
+      {"three lines", {line(0, 0, 10, 0), line(10, 0, 10, 5), line(10, 5, 0, 5)}, false},
+      {"a radius that is not a number", {circle(0, 0, nan)}, true},
+      {"a chain", {Prim{Prim::Curve{{{0, 0}, {1, 1}}}}}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reachable.may_match(c.list), c.may) << c.what;
+}
+
+TEST(RegistrationDifferential, RandomPlates) {
+  std::mt19937 random(20261231);
+  for (int round = 0; round < 300; ++round) {
+    auto a = random_plate(random);
+    if (round % 3 == 0 && a.size() > 2) a.erase(a.begin());  // no outline: holes and slots alone
+    expect_same(a, changed(a, random), "round " + std::to_string(round));
+  }
+}
+
+TEST(RegistrationDifferential, HoleGrids) {
+  std::mt19937 random(7);
+  for (const Outline outline : {Outline::Closed, Outline::Open, Outline::None})
+    for (const auto& [n, m] : {std::pair{1, 1}, {2, 2}, {3, 3}, {5, 5}, {4, 6}, {7, 7}, {12, 12}})
+      for (int round = 0; round < 4; ++round) {
+        const auto a = grid(n, m, outline);
+        expect_same(a, changed(a, random),
+                    std::to_string(n) + "x" + std::to_string(m) + " outline " +
+                        std::to_string(static_cast<int>(outline)) + " round " + std::to_string(round));
+      }
+}
+
+}  // namespace
+}  // namespace kavrin_compare

@@ -1,0 +1,47 @@
+#pragma once
+// The comparisons of a run's drawing pairs, each pair compared once: the pairing's verification
+// keeps the comparison of a pair of large drawings, and the drawing changes of the position that
+// pairs them take the kept one instead of comparing again. Comparing is a pure function of the two
+// read drawings and the tolerances, so a kept comparison is the one a new call would give.
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "kavrin_compare/compare.hpp"
+#include "kavrin_engine/side/side_data.hpp"
+#include "kavrin_model/contract/tolerance.hpp"
+
+namespace kavrin_engine {
+
+class Comparisons {
+ public:
+  // Drawings with fewer contours than this between them compare quickly: they are not kept.
+  static constexpr std::size_t worth_keeping = 64;
+  // The most contours the kept comparisons may stand for together, so that what is kept stays
+  // bounded whatever the number of pairs verified.
+  static constexpr std::size_t most_kept = 4'000'000;
+
+  explicit Comparisons(const kavrin_model::contract::ToleranceProfile& tolerance)
+      : tolerances_(kavrin_compare::Tolerances::of(tolerance)) {}
+
+  // The comparison of a with b, kept for a later take when worth it. The reference holds until
+  // the next call.
+  const kavrin_compare::Comparison& of(const Loaded::Read& a, const Loaded::Read& b);
+  // The comparison of a with b: the kept one, handed over, or a new one.
+  kavrin_compare::Comparison take(const Loaded::Read& a, const Loaded::Read& b);
+
+ private:
+  using Pair = std::pair<const Loaded::Read*, const Loaded::Read*>;
+  static std::size_t contours(const Loaded::Read& a, const Loaded::Read& b) {
+    return a.analysis.contours.size() + b.analysis.contours.size();
+  }
+  kavrin_compare::Comparison compare(const Loaded::Read& a, const Loaded::Read& b) const;
+
+  kavrin_compare::Tolerances tolerances_;
+  std::map<Pair, kavrin_compare::Comparison> kept_;
+  std::size_t kept_contours_ = 0;
+  kavrin_compare::Comparison last_;  // what `of` answered when it kept nothing
+};
+
+}  // namespace kavrin_engine
