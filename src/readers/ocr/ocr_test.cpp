@@ -6,6 +6,7 @@
 
 #include "kavrin_model/json/codec.hpp"
 #include "kavrin_readers/ocr.hpp"
+#include "kavrin_sheets/ocr.hpp"
 #include "painter.hpp"
 #include "programs.hpp"
 
@@ -66,6 +67,8 @@ TEST(OcrWords, CleanedClippedAndRounded) {
   EXPECT_EQ(words[3].confidence, 100);
   EXPECT_EQ(words[4].text, std::string(80, 'x'));
   std::string answer = ok_answer("tesseract", words);
+  ASSERT_TRUE(kavrin_sheets::ocr::interpret(answer, 100, 50));
+  EXPECT_EQ(kavrin_sheets::ocr::interpret(answer, 100, 50)->size(), 5u);
   EXPECT_NE(answer.find("\"c\":96.3,"), std::string::npos) << answer;
   EXPECT_NE(answer.find("\"b\":[0,0,100,50]"), std::string::npos) << answer;
 
@@ -122,6 +125,7 @@ TEST(OcrProgram, BlankWindowHasNoWords) {
   const Reading r = parse(*answer);
   EXPECT_EQ(r.status, "ok");
   EXPECT_TRUE(r.keys.empty());
+  EXPECT_TRUE(kavrin_sheets::ocr::interpret(*answer, 600, 150));
 }
 
 TEST(OcrProgram, ReadsPaintedDimensionText) {
@@ -143,6 +147,9 @@ TEST(OcrProgram, ReadsPaintedDimensionText) {
     }
   }
   EXPECT_EQ(testing::ask_program(KAVRIN_OCR_PROGRAM, pgm), answer);
+  const auto words = kavrin_sheets::ocr::interpret(*answer, window.picture.w, window.picture.h);
+  ASSERT_TRUE(words);
+  EXPECT_EQ(words->size(), r.keys.size());
 }
 
 }  // namespace

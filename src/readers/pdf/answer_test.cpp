@@ -7,6 +7,7 @@
 
 #include "answer_view.hpp"
 #include "fixtures.hpp"
+#include "interpreted.hpp"
 #include "pdf_writer.hpp"
 
 namespace kavrin_readers::pdf {
@@ -16,8 +17,11 @@ using testing::AnswerView;
 using testing::writer_fixture;
 using Numbers = std::vector<double>;
 
+// The answer, checked as the sheets module reads it.
 AnswerView read(const std::string& pdf) {
-  AnswerView view(answer(pdf));
+  const std::string bytes = answer(pdf);
+  testing::interpreted(pdf, bytes);
+  AnswerView view(bytes);
   EXPECT_TRUE(view.framed);
   EXPECT_EQ(view.text("format"), "kavrin.pdf/1");
   EXPECT_EQ(view.text("reader"), "mupdf 1.21.1");
@@ -46,7 +50,7 @@ TEST(PdfAnswer, ErrorsAndWholeDocuments) {
     const AnswerView view = read(c.pdf);
     EXPECT_EQ(view.status(), c.status) << c.error;
     EXPECT_EQ(view.error(), c.error);
-    if (c.status == "ok") EXPECT_EQ(view.page_count(), c.pages);
+    EXPECT_EQ(view.page_count(), c.pages);
   }
 }
 
@@ -228,10 +232,19 @@ TEST(PdfAnswer, AnswersPastTheSizeLimitAreTooLarge) {
   EXPECT_EQ(answer_limit(UINT64_MAX / 8), UINT64_MAX);
 }
 
-TEST(PdfAnswer, SameInputSameAnswer) {
+TEST(PdfAnswer, EveryFixtureReadsAsTheSheetsModuleReadsIt) {
   for (const auto& fixture : testing::writer_fixtures()) {
-    EXPECT_EQ(answer(fixture.pdf), answer(fixture.pdf)) << fixture.name;
+    const std::string bytes = answer(fixture.pdf);
+    EXPECT_EQ(bytes, answer(fixture.pdf)) << fixture.name;  // the same on every run
+    SCOPED_TRACE(fixture.name);
+    testing::interpreted(fixture.pdf, bytes);
   }
+  // "%PDF-" from offset 1019 still counts as a PDF, from 1020 it does not.
+  EXPECT_TRUE(testing::interpreted(writer_fixture("junk-1019"), answer(writer_fixture("junk-1019"))));
+  const auto turned = testing::interpreted(writer_fixture("rotate-450"), answer(writer_fixture("rotate-450")));
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->pages[0].turn, 90);
+  EXPECT_NEAR(turned->pages[0].width, 842 * 25.4 / 72, 1e-9);
 }
 
 }  // namespace

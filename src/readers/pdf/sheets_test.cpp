@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "answer_view.hpp"
+#include "interpreted.hpp"
+#include "kavrin_sheets/text.hpp"
+#include "kavrin_sheets/title.hpp"
 #include "kavrin_readers/pdf.hpp"
 #include "painter.hpp"
 #include "programs.hpp"
@@ -32,14 +35,40 @@ TEST(PdfSheets, VectorSheetGivesItsTitleBlockAndLineWork) {
   const AnswerView view(*answer);
   ASSERT_EQ(view.status(), "ok");
   const auto texts = texts_of(view);
-  for (const char* s : {"S235JR", "KV-1001", "B", "3 mm", "1:1", "Werkstoff / Material",
-                        "Maßstab / Scala", "\xc3\x98" "10 H7", "M8x1.25", "Ra 3.2",
+ for (const char* s : {"S235JR", "KV-1001", "B", "3 mm", "1:1", "Werkstoff", "Maßstab", "\xc3\x98" "10 H7", "M8x1.25", "Ra 3.2",
                         "\xc2\xb1" "0.1", "Krawędzie stępione."}) {
     EXPECT_TRUE(has(texts, s)) << s << " in " << ::testing::PrintToString(texts);
   }
   EXPECT_GT(view.list("paths").size(), 20u);
   EXPECT_NEAR(AnswerView::numbers(view.page(), "box")[2], 420 * 72 / 25.4, 0.01);
   EXPECT_EQ(*answer, pdf::answer(pdf));
+
+  // The page model checks out against what was painted.
+  const auto document = testing::interpreted(pdf, *answer);
+  ASSERT_TRUE(document);
+  const kavrin_sheets::Page& page = document->pages.at(0);
+  EXPECT_EQ(page.kind, kavrin_sheets::PageKind::Drawn);
+  EXPECT_NEAR(page.width, 420, 0.01);
+  EXPECT_NEAR(page.height, 297, 0.01);
+}
+
+TEST(PdfSheets, TitleBlocksReadInEveryLanguage) {
+  using kavrin_sheets::title::TitleField;
+  for (const char* language : {"de", "en", "fr", "it", "es", "pl"}) {
+    const std::string pdf = testing::sheet_pdf({.language = language});
+    const auto document = testing::interpreted(pdf, pdf::answer(pdf));
+    ASSERT_TRUE(document) << language;
+    const auto& texts = document->pages.at(0).texts;
+    const auto title = kavrin_sheets::title::read(kavrin_sheets::text::lines(texts));
+    for (const auto& [field, value] : {std::pair{TitleField::Material, "S235JR"},
+                                       std::pair{TitleField::Revision, "B"},
+                                       std::pair{TitleField::Number, "KV-1001"}}) {
+      const auto said = title.said(field);
+      ASSERT_EQ(said.kind, kavrin_sheets::title::Said::Kind::One)
+          << language << " " << kavrin_sheets::title::name_of(field);
+      EXPECT_EQ(said.first->value, value) << language;
+    }
+  }
 }
 
 TEST(PdfSheets, ScansAreOnePictureFillingThePage) {
@@ -75,6 +104,10 @@ TEST(PdfSheets, ScansAreOnePictureFillingThePage) {
                                     [](char p) { return static_cast<unsigned char>(p) < 128; });
     EXPECT_GT(dark, 1000);
     EXPECT_LT(dark, static_cast<long>(view.rasters.size() / 10));
+    const auto document = testing::interpreted(c.pdf, *answer);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pages[0].kind, kavrin_sheets::PageKind::Scan);
+    EXPECT_TRUE(document->pages[0].images[0].grey.has_value());
   }
 }
 

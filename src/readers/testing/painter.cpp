@@ -51,6 +51,28 @@ void dimension(cairo_t* cr, double x0, double x1, double y, const std::string& l
   text(cr, (x0 + x1) / 2 - 6, y - 1.2, 3.5, label);
 }
 
+// The title block's labels in the sheet's language: number, material, thickness, scale, sheet,
+// date, revision, name.
+const char* const* labels(const std::string& language) {
+  static const char* const kLabels[][8] = {
+      {"Zeichnungsnummer", "Werkstoff", "Blechdicke", "Maßstab", "Blatt", "Datum", "Revision",
+       "Benennung"},
+      {"Drawing number", "Material", "Thickness", "Scale", "Sheet", "Date", "Revision", "Title"},
+      {"Numéro de plan", "Matériau", "Épaisseur", "Échelle", "Feuille", "Date", "Révision",
+       "Désignation"},
+      {"Numero disegno", "Materiale", "Spessore", "Scala", "Foglio", "Data", "Revisione",
+       "Denominazione"},
+      {"Número de plano", "Material", "Espesor", "Escala", "Hoja", "Fecha", "Revisión",
+       "Denominación"},
+      {"Numer rysunku", "Materiał", "Grubość", "Podziałka", "Arkusz", "Data", "Rewizja", "Nazwa"},
+  };
+  const char* languages[] = {"de", "en", "fr", "it", "es", "pl"};
+  for (int i = 0; i < 6; ++i) {
+    if (language == languages[i]) return kLabels[i];
+  }
+  throw std::invalid_argument("no labels in " + language);
+}
+
 void title_block(cairo_t* cr, double right, double bottom, const Sheet& s) {
   const double w = 180, h = 40, x = right - w, y = bottom - h;
   cairo_set_line_width(cr, 0.35);
@@ -58,19 +80,13 @@ void title_block(cairo_t* cr, double right, double bottom, const Sheet& s) {
   cairo_stroke(cr);
   for (int row = 1; row < 4; ++row) line(cr, x, y + row * 10, right, y + row * 10);
   line(cr, x + 90, y, x + 90, bottom);
-  struct Field {
-    const char* label;
-    std::string value;
-  } fields[] = {
-      {"Zeichnungsnummer / Drawing no.", s.number}, {"Werkstoff / Material", s.material},
-      {"Blechdicke / Épaisseur", s.thickness + " mm"}, {"Maßstab / Scala", s.scale},
-      {"Blatt / Hoja", "1/1"}, {"Datum / Data", s.date},
-      {"Revision / Révision", s.revision}, {"Benennung / Nazwa", "Halter"},
-  };
+  const char* const* label = labels(s.language);
+  const std::string values[] = {s.number, s.material, s.thickness + " mm", s.scale,
+                                "1/1",    s.date,     s.revision,          "Halter"};
   for (int i = 0; i < 8; ++i) {
     const double fx = x + (i % 2) * 90 + 1.5, fy = y + (i / 2) * 10;
-    text(cr, fx, fy + 3.2, 2.2, fields[i].label);
-    text(cr, fx, fy + 8.4, 3.5, fields[i].value);
+    text(cr, fx, fy + 3.2, 2.2, label[i]);
+    text(cr, fx, fy + 8.4, 3.5, values[i]);
   }
 }
 

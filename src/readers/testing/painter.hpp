@@ -22,6 +22,7 @@ struct Sheet {
   double width = 120;  // the part's outline, mm
   double height = 80;
   bool a3 = true;      // A3 landscape, else A4 landscape
+  std::string language = "de";  // of the title block's labels: de, en, fr, it, es or pl
 };
 
 // The sheet as a one-page vector PDF, byte for byte the same on every run.
