@@ -52,8 +52,10 @@ function(kavrin_fuzz name source)
 endfunction()
 
 # An engine-core module: the library <name> from every .cpp below the current folder (tests and
-# fuzz targets excepted), its public headers in include/, and the test program <name>_tests from
-# every *_test.cpp. DEPS are the modules it builds on.
+# fuzz targets excepted), its public headers in include/, the test program <name>_tests from
+# every *_test.cpp, and the program <name>_consumers from the *_consumers_test.cpp files, which
+# check the files the module writes with the programs users open them in (CTest label
+# "consumers"). DEPS are the modules it builds on.
 function(kavrin_core_module name)
   cmake_parse_arguments(M "" "" "DEPS;TEST_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
