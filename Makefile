@@ -38,6 +38,7 @@ fuzz: deps
 # 2 (review) are outcomes, anything else fails the target.
 demo: build
 	scripts/make-examples
+	build/bin/kavrin-sample-sheets examples deliveries
 	rm -rf out/demo && mkdir -p out
 	@status=0; build/bin/kavrin compare examples/quote examples/order --output out/demo --formats json \
 	  || status=$$?; \

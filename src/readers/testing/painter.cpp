@@ -85,6 +85,10 @@ void title_block(cairo_t* cr, double right, double bottom, const Sheet& s) {
                                 "1/1",    s.date,     s.revision,          "Halter"};
   for (int i = 0; i < 8; ++i) {
     const double fx = x + (i % 2) * 90 + 1.5, fy = y + (i / 2) * 10;
+    if (s.labels_inline) {
+      text(cr, fx, fy + 6.5, 3.5, std::string(label[i]) + ": " + values[i]);
+      continue;
+    }
     text(cr, fx, fy + 3.2, 2.2, label[i]);
     text(cr, fx, fy + 8.4, 3.5, values[i]);
   }
@@ -113,8 +117,8 @@ void part(cairo_t* cr, const Sheet& s) {
   cairo_restore(cr);
   dimension(cr, x, x + s.width, y - 10, std::to_string(static_cast<int>(s.width)));
   char hole[32];
-  std::snprintf(hole, sizeof hole, "\xc3\x98%g H7", s.hole);
-  text(cr, x + 12, y + s.height / 2 - s.hole / 2 - 3, 3.5, hole);
+  std::snprintf(hole, sizeof hole, "\xc3\x98%g %s", s.hole, s.fit.c_str());
+  text(cr, x + 12, y + s.height / 2 - s.hole / 2 - 3, 3.5, s.hole_text.empty() ? hole : s.hole_text);
   text(cr, x, y + s.height + 12, 3.5, "M8x1.25");
   text(cr, x + 30, y + s.height + 12, 3.5, "Ra 3.2");
   text(cr, x + 60, y + s.height + 12, 3.5, "\xc2\xb1" "0.1");

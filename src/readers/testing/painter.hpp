@@ -23,6 +23,9 @@ struct Sheet {
   double height = 80;
   bool a3 = true;      // A3 landscape, else A4 landscape
   std::string language = "de";  // of the title block's labels: de, en, fr, it, es or pl
+  std::string fit = "H7";       // of the holes
+  std::string hole_text{};      // the holes' dimension as painted; empty: Ø, the diameter, the fit
+  bool labels_inline = false;   // each title-block value on its label's line ("Revision: B")
 };
 
 // The sheet as a one-page vector PDF, byte for byte the same on every run.

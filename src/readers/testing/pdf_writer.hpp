@@ -63,6 +63,9 @@ std::string behind_junk(std::string_view pdf, std::size_t junk);
 // it) or only an owner password (opening needs none).
 std::string encrypted(std::string_view pdf, std::string_view user, std::string_view owner);
 
+// The document saved again by MuPDF, every page given /Rotate `rotate` unless it is 0.
+std::string saved_by_mupdf(std::string_view pdf, int rotate = 0);
+
 // zlib's deflate of `data`.
 std::string deflate(std::string_view data);
 

@@ -25,7 +25,7 @@ Grey degrade(const Grey& picture, double dpi, const Degrading& how);
 struct Embedding {
   bool rotate_90 = false;     // the page says /Rotate 90
   bool one_bit = false;       // a 1-bit picture, dark below 128
-  std::string invisible_text; // a text layer in render mode 3
+  std::string invisible_text{};  // a text layer in render mode 3
 };
 
 // A one-page PDF whose page is the picture at `dpi`, as one Flate image.
