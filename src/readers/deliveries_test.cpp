@@ -197,8 +197,11 @@ TEST(Deliveries, WithoutAPdfReaderSheetsPairByNameAndBytesOnly) {
     EXPECT_NE(m.status, contract::Status::Modified);
   }
   // The renamed sheet, saved again, has neither its name nor its bytes in common.
-  EXPECT_FALSE(match_of(r, "holder-2004.pdf")->before);
-  EXPECT_EQ(match_of(r, "fit.pdf")->before, "fit.pdf");
+  const contract::Match* renamed = match_of(r, "holder-2004.pdf");
+  const contract::Match* fit = match_of(r, "fit.pdf");
+  ASSERT_TRUE(renamed && fit);
+  EXPECT_FALSE(renamed->before);
+  EXPECT_EQ(fit->before, "fit.pdf");
 }
 
 }  // namespace
