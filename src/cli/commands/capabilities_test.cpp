@@ -7,6 +7,8 @@ namespace kavrin {
 namespace {
 
 using testing::Scratch;
+using testing::contents;
+using testing::put;
 using testing::run;
 
 std::string document(bool dwg, bool pdf, bool scanned) {
@@ -32,21 +34,40 @@ std::string document(bool dwg, bool pdf, bool scanned) {
 
 TEST(Capabilities, FollowTheReaderProgramsPresent) {
   Scratch scratch;
-  // kavrin-dwg is built beside kavrin.
+  // A copy of the program in a folder without the reader programs that the build puts beside it.
+  const std::string alone = scratch / "kavrin";
+  put(alone, contents(KAVRIN_PROGRAM), 0755);
   struct Case {
     std::vector<std::string> env;
     bool dwg, pdf, scanned;
   } cases[] = {
-      {{}, true, false, false},
+      {{}, false, false, false},
       {{"KAVRIN_DWG_READER=/tmp"}, false, false, false},
-      {{"KAVRIN_PDF_READER=/bin/true", "KAVRIN_OCR_READER=/bin/true"}, true, true, true},
-      {{"KAVRIN_PDF_READER=/bin/true"}, true, true, false},
-      {{"KAVRIN_OCR_READER=/bin/true"}, true, false, false},
-      {{"KAVRIN_PDF_READER=/tmp", "KAVRIN_OCR_READER=/bin/true"}, true, false, false},
+      {{"KAVRIN_PDF_READER=/bin/true", "KAVRIN_OCR_READER=/bin/true"}, false, true, true},
+      {{"KAVRIN_PDF_READER=/bin/true"}, false, true, false},
+      {{"KAVRIN_OCR_READER=/bin/true"}, false, false, false},
+      {{"KAVRIN_PDF_READER=/tmp", "KAVRIN_OCR_READER=/bin/true"}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const auto ran = run(scratch, {"capabilities", "--json"}, c.env, "", alone);
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out, document(c.dwg, c.pdf, c.scanned)) << ::testing::PrintToString(c.env);
+  }
+}
+
+TEST(Capabilities, FindTheReaderProgramsOfTheBuild) {
+  Scratch scratch;
+  struct Case {
+    std::vector<std::string> env;
+    bool dwg, pdf, scanned;
+  } cases[] = {
+      {{}, true, true, true},  // kavrin-dwg, kavrin-pdf and kavrin-ocr are built beside kavrin
+      {{"KAVRIN_PDF_READER="}, true, false, false},
+      {{"KAVRIN_OCR_READER="}, true, true, false},
+      {{"KAVRIN_DWG_READER=/tmp"}, false, true, true},
   };
   for (const Case& c : cases) {
     const auto ran = run(scratch, {"capabilities", "--json"}, c.env);
-    EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.out, document(c.dwg, c.pdf, c.scanned)) << ::testing::PrintToString(c.env);
   }
 }
