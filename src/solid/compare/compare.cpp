@@ -59,7 +59,11 @@ std::int64_t key_entry(double v) {
 struct MemoKey {
   std::uint32_t part_a, part_b;
   std::array<std::int64_t, 12> relative;
-  auto operator<=>(const MemoKey&) const = default;
+  bool operator<(const MemoKey& o) const {
+    if (part_a != o.part_a) return part_a < o.part_a;
+    if (part_b != o.part_b) return part_b < o.part_b;
+    return std::lexicographical_compare(relative.begin(), relative.end(), o.relative.begin(), o.relative.end());
+  }
 };
 
 MemoKey memo_key(std::uint32_t part_a, const Placement& pa, std::uint32_t part_b, const Placement& pb) {
