@@ -5,6 +5,8 @@
 #include <string>
 
 #include "kavrin_cli/sidecar.hpp"
+#include "kavrin_sheets/answer.hpp"
+#include "kavrin_sheets/testing/answers.hpp"
 #include "scratch.hpp"
 
 namespace kavrin::sidecar {
@@ -64,6 +66,24 @@ TEST(Read, EachReaderAsksItsProgram) {
   ocr::Sidecar ocr{program, 30};
   EXPECT_EQ(ocr.read("pgm"), "answer:pgm");
   EXPECT_EQ(ocr.read(std::string(MIB, 'x')), std::nullopt);  // 7 bytes over its 1 MiB
+}
+
+// The PDF reader program as the sheets' reader: its answer read into a document, a failure as no
+// answer.
+TEST(Read, PdfProgramAsTheSheetsReader) {
+  testing::Scratch folder;
+  kavrin_sheets::testing::PdfAnswer built;
+  built.pages[0].texts = {kavrin_sheets::testing::text_at("A", 10, 10)};
+  const std::string answer = folder.file("answer", built.bytes());
+  pdf::Sidecar good{folder.script("good", "exec /bin/cat " + answer), std::nullopt};
+  auto document = kavrin_sheets::read(good, kavrin_sheets::testing::kPdf);
+  ASSERT_TRUE(document.ok());
+  ASSERT_EQ(document->pages.size(), 1u);
+  EXPECT_EQ(document->pages[0].texts[0].text, "A");
+  pdf::Sidecar failing{folder.script("failing", "/bin/cat " + answer + "; exit 1"), std::nullopt};
+  auto none = kavrin_sheets::read(failing, kavrin_sheets::testing::kPdf);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error(), kavrin_sheets::PdfError::NoAnswer);
 }
 
 }  // namespace

@@ -301,6 +301,43 @@ Result<Value, Error> TextReader::parse_value() { return parse_any(false); }
 
 Result<Value, Error> TextReader::parse_buffered() { return parse_any(true); }
 
+Status<Error> TextReader::skip_value() {
+  const int c = peek_byte();
+  switch (c) {
+    case -1: return fail(syntax_here("EOF while parsing a value"));
+    case 'n': ++index_; return parse_ident("ull");
+    case 't': ++index_; return parse_ident("rue");
+    case 'f': ++index_; return parse_ident("alse");
+    case '"': {
+      KAVRIN_TRY(parse_string());
+      return Ok{};
+    }
+    case '[': {
+      KAVRIN_TRY(enter_array());
+      for (bool first = true;; first = false) {
+        KAVRIN_TRY_ASSIGN(more, next_element(first));
+        if (!more) return Ok{};
+        KAVRIN_TRY(skip_value());
+      }
+    }
+    case '{': {
+      KAVRIN_TRY(enter_object());
+      for (bool first = true;; first = false) {
+        KAVRIN_TRY_ASSIGN(key, next_key(first));
+        if (!key) return Ok{};
+        KAVRIN_TRY(colon());
+        KAVRIN_TRY(skip_value());
+      }
+    }
+    default:
+      if (c == '-' || is_digit(c)) {
+        KAVRIN_TRY(parse_number());
+        return Ok{};
+      }
+      return fail(syntax_past("expected value"));
+  }
+}
+
 Result<Value, Error> TextReader::parse_any(bool document_order) {
   const int c = peek_byte();
   switch (c) {

@@ -76,6 +76,23 @@ TEST(TextReader, AcceptsWhatTheGrammarAllows) {
   }
 }
 
+// Skipping a value checks it as strictly as parsing: the same error at the same place.
+TEST(TextReader, SkipRefusesWhatParseRefuses) {
+  const auto skipped = [](std::string_view text) -> std::string {
+    TextReader reader(text);
+    auto skip = reader.skip_value();
+    if (!skip.ok()) return skip.error().display();
+    auto end = reader.finish();
+    return end.ok() ? "ok" : end.error().display();
+  };
+  for (const char* text : {"", "1 2", "01", "1e400", "{\"a\" 1}", "{\"a\":1,}", "[1 2]", "[,1]",
+                           "nul", "\"a\\x\"", "\"\\ud800x\"", "\"a\xFF\"", "{\"a\":[1,{\"b\":tru}]}",
+                           " {\"a\" : [ 1 , 2.5e3 , true , null, \"\\u00e9\" ] }\n", "-0"}) {
+    EXPECT_EQ(skipped(text), error_of(text)) << text;
+  }
+  EXPECT_EQ(skipped(std::string(128, '[')), error_of(std::string(128, '[')));
+}
+
 TEST(TextReader, NestingBudget) {
   EXPECT_EQ(error_of(std::string(127, '[') + std::string(127, ']')), "ok");
   EXPECT_EQ(error_of(std::string(128, '[')), "recursion limit exceeded at line 1 column 128");

@@ -88,6 +88,14 @@ const Catalogs& catalogs() {
   return instance;
 }
 
+const std::string* text_of(const Catalogs& table, std::size_t index, std::string_view key) {
+  for (const std::size_t at : {index, english}) {
+    const auto found = table[at].find(key);
+    if (found != table[at].end()) return &found->second;
+  }
+  return nullptr;
+}
+
 std::size_t catalog_loads() { return loads.load(); }
 
 }  // namespace kavrin_report::text

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kavrin_model/json/write.hpp"
+#include "kavrin_report/text/message.hpp"
 
 namespace {
 
@@ -116,6 +117,24 @@ TEST(Catalogs, EnglishHoldsEveryKeyTheReportsUse) {
       {"code", 160}, {"completeness", 3}, {"cost", 14}, {"report", 90},
       {"status", 6}, {"summary", 2},      {"ui", 38}};
   EXPECT_EQ(families, expected);
+}
+
+TEST(Catalogs, AKeyMissingInOneLanguageFallsBackToEnglish) {
+  kavrin_report::text::Catalogs table;
+  table[0] = {{"k", "{n, plural, one {# file} other {# files}}"}, {"only.en", "x"}};
+  table[1] = {{"k", "{n, plural, one {# Datei} other {# Dateien}}"}};
+  using kavrin_report::text::text_of;
+  EXPECT_EQ(*text_of(table, 1, "k"), "{n, plural, one {# Datei} other {# Dateien}}");
+  EXPECT_EQ(*text_of(table, 1, "only.en"), "x");
+  EXPECT_EQ(text_of(table, 1, "nowhere"), nullptr);
+  EXPECT_EQ(text_of(table, 0, "nowhere"), nullptr);
+  // A fallback text is formatted in the requested language (message does this with the index
+  // it looked up in).
+  const kavrin_report::text::Params params{{"n", 1234.5}};
+  kavrin_report::text::Parser german("de", params);
+  auto formatted = german.run(*text_of(table, 5, "k"));
+  ASSERT_TRUE(formatted.ok());
+  EXPECT_EQ(formatted->text, "1.234,5 files");
 }
 
 TEST(LocaleIndex, LanguagePartUpToTheFirstUnderscoreOrHyphen) {

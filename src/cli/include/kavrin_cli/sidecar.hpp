@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "kavrin_io_dwg/read.hpp"
+#include "kavrin_sheets/model.hpp"
+#include "kavrin_sheets/ocr.hpp"
 
 namespace kavrin::sidecar {
 
@@ -68,28 +70,34 @@ struct Sidecar final : kavrin_io_dwg::Reader {
 
 namespace kavrin::pdf {
 
-struct Sidecar {
+struct Sidecar final : kavrin_sheets::Reader {
+  Sidecar(std::string program_path, std::optional<std::uint64_t> limit_seconds)
+      : program(std::move(program_path)), seconds(limit_seconds) {}
+
   std::string program;
   std::optional<std::uint64_t> seconds;  // KAVRIN_PDF_SECONDS; else 60 s + 2 s per whole MiB
 
   static std::optional<Sidecar> find();
   // The limits for an input of n bytes; answers of at most 64 × n + 256 MiB (saturating).
   sidecar::Bounds bounds(std::uint64_t input_size) const;
-  std::optional<std::string> read(std::string_view pdf);
+  std::optional<std::string> read(std::string_view pdf) override;
 };
 
 }  // namespace kavrin::pdf
 
 namespace kavrin::ocr {
 
-struct Sidecar {
+struct Sidecar final : kavrin_sheets::ocr::Recogniser {
+  Sidecar(std::string program_path, std::uint64_t limit_seconds)
+      : program(std::move(program_path)), seconds(limit_seconds) {}
+
   std::string program;
   std::uint64_t seconds = 30;  // KAVRIN_OCR_SECONDS or 30
 
   static std::optional<Sidecar> find();
   // The limits for a picture of any size: its seconds, answers of at most 1 MiB.
   sidecar::Bounds bounds(std::uint64_t input_size) const;
-  std::optional<std::string> read(std::string_view pgm);
+  std::optional<std::string> read(std::string_view pgm) override;
 };
 
 }  // namespace kavrin::ocr

@@ -25,6 +25,8 @@ class TextReader {
   // The same, with every object in document order and its repeated keys kept: the value a
   // union's reader holds back while it looks for the tag or tries its variants.
   Result<Value, Error> parse_buffered();
+  // Reads over one whole value, checked as strictly as parse_value, without building it.
+  Status<Error> skip_value();
   // Fails with "trailing characters" unless only white space is left.
   Status<Error> finish();
 

@@ -29,6 +29,9 @@ std::size_t locale_index(std::string_view locale);
 // wait), the same table afterwards. A stored text that does not read is fatal.
 const Catalogs& catalogs();
 
+// The text of `key` in catalogue `index`, else in English; null when neither holds it.
+const std::string* text_of(const Catalogs& table, std::size_t index, std::string_view key);
+
 // The stored JSON text of a catalogue, as compiled in.
 std::string_view stored_catalog(std::size_t index);
 

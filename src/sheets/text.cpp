@@ -1,0 +1,263 @@
+#include "kavrin_sheets/text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+#include "kavrin_geom/angle.hpp"
+#include "kavrin_geom/numeric.hpp"
+#include "kavrin_text/unicode.hpp"
+
+namespace kavrin_sheets::text {
+namespace {
+
+using kavrin_geom::max_skip_nan;
+using kavrin_geom::min_skip_nan;
+using kavrin_geom::total_order_less;
+
+constexpr std::string_view kDiameter = "\xC3\x98";  // Ø
+
+// Three-way comparison by the IEEE total order.
+int order(double a, double b) {
+  return total_order_less(a, b) ? -1 : total_order_less(b, a) ? 1 : 0;
+}
+
+struct Item {
+  const Text* text;
+  double along, across;
+};
+
+struct Open {
+  Line line;
+  double end;
+  double across;
+};
+
+std::vector<std::string_view> tokens(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0, i = 0;
+  while (i < text.size()) {
+    const auto c = kavrin_text::read_utf8(text.substr(i));
+    if (kavrin_text::is_white_space(c.code_point)) {
+      if (i > start) out.push_back(text.substr(start, i - start));
+      start = i + c.length;
+    }
+    i += c.length;
+  }
+  if (i > start) out.push_back(text.substr(start, i - start));
+  return out;
+}
+
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+bool fit_class(std::string_view t, std::string_view line) {
+  std::size_t letters = 0;
+  while (letters < t.size() && letters < 2 && ascii_letter(t[letters])) ++letters;
+  if (letters == 0) return false;
+  const std::string_view digits = t.substr(letters);
+  if (digits.empty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), ascii_digit))
+    return false;
+  const int value = digits.size() == 1 ? digits[0] - '0' : (digits[0] - '0') * 10 + digits[1] - '0';
+  if (value < 1 || value > 18) return false;
+  return contains(line, kDiameter) || (t[0] != 'A' && t[0] != 'M' && t[0] != 'R');
+}
+
+bool thread(std::string_view t, std::string_view line) {
+  if (!t.starts_with('M')) return false;
+  std::string_view part = t.substr(1);
+  std::size_t cut = part.size();
+  for (std::string_view by : {"x", "X", "\xC3\x97"}) cut = std::min(cut, part.find(by));
+  part = part.substr(0, cut);
+  return !part.empty() && ascii_digit(part[0]) &&
+         std::all_of(part.begin(), part.end(),
+                     [](char c) { return ascii_digit(c) || c == '.' || c == ','; }) &&
+         !contains(line, kDiameter);
+}
+
+bool dimension(std::string_view t) {
+  while (!t.empty() && (t.front() == 'R' || t.front() == 'r' || t.front() == '(')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ')' || t.back() == ',' || t.back() == ';')) t.remove_suffix(1);
+  bool any = false;
+  while (true) {
+    std::size_t cut = t.size(), width = 0;
+    for (std::string_view by : {"x", "X", "\xC3\x97"}) {
+      const std::size_t at = t.find(by);
+      if (at < cut) cut = at, width = by.size();
+    }
+    const std::string_view piece = t.substr(0, cut);
+    if (!piece.empty()) {
+      if (!number(piece)) return false;
+      any = true;
+    }
+    if (cut == t.size()) return any;
+    t.remove_prefix(cut + width);
+  }
+}
+
+Statement kind_of(std::string_view t, std::string_view p, std::string_view line) {
+  if (contains(t, "\xC2\xB1") || p.ends_with("\xC2\xB1")) return Statement::Tolerance;
+  if ((t.starts_with('+') || t.starts_with('-')) && number(t)) return Statement::Tolerance;
+  if (!t.starts_with('+') && !t.starts_with('-') && thread(t, line)) return Statement::Thread;
+  if (fit_class(t, line)) return Statement::Fit;
+  if (p == "Ra" || p == "Rz" || p == "Rt" || t == "Ra" || t == "Rz" || t == "Rt")
+    return Statement::Surface;
+  if (t.starts_with(kDiameter) || (p == kDiameter && number(t))) return Statement::Diameter;
+  if (dimension(t)) return Statement::Dimension;
+  return Statement::Note;
+}
+
+// The smallest kind among the tokens of `a` that `b` lacks, or none.
+std::optional<Statement> one_side(std::string_view a, std::string_view b) {
+  std::unordered_map<std::string_view, std::size_t> pool;
+  for (std::string_view t : tokens(b)) ++pool[t];
+  std::optional<Statement> best;
+  std::string_view previous;
+  for (std::string_view t : tokens(a)) {
+    auto found = pool.find(t);
+    if (found != pool.end() && found->second > 0) {
+      --found->second;
+    } else {
+      const Statement k = kind_of(t, previous, a);
+      if (!best || k < *best) best = k;
+    }
+    previous = t;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::size_t characters(std::string_view utf8) {
+  std::size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+double angle_apart(double a, double b) {
+  const double d = std::fmod(std::fabs(a - b), 360.0);
+  return std::min(d, 360.0 - d);
+}
+
+std::string plain(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool pending = false;
+  while (!text.empty()) {
+    const auto c = kavrin_text::read_utf8(text);
+    const std::string_view bytes = text.substr(0, c.length);
+    text.remove_prefix(c.length);
+    if (kavrin_text::is_white_space(c.code_point)) {
+      pending = !out.empty();
+      continue;
+    }
+    if (pending) out += ' ';
+    pending = false;
+    switch (c.code_point) {
+      case 0x2010: case 0x2011: case 0x2013: case 0x2212: out += '-'; break;
+      case 0x00F8: case 0x2205: case 0x2300: out += kDiameter; break;
+      default: out += bytes;
+    }
+  }
+  return out;
+}
+
+bool number(std::string_view t) {
+  while (true) {
+    if (t.ends_with('"') || t.ends_with('\'')) t.remove_suffix(1);
+    else if (t.ends_with("\xC2\xB0")) t.remove_suffix(2);
+    else break;
+  }
+  while (t.ends_with("mm")) t.remove_suffix(2);
+  if (t.starts_with('+') || t.starts_with('-')) t.remove_prefix(1);
+  return std::any_of(t.begin(), t.end(), ascii_digit) &&
+         std::all_of(t.begin(), t.end(), [](char c) { return ascii_digit(c) || c == '.' || c == ','; });
+}
+
+Statement changed(std::string_view a, std::string_view b) {
+  const auto from_a = one_side(a, b);
+  const auto from_b = one_side(b, a);
+  if (!from_a && !from_b) return Statement::Note;
+  if (!from_a) return *from_b;
+  if (!from_b) return *from_a;
+  return std::min(*from_a, *from_b);
+}
+
+std::vector<Line> lines(const std::vector<Text>& texts) {
+  std::vector<Item> items;
+  items.reserve(texts.size());
+  for (const Text& t : texts) {
+    const double a = t.angle * kavrin_geom::radians_per_degree;
+    const double c = std::cos(a), s = std::sin(a);
+    items.push_back(Item{&t, t.x * c + t.y * s, t.y * c - t.x * s});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& p, const Item& q) {
+    if (int o = order(p.text->angle, q.text->angle)) return o < 0;
+    if (int o = order(q.across, p.across)) return o < 0;
+    return total_order_less(p.along, q.along);
+  });
+
+  std::vector<Open> open;
+  for (const Item& item : items) {
+    const Text& t = *item.text;
+    std::string piece = plain(t.text);
+    if (piece.empty()) continue;
+    const double a = t.angle * kavrin_geom::radians_per_degree;
+    const double c = std::cos(a), s = std::sin(a);
+    const double w = t.width, h = t.size;
+    const double xs[4] = {t.x, t.x + w * c, t.x - h * s, t.x + w * c - h * s};
+    const double ys[4] = {t.y, t.y + w * s, t.y + h * c, t.y + w * s + h * c};
+    Box box{xs[0], ys[0], xs[0], ys[0]};
+    for (int k = 1; k < 4; ++k) {
+      box[0] = min_skip_nan(box[0], xs[k]);
+      box[1] = min_skip_nan(box[1], ys[k]);
+      box[2] = max_skip_nan(box[2], xs[k]);
+      box[3] = max_skip_nan(box[3], ys[k]);
+    }
+    const double end = item.along + w;
+
+    Open* joined = nullptr;
+    double gap = 0, v = 0;
+    for (std::size_t k = open.size(); k-- > 0;) {
+      Open& o = open[k];
+      v = std::max(o.line.size, t.size);
+      gap = item.along - o.end;
+      if (angle_apart(o.line.angle, t.angle) < kAngleDegrees &&
+          std::fabs(o.across - item.across) <= kAcross * v &&
+          std::min(o.line.size, t.size) >= kLeastSize * v && gap >= -kGapBefore * v &&
+          gap <= kGapAfter * v) {
+        joined = &o;
+        break;
+      }
+    }
+    if (joined) {
+      if (gap > kSpace * v) joined->line.text += ' ';
+      joined->line.text += piece;
+      Box& b = joined->line.box;
+      b = {min_skip_nan(b[0], box[0]), min_skip_nan(b[1], box[1]), max_skip_nan(b[2], box[2]),
+           max_skip_nan(b[3], box[3])};
+      if (!std::isnan(end)) joined->end = max_skip_nan(joined->end, end);
+    } else {
+      open.push_back(Open{Line{std::move(piece), t.x, t.y, t.size, t.angle, box}, end, item.across});
+    }
+  }
+
+  std::vector<Line> out;
+  out.reserve(open.size());
+  for (Open& o : open) {
+    o.line.text = plain(o.line.text);
+    out.push_back(std::move(o.line));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Line& p, const Line& q) {
+    if (int o = order(q.y, p.y)) return o < 0;
+    if (int o = order(p.x, q.x)) return o < 0;
+    return p.text < q.text;
+  });
+  return out;
+}
+
+}  // namespace kavrin_sheets::text
