@@ -19,8 +19,9 @@ int hex_digit(char c) {
 
 }  // namespace
 
-// Lines and circles, the bulk of a drawing, hold nothing outside the entity.
-static_assert(sizeof(Entity) <= 96);
+// Lines and circles, the bulk of a drawing, hold nothing outside the entity, and the entity
+// itself is small in the native build (the WebAssembly library lays out its variant otherwise).
+static_assert(sizeof(void*) != 8 || sizeof(Entity) <= 96);
 
 NameId Names::intern(std::string_view text) {
   if (last_ < texts_.size() && texts_[last_] == text) return last_;
