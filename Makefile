@@ -1,7 +1,8 @@
 # The project's commands (see README.md). Every step stops at the first error.
 SHELL := bash
 .SHELLFLAGS := -euo pipefail -c
-JOBS := $(shell nproc)
+JOBS ?= $(shell nproc)
+export JOBS
 
 .PHONY: deps build test bench wasm-check fuzz demo
 

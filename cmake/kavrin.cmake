@@ -22,11 +22,16 @@ function(kavrin_test name)
   if(NOT KAVRIN_TESTS OR KAVRIN_CORE_ONLY)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${KAVRIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60)
+  if(T_LABELS)
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS "${T_LABELS}")
+  else()
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # Fuzz targets: built only in a clang build configured with KAVRIN_FUZZ=ON (scripts/fuzz).
@@ -47,16 +52,25 @@ function(kavrin_fuzz name source)
 endfunction()
 
 # An engine-core module: the library <name> from every .cpp below the current folder (tests and
-# fuzz targets excepted), its public headers in include/, and the test program <name>_tests from
-# every *_test.cpp. DEPS are the modules it builds on.
+# fuzz targets excepted), its public headers in include/, the test program <name>_tests from
+# every *_test.cpp, and the program <name>_consumers from the *_consumers_test.cpp files, which
+# check the files the module writes with the programs users open them in (CTest label
+# "consumers"). DEPS are the modules it builds on.
 function(kavrin_core_module name)
   cmake_parse_arguments(M "" "" "DEPS;TEST_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$|/fuzz/")
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(consumers ${tests})
+  list(FILTER consumers INCLUDE REGEX "_consumers_test\\.cpp$")
+  list(FILTER tests EXCLUDE REGEX "_consumers_test\\.cpp$")
   kavrin_core_library(${name} ${sources})
   target_link_libraries(${name} PUBLIC ${M_DEPS})
   if(tests)
     kavrin_test(${name}_tests SOURCES ${tests} LIBS ${name} ${M_TEST_LIBS})
+  endif()
+  if(consumers)
+    kavrin_test(${name}_consumers SOURCES ${consumers} LIBS ${name} ${M_TEST_LIBS}
+                LABELS consumers)
   endif()
 endfunction()

@@ -1,7 +1,9 @@
 #include "checksums.hpp"
 
-#include <algorithm>
 #include <array>
+
+#include "kavrin_zip/adler32.hpp"
+#include "kavrin_zip/crc32.hpp"
 
 namespace kavrin_io_dwg::integrity {
 namespace {
@@ -19,11 +21,6 @@ constexpr std::array<T, 256> reflected_table(T polynomial) {
 }
 
 constexpr auto kCrc16Table = reflected_table<std::uint16_t>(0xA001);
-constexpr auto kCrc32Table = reflected_table<std::uint32_t>(0xEDB88320u);
-
-constexpr std::uint32_t kModulus = 65521;
-// The most bytes after which the sums, starting below 65536, still fit 32 bits.
-constexpr std::size_t kReduceEvery = 5552;
 
 }  // namespace
 
@@ -35,26 +32,10 @@ std::uint16_t crc16(std::uint16_t seed, std::string_view bytes) {
   return crc;
 }
 
-std::uint32_t crc32(std::string_view bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (char c : bytes) crc = kCrc32Table[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
+std::uint32_t crc32(std::string_view bytes) { return kavrin_zip::crc32(bytes); }
 
 std::uint32_t page_checksum(std::uint32_t seed, std::string_view bytes) {
-  std::uint32_t sum1 = seed & 0xFFFF;
-  std::uint32_t sum2 = seed >> 16;
-  while (!bytes.empty()) {
-    const std::size_t chunk = std::min(bytes.size(), kReduceEvery);
-    for (char c : bytes.substr(0, chunk)) {
-      sum1 += static_cast<unsigned char>(c);
-      sum2 += sum1;
-    }
-    sum1 %= kModulus;
-    sum2 %= kModulus;
-    bytes.remove_prefix(chunk);
-  }
-  return sum1 | (sum2 << 16);
+  return kavrin_zip::adler32(bytes, seed);
 }
 
 }  // namespace kavrin_io_dwg::integrity

@@ -45,7 +45,13 @@ const Arg* Parser::find(std::string_view name) const {
 
 TextResult<Parser::Formatted> Parser::run(std::string_view text,
                                           std::optional<double> branch_number) {
-  const bool branch = branch_number.has_value();
+  if (!branch_number) return run_text(text, nullptr);
+  const std::string hash = number(locale_codes[locale_], 3, *branch_number);
+  return run_text(text, &hash);
+}
+
+TextResult<Parser::Formatted> Parser::run_text(std::string_view text, const std::string* hash) {
+  const bool branch = hash != nullptr;
   const std::string_view locale = locale_codes[locale_];
   std::string out;
   std::size_t i = 0;
@@ -61,7 +67,7 @@ TextResult<Parser::Formatted> Parser::run(std::string_view text,
         out += c;
         ++i;
       } else if (c == '#') {
-        out += number(locale, 3, *branch_number);
+        out += *hash;
         ++i;
       } else {
         return Formatted{std::move(out), i};
@@ -108,6 +114,7 @@ TextResult<Parser::Formatted> Parser::run(std::string_view text,
 TextResult<std::size_t> Parser::plural(std::string_view text, std::size_t start, double value,
                                        std::string& out) {
   const std::string_view category = plural_name(plural_category(locale_, value));
+  const std::string hash = number(locale_codes[locale_], 3, value);
   std::optional<std::string> chosen, fallback;
   std::size_t at = start;
   for (;;) {
@@ -119,7 +126,7 @@ TextResult<std::size_t> Parser::plural(std::string_view text, std::size_t start,
     const std::string_view selector = kavrin_text::trim_white_space(text.substr(at, open - at));
     if (depth_ == max_depth) return fail(TextError::syntax(text));
     ++depth_;
-    auto branch = run(text.substr(open + 1), value);
+    auto branch = run_text(text.substr(open + 1), &hash);
     --depth_;
     if (!branch.ok()) return fail(std::move(branch).error());
     if (selector == category) {

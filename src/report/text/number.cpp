@@ -2,6 +2,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "kavrin_report/text/catalogs.hpp"
@@ -37,19 +38,24 @@ std::string number(std::string_view locale, int decimals, double value) {
   const std::size_t d = static_cast<std::size_t>(std::clamp(decimals, 0, exact_digits));
 
   // The exact decimal expansion, correctly rounded at the 40th fraction digit; 1e308 takes 350
-  // characters.
+  // characters. A whole number below 2^53 is its integer digits, written directly.
   std::array<char, 400> buffer;
-  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                     std::fabs(value), std::chars_format::fixed, exact_digits);
+  const double magnitude = std::fabs(value);
+  const bool whole = magnitude < 9007199254740992.0 && std::floor(magnitude) == magnitude;
+  const auto written =
+      whole ? std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                            static_cast<std::uint64_t>(magnitude))
+            : std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                            std::chars_format::fixed, exact_digits);
   if (written.ec != std::errc()) kavrin_model::fatal("a double's expansion fits 400 characters");
   const std::string_view expansion(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
-  const std::size_t point = expansion.find('.');
+  const std::size_t point = whole ? expansion.size() : expansion.find('.');
 
   // Integer digits and the kept fraction digits, then half up on the one next digit.
   std::string digits(expansion.substr(0, point));
-  digits.append(expansion.substr(point + 1, d));
+  if (!whole) digits.append(expansion.substr(point + 1, d));
   std::size_t integer_digits = point;
-  if (d < exact_digits && expansion[point + 1 + d] >= '5') {
+  if (!whole && d < exact_digits && expansion[point + 1 + d] >= '5') {
     std::size_t at = digits.size();
     while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
     if (at == 0) {

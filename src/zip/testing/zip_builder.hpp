@@ -42,6 +42,27 @@ inline std::string deflate_raw(std::string_view data, int level = Z_DEFAULT_COMP
   return out;
 }
 
+// zlib's inflate of a raw deflate stream: the reference decoder for our own encoder.
+inline std::string inflate_raw(std::string_view data) {
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) throw std::runtime_error("inflateInit2 failed");
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  std::string out;
+  int status = Z_OK;
+  char buffer[1 << 16];
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+    if (status == Z_BUF_ERROR && z.avail_in == 0) break;
+  }
+  inflateEnd(&z);
+  if (status != Z_STREAM_END) throw std::runtime_error("zlib could not inflate the stream");
+  return out;
+}
+
 inline std::uint32_t zlib_crc32(std::string_view data) {
   return static_cast<std::uint32_t>(
       ::crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));

@@ -93,6 +93,8 @@ class Parser {
   TextResult<Formatted> run(std::string_view text, std::optional<double> branch_number = {});
 
  private:
+  // Formats `text`; inside a branch, "#" is written as `hash`.
+  TextResult<Formatted> run_text(std::string_view text, const std::string* hash);
   const Arg* find(std::string_view name) const;
   TextResult<std::size_t> plural(std::string_view text, std::size_t start, double value,
                                  std::string& out);

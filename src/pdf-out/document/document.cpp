@@ -1,0 +1,317 @@
+#include <cmath>
+#include <numbers>
+
+#include "font_objects.hpp"
+#include "kavrin_model/utf8.hpp"
+#include "kavrin_pdf_out/document.hpp"
+#include "objects.hpp"
+#include "syntax.hpp"
+
+namespace kavrin_pdf_out {
+
+using kavrin_model::fail;
+using kavrin_model::Ok;
+
+namespace {
+
+struct Font {
+  Face face;
+  std::vector<char32_t> text_of;  // per glyph, the character it was drawn for
+};
+
+// The graphics state a page's content has set so far, so that each operator is written only
+// when its value changes.
+struct Graphics {
+  std::optional<Rgb> fill, stroke;
+  std::optional<float> width, miter_limit;
+  std::optional<LineCap> cap;
+  std::optional<LineJoin> join;
+  std::optional<std::vector<float>> dash;
+  float dash_phase = 0;
+};
+
+struct Page {
+  float width, height;
+  std::string content;
+  std::vector<bool> fonts;  // by font id: used on this page
+  Graphics graphics;
+};
+
+void colour(std::string& out, Rgb c, const char* op) {
+  for (std::uint8_t v : {c.r, c.g, c.b}) {
+    syntax::number(out, static_cast<float>(v) / 255.0f);
+    out.push_back(' ');
+  }
+  out.append(op);
+  out.push_back('\n');
+}
+
+bool finite_stroke(const Stroke& s) {
+  bool finite = std::isfinite(s.width) && std::isfinite(s.miter_limit) &&
+                std::isfinite(s.dash_phase);
+  for (float d : s.dash) finite = finite && std::isfinite(d);
+  return finite;
+}
+
+}  // namespace
+
+struct Document::State {
+  std::vector<Font> fonts;
+  std::vector<Page> pages;
+  Info info;
+  std::string error;  // the first misuse, reported by finish
+
+  Page* page() {
+    if (pages.empty()) {
+      if (error.empty()) error = "drawing before the first page";
+      return nullptr;
+    }
+    return &pages.back();
+  }
+  void point(Page& page, Point p) {
+    syntax::number(page.content, p.x);
+    page.content.push_back(' ');
+    syntax::number(page.content, page.height - p.y);
+    page.content.push_back(' ');
+  }
+};
+
+Document::Document() : state_(std::make_unique<State>()) {}
+Document::~Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+
+kavrin_model::Result<FontId, FontError> Document::add_font(std::string_view bytes,
+                                                           std::uint32_t index) {
+  auto face = Face::from_bytes(bytes, index);
+  if (!face) return fail(std::move(face).error());
+  const std::size_t glyphs = face->glyph_count();
+  state_->fonts.push_back({std::move(face).value(), std::vector<char32_t>(glyphs, objects::kUnused)});
+  return static_cast<FontId>(state_->fonts.size() - 1);
+}
+
+const Face& Document::face(FontId font) const { return state_->fonts.at(font).face; }
+
+void Document::set_info(Info info) { state_->info = std::move(info); }
+
+kavrin_model::Status<std::string> Document::begin_page(float width, float height) {
+  if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0)) {
+    return fail(std::string("page size"));
+  }
+  state_->pages.push_back({width, height, {}, std::vector<bool>(state_->fonts.size()), {}});
+  return Ok{};
+}
+
+void Document::draw_path(const Path& path, const std::optional<Fill>& fill,
+                         const std::optional<Stroke>& stroke) {
+  Page* page = state_->page();
+  if (!page || path.steps_ == 0 || !path.finite_ || (!fill && !stroke) ||
+      (stroke && !finite_stroke(*stroke))) {
+    return;
+  }
+  std::string& out = page->content;
+  Graphics& g = page->graphics;
+  if (fill && g.fill != fill->colour) {
+    colour(out, fill->colour, "rg");
+    g.fill = fill->colour;
+  }
+  if (stroke) {
+    if (g.stroke != stroke->colour) {
+      colour(out, stroke->colour, "RG");
+      g.stroke = stroke->colour;
+    }
+    if (g.width != stroke->width) {
+      syntax::number(out, stroke->width);
+      out.append(" w\n");
+      g.width = stroke->width;
+    }
+    if (g.miter_limit != stroke->miter_limit) {
+      syntax::number(out, stroke->miter_limit);
+      out.append(" M\n");
+      g.miter_limit = stroke->miter_limit;
+    }
+    if (g.cap != stroke->cap) {
+      out.append(std::to_string(static_cast<int>(stroke->cap)) + " J\n");
+      g.cap = stroke->cap;
+    }
+    if (g.join != stroke->join) {
+      out.append(std::to_string(static_cast<int>(stroke->join)) + " j\n");
+      g.join = stroke->join;
+    }
+    if (g.dash != stroke->dash || g.dash_phase != stroke->dash_phase) {
+      out.push_back('[');
+      for (std::size_t i = 0; i < stroke->dash.size(); ++i) {
+        if (i > 0) out.push_back(' ');
+        syntax::number(out, stroke->dash[i]);
+      }
+      out.append("] ");
+      syntax::number(out, stroke->dash_phase);
+      out.append(" d\n");
+      g.dash = stroke->dash;
+      g.dash_phase = stroke->dash_phase;
+    }
+  }
+  std::size_t p = 0;
+  for (Path::Op op : path.ops_) {
+    switch (op) {
+      case Path::Op::Move:
+        state_->point(*page, path.points_[p++]);
+        out.append("m\n");
+        break;
+      case Path::Op::Line:
+        state_->point(*page, path.points_[p++]);
+        out.append("l\n");
+        break;
+      case Path::Op::Curve:
+        for (int k = 0; k < 3; ++k) state_->point(*page, path.points_[p++]);
+        out.append("c\n");
+        break;
+      case Path::Op::Close:
+        out.append("h\n");
+        break;
+    }
+  }
+  out.append(fill && stroke ? "B\n" : fill ? "f\n" : "S\n");
+}
+
+void Document::draw_text(Point at, FontId font, float size, std::string_view text, Rgb fill,
+                         float rotation_deg) {
+  Page* page = state_->page();
+  if (!page) return;
+  if (font >= state_->fonts.size()) {
+    if (state_->error.empty()) state_->error = "text in a font that was not added";
+    return;
+  }
+  if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(size) ||
+      !std::isfinite(rotation_deg)) {
+    return;
+  }
+  Font& f = state_->fonts[font];
+  std::string glyphs;
+  while (!text.empty()) {
+    const auto c = kavrin_model::read_utf8(text);
+    text.remove_prefix(c.length);
+    const std::uint16_t glyph = f.face.glyph(c.code_point);
+    if (glyph == 0) continue;
+    if (f.text_of[glyph] == objects::kUnused) f.text_of[glyph] = c.code_point;
+    syntax::hex(glyphs, glyph, 4);
+  }
+  if (glyphs.empty()) return;
+  if (page->fonts.size() <= font) page->fonts.resize(font + 1);
+  page->fonts[font] = true;
+  std::string& out = page->content;
+  if (page->graphics.fill != fill) {
+    colour(out, fill, "rg");
+    page->graphics.fill = fill;
+  }
+  out.append("BT\n/F" + std::to_string(font) + " ");
+  syntax::number(out, size);
+  out.append(" Tf\n");
+  if (rotation_deg == 0) {
+    out.append("1 0 0 1 ");
+  } else {
+    const double turn = static_cast<double>(rotation_deg) * std::numbers::pi / 180.0;
+    const float cos = static_cast<float>(std::cos(turn)), sin = static_cast<float>(std::sin(turn));
+    for (float v : {cos, sin, -sin, cos}) {
+      syntax::number(out, v);
+      out.push_back(' ');
+    }
+  }
+  state_->point(*page, at);
+  out.append("Tm\n<" + glyphs + "> Tj\nET\n");
+}
+
+kavrin_model::Result<std::string, std::string> Document::finish() {
+  State& s = *state_;
+  if (!s.error.empty()) return fail(s.error);
+  if (s.pages.empty()) return fail(std::string("a document without pages"));
+
+  // Objects: catalog, page tree, information, each page and its content, each font drawn with.
+  constexpr std::uint32_t kCatalog = 1, kPages = 2, kInfo = 3, kFirstPage = 4;
+  const std::uint32_t first_font = kFirstPage + 2 * static_cast<std::uint32_t>(s.pages.size());
+  std::vector<std::uint32_t> font_object(s.fonts.size(), 0);
+  std::uint32_t next = first_font;
+  for (std::size_t f = 0; f < s.fonts.size(); ++f) {
+    for (const Page& page : s.pages) {
+      if (page.fonts.size() > f && page.fonts[f]) {
+        font_object[f] = next;
+        next += objects::kFontObjects;
+        break;
+      }
+    }
+  }
+
+  objects::Body body;
+  std::string& catalog = body.begin(kCatalog);
+  catalog.append("<< /Type /Catalog /Pages ");
+  objects::reference(catalog, kPages);
+  catalog.append(" >>");
+  body.end();
+
+  std::string& tree = body.begin(kPages);
+  tree.append("<< /Type /Pages /Kids [");
+  for (std::size_t i = 0; i < s.pages.size(); ++i) {
+    tree.push_back(' ');
+    objects::reference(tree, kFirstPage + 2 * static_cast<std::uint32_t>(i));
+  }
+  tree.append(" ] /Count " + std::to_string(s.pages.size()) + " >>");
+  body.end();
+
+  std::string& info = body.begin(kInfo);
+  info.append("<<");
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"Title", &s.info.title}, {"Creator", &s.info.creator}, {"Producer", &s.info.producer}};
+  for (const auto& [key, value] : texts) {
+    if (value->empty()) continue;
+    info.append(" /");
+    info.append(key);
+    info.push_back(' ');
+    syntax::text_string(info, *value);
+  }
+  if (s.info.created) {
+    const DateTime& t = *s.info.created;
+    std::string date = "D:";
+    for (auto [value, digits] : {std::pair{t.year, 4}, {t.month, 2}, {t.day, 2}, {t.hour, 2},
+                                 {t.minute, 2}, {t.second, 2}}) {
+      const std::string text = std::to_string(value);
+      date.append(text.size() < static_cast<std::size_t>(digits) ? digits - text.size() : 0, '0');
+      date.append(text);
+    }
+    info.append(" /CreationDate ");
+    syntax::text_string(info, date + "+00'00'");
+  }
+  info.append(" >>");
+  body.end();
+
+  for (std::size_t i = 0; i < s.pages.size(); ++i) {
+    const Page& page = s.pages[i];
+    const std::uint32_t number = kFirstPage + 2 * static_cast<std::uint32_t>(i);
+    std::string& out = body.begin(number);
+    out.append("<< /Type /Page /Parent ");
+    objects::reference(out, kPages);
+    out.append(" /MediaBox [0 0 ");
+    syntax::number(out, page.width);
+    out.push_back(' ');
+    syntax::number(out, page.height);
+    out.append("] /Resources << /Font <<");
+    for (std::size_t f = 0; f < page.fonts.size(); ++f) {
+      if (!page.fonts[f]) continue;
+      out.append(" /F" + std::to_string(f) + " ");
+      objects::reference(out, font_object[f]);
+    }
+    out.append(" >> >> /Contents ");
+    objects::reference(out, number + 1);
+    out.append(" >>");
+    body.end();
+    body.stream(number + 1, "", page.content);
+  }
+
+  for (std::size_t f = 0; f < s.fonts.size(); ++f) {
+    if (font_object[f] == 0) continue;
+    objects::embed_font(body, font_object[f], s.fonts[f].face, static_cast<std::uint32_t>(f),
+                        s.fonts[f].text_of);
+  }
+  return std::move(body).finish(kCatalog, kInfo);
+}
+
+}  // namespace kavrin_pdf_out

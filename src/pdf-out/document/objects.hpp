@@ -1,0 +1,33 @@
+#pragma once
+// The body of a PDF file: numbered objects, their offsets for the cross-reference table, and
+// streams compressed with FlateDecode.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavrin_pdf_out::objects {
+
+class Body {
+ public:
+  Body();
+
+  // Starts object `number`, which must be the next one; `end` closes it.
+  std::string& begin(std::uint32_t number);
+  void end();
+  // Object `number` as a stream: `dictionary` holds the entries besides the filter and length.
+  void stream(std::uint32_t number, std::string_view dictionary, std::string_view data);
+
+  // The file: body, cross-reference table and trailer, which names objects `root` and `info`.
+  std::string finish(std::uint32_t root, std::uint32_t info) &&;
+
+ private:
+  std::string out_;
+  std::vector<std::size_t> offsets_;
+};
+
+// "n 0 R"
+void reference(std::string& out, std::uint32_t number);
+
+}  // namespace kavrin_pdf_out::objects

@@ -1,0 +1,28 @@
+# The six font faces of the PDF output: checked against SHA256SUMS at configure time and embedded
+# unchanged into <target> as kavrin_report::pdf::font_file_<face>(); the licence goes beside the
+# programs, which carry the fonts.
+function(kavrin_embed_fonts target)
+  set(package ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/node_modules/@fontsource/ibm-plex-sans)
+  file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SHA256SUMS lines)
+  set(face 0)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^([0-9a-f]+)  (.+)$" matched "${line}")
+    set(digest ${CMAKE_MATCH_1})
+    set(file ${package}/${CMAKE_MATCH_2})
+    if(NOT EXISTS ${file})
+      message(FATAL_ERROR "font file ${file} is missing: run scripts/install-deps")
+    endif()
+    file(SHA256 ${file} actual)
+    if(NOT actual STREQUAL digest)
+      message(FATAL_ERROR "font file ${file} is not the pinned one: run scripts/install-deps")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    kavrin_embed(${target} ${file} kavrin_report::pdf::font_file_${face})
+    math(EXPR face "${face} + 1")
+  endforeach()
+  if(NOT face EQUAL 6)
+    message(FATAL_ERROR "SHA256SUMS of the fonts must list six files")
+  endif()
+  configure_file(${package}/LICENSE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/IBM-Plex-Sans-LICENSE.txt
+                 COPYONLY)
+endfunction()
