@@ -29,17 +29,16 @@ Drawing outline_drawing(const Outline& outline) {
   d.units = kavrin_geom::units::Stated{kavrin_geom::DrawingUnit::Mm};
   constexpr double DEGREES = 180 / std::numbers::pi;
   for (const auto& piece : outline.pieces) {
-    kavrin_geom::Entity e;
-    e.layer = "CUT";
+    kavrin_geom::Shape shape;
     if (const auto* l = std::get_if<kavrin_solid::outline::Line>(&piece)) {
-      e.shape = kavrin_geom::shape::Line{{l->start.x, l->start.y}, {l->end.x, l->end.y}};
+      shape = kavrin_geom::shape::Line{{l->start.x, l->start.y}, {l->end.x, l->end.y}};
     } else if (const auto* c = std::get_if<kavrin_solid::outline::Circle>(&piece)) {
-      e.shape = kavrin_geom::shape::Circle{{c->centre.x, c->centre.y}, c->radius};
+      shape = kavrin_geom::shape::Circle{{c->centre.x, c->centre.y}, c->radius};
     } else {
       const auto& a = std::get<kavrin_solid::outline::Arc>(piece);
-      e.shape = kavrin_geom::shape::Arc{{a.centre.x, a.centre.y}, a.radius, a.start * DEGREES, a.end * DEGREES};
+      shape = kavrin_geom::shape::Arc{{a.centre.x, a.centre.y}, a.radius, a.start * DEGREES, a.end * DEGREES};
     }
-    d.entities.push_back(std::move(e));
+    d.entities.push_back(d.entity(std::move(shape), "CUT"));
   }
   return d;
 }
@@ -59,6 +58,8 @@ std::optional<Drawing> cut_outline(const Drawing& drawing, const kavrin_inspect:
   reduced.hidden_layers = drawing.hidden_layers;
   reduced.version = drawing.version;
   reduced.units = drawing.units;
+  reduced.names = drawing.names;
+  reduced.block_paths = drawing.block_paths;
   for (const std::uint64_t k : kept)
     if (k < drawing.entities.size()) reduced.entities.push_back(drawing.entities[k]);
   const auto again = kavrin_inspect::analyze(reduced, profile);
