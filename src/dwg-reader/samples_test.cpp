@@ -32,9 +32,9 @@ class Described final : public kavrin_io_dwg::Reader {
   std::string answer;
 };
 
-std::string key_of(const kavrin_geom::Entity& e) {
-  std::string key = e.handle.value_or("?");
-  for (const auto& b : e.block_path) key += " in " + b;
+std::string key_of(const kavrin_geom::Drawing& drawing, const kavrin_geom::Entity& e) {
+  std::string key = drawing.handle(e).value_or("?");
+  for (const auto b : drawing.block_path(e)) key += " in " + std::string(b);
   return key;
 }
 
@@ -44,7 +44,7 @@ std::map<std::string, const kavrin_geom::Entity*> by_key(const kavrin_geom::Draw
   std::map<std::string, const kavrin_geom::Entity*> out;
   std::map<std::string, int> seen;
   for (const auto& e : drawing.entities) {
-    const std::string key = key_of(e);
+    const std::string key = key_of(drawing, e);
     out[key + " #" + std::to_string(seen[key]++)] = &e;
   }
   return out;
@@ -95,8 +95,8 @@ void expect_equal_to_twin(const std::string& version) {
     ASSERT_NE(found, theirs.end()) << key;
     const kavrin_geom::Entity& t = *found->second;
     EXPECT_TRUE(e->shape == t.shape) << key;
-    EXPECT_EQ(e->layer, t.layer) << key;
-    EXPECT_EQ(e->linetype, t.linetype) << key;
+    EXPECT_EQ(ours.layer(*e), twin->layer(t)) << key;
+    EXPECT_EQ(ours.linetype(*e), twin->linetype(t)) << key;
     EXPECT_EQ(e->visible, t.visible) << key;
     EXPECT_EQ(e->paper_space, t.paper_space) << key;
   }
