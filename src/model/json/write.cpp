@@ -38,8 +38,8 @@ Digits shortest_digits(double value) {
   return d;
 }
 
-// Plain notation: all digits placed around the decimal point, whole values ending in ".0".
-void append_plain(std::string& out, const Digits& d) {
+// Plain notation: all digits placed around the decimal point, whole values ending in `whole_end`.
+void append_plain(std::string& out, const Digits& d, std::string_view whole_end = ".0") {
   const int n = d.count, e = d.exponent;
   if (e < 0) {
     out += "0.";
@@ -48,7 +48,7 @@ void append_plain(std::string& out, const Digits& d) {
   } else if (n - 1 <= e) {
     out.append(d.text, static_cast<std::size_t>(n));
     out.append(static_cast<std::size_t>(e + 1 - n), '0');
-    out += ".0";
+    out += whole_end;
   } else {
     out.append(d.text, static_cast<std::size_t>(e + 1));
     out += '.';
@@ -106,6 +106,14 @@ void write_f64(std::string& out, double value) {
   }
   out += d.exponent < 0 ? "e-" : "e+";
   write_u64(out, static_cast<std::uint64_t>(std::abs(d.exponent)));
+}
+
+bool write_plain_f64(std::string& out, double value) {
+  if (!std::isfinite(value)) return false;
+  if (std::signbit(value)) out += '-';
+  if (value == 0) out += '0';
+  else append_plain(out, shortest_digits(value), "");
+  return true;
 }
 
 void write_u64(std::string& out, std::uint64_t value) {

@@ -56,6 +56,24 @@ TEST(Write, NumberFormReadsBack) {
   }
 }
 
+TEST(Write, PlainShortestForm) {
+  const std::pair<double, const char*> cases[] = {
+      {3, "3"},           {2.5, "2.5"},       {-5, "-5"},   {1e15, "1000000000000000"},
+      {1e-7, "0.0000001"}, {-0.0, "-0"},      {0.1, "0.1"}, {0.035 * 100, "3.5000000000000004"},
+      {123456789012345680000.0, "123456789012345680000"}};
+  for (const auto& [value, text] : cases) {
+    std::string out;
+    EXPECT_TRUE(write_plain_f64(out, value));
+    EXPECT_EQ(out, text);
+  }
+  std::string out = "x";
+  EXPECT_FALSE(write_plain_f64(out, std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(write_plain_f64(out, std::nan("")));
+  EXPECT_EQ(out, "x");
+  EXPECT_TRUE(write_plain_f64(out, std::numeric_limits<double>::denorm_min()));
+  EXPECT_EQ(out.size(), 1 + 2 + 323 + 1u);  // "x", "0.", the zeros, "5"
+}
+
 TEST(Write, StringEscapes) {
   std::string out;
   write_string(out, std::string("q\"b\\t\tu\x1f/\x7f\xC3\xA9\b\f\n\r\0", 17));
