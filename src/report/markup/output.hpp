@@ -1,0 +1,47 @@
+#pragma once
+// What the SVG and DXF writers share: one growing text with numbers in the plain shortest form,
+// the sheet's size, and the carry of drawing A's points.
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "kavrin_model/json/write.hpp"
+#include "kavrin_report/drawing/geometry.hpp"
+#include "kavrin_report/markup/sheet.hpp"
+
+namespace kavrin_report::markup::detail {
+
+// Text with numbers; remembers whether a number to be written was not finite, so the writer can
+// refuse the whole file instead of writing one that no reader takes.
+struct Output {
+  std::string text;
+  bool broken = false;
+
+  Output& operator<<(std::string_view s) {
+    text += s;
+    return *this;
+  }
+  Output& operator<<(double v) {
+    if (!kavrin_model::json::write_plain_f64(text, v)) broken = true;
+    return *this;
+  }
+};
+
+// The larger of the sheet's width and height, at least 1 mm.
+inline double sheet_size(const Sheet& sheet) {
+  return std::max({sheet.max[0] - sheet.min[0], sheet.max[1] - sheet.min[1], 1.0});
+}
+
+// How the points of one shown drawing reach the sheet: drawing A by the placement, when there
+// is one; drawing B as it is.
+struct Carry {
+  const kavrin_model::contract::Transform* placement = nullptr;
+
+  drawing::Point operator()(drawing::Point p) const {
+    return placement ? drawing::carried(p, *placement) : p;
+  }
+  bool mirrored() const { return placement && placement->mirrored; }
+};
+
+}  // namespace kavrin_report::markup::detail
