@@ -1,7 +1,7 @@
 // The mark-up of one position with two drawings of 200,000 segments each (lines, arcs, circles
 // and curves of 8 points) and a placement that turns and mirrors: reading the views from their
 // JSON values, flattening their contours, and writing the SVG and DXF texts. Items are segments
-// (points for flatten).
+// (points for flatten); the writers report the peak heap beyond the views beside their output.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 
 #include "kavrin_report/drawing/geometry.hpp"
 #include "kavrin_report/markup/writers.hpp"
+#include "peak_heap.hpp"
 
 namespace {
 
@@ -106,6 +107,7 @@ BENCHMARK(BM_Flatten)->Unit(benchmark::kMillisecond);
 void BM_Svg(benchmark::State& state) {
   const auto markup = sheet();
   std::size_t size = 0;
+  const std::size_t before = peak_heap::reset();
   for (auto _ : state) {
     auto text = kavrin_report::markup::svg_document(markup);
     size = text ? text->size() : 0;
@@ -113,12 +115,14 @@ void BM_Svg(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 2 * kSegments));
   state.counters["output_MB"] = static_cast<double>(size) / 1e6;
+  state.counters["peak_extra_MB"] = peak_heap::extra_mb(before);
 }
 BENCHMARK(BM_Svg)->Unit(benchmark::kMillisecond);
 
 void BM_Dxf(benchmark::State& state) {
   const auto markup = sheet();
   std::size_t size = 0;
+  const std::size_t before = peak_heap::reset();
   for (auto _ : state) {
     auto text = kavrin_report::markup::dxf_document(markup);
     size = text ? text->size() : 0;
@@ -126,6 +130,7 @@ void BM_Dxf(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 2 * kSegments));
   state.counters["output_MB"] = static_cast<double>(size) / 1e6;
+  state.counters["peak_extra_MB"] = peak_heap::extra_mb(before);
 }
 BENCHMARK(BM_Dxf)->Unit(benchmark::kMillisecond);
 
