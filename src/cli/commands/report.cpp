@@ -27,14 +27,6 @@ Outcome<RunResult> earlier_result(const std::string& file, const kavrin_model::c
   return std::move(result).value();
 }
 
-// The match a mark-up draws: the first whose position key, or else whose id, is `key`.
-Outcome<std::string> position_of(const RunResult& result, const std::string& key) {
-  for (const auto& match : result.matches) {
-    if ((match.part_key && *match.part_key == key) || match.id.text() == key) return match.id.text();
-  }
-  return fail(usage("no position " + key));
-}
-
 Outcome<Format> format_of(const Args& args, const RunResult& result) {
   const std::string* given = args.value("--format");
   const std::string name = given ? *given : "pdf";

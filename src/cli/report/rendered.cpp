@@ -18,6 +18,13 @@ kavrin_report::Loader drawing_loader(const kavrin_model::contract::RunSpec& spec
   };
 }
 
+Outcome<std::string> position_of(const kavrin_model::contract::RunResult& result, const std::string& key) {
+  for (const auto& match : result.matches) {
+    if ((match.part_key && *match.part_key == key) || match.id.text() == key) return match.id.text();
+  }
+  return kavrin_model::fail(usage("no position " + key));
+}
+
 Outcome<std::string> rendered(kavrin_report::Request request, const kavrin_model::contract::RunSpec& spec,
                               const kavrin_report::Loader& loader) {
   auto bytes = kavrin_report::produce(std::move(request), spec, loader);

@@ -76,5 +76,22 @@ TEST(Rendered, AnAnonymousReportLoadsNoDrawing) {
   EXPECT_EQ(table.error(), failed("write: no table changes"));
 }
 
+TEST(PositionOf, PositionKeyOrIdInMatchOrder) {
+  contract::RunResult result;
+  const char* ids[] = {"m_aaaaaaaaaaaaaaaaaaaaaaaaab", "m_aaaaaaaaaaaaaaaaaaaaaaaaac"};
+  for (const char* id : ids) {
+    contract::Match match;
+    match.id = *contract::MatchId::from_text(id);
+    result.matches.push_back(match);
+  }
+  // The key of the first match is the id of the second: the earlier match wins.
+  result.matches[0].part_key = ids[1];
+  EXPECT_EQ(*position_of(result, ids[1]), ids[0]);
+  EXPECT_EQ(*position_of(result, ids[0]), ids[0]);
+  const auto missing = position_of(result, "KV-1");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), usage("no position KV-1"));
+}
+
 }  // namespace
 }  // namespace kavrin

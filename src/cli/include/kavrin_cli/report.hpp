@@ -7,6 +7,7 @@
 
 #include "kavrin_cli/complaint.hpp"
 #include "kavrin_engine/package/package.hpp"
+#include "kavrin_model/contract/run_result.hpp"
 #include "kavrin_model/contract/run_spec.hpp"
 #include "kavrin_report/request.hpp"
 
@@ -19,6 +20,10 @@ namespace kavrin {
 kavrin_report::Loader drawing_loader(const kavrin_model::contract::RunSpec& spec,
                                      const kavrin_engine::package::Package& a,
                                      const kavrin_engine::package::Package& b);
+
+// The match identifier of the position a mark-up draws: the first match whose position key, or
+// else whose id, is `key`; "no position KEY" (usage) when none is.
+Outcome<std::string> position_of(const kavrin_model::contract::RunResult& result, const std::string& key);
 
 // The bytes of the report the request asks for. A write failure of the reports is a "failed"
 // complaint, every other refusal a "usage" one, with the error's display text.
