@@ -3,7 +3,7 @@
 // ezdxf, the tables and the JSON document in Python.
 #include <gtest/gtest.h>
 
-#include "kavrin_zip/testing/consumer.hpp"
+#include "consumer.hpp"
 #include "program_run.hpp"
 
 namespace kavrin {

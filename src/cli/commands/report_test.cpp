@@ -1,36 +1,23 @@
 // The report command end to end, and the reports of a run folder.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include "dxf_plate.hpp"
 #include "kavrin_model/contract/run_result.hpp"
 #include "kavrin_model/json/codec.hpp"
 #include "program_run.hpp"
+#include "two_plates.hpp"
 
 namespace kavrin {
 namespace {
 
-using kavrin_inspect::testing::plate;
 using testing::contents;
+using testing::mode_of;
 using testing::put;
 using testing::run;
 using testing::Scratch;
 namespace json = kavrin_model::json;
 
-// A quote and an order: one plate the same, one with a larger hole.
-struct Deliveries {
-  Scratch scratch;
-  std::string a = scratch / "a";
-  std::string b = scratch / "b";
-  Deliveries() {
-    ::mkdir(a.c_str(), 0755);
-    ::mkdir(b.c_str(), 0755);
-    put(a + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
-    put(b + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
-    put(a + "/hole.dxf", plate(200, 80).hole(50, 40, 10).dxf());
-    put(b + "/hole.dxf", plate(200, 80).hole(50, 40, 10.5).dxf());
-  }
+// The deliveries reported with more options.
+struct Deliveries : testing::Deliveries {
   std::vector<std::string> report(std::vector<std::string> more) const {
     std::vector<std::string> args{"report", a, b};
     args.insert(args.end(), more.begin(), more.end());
@@ -39,12 +26,6 @@ struct Deliveries {
 };
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-mode_t mode_of(const std::string& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
 
 // The id of the match of `file` in the result the program writes for the deliveries.
 std::string match_of(const Deliveries& d, const std::string& file) {

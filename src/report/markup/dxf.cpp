@@ -155,10 +155,7 @@ std::optional<std::string> dxf_document(const Sheet& sheet) {
 
 model::ReportResult<std::string> dxf(const model::Input& input, const model::Report& report,
                                      std::string_view position) {
-  KAVRIN_TRY_ASSIGN(markup, sheet(input, report, position));
-  std::optional<std::string> text = dxf_document(markup);
-  if (!text) return kavrin_model::fail(model::ReportError::unavailable("size"));
-  return std::move(*text);
+  return detail::file_of(input, report, position, dxf_document);
 }
 
 }  // namespace kavrin_report::markup

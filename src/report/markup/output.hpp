@@ -1,8 +1,9 @@
 #pragma once
 // What the SVG and DXF writers share: one growing text with numbers in the plain shortest form,
-// the sheet's size, and the carry of drawing A's points.
+// the sheet's size, the carry of drawing A's points, and the file made of a position's sheet.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,16 @@ struct Carry {
   }
   bool mirrored() const { return placement && placement->mirrored; }
 };
+
+// The file of the sheet of `position` as `document` writes it; "size" is unavailable when the
+// document cannot be written with finite numbers.
+inline model::ReportResult<std::string> file_of(const model::Input& input, const model::Report& report,
+                                                std::string_view position,
+                                                std::optional<std::string> (*document)(const Sheet&)) {
+  KAVRIN_TRY_ASSIGN(markup, sheet(input, report, position));
+  std::optional<std::string> text = document(markup);
+  if (!text) return kavrin_model::fail(model::ReportError::unavailable("size"));
+  return std::move(*text);
+}
 
 }  // namespace kavrin_report::markup::detail

@@ -131,10 +131,7 @@ std::optional<std::string> svg_document(const Sheet& sheet) {
 
 model::ReportResult<std::string> svg(const model::Input& input, const model::Report& report,
                                      std::string_view position) {
-  KAVRIN_TRY_ASSIGN(markup, sheet(input, report, position));
-  std::optional<std::string> text = svg_document(markup);
-  if (!text) return kavrin_model::fail(model::ReportError::unavailable("size"));
-  return std::move(*text);
+  return detail::file_of(input, report, position, svg_document);
 }
 
 }  // namespace kavrin_report::markup
