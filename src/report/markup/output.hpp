@@ -3,6 +3,7 @@
 // the sheet's size, the carry of drawing A's points, and the file made of a position's sheet.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ struct Output {
     return *this;
   }
   Output& operator<<(double v) {
-    if (!kavrin_model::json::write_plain_f64(text, v)) broken = true;
+    if (std::isfinite(v)) kavrin_model::json::write_plain(text, v);
+    else broken = true;
     return *this;
   }
 };

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_report/tables/tables.hpp"
 
@@ -36,7 +38,8 @@ void text_field(std::string& out, std::string_view text) {
 
 void csv_cell(const model::Cell& cell, std::string& out) {
   if (const std::string* text = cell.text()) text_field(out, *text);
-  else if (const double* number = cell.number()) kavrin_model::json::write_plain_f64(out, *number);
+  else if (const double* number = cell.number(); number && std::isfinite(*number))
+    kavrin_model::json::write_plain(out, *number);
 }
 
 model::ReportResult<std::string> csv(const model::Report& report, std::string_view table) {

@@ -121,7 +121,7 @@ struct Collect final : kavrin_engine::table::xlsx::CellSink {
     std::string text(value.text);
     if (value.kind == kavrin_engine::table::xlsx::ValueKind::Number) {
       text.clear();
-      kavrin_model::json::write_plain_f64(text, value.number);
+      kavrin_model::json::write_plain(text, value.number);
     }
     cells[{value.row, value.column}] = text;
     return true;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "kavrin_model/json/write.hpp"
@@ -102,9 +103,9 @@ std::size_t content_length(const model::Cell& cell) {
     std::string cut;
     return code_points(cell_text(*text, cut));
   }
-  if (const double* number = cell.number()) {
+  if (const double* number = cell.number(); number && std::isfinite(*number)) {
     std::string digits;
-    kavrin_model::json::write_plain_f64(digits, *number);
+    kavrin_model::json::write_plain(digits, *number);
     return digits.size();
   }
   return 0;
@@ -126,8 +127,9 @@ void row(std::string& out, std::size_t number, const Cells& cells, int style) {
     if (const std::string* text = cell.text()) {
       text_cell(out, ref, *text, style);
     } else if (const double* value = cell.number()) {
+      if (!std::isfinite(*value)) continue;
       std::string digits;
-      if (!kavrin_model::json::write_plain_f64(digits, *value)) continue;
+      kavrin_model::json::write_plain(digits, *value);
       out += "<c r=\"" + ref + "\" s=\"" + std::to_string(style) + "\"><v>" + digits + "</v></c>";
     }
   }

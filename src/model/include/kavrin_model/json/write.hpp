@@ -16,12 +16,12 @@ void write_string(std::string& out, std::string_view text);
 // gives null.
 void write_f64(std::string& out, double value);
 
-// Appends a finite 64-bit float in the plain shortest form of report cells and drawings: the
-// shortest round-trip digits laid out in positional notation, never an exponent, whole values
-// without a decimal point, negative zero as "-0" (1e15 gives "1000000000000000", 1e-7
-// "0.0000001", 1.2345678901234568e20 "123456789012345680000"). A value that is not finite
-// appends nothing and answers false.
-bool write_plain_f64(std::string& out, double value);
+// Appends a finite float in the plain shortest form: the shortest round-trip digits of its own
+// width in positional notation, never an exponent, whole values without a decimal point
+// (1e2 gives "100"), -0 as "-0".
+void write_plain(std::string& out, double value);
+void write_plain(std::string& out, float value);
+
 void write_u64(std::string& out, std::uint64_t value);
 void write_i64(std::string& out, std::int64_t value);
 
