@@ -5,6 +5,7 @@
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_report/markup/writers.hpp"
 #include "kavrin_report/model/report.hpp"
+#include "kavrin_report/pdf/report.hpp"
 #include "kavrin_report/tables/tables.hpp"
 
 namespace kavrin_report {
@@ -20,8 +21,9 @@ model::ReportResult<std::string> write(const model::Input& input, const model::R
   struct Writer {
     const model::Input& input;
     const model::Report& report;
-    model::ReportResult<std::string> operator()(const Format::Pdf&) const {
-      return fail(ReportError::request("format pdf is not built yet"));
+    model::ReportResult<std::string> operator()(const Format::Pdf& pdf) const {
+      KAVRIN_TRY_ASSIGN(pages, pdf::layout(input, report, pdf.paper));
+      return pdf::write(pages, report);
     }
     model::ReportResult<std::string> operator()(const Format::Xlsx&) const { return tables::xlsx(report); }
     model::ReportResult<std::string> operator()(const Format::Csv& csv) const {

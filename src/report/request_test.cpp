@@ -84,7 +84,7 @@ TEST(Produce, RefusedRequestsLoadNothing) {
 
 TEST(Produce, EachFormatReachesItsWriter) {
   const std::pair<Format, std::string> formats[] = {
-      {{Format::Pdf{}}, "error: invalid request: format pdf is not built yet"},
+      {{Format::Pdf{}}, "%PDF-"},
       {{Format::Xlsx{}}, "PK"},
       {{Format::Csv{"Parts"}}, "\xEF\xBB\xBF"},
       {{Format::Csv{"parts"}}, "error: write: no table parts"},

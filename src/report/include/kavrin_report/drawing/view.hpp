@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -90,6 +92,13 @@ struct Segment {
   using Circle = segment::Circle;
   using Curve = segment::Curve;
   std::variant<Line, Arc, Circle, Curve> variant;
+
+  Segment() = default;
+  // A segment of one kind, also where a segment is expected: contour.segments.push_back(Line{a, b}).
+  template <class Kind>
+    requires std::is_constructible_v<std::variant<Line, Arc, Circle, Curve>, Kind&&>
+  Segment(Kind&& kind) : variant(std::forward<Kind>(kind)) {}
+
   bool operator==(const Segment&) const = default;
   static constexpr std::string_view json_name = "Segment";
   static constexpr std::string_view json_tag = "t";
