@@ -181,5 +181,26 @@ TEST(Codec, ListsAndMaps) {
   EXPECT_EQ(to_text(Map{}), "{}");
 }
 
+struct Listed {
+  std::string name;
+  std::vector<std::string> tags{"first"};
+  static constexpr std::string_view json_name = "Listed";
+  static constexpr auto json_fields() {
+    return std::tuple{field("name", &Listed::name), defaulted("tags", &Listed::tags)};
+  }
+};
+
+TEST(Codec, DefaultedMembersMayBeAbsentButNotNull) {
+  auto absent = from_text<Listed>(R"({"name":"x"})");
+  ASSERT_TRUE(absent.ok());
+  EXPECT_EQ(absent->tags, std::vector<std::string>{"first"});
+  auto given = from_value<Listed>(*parse(R"({"name":"x","tags":[]})"));
+  ASSERT_TRUE(given.ok());
+  EXPECT_TRUE(given->tags.empty());
+  EXPECT_FALSE(from_text<Listed>(R"({"name":"x","tags":null})").ok());
+  EXPECT_FALSE(from_text<Listed>(R"(["x"])").ok());  // the array form holds every member
+  EXPECT_FALSE(from_text<Listed>(R"({"tags":[]})").ok());
+}
+
 }  // namespace
 }  // namespace kavrin_model::json

@@ -14,7 +14,9 @@
 //
 // A std::optional member may be absent or null; every other member is required. A member
 // declared with json::omittable is an optional whose key is left out when it is absent and which
-// may be left off at the end of the array form. A record that is one variant of a union names
+// may be left off at the end of the array form. A member declared with json::defaulted may be
+// absent from the object form, keeping the value the record starts with; null is refused like
+// any other wrong type, and the array form still holds it. A record that is one variant of a union names
 // itself in messages with `json_kind = "struct variant"` (otherwise "struct"). An enumeration
 // declares its names in declaration order with `constexpr auto json_names(E)` beside it, found by
 // argument-dependent lookup. A checked text type has `static Result<T, std::string>
@@ -47,6 +49,7 @@ struct Field {
   std::string_view name;
   M T::*member;
   bool omittable = false;
+  bool defaulted = false;
   using type = M;
 };
 
@@ -58,6 +61,11 @@ constexpr Field<T, M> field(std::string_view name, M T::*member) {
 template <class T, class M>
 constexpr Field<T, std::optional<M>> omittable(std::string_view name, std::optional<M> T::*member) {
   return {name, member, true};
+}
+
+template <class T, class M>
+constexpr Field<T, M> defaulted(std::string_view name, M T::*member) {
+  return {name, member, false, true};
 }
 
 template <class T>
@@ -398,7 +406,7 @@ struct RecordInfo {
   static constexpr auto required = std::apply(
       [](const auto&... f) {
         return std::array<bool, sizeof...(f)>{
-            !is_optional<typename std::decay_t<decltype(f)>::type>::value...};
+            (!is_optional<typename std::decay_t<decltype(f)>::type>::value && !f.defaulted)...};
       },
       fields);
   static constexpr auto omittable = std::apply(
