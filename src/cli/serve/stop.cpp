@@ -15,7 +15,7 @@ constexpr auto kWorkerGrace = std::chrono::seconds(5);
 constexpr auto kStopPause = std::chrono::milliseconds(5);
 }  // namespace
 
-void Service::stop() {
+std::unique_lock<std::mutex> Service::halt() {
   auto held = lock();
   board.stopping = true;
   board.queue.clear();
@@ -27,6 +27,12 @@ void Service::stop() {
     std::this_thread::sleep_for(kStopPause);
     held.lock();
   }
+  return held;
+}
+
+void Service::stop() {
+  auto held = halt();
+  reap_orphans();
   remove_tree(work_folder);
   out::leave(0);
 }

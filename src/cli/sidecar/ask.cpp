@@ -1,6 +1,6 @@
-// One exchange with a reader program: start it, feed its input and collect its answer on two
-// detached threads, bound both in time and size, then reap it (killing it and its group first
-// unless it ended well).
+// One exchange with a reader program: start it through kavrin::process, feed its input and
+// collect its answer on two detached threads, bound both in time and size, then reap it (killing
+// it and its group first unless it ended well).
 
 #include <cerrno>
 #include <chrono>
@@ -11,7 +11,6 @@
 #include <memory>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <type_traits>
@@ -19,6 +18,7 @@
 #include <utility>
 
 #include "kavrin_cli/posix.hpp"
+#include "kavrin_cli/process.hpp"
 #include "kavrin_cli/sidecar.hpp"
 
 namespace kavrin::sidecar {
@@ -47,43 +47,6 @@ Clock::time_point deadline_after(Limit limit) {
   const std::uint64_t total = limit.seconds * NS + limit.nanoseconds;  // below 2^64: see above
   if (total > room) return Clock::time_point::max();
   return now + std::chrono::nanoseconds(static_cast<std::int64_t>(total));
-}
-
-// Starts `program` with no arguments and an empty environment, `child_in` and `child_out` as its
-// standard input and output, the null device as its standard error, an empty signal mask, every
-// catchable signal at its default and a process group of its own. The input pipe is made first,
-// so its ends have the lower numbers and the two dup2 cannot overwrite each other's source.
-std::optional<pid_t> spawn(const std::string& program, int child_in, int child_out) {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  if (posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
-  if (posix_spawnattr_init(&attributes) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return std::nullopt;
-  }
-  sigset_t none;
-  sigset_t catchable;
-  sigemptyset(&none);
-  sigfillset(&catchable);
-  sigdelset(&catchable, SIGKILL);
-  sigdelset(&catchable, SIGSTOP);
-  const short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP;
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  char* envp[] = {nullptr};
-  pid_t pid = 0;
-  const bool started =
-      posix_spawn_file_actions_adddup2(&actions, child_in, STDIN_FILENO) == 0 &&
-      posix_spawn_file_actions_adddup2(&actions, child_out, STDOUT_FILENO) == 0 &&
-      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-      posix_spawnattr_setflags(&attributes, flags) == 0 &&
-      posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-      posix_spawnattr_setsigdefault(&attributes, &catchable) == 0 &&
-      posix_spawnattr_setpgroup(&attributes, 0) == 0 &&
-      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp) == 0;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return std::nullopt;
-  return pid;
 }
 
 // The reader thread's one message; shared, so it outlives whichever side ends first.
@@ -221,24 +184,29 @@ std::optional<std::string> ask(const std::string& program, std::string_view inpu
   auto to_child = open_pipe();
   auto from_child = open_pipe();
   if (!to_child || !from_child) return std::nullopt;
-  const auto pid = spawn(program, to_child->read.get(), from_child->write.get());
-  if (!pid) return std::nullopt;
+  // No arguments, an empty environment, standard error to the null device.
+  process::Spec spec;
+  spec.program = program;
+  spec.argv = {program};
+  spec.in = to_child->read.get();
+  spec.out = from_child->write.get();
+  auto child = process::start(spec);
+  if (!child) return std::nullopt;
   const auto deadline = deadline_after(limit);
   to_child->read.reset();
   from_child->write.reset();
-
-  // The child is unreaped, so its pid is still ours to open.
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0));
-  if (pidfd < 0) {
-    ::kill(-*pid, SIGKILL);  // its group, the child included
-    while (::waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
+  const pid_t pid = child->pid;
+  if (!child->pidfd.open()) {
+    ::kill(-pid, SIGKILL);  // its group, the child included
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     return std::nullopt;
   }
+  const int pidfd = child->pidfd.release();
   {
     std::lock_guard held(RUNNING.lock);
     RUNNING.pidfd = pidfd;
-    RUNNING.group = *pid;
+    RUNNING.group = pid;
   }
 
   auto outcome = std::make_shared<Outcome>();
