@@ -136,8 +136,10 @@ struct Server::State {
       if (c.buffer.size() > kHeaderLimit || (line_open && c.buffer.size() > kRequestLineLimit + 2)) {
         return refuse_framing(std::move(connection), now);
       }
-    } else if (c.buffer.capacity() > 0) {
-      c.buffer = std::string();  // idle: the buffer goes back
+    } else if (c.buffer.capacity() > 0 || c.head.bytes.capacity() > 0) {
+      // Idle: the buffers go back.
+      c.buffer = std::string();
+      c.head = Head();
     }
     if (c.peer_closed) return;  // nothing more can come
     const int fd = c.fd.get();

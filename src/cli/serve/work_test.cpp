@@ -2,6 +2,8 @@
 // limit, the outcome of each kind of end, and no process left behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
@@ -41,6 +43,13 @@ TEST(ServiceWorker, TheChildsArgumentsEnvironmentAndState) {
   ::setenv("KAVRIN_DWG_READER", "/x/dwg", 1);
   ::setenv("kavrin_x", "1", 1);
   ::setenv("TMPDIR", "/tmp", 1);
+  // What serve sets, inherited by the worker thread: the child must not keep it.
+  ::signal(SIGPIPE, SIG_IGN);
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
+  ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
   Running running;
   running.scratch().folder("root/a");
   running.scratch().folder("root/b");
@@ -59,7 +68,12 @@ TEST(ServiceWorker, TheChildsArgumentsEnvironmentAndState) {
   EXPECT_EQ(env.find("\nPATH="), std::string::npos);
   EXPECT_EQ(contents(running.log() + "/cwd"), folder + "\n");
   // Nothing blocked, nothing ignored, and only the three standard streams open.
-  EXPECT_EQ(contents(running.log() + "/signals"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  // (Signals 32 and 33 belong to the C library, which keeps them from sigaction.)
+  const std::string signals = contents(running.log() + "/signals");
+  const std::uint64_t blocked = std::stoull(signals.substr(signals.find("SigBlk:") + 8, 16), nullptr, 16);
+  const std::uint64_t ignored = std::stoull(signals.substr(signals.find("SigIgn:") + 8, 16), nullptr, 16);
+  EXPECT_EQ(blocked, 0u) << signals;
+  EXPECT_EQ(ignored & ~std::uint64_t{0x180000000}, 0u) << signals;
   const std::string fds = contents(running.log() + "/fds");
   EXPECT_EQ(fds.find("socket:"), std::string::npos) << fds;
   EXPECT_EQ(fds.find("eventpoll"), std::string::npos) << fds;
