@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "kavrin_cli/process.hpp"
+#include "kavrin_process/launch.hpp"
 #include "kavrin_cli/serve.hpp"
 #include "kavrin_model/json/codec.hpp"
 #include "kavrin_model/utf8.hpp"
@@ -146,7 +146,7 @@ void Service::work() {
     kavrin_model::Result<Started, std::string> started = [&]() -> kavrin_model::Result<Started, std::string> {
       if (!still(job.a) || !still(job.b)) return kavrin_model::fail(std::string("the side is no longer below the root"));
       if (::mkdir(folder.c_str(), 0777) != 0) return kavrin_model::fail(os_error(errno));
-      process::Spec spec;
+      process::Launch spec;
       char resolved[PATH_MAX];
       if (::realpath(program.c_str(), resolved) == nullptr) return kavrin_model::fail(os_error(errno));
       spec.program = program;
@@ -164,7 +164,7 @@ void Service::work() {
       Fd write_end(pipe[1]);
       ::fcntl(read_end.get(), F_SETFL, O_NONBLOCK);
       spec.err = write_end.get();
-      auto child = process::start(spec);
+      auto child = process::launch(spec);
       if (!child) return kavrin_model::fail(os_error(child.error()));
       return Started{std::move(*child), std::move(read_end)};
     }();
@@ -197,7 +197,7 @@ void Service::work() {
       }
       if (info.si_pid != 0) break;
       if (!killed && Clock::now() - began > job_limit) {
-        process::kill(child);
+        process::kill_group(child.pidfd.get(), child.pid);
         killed = true;
       }
       held.unlock();

@@ -1,53 +1,26 @@
-// One exchange with a reader program: start it through kavrin::process, feed its input and
-// collect its answer on two detached threads, bound both in time and size, then reap it (killing
-// it and its group first unless it ended well).
+// One exchange with a reader program: start it, feed its input and collect its answer on two
+// detached threads, bound both in time and size, then reap it (killing it and its group first
+// unless it ended well).
 
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <pthread.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <type_traits>
 #include <unistd.h>
 #include <utility>
 
 #include "kavrin_cli/posix.hpp"
-#include "kavrin_cli/process.hpp"
 #include "kavrin_cli/sidecar.hpp"
 
 namespace kavrin::sidecar {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Pipe {
-  Fd read;
-  Fd write;
-};
-
-std::optional<Pipe> open_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-  return Pipe{Fd(fds[0]), Fd(fds[1])};
-}
-
-// now + limit on the monotonic clock, or the clock's last instant when the sum lies beyond it.
-Clock::time_point deadline_after(Limit limit) {
-  static_assert(std::is_same_v<Clock::duration, std::chrono::nanoseconds>);
-  constexpr std::uint64_t NS = 1'000'000'000;
-  const auto now = Clock::now();
-  const auto room = static_cast<std::uint64_t>((Clock::time_point::max() - now).count());
-  if (limit.seconds > room / NS) return Clock::time_point::max();
-  const std::uint64_t total = limit.seconds * NS + limit.nanoseconds;  // below 2^64: see above
-  if (total > room) return Clock::time_point::max();
-  return now + std::chrono::nanoseconds(static_cast<std::int64_t>(total));
-}
+using process::Clock;
+using process::deadline_after;
+using process::exited_well;
+using process::open_pipe;
 
 // The reader thread's one message; shared, so it outlives whichever side ends first.
 struct Outcome {
@@ -145,22 +118,6 @@ std::optional<std::string> await(Outcome& outcome, Clock::time_point deadline) {
   return std::move(outcome.bytes);
 }
 
-// Looks at the child every 2 ms, without reaping it, until it ends or the deadline passes: true
-// when it exited normally with code 0.
-bool exited_well(int pidfd, Clock::time_point deadline) {
-  for (;;) {
-    siginfo_t info{};
-    if (::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (info.si_pid != 0) return info.si_code == CLD_EXITED && info.si_status == 0;
-    if (Clock::now() >= deadline) return false;
-    pollfd ended{pidfd, POLLIN, 0};
-    ::poll(&ended, 1, 2);  // readable once the child has ended; a signal only cuts it short
-  }
-}
-
 // Kills the child and its group unless it ended well, empties RUNNING and only then reaps the
 // child, so the slot never names a process that could be recycled.
 void finish(int pidfd, bool kill) {
@@ -170,43 +127,27 @@ void finish(int pidfd, bool kill) {
     RUNNING.pidfd = -1;
     RUNNING.group = 0;
   }
-  siginfo_t info{};
-  while (::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED) != 0 && errno == EINTR) {
-  }
-  ::close(pidfd);
+  process::reap(pidfd);
 }
 
 }  // namespace
 
 std::optional<std::string> ask(const std::string& program, std::string_view input, Limit limit,
                                std::uint64_t size_limit) {
-  if (has_nul(program)) return std::nullopt;
   auto to_child = open_pipe();
   auto from_child = open_pipe();
   if (!to_child || !from_child) return std::nullopt;
-  // No arguments, an empty environment, standard error to the null device.
-  process::Spec spec;
-  spec.program = program;
-  spec.argv = {program};
-  spec.in = to_child->read.get();
-  spec.out = from_child->write.get();
-  auto child = process::start(spec);
+  auto child = process::start({program, {}, {{STDIN_FILENO, to_child->read.get()},
+                                             {STDOUT_FILENO, from_child->write.get()}}});
   if (!child) return std::nullopt;
   const auto deadline = deadline_after(limit);
   to_child->read.reset();
   from_child->write.reset();
-  const pid_t pid = child->pid;
-  if (!child->pidfd.open()) {
-    ::kill(-pid, SIGKILL);  // its group, the child included
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return std::nullopt;
-  }
-  const int pidfd = child->pidfd.release();
+  const int pidfd = child->pidfd.get();
   {
     std::lock_guard held(RUNNING.lock);
     RUNNING.pidfd = pidfd;
-    RUNNING.group = pid;
+    RUNNING.group = child->pid;
   }
 
   auto outcome = std::make_shared<Outcome>();

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "kavrin_cli/process.hpp"
+#include "kavrin_process/launch.hpp"
 #include "kavrin_model/utf8.hpp"
 
 extern char** environ;
@@ -23,7 +23,7 @@ namespace {
 }
 
 // In the child, after fork.
-[[noreturn]] void become(const Spec& spec, char* const* argv, char* const* envp, int report,
+[[noreturn]] void become(const Launch& spec, char* const* argv, char* const* envp, int report,
                          pid_t parent, int null_in, int null_out) {
   ::setpgid(0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -59,7 +59,7 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-kavrin_model::Result<Child, int> start(const Spec& spec) {
+kavrin_model::Result<Child, int> launch(const Launch& spec) {
   if (has_nul(spec.program) || has_nul(spec.folder)) return kavrin_model::fail(EINVAL);
   for (const auto* list : {&spec.argv, &spec.env}) {
     for (const std::string& text : *list) {
@@ -96,15 +96,6 @@ kavrin_model::Result<Child, int> start(const Spec& spec) {
     return kavrin_model::fail(error);
   }
   return child;
-}
-
-void kill(const Child& child) {
-  if (child.pid > 0) ::kill(-child.pid, SIGKILL);
-  if (child.pidfd.open()) {
-    ::syscall(SYS_pidfd_send_signal, child.pidfd.get(), SIGKILL, nullptr, 0);
-  } else if (child.pid > 0) {
-    ::kill(child.pid, SIGKILL);
-  }
 }
 
 std::vector<std::string> passed_environment() {

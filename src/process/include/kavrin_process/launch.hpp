@@ -1,5 +1,5 @@
 #pragma once
-// The one way kavrin starts a child program: fork and execve with an explicit environment and
+// A child program with arguments and a working folder (the service's jobs): fork and execve with an explicit environment and
 // standard streams, a process group of its own, an empty signal mask, every catchable signal at
 // its default, and a parent-death signal, so a parent that dies takes its child with it.
 
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "kavrin_model/result.hpp"
-#include "kavrin_cli/posix.hpp"
+#include "kavrin_process/child.hpp"
 
 namespace kavrin::process {
 
-struct Spec {
+struct Launch {
   std::string program;               // a path; not looked up on the search path
   std::vector<std::string> argv;     // argv[0] included
   std::vector<std::string> env;      // NAME=value
@@ -23,16 +23,9 @@ struct Spec {
   int err = -1;
 };
 
-struct Child {
-  pid_t pid = -1;  // also the id of its process group
-  Fd pidfd;
-};
-
-// Starts the child; the error is the system's error number (of fork, chdir or execve).
-kavrin_model::Result<Child, int> start(const Spec& spec);
-
-// SIGKILL to the child's group, then to the child through its pidfd; failures are ignored.
-void kill(const Child& child);
+// Starts the child with arguments, a working folder and a parent-death signal; the error is the
+// system's error number (of fork, chdir or execve).
+kavrin_model::Result<Child, int> launch(const Launch& spec);
 
 // The variables of `environ` that a child of kavrin gets: names beginning "KAVRIN_", and TMP,
 // TEMP, TMPDIR and SYSTEMROOT, compared after a lossy UTF-8 reading; values unchanged.
