@@ -159,10 +159,10 @@ TEST(ServiceWorker, ASideReplacedByALinkOutOfTheRootFails) {
 
 // A fake compare that starts a fake reader program in a process group of its own, which starts a
 // grandchild; then waits. DELETE, the time limit and the stop leave no process of it behind.
-const std::string kMark("sleep\0" "10", 8);
+// The sleeps run as "$log/sleeper", a link to sleep, so only they carry that name.
 constexpr std::string_view kWithReader =
-    "/usr/bin/setsid /bin/sh -c '/bin/sleep 101 & /bin/sleep 102' &\n"
-    "/bin/sleep 103 &\n"
+    "/usr/bin/setsid /bin/sh -c \"$log/sleeper 101 & $log/sleeper 102\" &\n"
+    "\"$log/sleeper\" 103 &\n"
     "wait\n";
 
 TEST(ServiceWorker, NoProcessOfAJobOutlivesIt) {
@@ -170,6 +170,8 @@ TEST(ServiceWorker, NoProcessOfAJobOutlivesIt) {
   Running running(16, std::chrono::seconds(1));
   running.scratch().folder("root/q");
   running.behave(kWithReader);
+  const std::string kMark = running.log() + "/sleeper";
+  ASSERT_EQ(::symlink("/bin/sleep", kMark.c_str()), 0);
   // The time limit.
   const std::string timed = running.order(R"({"a":"q","b":"q"})");
   EXPECT_EQ(error_of(running.ended_document(timed)),
@@ -181,7 +183,7 @@ TEST(ServiceWorker, NoProcessOfAJobOutlivesIt) {
   const std::string deleted = running.order(R"({"a":"q","b":"q"})");
   running.wait_running(deleted);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(alive_with(kMark), 3);
+  EXPECT_EQ(alive_with(kMark), 4);  // the reader (its command line names the sleeper) and three sleeps
   running.ask("DELETE", "/v1/jobs/" + deleted);
   running.ended_document(deleted);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
