@@ -17,9 +17,9 @@ namespace kavrin {
 namespace {
 
 // Commands of the command table that this build does not carry yet.
-constexpr std::string_view kLater[] = {"report", "save",       "open",    "merge",
-                                       "index",  "search",     "facts",   "version",
-                                       "duplicates", "convert", "inspect", "analyze"};
+constexpr std::string_view kLater[] = {"save",       "open",    "merge",   "index",
+                                       "search",     "facts",   "version", "duplicates",
+                                       "convert",    "inspect", "analyze"};
 
 Ending help_of(const std::vector<std::string>& after) {
   std::string text(help::usage());
@@ -52,6 +52,7 @@ Ending dispatch(const std::vector<std::string>& all) {
   }
   if (word == "capabilities") return capabilities(rest);
   if (word == "compare") return compare(rest);
+  if (word == "report") return report(rest);
   if (word == "serve") return kavrin_model::fail(serve::serve(rest));
   for (std::string_view later : kLater) {
     if (word == later) return kavrin_model::fail(failed(word + " is not available in this build yet"));
