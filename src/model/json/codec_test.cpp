@@ -234,7 +234,9 @@ TEST(Codec, DefaultedMembersMayBeAbsentButNotNull) {
   ASSERT_TRUE(given.ok());
   EXPECT_TRUE(given->tags.empty());
   EXPECT_FALSE(from_text<Listed>(R"({"name":"x","tags":null})").ok());
-  EXPECT_FALSE(from_text<Listed>(R"(["x"])").ok());  // the array form holds every member
+  auto short_array = from_text<Listed>(R"(["x"])");  // a defaulted member may end the array form
+  ASSERT_TRUE(short_array.ok());
+  EXPECT_EQ(short_array->tags, std::vector<std::string>{"first"});
   EXPECT_FALSE(from_text<Listed>(R"({"tags":[]})").ok());
 }
 
