@@ -217,5 +217,28 @@ TEST(Codec, ListsAndMaps) {
   EXPECT_EQ(to_text(Map{}), "{}");
 }
 
+struct Listed {
+  std::string name;
+  std::vector<std::string> tags{"first"};
+  static constexpr std::string_view json_name = "Listed";
+  static constexpr auto json_fields() {
+    return std::tuple{field("name", &Listed::name), defaulted("tags", &Listed::tags)};
+  }
+};
+
+TEST(Codec, DefaultedMembersMayBeAbsentButNotNull) {
+  auto absent = from_text<Listed>(R"({"name":"x"})");
+  ASSERT_TRUE(absent.ok());
+  EXPECT_EQ(absent->tags, std::vector<std::string>{"first"});
+  auto given = from_value<Listed>(*parse(R"({"name":"x","tags":[]})"));
+  ASSERT_TRUE(given.ok());
+  EXPECT_TRUE(given->tags.empty());
+  EXPECT_FALSE(from_text<Listed>(R"({"name":"x","tags":null})").ok());
+  auto short_array = from_text<Listed>(R"(["x"])");  // a defaulted member may end the array form
+  ASSERT_TRUE(short_array.ok());
+  EXPECT_EQ(short_array->tags, std::vector<std::string>{"first"});
+  EXPECT_FALSE(from_text<Listed>(R"({"tags":[]})").ok());
+}
+
 }  // namespace
 }  // namespace kavrin_model::json
