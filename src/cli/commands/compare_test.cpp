@@ -7,35 +7,22 @@
 #include <thread>
 
 #include "dxf_plate.hpp"
+#include "testing/dwg_writer.hpp"
 #include "kavrin_model/contract/run_result.hpp"
 #include "kavrin_model/json/codec.hpp"
 #include "program_run.hpp"
+#include "two_plates.hpp"
 #include "zip_builder.hpp"
 
 namespace kavrin {
 namespace {
 
-using kavrin_inspect::testing::plate;
+using testing::Deliveries;
 using testing::Scratch;
 using testing::put;
 using testing::run;
 using testing::contents;
 namespace json = kavrin_model::json;
-
-// A quote and an order of two plates: one the same, one with a larger hole.
-struct Deliveries {
-  Scratch scratch;
-  std::string a = scratch / "a";
-  std::string b = scratch / "b";
-  Deliveries() {
-    ::mkdir(a.c_str(), 0755);
-    ::mkdir(b.c_str(), 0755);
-    put(a + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
-    put(b + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
-    put(a + "/hole.dxf", plate(200, 80).hole(50, 40, 10).dxf());
-    put(b + "/hole.dxf", plate(200, 80).hole(50, 40, 10.5).dxf());
-  }
-};
 
 int outcome_status(const kavrin_model::contract::RunResult& result) {
   const auto& c = result.issue_counts;
@@ -71,6 +58,32 @@ TEST(Compare, ResultOnStandardOutputOrInAFile) {
   EXPECT_EQ(again.status, 3);
   EXPECT_EQ(again.err, "kavrin: " + file + ": there is a file of this name; --force replaces it\n");
   EXPECT_EQ(run(d.scratch, {"compare", d.a, d.b, "--out", file, "--force"}).status, ran.status);
+}
+
+// A plate drawn as DWG by the test writer and the same plate as DXF: the same part.
+TEST(Compare, ADwgPlateAndTheSameDxfPlateAreTheSame) {
+  using namespace kavrin_io_dwg::testing;
+  using Kind = DwgEntity::Kind;
+  Scratch scratch;
+  const std::string a = scratch / "a", b = scratch / "b";
+  ::mkdir(a.c_str(), 0755);
+  ::mkdir(b.c_str(), 0755);
+  R2000Drawing dwg;
+  dwg.layers = {"0", "CUT", "ETCH"};
+  DwgEntity outline, hole, etch;
+  outline.kind = Kind::Polyline, outline.layer = 1, outline.closed = true;
+  outline.points = {{0, 0, 0}, {100, 0, 1}, {100, 50, 0}, {0, 50, 0}};
+  hole.kind = Kind::Circle, hole.layer = 1, hole.points = {{20, 20, 0}}, hole.radius = 4;
+  etch.layer = 2, etch.points = {{10, 40, 0}, {60, 40, 0}};
+  dwg.entities = {outline, hole, etch};
+  put(a + "/plate.dwg", write_r2000(r2000_drawing(dwg)).bytes);
+  put(b + "/plate.dxf", kavrin_inspect::testing::drawing()
+                            .polyline({{0, 0}, {100, 0, 1}, {100, 50}, {0, 50}}, true)
+                            .hole(20, 20, 8)
+                            .etch(10, 40, 60, 40)
+                            .dxf());
+  const auto ran = run(scratch, {"compare", a, b});
+  EXPECT_EQ(ran.status, 0) << ran.out.substr(0, 4000) << ran.err;
 }
 
 TEST(Compare, RunFolder) {
@@ -148,8 +161,8 @@ TEST(Compare, OptionChecksBeforeAnythingIsRead) {
        "unknown format ; a run writes json, pdf, pdf-letter, xlsx and csv"},
       {{"--output", "f", "--formats", "json, pdf"},
        "unknown format  pdf; a run writes json, pdf, pdf-letter, xlsx and csv"},
-      {{"--output", "f", "--formats", "csv"},
-       "the report format csv is not available in this build yet; a run writes json"},
+      {{"--output", "f", "--formats", "csv,pdf"},
+       "the report format pdf is not available in this build yet; a run writes json, xlsx and csv"},
       {{"--output", "f", "--locale", "DE"}, "--locale is en, de, fr, it, es or pl"},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include "kavrin_cli/help.hpp"
 #include "kavrin_cli/out.hpp"
 #include "kavrin_cli/run_folder.hpp"
+#include "kavrin_cli/serve.hpp"
 #include "kavrin_model/json/pretty.hpp"
 #include "kavrin_model/run_id.hpp"
 #include "kavrin_model/utf8.hpp"
@@ -16,10 +17,9 @@ namespace kavrin {
 namespace {
 
 // Commands of the command table that this build does not carry yet.
-constexpr std::string_view kLater[] = {"report", "save",       "open",    "merge",
-                                       "index",  "search",     "facts",   "version",
-                                       "duplicates", "convert", "inspect", "analyze",
-                                       "serve"};
+constexpr std::string_view kLater[] = {"save",       "open",    "merge",   "index",
+                                       "search",     "facts",   "version", "duplicates",
+                                       "convert",    "inspect", "analyze"};
 
 Ending help_of(const std::vector<std::string>& after) {
   std::string text(help::usage());
@@ -52,6 +52,8 @@ Ending dispatch(const std::vector<std::string>& all) {
   }
   if (word == "capabilities") return capabilities(rest);
   if (word == "compare") return compare(rest);
+  if (word == "report") return report(rest);
+  if (word == "serve") return kavrin_model::fail(serve::serve(rest));
   for (std::string_view later : kLater) {
     if (word == later) return kavrin_model::fail(failed(word + " is not available in this build yet"));
   }
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
       return out::complain(Kind::Usage, "an argument is not UTF-8 text", help::usage());
     }
   }
-  watch_for_abort();
+  // The service takes the stop signals itself.
+  if (all.empty() || all[0] != "serve") watch_for_abort();
   Ending ending = dispatch(all);
   if (ending.ok()) return *ending;
   const Complaint& complaint = ending.error();

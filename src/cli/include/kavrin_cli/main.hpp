@@ -30,5 +30,6 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
 kavrin_model::json::Value abilities();
 
 Ending compare(const std::vector<std::string>& arguments);
+Ending report(const std::vector<std::string>& arguments);
 
 }  // namespace kavrin
