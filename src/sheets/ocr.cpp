@@ -5,6 +5,7 @@
 
 #include "json_record.hpp"
 #include "kavrin_geom/numeric.hpp"
+#include "kavrin_sheets/text.hpp"
 #include "kavrin_text/unicode.hpp"
 
 namespace kavrin_sheets::ocr {
@@ -104,21 +105,6 @@ Step read_answer(TextReader& r, Answer& a) {
   return Ok{};
 }
 
-// Control characters dropped, the first 80 characters kept, white space trimmed.
-std::string cleaned(std::string_view text) {
-  std::string out;
-  std::size_t characters = 0;
-  while (!text.empty() && characters < kWordCharacters) {
-    const auto c = kavrin_text::read_utf8(text);
-    const std::string_view bytes = text.substr(0, c.length);
-    text.remove_prefix(c.length);
-    if (c.code_point <= 0x1F || (c.code_point >= 0x7F && c.code_point <= 0x9F)) continue;
-    out += bytes;
-    ++characters;
-  }
-  return std::string(kavrin_text::trim_white_space(out));
-}
-
 void unite(Box& into, const Box& b) {
   into[0] = kavrin_geom::min_skip_nan(into[0], b[0]);
   into[1] = kavrin_geom::min_skip_nan(into[1], b[1]);
@@ -192,7 +178,7 @@ std::optional<std::vector<Word>> interpret(std::string_view answer, std::uint64_
     if (!(raw.c >= 0 && raw.c <= 100) || !(left >= 0 && left < right && right <= w) ||
         !(top >= 0 && top < bottom && bottom <= h))
       return std::nullopt;
-    std::string text = cleaned(raw.t);
+    std::string text(kavrin_text::trim_white_space(text::without_controls(raw.t, kWordCharacters)));
     if (text.empty()) continue;
     out.push_back(Word{std::move(text), raw.c / 100, raw.b});
   }

@@ -1,8 +1,11 @@
 #include "kavrin_sheets/text.hpp"
 
+#include "text_lines.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 #include "kavrin_geom/angle.hpp"
@@ -32,6 +35,83 @@ struct Open {
   Line line;
   double end;
   double across;
+};
+
+// Whether an item may join an open line, with the gap and the larger size it would join at.
+struct Fit {
+  bool ok;
+  double gap, v;
+};
+Fit fits(const Open& o, const Text& t, const Item& item) {
+  const double v = std::max(o.line.size, t.size);
+  const double gap = item.along - o.end;
+  const bool ok = angle_apart(o.line.angle, t.angle) < kAngleDegrees &&
+                  std::fabs(o.across - item.across) <= kAcross * v &&
+                  std::min(o.line.size, t.size) >= kLeastSize * v && gap >= -kGapBefore * v &&
+                  gap <= kGapAfter * v;
+  return {ok, gap, v};
+}
+
+// The open line an item joins: the latest opened that fits.
+std::optional<std::size_t> find_by_scan(const std::vector<Open>& open, const Text& t, const Item& item) {
+  for (std::size_t k = open.size(); k-- > 0;)
+    if (fits(open[k], t, item).ok) return k;
+  return std::nullopt;
+}
+
+// The same answer from the order lines are opened in: by angle, and within one angle by
+// across-coordinate descending (the order of the items). A line that fits lies within
+// kAcross / kLeastSize of the item's size across, so each run of one angle is searched only in
+// that window, latest first, and only runs of a near angle are searched.
+struct OpenIndex {
+  struct Run {
+    double angle;
+    std::size_t first;
+  };
+  std::vector<Run> runs;
+  bool plain_angles = true;  // every angle within 0..360, so near ones are neighbours
+
+  void opened(const std::vector<Open>& open) {
+    const double angle = open.back().line.angle;
+    if (runs.empty() || order(runs.back().angle, angle) != 0) runs.push_back({angle, open.size() - 1});
+  }
+
+  std::optional<std::size_t> in_run(const std::vector<Open>& open, std::size_t r, const Text& t,
+                                    const Item& item) const {
+    const std::size_t first = runs[r].first;
+    const std::size_t end = r + 1 < runs.size() ? runs[r + 1].first : open.size();
+    const double c = item.across;
+    const double w = kAcross * t.size / kLeastSize * (1 + 1e-6) + std::fabs(c) * 1e-12;
+    const auto begin = open.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto stop = open.begin() + static_cast<std::ptrdiff_t>(end);
+    // Across runs from high to low: the window is [c − w, c + w].
+    const auto lo = std::partition_point(begin, stop, [&](const Open& o) { return total_order_less(c + w, o.across); });
+    const auto hi = std::partition_point(lo, stop, [&](const Open& o) { return !total_order_less(o.across, c - w); });
+    for (auto k = hi; k != lo;) {
+      --k;
+      if (fits(*k, t, item).ok) return static_cast<std::size_t>(k - open.begin());
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::size_t> find(const std::vector<Open>& open, const Text& t, const Item& item) const {
+    if (!(t.size > 0) || !std::isfinite(t.size) || std::isnan(item.across)) return find_by_scan(open, t, item);
+    const auto near = [&](std::size_t r) { return angle_apart(runs[r].angle, t.angle) < kAngleDegrees; };
+    std::size_t r = runs.size();
+    while (r-- > 0) {
+      if (plain_angles && runs[r].angle <= t.angle - 2 * kAngleDegrees) break;
+      if (!near(r)) continue;
+      if (auto k = in_run(open, r, t, item)) return k;
+    }
+    if (!plain_angles || r == static_cast<std::size_t>(-1)) return std::nullopt;
+    // Across 360: the runs of angles just above 0, opened first.
+    std::size_t wrap = 0;
+    while (wrap <= r && runs[wrap].angle < t.angle - 360 + 2 * kAngleDegrees) ++wrap;
+    while (wrap-- > 0)
+      if (near(wrap))
+        if (auto k = in_run(open, wrap, t, item)) return k;
+    return std::nullopt;
+  }
 };
 
 std::vector<std::string_view> tokens(std::string_view text) {
@@ -132,6 +212,20 @@ std::optional<Statement> one_side(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string without_controls(std::string_view text, std::size_t most) {
+  std::string out;
+  std::size_t kept = 0;
+  while (!text.empty() && kept < most) {
+    const auto c = kavrin_text::read_utf8(text);
+    const std::string_view bytes = text.substr(0, c.length);
+    text.remove_prefix(c.length);
+    if (c.code_point <= 0x1F || (c.code_point >= 0x7F && c.code_point <= 0x9F)) continue;
+    out += bytes;
+    ++kept;
+  }
+  return out;
+}
+
 std::size_t characters(std::string_view utf8) {
   std::size_t n = 0;
   for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -187,7 +281,9 @@ Statement changed(std::string_view a, std::string_view b) {
   return std::min(*from_a, *from_b);
 }
 
-std::vector<Line> lines(const std::vector<Text>& texts) {
+std::vector<Line> lines(const std::vector<Text>& texts) { return join_lines(texts, false); }
+
+std::vector<Line> join_lines(const std::vector<Text>& texts, bool scan_all) {
   std::vector<Item> items;
   items.reserve(texts.size());
   for (const Text& t : texts) {
@@ -202,6 +298,9 @@ std::vector<Line> lines(const std::vector<Text>& texts) {
   });
 
   std::vector<Open> open;
+  OpenIndex index;
+  index.plain_angles = std::all_of(texts.begin(), texts.end(),
+                                   [](const Text& t) { return t.angle >= 0 && t.angle <= 360; });
   for (const Item& item : items) {
     const Text& t = *item.text;
     std::string piece = plain(t.text);
@@ -222,17 +321,12 @@ std::vector<Line> lines(const std::vector<Text>& texts) {
 
     Open* joined = nullptr;
     double gap = 0, v = 0;
-    for (std::size_t k = open.size(); k-- > 0;) {
-      Open& o = open[k];
-      v = std::max(o.line.size, t.size);
-      gap = item.along - o.end;
-      if (angle_apart(o.line.angle, t.angle) < kAngleDegrees &&
-          std::fabs(o.across - item.across) <= kAcross * v &&
-          std::min(o.line.size, t.size) >= kLeastSize * v && gap >= -kGapBefore * v &&
-          gap <= kGapAfter * v) {
-        joined = &o;
-        break;
-      }
+    const auto at = scan_all ? find_by_scan(open, t, item) : index.find(open, t, item);
+    if (at) {
+      joined = &open[*at];
+      const Fit f = fits(*joined, t, item);
+      gap = f.gap;
+      v = f.v;
     }
     if (joined) {
       if (gap > kSpace * v) joined->line.text += ' ';
@@ -243,6 +337,7 @@ std::vector<Line> lines(const std::vector<Text>& texts) {
       if (!std::isnan(end)) joined->end = max_skip_nan(joined->end, end);
     } else {
       open.push_back(Open{Line{std::move(piece), t.x, t.y, t.size, t.angle, box}, end, item.across});
+      index.opened(open);
     }
   }
 

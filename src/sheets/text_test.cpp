@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "text_lines.hpp"
+
 namespace kavrin_sheets::text {
 namespace {
 
@@ -93,6 +95,26 @@ TEST(SheetsText, Lines) {
   EXPECT_EQ(texts_of(lines({item("low", 0, 0), item("b", 50, 10), item("a", 50, 10),
                             item("left", 0, 10), item("top", 90, 20)})),
             (V{"top", "left", "a", "b", "low"}));
+}
+
+// The indexed search gives what trying every open line gives, on pages crowded enough that
+// items compete for lines: a few angles (some near 0 and 360), sizes and baselines.
+TEST(SheetsText, IndexedLinesAgreeWithTheScan) {
+  std::mt19937 random(11);
+  const double angles[] = {0, 0.3, 90, 179.8, 180, 359.7, 359.9999999, 45};
+  const double sizes[] = {2, 2.5, 3, 3.5};
+  for (int page = 0; page < 200; ++page) {
+    std::vector<Text> texts;
+    const int n = 5 + page % 60;
+    for (int k = 0; k < n; ++k) {
+      const double size = sizes[random() % 4];
+      const std::string word(1 + random() % 4, static_cast<char>('A' + random() % 26));
+      texts.push_back(Text{word, static_cast<double>(random() % 40), static_cast<double>(random() % 12) * 0.9,
+                           size, size * 0.6 * static_cast<double>(word.size()), angles[random() % 8]});
+    }
+    if (page % 10 == 0) texts.push_back(Text{"odd", 1, 1, 2, 3, -30});  // outside 0..360
+    EXPECT_EQ(join_lines(texts, false), join_lines(texts, true)) << page;
+  }
 }
 
 }  // namespace

@@ -78,9 +78,13 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
                stderr);
   }
   std::optional<dwg::Sidecar> dwg = dwg::Sidecar::find();
+  std::optional<pdf::Sidecar> pdf = pdf::Sidecar::find();
+  std::optional<ocr::Sidecar> ocr = ocr::Sidecar::find();
 
   kavrin_engine::RunHandles handles;
   handles.dwg = dwg ? &*dwg : nullptr;
+  handles.pdf = pdf ? &*pdf : nullptr;
+  handles.ocr = ocr ? &*ocr : nullptr;
   kavrin_engine::RunStart run_start{utc_text(wall.tv_sec), 0};
   Quiet quiet;
   kavrin_model::contract::RunResult result;

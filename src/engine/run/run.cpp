@@ -4,6 +4,7 @@
 
 #include "kavrin_engine/inventory/table_findings.hpp"
 #include "kavrin_engine/run/assembly.hpp"
+#include "kavrin_engine/sheets/sheets.hpp"
 #include "kavrin_model/run_id.hpp"
 
 namespace kavrin_engine {
@@ -70,7 +71,11 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   }
 
   // The model step and the sheet step hand back their matches and unreadable names here.
-  const run::StepMatches model_step, sheet_step;
+  const run::StepMatches model_step;
+  sheets::SheetStepResult sheets_done =
+      sheets::run(sheet_context(spec, side_a, side_b, single_side), handles.pdf, handles.ocr);
+  const run::StepMatches sheet_step{std::move(sheets_done.matches), std::move(sheets_done.unreadable_a),
+                                    std::move(sheets_done.unreadable_b)};
   const auto report = [&](const Match& m) { observer.partial(m); };
   run::fold(model_step.matches, a_or_none, side_b, matches, held, report);
   run::fold(sheet_step.matches, a_or_none, side_b, matches, held, report);

@@ -74,6 +74,10 @@ bool number(std::string_view token);
 // The statement of a text that changed from `a` to `b`.
 Statement changed(std::string_view a, std::string_view b);
 
+// The text without control characters (U+0000 to U+001F, U+007F to U+009F), cut after
+// `most` characters kept.
+std::string without_controls(std::string_view text, std::size_t most);
+
 // The number of characters (scalar values) of valid UTF-8.
 std::size_t characters(std::string_view utf8);
 
