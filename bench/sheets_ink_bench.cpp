@@ -102,6 +102,6 @@ void BM_PagesPair(benchmark::State& state) {
   }
   for (auto _ : state) benchmark::DoNotOptimize(pages::pair(a, b));
 }
-BENCHMARK(BM_PagesPair)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagesPair)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

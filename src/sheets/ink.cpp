@@ -1,6 +1,7 @@
 #include "kavrin_sheets/ink.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "kavrin_geom/numeric.hpp"
@@ -199,27 +200,68 @@ Grid Grid::despeckled(const Grid& grid) {
   return out;
 }
 
-double likeness(const Grid& a, const Grid& b) {
-  const auto w = static_cast<std::int64_t>(std::max(a.cols, b.cols));
-  const auto h = static_cast<std::int64_t>(std::max(a.rows, b.rows));
+InkBits InkBits::of(const Grid& g) {
+  InkBits out;
+  out.cols = g.cols;
+  out.rows = g.rows;
+  out.words = static_cast<std::size_t>((g.cols + 63) / 64);
+  const std::size_t words = out.words, rows = static_cast<std::size_t>(g.rows);
+  out.ink.assign(rows * words, 0);
+  for (std::uint64_t y = 0; y < g.rows; ++y)
+    for (std::uint64_t x = 0; x < g.cols; ++x)
+      if (g.cells[static_cast<std::size_t>(y * g.cols + x)] >= kInk)
+        out.ink[static_cast<std::size_t>(y) * words + static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+  // Widened one column each way (carrying across words), then one row each way. The widened
+  // rows reach one word and one row past the raster, where the other raster may still have ink.
+  const std::size_t wide = words + 1, tall = rows + 1;
+  std::vector<std::uint64_t> across(rows * wide);
+  for (std::size_t y = 0; y < rows; ++y) {
+    const std::uint64_t* row = out.ink.data() + y * words;
+    for (std::size_t k = 0; k < wide; ++k) {
+      const std::uint64_t here = k < words ? row[k] : 0;
+      const std::uint64_t before = k > 0 ? row[k - 1] >> 63 : 0;
+      const std::uint64_t after = k + 1 < words ? row[k + 1] << 63 : 0;
+      across[y * wide + k] = here | here << 1 | before | here >> 1 | after;
+    }
+  }
+  out.near.assign(tall * wide, 0);
+  for (std::size_t y = 0; y < tall; ++y)
+    for (std::size_t k = 0; k < wide; ++k)
+      for (std::size_t from = y == 0 ? 0 : y - 1; from <= y && from < rows; ++from)
+        out.near[y * wide + k] |= across[from * wide + k] | (from + 1 < rows ? across[(from + 1) * wide + k] : 0);
+  return out;
+}
+
+namespace {
+
+// A word of a bit raster, 0 outside it; `near` rows are one word wider and two rows taller.
+std::uint64_t ink_word(const InkBits& m, std::size_t y, std::size_t k) {
+  return y < m.rows && k < m.words ? m.ink[y * m.words + k] : 0;
+}
+std::uint64_t near_word(const InkBits& m, std::size_t y, std::size_t k) {
+  const std::size_t wide = m.words + 1;
+  return y < m.rows + 1 && k < wide ? m.near[y * wide + k] : 0;
+}
+
+}  // namespace
+
+double likeness(const InkBits& a, const InkBits& b) {
+  const std::uint64_t w = std::max(a.cols, b.cols), h = std::max(a.rows, b.rows);
   if (w == 0 || h == 0) return 1;
-  auto near = [](const Grid& g, std::int64_t x, std::int64_t y) {
-    for (std::int64_t j = -1; j <= 1; ++j)
-      for (std::int64_t i = -1; i <= 1; ++i)
-        if (g.ink(x + i, y + j)) return true;
-    return false;
-  };
+  const std::size_t words = std::max(a.words, b.words), rows = static_cast<std::size_t>(h);
   std::uint64_t considered = 0, matched = 0;
-  for (std::int64_t y = 0; y < h; ++y) {
-    for (std::int64_t x = 0; x < w; ++x) {
-      const bool in_a = a.ink(x, y), in_b = b.ink(x, y);
-      if (!in_a && !in_b) continue;
-      ++considered;
-      matched += in_a ? near(b, x, y) : near(a, x, y);
+  for (std::size_t y = 0; y < rows; ++y) {
+    for (std::size_t k = 0; k < words; ++k) {
+      const std::uint64_t ia = ink_word(a, y, k), ib = ink_word(b, y, k);
+      considered += static_cast<std::uint64_t>(std::popcount(ia | ib));
+      matched += static_cast<std::uint64_t>(std::popcount(ia & near_word(b, y, k)) +
+                                            std::popcount(ib & ~ia & near_word(a, y, k)));
     }
   }
   return considered == 0 ? 1 : static_cast<double>(matched) / static_cast<double>(considered);
 }
+
+double likeness(const Grid& a, const Grid& b) { return likeness(InkBits::of(a), InkBits::of(b)); }
 
 std::optional<double> sharpness(const Grey& grey) {
   const std::uint64_t w = grey.w, h = grey.h;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace kavrin_sheets::ink {
 namespace {
@@ -136,6 +137,36 @@ TEST(SheetsInk, Likeness) {
   EXPECT_EQ(likeness(empty(5, 5), empty(5, 5)), 1);
   EXPECT_EQ(likeness(a, empty(20, 20)), 0);
   EXPECT_EQ(likeness(a, up), 1);
+}
+
+// The bit-row count gives what a cell-by-cell look at each 3 × 3 block gives.
+TEST(SheetsInk, LikenessAgreesWithTheCellByCellCount) {
+  const auto by_cells = [](const Grid& a, const Grid& b) {
+    const auto w = static_cast<std::int64_t>(std::max(a.cols, b.cols));
+    const auto h = static_cast<std::int64_t>(std::max(a.rows, b.rows));
+    const auto near = [](const Grid& g, std::int64_t x, std::int64_t y) {
+      for (std::int64_t j = -1; j <= 1; ++j)
+        for (std::int64_t i = -1; i <= 1; ++i)
+          if (g.ink(x + i, y + j)) return true;
+      return false;
+    };
+    std::uint64_t considered = 0, matched = 0;
+    for (std::int64_t y = 0; y < h; ++y)
+      for (std::int64_t x = 0; x < w; ++x) {
+        const bool in_a = a.ink(x, y), in_b = b.ink(x, y);
+        if (!in_a && !in_b) continue;
+        ++considered;
+        matched += in_a ? near(b, x, y) : near(a, x, y);
+      }
+    return considered == 0 ? 1.0 : static_cast<double>(matched) / static_cast<double>(considered);
+  };
+  std::mt19937 random(17);
+  for (int round = 0; round < 100; ++round) {
+    Grid a = empty(1 + random() % 150, 1 + random() % 40), b = empty(1 + random() % 150, 1 + random() % 40);
+    for (Grid* g : {&a, &b})
+      for (float& v : g->cells) v = random() % 9 == 0 ? 0.3f : random() % 11 == 0 ? 0.29f : 0.0f;
+    EXPECT_EQ(likeness(a, b), by_cells(a, b)) << round;
+  }
 }
 
 TEST(SheetsInk, Sharpness) {

@@ -25,7 +25,7 @@ std::optional<double> ink_part(const Sheet& a, const Sheet& b, unsigned q) {
   const ink::Grid& ga = (*a.grids)[0];
   const ink::Grid& gb = (*b.grids)[q % 4];
   if (!compatible(gb, ga)) return std::nullopt;
-  return ink::likeness(ga, gb);
+  return ink::likeness((*a.bits)[0], (*b.bits)[q % 4]);
 }
 
 // The quarter turn of the text's reading direction, by the characters of each line; none
@@ -67,6 +67,9 @@ Sheet Sheet::of(const Page& page) {
     if (page.kind == PageKind::Scan) *grid = ink::Grid::despeckled(*grid);
     const ink::Grid coarse = ink::Grid::coarse(*grid, kCoarse);
     s.grids = std::array<ink::Grid, 4>{coarse, turned(coarse, 1), turned(coarse, 2), turned(coarse, 3)};
+    const auto& g = *s.grids;
+    s.bits = std::array<ink::InkBits, 4>{ink::InkBits::of(g[0]), ink::InkBits::of(g[1]),
+                                         ink::InkBits::of(g[2]), ink::InkBits::of(g[3])};
   }
   s.title = title::read(s.lines);
   s.size_mm = {page.width, page.height};

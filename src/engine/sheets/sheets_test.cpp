@@ -358,6 +358,27 @@ TEST(SheetStep, TextPastTheCandidateBudget) {
   EXPECT_EQ(kinds(m.geometry), V{"sheet.line_work"});
 }
 
+// Sheet B printed at 1.5 times: a difference found in A's frame is shown where it is on B.
+TEST(SheetStep, RegionsCarriedOntoAScaledPage) {
+  Delivery d;
+  const t::PdfAnswer a = drawn({"PLATE 1", "S235JR", "t = 3", "DRAWN BY X"});
+  t::PdfAnswer b = a;
+  b.pages[0].unit = "1.5";
+  b.pages[0].paths.push_back(t::path_record("S", {0, 400, 100, 1, 450, 100}));
+  d.put(true, "s.pdf", "a", a);
+  d.put(false, "s.pdf", "b", b);
+  const Match m = d.run().matches[0];
+  EXPECT_EQ(codes(m.quality), V{"sheet.format_changed"});
+  ASSERT_EQ(kinds(m.geometry), V{"sheet.line_work"});
+  const auto& on_b = std::get<SourceRef::PdfRegion>(m.geometry[0].source_refs[1].variant);
+  const double mm = 1.5 * 25.4 / 72;  // of one page unit on B
+  EXPECT_NEAR(on_b.box[0], 400 * mm, 1.0);
+  EXPECT_NEAR(on_b.box[2], 450 * mm, 1.0);
+  EXPECT_NEAR(on_b.box[1], 100 * mm, 1.0);
+  const auto& on_a = std::get<SourceRef::PdfRegion>(m.geometry[0].source_refs[0].variant);
+  EXPECT_NEAR(on_a.box[0], 400 * mm / 1.5, 1.0);
+}
+
 TEST(SheetStep, Shown) {
   EXPECT_EQ(shown("a\nb\x7f" "c\xC2\x85"), "abc");
   EXPECT_EQ(shown(std::string(300, 'x')).size(), 200u);

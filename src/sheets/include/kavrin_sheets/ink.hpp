@@ -54,8 +54,19 @@ struct Levels {
 };
 Levels levels(const Grey& grey);
 
+// The ink cells of a raster as rows of bits, and the same widened by one cell every way: what
+// likeness counts with, made once where a raster is compared many times.
+struct InkBits {
+  std::uint64_t cols = 0, rows = 0;
+  std::size_t words = 0;  // per row
+  std::vector<std::uint64_t> ink, near;
+
+  static InkBits of(const Grid& grid);
+};
+
 // The share of the ink cells of either raster that find ink on the other within one cell.
 double likeness(const Grid& a, const Grid& b);
+double likeness(const InkBits& a, const InkBits& b);
 
 // How sharp the dark pixels of a scan are, 0 to 1; none for too little to judge.
 std::optional<double> sharpness(const Grey& grey);

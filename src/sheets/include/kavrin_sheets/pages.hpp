@@ -31,6 +31,7 @@ inline constexpr double kInkWeight = 0.3;
 struct Sheet {
   std::vector<text::Line> lines;
   std::optional<std::array<ink::Grid, 4>> grids;  // coarse raster turned by 0 to 3 quarter turns
+  std::optional<std::array<ink::InkBits, 4>> bits;  // the same as bits, for the likeness
   title::Title title;
   std::map<std::string, std::uint32_t> line_counts;
   std::array<double, 2> size_mm{};
