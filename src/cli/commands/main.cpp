@@ -5,6 +5,7 @@
 
 #include "kavrin_cli/args.hpp"
 #include "kavrin_cli/help.hpp"
+#include "kavrin_cli/library.hpp"
 #include "kavrin_cli/out.hpp"
 #include "kavrin_cli/run_folder.hpp"
 #include "kavrin_model/json/pretty.hpp"
@@ -16,10 +17,9 @@ namespace kavrin {
 namespace {
 
 // Commands of the command table that this build does not carry yet.
-constexpr std::string_view kLater[] = {"report", "save",       "open",    "merge",
-                                       "index",  "search",     "facts",   "version",
-                                       "duplicates", "convert", "inspect", "analyze",
-                                       "serve"};
+constexpr std::string_view kLater[] = {"report",     "index",   "search",  "facts",
+                                       "version",    "convert", "inspect", "analyze",
+                                       "duplicates", "serve"};
 
 Ending help_of(const std::vector<std::string>& after) {
   std::string text(help::usage());
@@ -52,6 +52,9 @@ Ending dispatch(const std::vector<std::string>& all) {
   }
   if (word == "capabilities") return capabilities(rest);
   if (word == "compare") return compare(rest);
+  if (word == "save") return library::save(rest);
+  if (word == "open") return library::open(rest);
+  if (word == "merge") return library::merge(rest);
   for (std::string_view later : kLater) {
     if (word == later) return kavrin_model::fail(failed(word + " is not available in this build yet"));
   }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kavrin_library/project_file.hpp"
+
 namespace kavrin_library::project::layout {
 
 inline constexpr std::string_view kProjectMember = "project.json";
@@ -16,6 +18,6 @@ inline constexpr std::uint16_t kDosDate1980 = 0x0021;
 inline constexpr std::uint64_t kEndRecordSize = 22;
 // The largest member count, size and offset the file carries without ZIP64.
 inline constexpr std::uint64_t kMaxMembers = 65534;
-inline constexpr std::uint64_t kMaxOffset = 4294967294;
+inline constexpr std::uint64_t kMaxOffset = kMaxFileBytes;
 
 }  // namespace kavrin_library::project::layout

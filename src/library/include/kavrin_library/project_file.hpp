@@ -3,6 +3,7 @@
 // whose members under "a/" and "b/" hold the deliveries, written byte for byte the same for
 // equal inputs and read under the delivery limits.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@
 namespace kavrin_library::project {
 
 using Limits = kavrin_engine::package::Limits;
+
+// The longest project file: its offsets and sizes fit the archive records without ZIP64.
+inline constexpr std::uint64_t kMaxFileBytes = 4294967294;
 
 // The deliveries a project file holds: B always, A when the comparison has one.
 struct Deliveries {
