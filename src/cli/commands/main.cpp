@@ -17,9 +17,8 @@ namespace kavrin {
 namespace {
 
 // Commands of the command table that this build does not carry yet.
-constexpr std::string_view kLater[] = {"report",     "index",   "search",  "facts",
-                                       "version",    "convert", "inspect", "analyze",
-                                       "duplicates", "serve"};
+constexpr std::string_view kLater[] = {"report",  "facts",   "version",    "convert",
+                                       "inspect", "analyze", "duplicates", "serve"};
 
 Ending help_of(const std::vector<std::string>& after) {
   std::string text(help::usage());
@@ -55,6 +54,8 @@ Ending dispatch(const std::vector<std::string>& all) {
   if (word == "save") return library::save(rest);
   if (word == "open") return library::open(rest);
   if (word == "merge") return library::merge(rest);
+  if (word == "index") return library::index(rest);
+  if (word == "search") return library::search(rest);
   for (std::string_view later : kLater) {
     if (word == later) return kavrin_model::fail(failed(word + " is not available in this build yet"));
   }

@@ -3,6 +3,7 @@
 // part-library commands.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -44,8 +45,13 @@ Outcome<std::string> pretty(const kavrin_library::review::Log& log);
 Outcome<std::string> pretty(const kavrin_model::contract::RunResult& result);
 Outcome<std::string> pretty(const kavrin_model::json::Value& value);
 
+// Runs independent jobs on up to one thread per processor.
+void on_threads(std::size_t count, const std::function<void(std::size_t)>& job);
+
 Ending save(const std::vector<std::string>& arguments);
 Ending open(const std::vector<std::string>& arguments);
 Ending merge(const std::vector<std::string>& arguments);
+Ending index(const std::vector<std::string>& arguments);
+Ending search(const std::vector<std::string>& arguments);
 
 }  // namespace kavrin::library
