@@ -8,6 +8,7 @@
 #include "kavrin_cli/library.hpp"
 #include "kavrin_cli/out.hpp"
 #include "kavrin_cli/run_folder.hpp"
+#include "kavrin_cli/tools.hpp"
 #include "kavrin_model/json/pretty.hpp"
 #include "kavrin_model/run_id.hpp"
 #include "kavrin_model/utf8.hpp"
@@ -17,8 +18,8 @@ namespace kavrin {
 namespace {
 
 // Commands of the command table that this build does not carry yet.
-constexpr std::string_view kLater[] = {"report",  "facts",   "version",    "convert",
-                                       "inspect", "analyze", "duplicates", "serve"};
+constexpr std::string_view kLater[] = {"report",  "facts",   "convert",    "inspect",
+                                       "analyze", "duplicates", "serve"};
 
 Ending help_of(const std::vector<std::string>& after) {
   std::string text(help::usage());
@@ -56,6 +57,7 @@ Ending dispatch(const std::vector<std::string>& all) {
   if (word == "merge") return library::merge(rest);
   if (word == "index") return library::index(rest);
   if (word == "search") return library::search(rest);
+  if (word == "version") return tools::version_of(rest);
   for (std::string_view later : kLater) {
     if (word == later) return kavrin_model::fail(failed(word + " is not available in this build yet"));
   }
