@@ -18,8 +18,8 @@ namespace kavrin {
 namespace {
 
 // Commands of the command table that this build does not carry yet.
-constexpr std::string_view kLater[] = {"report",  "facts",   "convert",    "inspect",
-                                       "analyze", "duplicates", "serve"};
+constexpr std::string_view kLater[] = {"report", "facts", "convert", "inspect", "analyze",
+                                       "serve"};
 
 Ending help_of(const std::vector<std::string>& after) {
   std::string text(help::usage());
@@ -58,6 +58,7 @@ Ending dispatch(const std::vector<std::string>& all) {
   if (word == "index") return library::index(rest);
   if (word == "search") return library::search(rest);
   if (word == "version") return tools::version_of(rest);
+  if (word == "duplicates") return tools::duplicates(rest);
   for (std::string_view later : kLater) {
     if (word == later) return kavrin_model::fail(failed(word + " is not available in this build yet"));
   }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kavrin_cli/library.hpp"
-#include "kavrin_library/index.hpp"
+#include "kavrin_engine/jobs.hpp"
 
 namespace kavrin::library {
 
@@ -12,7 +12,7 @@ void on_threads(std::size_t count, const std::function<void(std::size_t)>& job) 
   const std::size_t workers =
       std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
   if (workers <= 1) {
-    kavrin_library::index::run_in_turn(count, job);
+    kavrin_engine::run_in_turn(count, job);
     return;
   }
   // Each worker takes the next job when it is done with its last: one file each in flight.

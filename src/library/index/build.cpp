@@ -3,10 +3,6 @@
 
 namespace kavrin_library::index {
 
-void run_in_turn(std::size_t count, const std::function<void(std::size_t)>& job) {
-  for (std::size_t i = 0; i < count; ++i) job(i);
-}
-
 Index build(const Package& package, std::string_view name,
             const kavrin_engine::package::Limits& limits, const Runner& runner) {
   Index index;

@@ -13,5 +13,6 @@ namespace kavrin::tools {
 Done put(const std::string* out, const kavrin_model::json::Value& document);
 
 Ending version_of(const std::vector<std::string>& arguments);
+Ending duplicates(const std::vector<std::string>& arguments);
 
 }  // namespace kavrin::tools

@@ -4,13 +4,13 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "kavrin_engine/jobs.hpp"
 #include "kavrin_engine/package/package.hpp"
 #include "kavrin_model/json/codec.hpp"
 #include "kavrin_pairing/likeness.hpp"
@@ -94,12 +94,8 @@ struct Index {
   bool operator==(const Index&) const = default;
 };
 
-// Runs count independent jobs, job(0) ... job(count - 1), and returns when all are done. Each
-// job writes only its own result, so the order they run in changes nothing.
-using Runner = std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)>;
-
-// One after another on the caller's thread.
-void run_in_turn(std::size_t count, const std::function<void(std::size_t)>& job);
+using kavrin_engine::Runner;
+using kavrin_engine::run_in_turn;
 
 // Never fails: whatever keeps a file from being measured is its problem.
 Entry describe(std::string_view name, std::string_view bytes);
