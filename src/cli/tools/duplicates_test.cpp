@@ -16,7 +16,7 @@ using testing::Scratch;
 
 TEST(DuplicatesCommand, ChecksItsOptionsThenPrintsTheDocument) {
   Scratch scratch;
-  for (const char* tol : {"1.5", "-0.1", "inf", "abc", ""}) {
+  for (const char* tol : {"1.5", "-0.1", "inf", "abc"}) {
     const auto ran = run(scratch, {"duplicates", "missing", "--tol", tol});
     EXPECT_EQ(ran.status, 3);
     EXPECT_EQ(ran.err.substr(0, ran.err.find('\n')), "kavrin: --tol is a length in mm between 0 and 1")

@@ -56,7 +56,7 @@ TEST(Duplicates, WhatIsReadAndWhereItIsListed) {
   const json::Object& group = *groups[0].as_object();
   EXPECT_EQ(compact(*group.find("files")), R"(["PART.DXF","copy.dxf","moved.dxf"])");
   EXPECT_EQ(compact(*group.find("same_bytes")), R"([["PART.DXF","copy.dxf"]])");
-  EXPECT_DOUBLE_EQ(*group.find("net_area_mm2")->as_number()->f, 5000 - 16 * M_PI);
+  EXPECT_DOUBLE_EQ(group.find("net_area_mm2")->as_number()->f, 5000 - 16 * M_PI);
 
   // Jobs run out of turn group the same; a tolerance of 0 still finishes.
   const Runner backwards = [](std::size_t count, const std::function<void(std::size_t)>& job) {
