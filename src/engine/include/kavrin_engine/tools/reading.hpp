@@ -42,4 +42,10 @@ kavrin_model::Result<kavrin_model::json::Value, Failure> view(const package::Pac
                                                               std::string_view name,
                                                               const Reading& reading);
 
+// The facts document of one drawing of the package: what it states, what was measured under
+// the reading, its layers with their roles and the findings. Keys in byte order.
+kavrin_model::Result<kavrin_model::json::Value, Failure> facts(const package::Package& package,
+                                                               std::string_view name,
+                                                               const Reading& reading);
+
 }  // namespace kavrin_engine::tools
