@@ -18,8 +18,7 @@ namespace kavrin {
 namespace {
 
 // Commands of the command table that this build does not carry yet.
-constexpr std::string_view kLater[] = {"report", "facts", "convert", "inspect", "analyze",
-                                       "serve"};
+constexpr std::string_view kLater[] = {"report", "convert", "analyze", "serve"};
 
 Ending help_of(const std::vector<std::string>& after) {
   std::string text(help::usage());
@@ -59,6 +58,8 @@ Ending dispatch(const std::vector<std::string>& all) {
   if (word == "search") return library::search(rest);
   if (word == "version") return tools::version_of(rest);
   if (word == "duplicates") return tools::duplicates(rest);
+  if (word == "facts") return tools::facts_of(rest);
+  if (word == "inspect") return tools::inspect(rest);
   for (std::string_view later : kLater) {
     if (word == later) return kavrin_model::fail(failed(word + " is not available in this build yet"));
   }
