@@ -67,8 +67,9 @@ TEST(FactsCommand, DocumentsOfFactsAndInspect) {
   EXPECT_EQ(*facts.find("unit")->as_object()->find("used")->as_string(), "mm");
   for (const json::Value& layer : *facts.find("layers")->as_array()) {
     const auto& l = *layer.as_object();
-    if (*l.find("name")->as_string() == "A=B" || *l.find("name")->as_string() == "CUT")
+    if (*l.find("name")->as_string() == "A=B" || *l.find("name")->as_string() == "CUT") {
       EXPECT_EQ(*l.find("process")->as_string(), "cut");
+    }
   }
 
   const std::string pdf = scratch.file("sheet.pdf", "%PDF-1.7\n");
