@@ -18,7 +18,7 @@ namespace kavrin {
 namespace {
 
 // Commands of the command table that this build does not carry yet.
-constexpr std::string_view kLater[] = {"report", "convert", "analyze", "serve"};
+constexpr std::string_view kLater[] = {"report", "convert", "serve"};
 
 Ending help_of(const std::vector<std::string>& after) {
   std::string text(help::usage());
@@ -60,6 +60,7 @@ Ending dispatch(const std::vector<std::string>& all) {
   if (word == "duplicates") return tools::duplicates(rest);
   if (word == "facts") return tools::facts_of(rest);
   if (word == "inspect") return tools::inspect(rest);
+  if (word == "analyze") return tools::analyze(rest);
   for (std::string_view later : kLater) {
     if (word == later) return kavrin_model::fail(failed(word + " is not available in this build yet"));
   }

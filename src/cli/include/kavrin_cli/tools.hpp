@@ -41,5 +41,6 @@ Ending version_of(const std::vector<std::string>& arguments);
 Ending facts_of(const std::vector<std::string>& arguments);
 Ending inspect(const std::vector<std::string>& arguments);
 Ending duplicates(const std::vector<std::string>& arguments);
+Ending analyze(const std::vector<std::string>& arguments);
 
 }  // namespace kavrin::tools
