@@ -10,32 +10,20 @@
 #include "kavrin_model/contract/run_result.hpp"
 #include "kavrin_model/json/codec.hpp"
 #include "program_run.hpp"
+#include "two_deliveries.hpp"
 #include "zip_builder.hpp"
 
 namespace kavrin {
 namespace {
 
 using kavrin_inspect::testing::plate;
+using testing::Deliveries;
 using testing::Scratch;
 using testing::put;
 using testing::run;
 using testing::contents;
 namespace json = kavrin_model::json;
 
-// A quote and an order of two plates: one the same, one with a larger hole.
-struct Deliveries {
-  Scratch scratch;
-  std::string a = scratch / "a";
-  std::string b = scratch / "b";
-  Deliveries() {
-    ::mkdir(a.c_str(), 0755);
-    ::mkdir(b.c_str(), 0755);
-    put(a + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
-    put(b + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
-    put(a + "/hole.dxf", plate(200, 80).hole(50, 40, 10).dxf());
-    put(b + "/hole.dxf", plate(200, 80).hole(50, 40, 10.5).dxf());
-  }
-};
 
 int outcome_status(const kavrin_model::contract::RunResult& result) {
   const auto& c = result.issue_counts;

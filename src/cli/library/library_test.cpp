@@ -10,6 +10,7 @@
 #include "kavrin_model/json/codec.hpp"
 #include "kavrin_model/run_id.hpp"
 #include "program_run.hpp"
+#include "two_deliveries.hpp"
 
 namespace kavrin {
 namespace {
@@ -18,26 +19,11 @@ using kavrin_inspect::testing::plate;
 using testing::contents;
 using testing::put;
 using testing::run;
+using testing::Deliveries;
 using testing::Scratch;
 namespace json = kavrin_model::json;
 namespace project = kavrin_library::project;
 
-struct Deliveries {
-  Scratch scratch;
-  std::string a = scratch / "a";
-  std::string b = scratch / "b";
-  Deliveries() {
-    ::mkdir(a.c_str(), 0755);
-    ::mkdir(b.c_str(), 0755);
-    put(a + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
-    put(b + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
-    put(a + "/hole.dxf", plate(200, 80).hole(50, 40, 10).dxf());
-    put(b + "/hole.dxf", plate(200, 80).hole(50, 40, 10.5).dxf());
-  }
-  std::string file(std::string_view name, std::string_view text) const {
-    return scratch.file(name, text);
-  }
-};
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
