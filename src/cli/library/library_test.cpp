@@ -207,7 +207,7 @@ TEST(Projects, OpenChecksTheDeliveriesAndTheStoredCalculation) {
   EXPECT_EQ(first_line(run(d.scratch, {"open", p}).err),
             "kavrin: the deliveries are not inside this project: name them after the file");
 
-  // One file changed in A; a hostile name added to B, one left out.
+  // One file changed in A; a file added to B, one left out.
   const std::string a2 = d.scratch / "a2";
   const std::string b2 = d.scratch / "b2";
   ::mkdir(a2.c_str(), 0755);
@@ -215,12 +215,21 @@ TEST(Projects, OpenChecksTheDeliveriesAndTheStoredCalculation) {
   put(a2 + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
   put(a2 + "/hole.dxf", plate(200, 80).dxf());
   put(b2 + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
-  put(b2 + "/x\x1b\n\"q\\.dxf", "0");
+  put(b2 + "/extra.dxf", "0");
   auto ran = run(d.scratch, {"open", p, a2, d.b});
   EXPECT_EQ(ran.status, 3);
   EXPECT_EQ(ran.err, "kavrin: " + a2 + R"(: not the files this project was made from (changed: ["hole.dxf"], missing: [], new: []))" "\n");
   ran = run(d.scratch, {"open", p, d.a, b2});
-  EXPECT_EQ(ran.err, "kavrin: " + b2 + R"(: not the files this project was made from (changed: [], missing: ["hole.dxf"], new: ["x\x1b\n\"q\\.dxf"]))" "\n");
+  EXPECT_EQ(ran.err, "kavrin: " + b2 + R"(: not the files this project was made from (changed: [], missing: ["hole.dxf"], new: ["extra.dxf"]))" "\n");
+
+  // A name from a hostile project file stays one line, quoted and escaped.
+  auto hostile = read_project(p);
+  hostile.project.b.files.push_back({"x\x1b\n\"q.dxf", 1, "c_x"});
+  hostile.project.b.content_id = "c_other";
+  const std::string named = d.scratch / "hostile.kavrin";
+  put_project(named, hostile);
+  ran = run(d.scratch, {"open", named, d.a, d.b});
+  EXPECT_EQ(ran.err, "kavrin: " + d.b + R"(: not the files this project was made from (changed: [], missing: ["x\x1b\n\"q.dxf"], new: []))" "\n");
 
   // A stored run id the engine does not compute, and a specification that breaks a value rule.
   auto opened = read_project(p);
