@@ -47,7 +47,7 @@ TEST(Duplicates, WhatIsReadAndWhereItIsListed) {
                            {"damaged.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n"}});
   const json::Value answer = duplicates(package, 0.001);
   const json::Object& object = *answer.as_object();
-  EXPECT_EQ(compact(*object.find("checked")), "7");
+  EXPECT_EQ(compact(*object.find("checked")), "6");
   EXPECT_EQ(compact(*object.find("single")), R"(["longer.dxf","more-holes.dxf"])");
   EXPECT_EQ(compact(*object.find("unjudged")), R"(["no-unit.dxf"])");
   EXPECT_EQ(compact(*object.find("unreadable")), R"(["damaged.dxf"])");

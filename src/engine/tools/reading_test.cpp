@@ -69,7 +69,7 @@ TEST(Profile, ToleranceZeroJoinsOnlyCoincidentEnds) {
 
 TEST(View, UnitsLayersAndFailures) {
   package::Package package;
-  package.add("plain.dxf", plate(100, 50).etch(10, 10, 20, 10).line({0, 0}, {1, 60}, "0")
+  package.add("plain.dxf", plate(100, 50).etch(10, 10, 20, 10).line({200, 0}, {201, 60}, "0")
                                .no_units().dxf(), {});
   package.add("part.dwg", "AC1015" + std::string(64, '\0'), {});
   auto bbox = [](const json::Value& v) {

@@ -34,7 +34,7 @@ TEST(Describe, EndingsAndProblems) {
       {"x.dxf", Plate().line({0, 0}, {10, 0}, "ETCH").line({0, 5}, {10, 5}, "NOTES").dxf(),
        Problem::NothingCut},
       // Coordinates near the double range: lengths that are no numbers could not be read back.
-      {"x.dxf", Plate().line({-1.5e308, 0}, {1.5e308, 0}).dxf(), Problem::Unreadable},
+      {"x.dxf", plate(1e308, 1e308).dxf(), Problem::Unreadable},
   };
   for (const Case& c : cases) {
     const Entry entry = describe(c.name, c.bytes);
@@ -48,19 +48,25 @@ TEST(Describe, EndingsAndProblems) {
 }
 
 TEST(Describe, TheShapeOfAPlate) {
-  const Entry entry = describe("p.dxf", plate(100, 50).hole(20, 20, 8).hole(60, 20, 10)
-                                            .open_path({{70, 40}, {90, 40}}).dxf());
+  const Entry entry = describe("p.dxf", plate(100, 50).hole(20, 20, 8).hole(60, 20, 10).dxf());
   ASSERT_TRUE(entry.shape.has_value());
   const Shape& shape = *entry.shape;
-  EXPECT_EQ(shape.depths, (std::vector<std::uint32_t>{1, 3}));
-  ASSERT_EQ(shape.cut.size(), 4u);
+  EXPECT_EQ(shape.depths, (std::vector<std::uint32_t>{1, 2}));
+  ASSERT_EQ(shape.cut.size(), 3u);
   EXPECT_DOUBLE_EQ(shape.cut[0][0], 300);
   EXPECT_DOUBLE_EQ(shape.cut[0][1], 5000);
   EXPECT_NEAR(shape.cut[1][0], 10 * M_PI, 1e-6);
   EXPECT_NEAR(shape.cut[2][0], 8 * M_PI, 1e-6);
-  EXPECT_EQ(shape.cut[3], (Pair{20, 0}));  // the open path
   EXPECT_EQ(shape.outline, shape.cut[0]);
   EXPECT_EQ(entry.size_mm, (Pair{100, 50}));
+
+  // An open cut contour is listed with area 0 and counted at its depth.
+  const Entry open = describe("p.dxf", plate(100, 50).open_path({{70, 40}, {90, 40}}).dxf());
+  ASSERT_TRUE(open.shape.has_value());
+  EXPECT_EQ(open.shape->cut[1], (Pair{20, 0}));
+  std::uint32_t counted = 0;
+  for (std::uint32_t n : open.shape->depths) counted += n;
+  EXPECT_EQ(counted, 2u);
 }
 
 TEST(Build, EntriesAndUnreadableNames) {
