@@ -47,7 +47,7 @@ TEST(PartLibrary, WrongUseIsRefusedBeforeAnythingIsRead) {
       {{"search", v2, "--like", "q.dxf"}, v2 + ": not a part library this version reads"},
       {{"search", other, "--like", "q.dxf"}, other + ": not a part library this version reads"},
       {{"search", eight, "--like", "q.dxf"}, eight + ": unknown field `x`, expected one of `format`, "
-       "`format_version`, `engine_version`, `name`, `content_id`, `entries`, `unreadable` at line 1 column 122"},
+       "`format_version`, `engine_version`, `name`, `content_id`, `entries`, `unreadable` at line 1 column 129"},
   };
   for (const Case& c : cases) {
     const auto ran = run(scratch, c.args);

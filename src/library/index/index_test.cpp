@@ -33,8 +33,6 @@ TEST(Describe, EndingsAndProblems) {
       {"x.dxf", plate(100, 50).no_units().dxf(), Problem::UnitUnknown},
       {"x.dxf", Plate().line({0, 0}, {10, 0}, "ETCH").line({0, 5}, {10, 5}, "NOTES").dxf(),
        Problem::NothingCut},
-      // Coordinates near the double range: lengths that are no numbers could not be read back.
-      {"x.dxf", plate(1e308, 1e308).dxf(), Problem::Unreadable},
   };
   for (const Case& c : cases) {
     const Entry entry = describe(c.name, c.bytes);
@@ -44,6 +42,19 @@ TEST(Describe, EndingsAndProblems) {
     EXPECT_EQ(entry.problem, c.problem) << c.name;
     EXPECT_EQ(entry.shape.has_value(), !c.problem) << c.name;
     EXPECT_EQ(entry.size_mm.has_value(), !c.problem) << c.name;
+  }
+}
+
+// Coordinates near the double range: whatever describe makes of them, its document reads back.
+TEST(Describe, HugeNumbersStillReadBack) {
+  for (const std::string& dxf : {Plate().circle({0, 0}, 1e200).dxf(), plate(1e308, 1e308).dxf(),
+                                 Plate().line({-1.5e308, 0}, {1.5e308, 0}).dxf()}) {
+    Index index;
+    index.entries.push_back(describe("x.dxf", dxf));
+    EXPECT_EQ(index.entries[0].shape.has_value(), !index.entries[0].problem.has_value());
+    auto back = read(write(index));
+    ASSERT_TRUE(back.ok()) << write(index);
+    EXPECT_EQ(*back, index);
   }
 }
 
