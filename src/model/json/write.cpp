@@ -19,7 +19,8 @@ struct Digits {
   int exponent = 0;
 };
 
-Digits shortest_digits(double value) {
+template <class F>
+Digits shortest_digits(F value) {
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                  std::chars_format::scientific);
@@ -38,8 +39,9 @@ Digits shortest_digits(double value) {
   return d;
 }
 
-// Plain notation: all digits placed around the decimal point, whole values ending in ".0".
-void append_plain(std::string& out, const Digits& d) {
+// Plain notation: all digits placed around the decimal point, whole values ending in ".0"
+// unless `bare_whole`.
+void append_plain(std::string& out, const Digits& d, bool bare_whole = false) {
   const int n = d.count, e = d.exponent;
   if (e < 0) {
     out += "0.";
@@ -48,12 +50,23 @@ void append_plain(std::string& out, const Digits& d) {
   } else if (n - 1 <= e) {
     out.append(d.text, static_cast<std::size_t>(n));
     out.append(static_cast<std::size_t>(e + 1 - n), '0');
-    out += ".0";
+    if (!bare_whole) out += ".0";
   } else {
     out.append(d.text, static_cast<std::size_t>(e + 1));
     out += '.';
     out.append(d.text + e + 1, static_cast<std::size_t>(n - e - 1));
   }
+}
+
+template <class F>
+void plain_shortest(std::string& out, F value) {
+  if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
+  if (std::signbit(value)) out += '-';
+  if (value == 0) {
+    out += '0';
+    return;
+  }
+  append_plain(out, shortest_digits(value), true);
 }
 
 }  // namespace
@@ -119,6 +132,9 @@ void write_i64(std::string& out, std::int64_t value) {
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, end);
 }
+
+void write_plain(std::string& out, double value) { plain_shortest(out, value); }
+void write_plain(std::string& out, float value) { plain_shortest(out, value); }
 
 std::string display_f64(double value) {
   std::string out;

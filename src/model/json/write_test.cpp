@@ -70,5 +70,24 @@ TEST(Write, DisplayFormNeverUsesAnExponent) {
   EXPECT_EQ(display_f64(-0.0), "-0.0");
 }
 
+// The shortest digits of the value's own width, laid out without exponent or ".0".
+TEST(Write, PlainShortestForm) {
+  const std::pair<double, const char*> doubles[] = {
+      {100, "100"}, {2.5, "2.5"}, {1e-7, "0.0000001"}, {-0.0, "-0"},
+      {1e23, "100000000000000000000000"}, {-12.345679, "-12.345679"}, {0.1 + 0.2, "0.30000000000000004"}};
+  for (auto [value, text] : doubles) {
+    std::string out;
+    write_plain(out, value);
+    EXPECT_EQ(out, text);
+  }
+  const std::pair<float, const char*> floats[] = {
+      {0.1f, "0.1"}, {123456789.0f, "123456790"}, {340.15747f, "340.15747"}, {-0.0f, "-0"}};
+  for (auto [value, text] : floats) {
+    std::string out;
+    write_plain(out, value);
+    EXPECT_EQ(out, text);
+  }
+}
+
 }  // namespace
 }  // namespace kavrin_model::json

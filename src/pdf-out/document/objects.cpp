@@ -4,6 +4,7 @@
 
 #include "kavrin_model/result.hpp"
 #include "kavrin_model/sha256.hpp"
+#include "kavrin_zip/deflate.hpp"
 #include "syntax.hpp"
 
 namespace kavrin_pdf_out::objects {
@@ -37,13 +38,14 @@ std::string& Body::begin(std::uint32_t number) {
 void Body::end() { out_.append("\nendobj\n"); }
 
 void Body::stream(std::uint32_t number, std::string_view dictionary, std::string_view data) {
+  const std::string compressed = kavrin_zip::zlib_deflate(data);
   std::string& out = begin(number);
   out.append("<<");
   out.append(dictionary);
-  out.append(" /Length ");
-  decimal(out, data.size());
+  out.append(" /Filter /FlateDecode /Length ");
+  decimal(out, compressed.size());
   out.append(" >>\nstream\n");
-  out.append(data);
+  out.append(compressed);
   out.append("\nendstream");
   end();
 }

@@ -16,7 +16,8 @@ class Body {
   // Starts object `number`, which must be the next one; `end` closes it.
   std::string& begin(std::uint32_t number);
   void end();
-  // Object `number` as a stream: `dictionary` holds the entries besides the filter and length.
+  // Object `number` as a stream of `data` compressed with FlateDecode (our deflate in the zlib
+  // form); `dictionary` holds the entries besides the filter and the length.
   void stream(std::uint32_t number, std::string_view dictionary, std::string_view data);
 
   // The file: body, cross-reference table and trailer, which names objects `root` and `info`.

@@ -1,42 +1,12 @@
 #include "syntax.hpp"
 
-#include <charconv>
-
+#include "kavrin_model/json/write.hpp"
 #include "kavrin_model/utf8.hpp"
 
 namespace kavrin_pdf_out::syntax {
 
 void number(std::string& out, float value) {
-  if (value == 0) {  // -0 too
-    out.push_back('0');
-    return;
-  }
-  // The shortest digits come in scientific form, d.ddde±x; they are laid out positionally.
-  char buffer[32];
-  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                  std::chars_format::scientific).ptr;
-  const char* p = buffer;
-  if (*p == '-') out.push_back(*p++);
-  std::string digits;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') digits.push_back(*p);
-  }
-  int exponent = 0;
-  std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, end, exponent);
-  const int point = exponent + 1;  // digits before the decimal point
-  const int count = static_cast<int>(digits.size());
-  if (point <= 0) {
-    out.append("0.");
-    out.append(static_cast<std::size_t>(-point), '0');
-    out.append(digits);
-  } else if (point >= count) {
-    out.append(digits);
-    out.append(static_cast<std::size_t>(point - count), '0');
-  } else {
-    out.append(digits, 0, static_cast<std::size_t>(point));
-    out.push_back('.');
-    out.append(digits, static_cast<std::size_t>(point), std::string::npos);
-  }
+  kavrin_model::json::write_plain(out, value == 0 ? 0.0f : value);  // -0 becomes 0
 }
 
 void hex(std::string& out, std::uint32_t value, int digits) {

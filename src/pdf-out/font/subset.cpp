@@ -63,7 +63,7 @@ std::string subset(const Face& face, const std::vector<std::uint16_t>& kept) {
                                     {tag("post"), post}};
   for (const Face::Table& table : face.tables()) {
     for (std::string_view keep : {"OS/2", "name", "cvt ", "fpgm", "prep", "gasp"}) {
-      if (table.tag == tag(keep)) tables.emplace_back(table.tag, face.table(table.tag));
+      if (table.tag == tag(keep)) tables.push_back({table.tag, face.table(table.tag)});
     }
   }
   return write_sfnt(0x00010000, std::move(tables));

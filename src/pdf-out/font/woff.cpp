@@ -2,6 +2,7 @@
 
 #include "bytes.hpp"
 #include "kavrin_pdf_out/face.hpp"
+#include "kavrin_zip/adler32.hpp"
 #include "kavrin_zip/inflate.hpp"
 #include "sfnt.hpp"
 
@@ -14,15 +15,6 @@ using kavrin_model::fail;
 constexpr std::size_t kHeader = 44;
 constexpr std::size_t kEntry = 20;
 constexpr std::uint64_t kLargestSfnt = 64u << 20;
-
-std::uint32_t adler32(std::string_view bytes) {
-  std::uint32_t a = 1, b = 0;
-  for (char c : bytes) {
-    a = (a + static_cast<std::uint8_t>(c)) % 65521;
-    b = (b + a) % 65521;
-  }
-  return b << 16 | a;
-}
 
 // The data of a zlib stream (RFC 1950) that must inflate to exactly `length` bytes.
 kavrin_model::Result<std::string, FontError> unwrap_zlib(std::string_view stream,
@@ -38,7 +30,7 @@ kavrin_model::Result<std::string, FontError> unwrap_zlib(std::string_view stream
     return fail("a WOFF table does not inflate: " + std::string(kavrin_zip::describe(data.error())));
   }
   if (data->size() != length) return fail(FontError("a WOFF table has the wrong length"));
-  if (adler32(*data) != *in.u32(stream.size() - 4)) {
+  if (kavrin_zip::adler32(*data) != *in.u32(stream.size() - 4)) {
     return fail(FontError("a WOFF table fails its Adler-32 check"));
   }
   return std::move(data).value();
@@ -64,19 +56,20 @@ kavrin_model::Result<std::string, FontError> sfnt_from_woff(std::string_view wof
     const std::size_t at = kHeader + i * kEntry;
     const std::uint32_t name = *in.u32(at), offset = *in.u32(at + 4);
     const std::uint32_t stored = *in.u32(at + 8), size = *in.u32(at + 12);
+    const std::uint32_t checksum = *in.u32(at + 16);
     const auto bytes = in.slice(offset, stored);
     total += size + 3u;
     if (!bytes || stored > size || total > kLargestSfnt) {
       return fail(FontError("damaged WOFF table directory"));
     }
     if (stored == size) {
-      tables.emplace_back(name, *bytes);
+      tables.push_back({name, *bytes, checksum});
       continue;
     }
     auto inflated = unwrap_zlib(*bytes, size);
     if (!inflated) return fail(std::move(inflated).error());
     data[i] = std::move(inflated).value();
-    tables.emplace_back(name, data[i]);
+    tables.push_back({name, data[i], checksum});
   }
   return font::write_sfnt(*flavor, std::move(tables));
 }

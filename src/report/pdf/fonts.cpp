@@ -39,6 +39,13 @@ kavrin_model::Result<Fonts, std::string> Fonts::load() {
     if (!read) return fail("font: " + read.error());
     fonts.faces_.push_back(std::move(read).value());
   }
+  for (int semibold = 0; semibold < 2; ++semibold) {
+    auto& table = fonts.tabled_[semibold];
+    table.reserve(kTabled);
+    for (char32_t c = 0; c < kTabled; ++c) {
+      table.push_back(fonts.look_up(c, semibold != 0).value_or(Glyph{kNone, 0}));
+    }
+  }
   return fonts;
 }
 
@@ -49,6 +56,15 @@ std::string_view Fonts::file(std::size_t face) {
 }
 
 std::optional<Glyph> Fonts::glyph(char32_t c, bool semibold) const {
+  if (c < kTabled) {
+    const Glyph& g = tabled_[semibold ? 1 : 0][c];
+    if (g.face == kNone) return std::nullopt;
+    return g;
+  }
+  return look_up(c, semibold);
+}
+
+std::optional<Glyph> Fonts::look_up(char32_t c, bool semibold) const {
   for (std::uint8_t face : semibold ? kSemiboldOrder : kRegularOrder) {
     const kavrin_pdf_out::Face& f = faces_[face];
     if (const std::uint16_t g = f.glyph(c); g != 0) {
@@ -72,8 +88,9 @@ std::vector<Run> Fonts::runs(std::string_view text, bool semibold) const {
   each_char(text, [&](char32_t c, std::string_view bytes) {
     const auto g = glyph(c, semibold);
     if (!g) return;
-    if (runs.empty() || runs.back().face != g->face) runs.push_back({g->face, {}});
+    if (runs.empty() || runs.back().face != g->face) runs.push_back({g->face, {}, 0});
     runs.back().text.append(bytes);
+    runs.back().advance += g->advance;
   });
   return runs;
 }

@@ -49,11 +49,21 @@ TEST(Fonts, MeasuresWidthsInTheRegularFaces) {
 }
 
 TEST(Fonts, SplitsTextIntoRunsOfOneFace) {
-  const std::vector<pdf::Run> expected = {{0, "A"}, {1, "\xC4\x85"}, {0, " "}, {2, "\xCE\xA9"},
-                                     {0, " "}, {3, "\xD0\x96"}};
-  EXPECT_EQ(fonts().runs("A\xC4\x85 \xCE\xA9 \xE4\xB8\xAD\xD0\x96", false), expected);
-  const std::vector<pdf::Run> semibold = {{4, "Zak"}, {5, "\xC5\x82"}, {4, "ad"}};
-  EXPECT_EQ(fonts().runs("Zak\xC5\x82" "ad", true), semibold);
+  auto faces_and_texts = [](const std::vector<pdf::Run>& runs) {
+    std::vector<std::pair<int, std::string>> out;
+    for (const pdf::Run& run : runs) out.emplace_back(run.face, run.text);
+    return out;
+  };
+  const std::vector<std::pair<int, std::string>> expected = {
+      {0, "A"}, {1, "\xC4\x85"}, {0, " "}, {2, "\xCE\xA9"}, {0, " "}, {3, "\xD0\x96"}};
+  EXPECT_EQ(faces_and_texts(fonts().runs("A\xC4\x85 \xCE\xA9 \xE4\xB8\xAD\xD0\x96", false)), expected);
+  const auto semibold = fonts().runs("Zak\xC5\x82" "ad", true);
+  const std::vector<std::pair<int, std::string>> semibold_expected = {{4, "Zak"}, {5, "\xC5\x82"}, {4, "ad"}};
+  EXPECT_EQ(faces_and_texts(semibold), semibold_expected);
+  // each run's advance is the sum of its characters' advances in its weight, in order
+  const float z = fonts().glyph(U'Z', true)->advance, a = fonts().glyph(U'a', true)->advance;
+  const float k = fonts().glyph(U'k', true)->advance;
+  EXPECT_EQ(semibold[0].advance, z + a + k);
   EXPECT_TRUE(fonts().runs("", false).empty());
 }
 

@@ -75,7 +75,8 @@ class Face {
 };
 
 // The sfnt a WOFF 1.0 file holds: header and table directory checked, each compressed table
-// inflated through its zlib stream with the length and Adler-32 checks.
+// inflated through its zlib stream with the length and Adler-32 checks; the table checksums are
+// the ones the directory gives.
 kavrin_model::Result<std::string, FontError> sfnt_from_woff(std::string_view woff);
 
 }  // namespace kavrin_pdf_out

@@ -16,6 +16,12 @@ void write_string(std::string& out, std::string_view text);
 // gives null.
 void write_f64(std::string& out, double value);
 
+// Appends a finite float in the plain shortest form: the shortest round-trip digits of its own
+// width in positional notation, never an exponent, whole values without a decimal point
+// (1e2 gives "100"), -0 as "-0".
+void write_plain(std::string& out, double value);
+void write_plain(std::string& out, float value);
+
 void write_u64(std::string& out, std::uint64_t value);
 void write_i64(std::string& out, std::int64_t value);
 

@@ -25,10 +25,11 @@ struct Glyph {
   float advance;
 };
 
-// Consecutive characters set in one face.
+// Consecutive characters set in one face, and the sum of their advances in em, in text order.
 struct Run {
   std::uint8_t face;
   std::string text;
+  float advance = 0;
   bool operator==(const Run&) const = default;
 };
 
@@ -54,7 +55,14 @@ class Fonts {
   const kavrin_pdf_out::Face& face(std::size_t face) const { return faces_[face]; }
 
  private:
+  std::optional<Glyph> look_up(char32_t c, bool semibold) const;
+
   std::vector<kavrin_pdf_out::Face> faces_;
+  // The answers for the code points of the Latin, Greek and Cyrillic blocks, by weight, looked
+  // up once at load (face kNone: no face has the character).
+  static constexpr char32_t kTabled = 0x500;
+  static constexpr std::uint8_t kNone = 0xFF;
+  std::array<std::vector<Glyph>, 2> tabled_;
 };
 
 }  // namespace kavrin_report::pdf
