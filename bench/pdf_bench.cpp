@@ -3,6 +3,7 @@
 // generated views of 200,000 and 2,000,000 segments.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <string>
@@ -86,6 +87,9 @@ void single_output(benchmark::State& state, kavrin_report::single::Choice choice
     benchmark::DoNotOptimize(file);
   }
   state.counters["file_bytes"] = static_cast<double>(bytes);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1e3;  // the view included
 }
 BENCHMARK_CAPTURE(single_output, pdf, kavrin_report::single::Choice::Drawing)
     ->Arg(200'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);

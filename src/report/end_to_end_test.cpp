@@ -11,6 +11,7 @@
 #include "kavrin_engine/run/run.hpp"
 #include "kavrin_engine/spec/default_spec.hpp"
 #include "kavrin_report/model/report.hpp"
+#include "kavrin_report/pdf/report.hpp"
 #include "kavrin_report/text/catalogs.hpp"
 #include "model/model_test_support.hpp"
 
@@ -129,6 +130,28 @@ TEST(EndToEnd, AnAnonymousGermanReportNamesFilesByNumber) {
     EXPECT_EQ(row[1].rfind("Datei ", 0), 0u) << row[1];
   }
   EXPECT_TRUE(report.anonymous_note);
+}
+
+// The PDF report of the samples: the positions with findings listed, every page numbered, and
+// the same bytes each time.
+TEST(EndToEnd, TheSampleDeliveriesAsAPdfReport) {
+  const Input input = compared("en", false);
+  const Report report = built(input);
+  const auto pages = kavrin_report::pdf::layout(input, report, kavrin_report::Paper::A4);
+  ASSERT_TRUE(pages.ok()) << pages.error().display();
+  std::vector<std::string> texts;
+  for (const auto& item : pages->pages[0]) {
+    if (const auto* text = std::get_if<kavrin_report::pdf::Text>(&item)) texts.push_back(text->text);
+  }
+  const std::string count = std::to_string(pages->pages.size());
+  for (const std::string& expected : std::vector<std::string>{
+           "Comparison report", "Positions with findings", "Page 1 of " + count}) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+  }
+  const auto bytes = kavrin_report::pdf::write(*pages, report);
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_EQ(bytes->substr(0, 9), "%PDF-1.7\n");
+  EXPECT_EQ(*bytes, *kavrin_report::pdf::write(*kavrin_report::pdf::layout(input, report, kavrin_report::Paper::A4), report));
 }
 
 }  // namespace

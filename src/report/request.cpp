@@ -4,6 +4,7 @@
 
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_report/model/report.hpp"
+#include "kavrin_report/pdf/report.hpp"
 
 namespace kavrin_report {
 
@@ -13,8 +14,12 @@ using model::ReportError;
 namespace {
 
 // Runs the writer of the format on the built model.
-model::ReportResult<std::string> write(const model::Input&, const model::Report&,
+model::ReportResult<std::string> write(const model::Input& input, const model::Report& report,
                                        const Format& format) {
+  if (const auto* paper = std::get_if<Format::Pdf>(&format.variant)) {
+    KAVRIN_TRY_ASSIGN(pages, pdf::layout(input, report, paper->paper));
+    return pdf::write(pages, report);
+  }
   static constexpr std::string_view names[] = {"pdf", "xlsx", "csv", "json", "svg", "dxf"};
   return fail(ReportError::request("format " + std::string(names[format.variant.index()]) +
                                    " is not built yet"));

@@ -38,8 +38,7 @@ Calls calls_of(std::vector<contract::Match> matches, Format format, bool anonymo
   Request made = request(std::move(matches), std::move(format), spec);
   made.anonymous = anonymous;
   Counting counting;
-  auto produced = produce(std::move(made), spec, counting.loader());
-  EXPECT_FALSE(produced.ok());  // no writer is built yet
+  (void)produce(std::move(made), spec, counting.loader());
   return counting.calls;
 }
 
@@ -85,7 +84,7 @@ TEST(Produce, RefusedRequestsLoadNothing) {
 
 TEST(Produce, WritersNotYetBuiltSaySo) {
   const std::pair<Format, std::string> formats[] = {
-      {{Format::Pdf{}}, "pdf"}, {{Format::Xlsx{}}, "xlsx"}, {{Format::Csv{"Parts"}}, "csv"},
+      {{Format::Xlsx{}}, "xlsx"}, {{Format::Csv{"Parts"}}, "csv"},
       {{Format::Json{}}, "json"}, {{Format::Svg{"x"}}, "svg"}, {{Format::Dxf{"x"}}, "dxf"},
   };
   for (const auto& [format, name] : formats) {

@@ -23,6 +23,7 @@ void abort() {
   // Never released: a write in progress ends first, and none starts after.
   WRITING.lock.lock();
   sidecar::kill_running();
+  process::kill_enlisted();  // the kernel hosts
   if (WRITING.run) {
     WRITING.run->ended("aborted", {"aborted", "stopped before it was finished"});
     WRITING.run.reset();

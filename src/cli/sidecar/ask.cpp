@@ -3,18 +3,11 @@
 // unless it ended well).
 
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <type_traits>
 #include <unistd.h>
 #include <utility>
 
@@ -24,67 +17,10 @@
 namespace kavrin::sidecar {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Pipe {
-  Fd read;
-  Fd write;
-};
-
-std::optional<Pipe> open_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-  return Pipe{Fd(fds[0]), Fd(fds[1])};
-}
-
-// now + limit on the monotonic clock, or the clock's last instant when the sum lies beyond it.
-Clock::time_point deadline_after(Limit limit) {
-  static_assert(std::is_same_v<Clock::duration, std::chrono::nanoseconds>);
-  constexpr std::uint64_t NS = 1'000'000'000;
-  const auto now = Clock::now();
-  const auto room = static_cast<std::uint64_t>((Clock::time_point::max() - now).count());
-  if (limit.seconds > room / NS) return Clock::time_point::max();
-  const std::uint64_t total = limit.seconds * NS + limit.nanoseconds;  // below 2^64: see above
-  if (total > room) return Clock::time_point::max();
-  return now + std::chrono::nanoseconds(static_cast<std::int64_t>(total));
-}
-
-// Starts `program` with no arguments and an empty environment, `child_in` and `child_out` as its
-// standard input and output, the null device as its standard error, an empty signal mask, every
-// catchable signal at its default and a process group of its own. The input pipe is made first,
-// so its ends have the lower numbers and the two dup2 cannot overwrite each other's source.
-std::optional<pid_t> spawn(const std::string& program, int child_in, int child_out) {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  if (posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
-  if (posix_spawnattr_init(&attributes) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return std::nullopt;
-  }
-  sigset_t none;
-  sigset_t catchable;
-  sigemptyset(&none);
-  sigfillset(&catchable);
-  sigdelset(&catchable, SIGKILL);
-  sigdelset(&catchable, SIGSTOP);
-  const short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP;
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  char* envp[] = {nullptr};
-  pid_t pid = 0;
-  const bool started =
-      posix_spawn_file_actions_adddup2(&actions, child_in, STDIN_FILENO) == 0 &&
-      posix_spawn_file_actions_adddup2(&actions, child_out, STDOUT_FILENO) == 0 &&
-      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-      posix_spawnattr_setflags(&attributes, flags) == 0 &&
-      posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-      posix_spawnattr_setsigdefault(&attributes, &catchable) == 0 &&
-      posix_spawnattr_setpgroup(&attributes, 0) == 0 &&
-      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp) == 0;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return std::nullopt;
-  return pid;
-}
+using process::Clock;
+using process::deadline_after;
+using process::exited_well;
+using process::open_pipe;
 
 // The reader thread's one message; shared, so it outlives whichever side ends first.
 struct Outcome {
@@ -182,22 +118,6 @@ std::optional<std::string> await(Outcome& outcome, Clock::time_point deadline) {
   return std::move(outcome.bytes);
 }
 
-// Looks at the child every 2 ms, without reaping it, until it ends or the deadline passes: true
-// when it exited normally with code 0.
-bool exited_well(int pidfd, Clock::time_point deadline) {
-  for (;;) {
-    siginfo_t info{};
-    if (::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (info.si_pid != 0) return info.si_code == CLD_EXITED && info.si_status == 0;
-    if (Clock::now() >= deadline) return false;
-    pollfd ended{pidfd, POLLIN, 0};
-    ::poll(&ended, 1, 2);  // readable once the child has ended; a signal only cuts it short
-  }
-}
-
 // Kills the child and its group unless it ended well, empties RUNNING and only then reaps the
 // child, so the slot never names a process that could be recycled.
 void finish(int pidfd, bool kill) {
@@ -207,38 +127,27 @@ void finish(int pidfd, bool kill) {
     RUNNING.pidfd = -1;
     RUNNING.group = 0;
   }
-  siginfo_t info{};
-  while (::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED) != 0 && errno == EINTR) {
-  }
-  ::close(pidfd);
+  process::reap(pidfd);
 }
 
 }  // namespace
 
 std::optional<std::string> ask(const std::string& program, std::string_view input, Limit limit,
                                std::uint64_t size_limit) {
-  if (has_nul(program)) return std::nullopt;
   auto to_child = open_pipe();
   auto from_child = open_pipe();
   if (!to_child || !from_child) return std::nullopt;
-  const auto pid = spawn(program, to_child->read.get(), from_child->write.get());
-  if (!pid) return std::nullopt;
+  auto child = process::start({program, {}, {{STDIN_FILENO, to_child->read.get()},
+                                             {STDOUT_FILENO, from_child->write.get()}}});
+  if (!child) return std::nullopt;
   const auto deadline = deadline_after(limit);
   to_child->read.reset();
   from_child->write.reset();
-
-  // The child is unreaped, so its pid is still ours to open.
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0));
-  if (pidfd < 0) {
-    ::kill(-*pid, SIGKILL);  // its group, the child included
-    while (::waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return std::nullopt;
-  }
+  const int pidfd = child->pidfd.get();
   {
     std::lock_guard held(RUNNING.lock);
     RUNNING.pidfd = pidfd;
-    RUNNING.group = *pid;
+    RUNNING.group = child->pid;
   }
 
   auto outcome = std::make_shared<Outcome>();

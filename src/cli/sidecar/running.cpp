@@ -1,7 +1,3 @@
-#include <csignal>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include "kavrin_cli/sidecar.hpp"
 
 namespace kavrin::sidecar {
@@ -12,8 +8,7 @@ void kill_running() {
   std::lock_guard guard(RUNNING.lock);
   if (RUNNING.pidfd < 0) return;
   // The slot is emptied before the child is reaped, so its pid and group id are still its own.
-  syscall(SYS_pidfd_send_signal, RUNNING.pidfd, SIGKILL, nullptr, 0);
-  if (RUNNING.group > 0) ::kill(-RUNNING.group, SIGKILL);
+  process::kill_group(RUNNING.pidfd, RUNNING.group);
 }
 
 }  // namespace kavrin::sidecar

@@ -7,7 +7,7 @@
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_model/run_id.hpp"
-#include "kavrin_report/pdf/fonts.hpp"
+#include "kavrin_report/pdf/document.hpp"
 
 namespace kavrin_report::single {
 
@@ -109,20 +109,6 @@ kavrin_pdf_out::Path outline(const drawing::Contour& contour, const Mapping& map
   return std::move(out.path);
 }
 
-// Runs of a cleaned text in the regular faces, each from where the one before ended along the
-// baseline turned by `rotation` degrees.
-void label(kavrin_pdf_out::Document& document, const pdf::Fonts& fonts,
-           kavrin_pdf_out::Point at, float size, std::string_view text, float rotation) {
-  const double turn = static_cast<double>(rotation) * std::numbers::pi / 180.0;
-  const auto cos = static_cast<float>(std::cos(turn)), sin = static_cast<float>(std::sin(turn));
-  float along = 0;
-  for (const pdf::Run& run : fonts.runs(fonts.clean(text), false)) {
-    document.draw_text({at.x + along * cos, at.y - along * sin}, run.face, size, run.text, kBlack,
-                       rotation);
-    along += size * run.advance;
-  }
-}
-
 std::string fixed(double value, int decimals) {
   char buffer[400];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
@@ -217,10 +203,7 @@ kavrin_model::Result<Pdf, ReportError> pdf(const drawing::View& view, Choice cho
 
   auto fonts = pdf::Fonts::load();
   if (!fonts) return fail(ReportError::write(fonts.error()));
-  kavrin_pdf_out::Document document;
-  for (std::size_t face = 0; face < pdf::kFaces; ++face) {
-    if (!document.add_font(pdf::Fonts::file(face))) return fail(ReportError::write("font"));
-  }
+  KAVRIN_TRY_ASSIGN(document, pdf::document_with_faces());
   document.set_info({"", "Kavrin", "Kavrin " + std::string(kavrin_model::kEngineVersion), std::nullopt});
   if (!document.begin_page(width_pt, height_pt)) return fail(ReportError::unavailable("size"));
 
@@ -235,14 +218,14 @@ kavrin_model::Result<Pdf, ReportError> pdf(const drawing::View& view, Choice cho
   for (const drawing::Label& text : view.texts) {
     const auto size = static_cast<float>(points(text.height * s));
     if (!(size >= kSmallestLabel)) continue;
-    label(document, *fonts, map(text.at[0], text.at[1]), size, text.content,
-          static_cast<float>(text.rotation_deg));
+    pdf::draw_runs(document, *fonts, map(text.at[0], text.at[1]), size, fonts->clean(text.content),
+                   false, kBlack, static_cast<float>(text.rotation_deg));
   }
   if (choice != Choice::Drawing) {
     const std::string scale = std::fabs(s - 1) < 1e-12 ? "1:1" : "1:" + fixed(1 / s, 3);
     const std::string note = scale + " \xC2\xB7 " + fixed(w, 2) + " \xC3\x97 " + fixed(h, 2) + " mm";
-    label(document, *fonts, {static_cast<float>(points(10)), static_cast<float>(points(page_h - 4))},
-          kNoteSize, note, 0);
+    pdf::draw_runs(document, *fonts, {static_cast<float>(points(10)), static_cast<float>(points(page_h - 4))},
+                   kNoteSize, fonts->clean(note), false, kBlack);
   }
   auto bytes = document.finish();
   if (!bytes) return fail(ReportError::write(bytes.error()));

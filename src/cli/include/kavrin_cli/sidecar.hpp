@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kavrin_io_dwg/read.hpp"
+#include "kavrin_process/child.hpp"
 #include "kavrin_sheets/model.hpp"
 #include "kavrin_sheets/ocr.hpp"
 
@@ -27,10 +28,7 @@ extern Running RUNNING;
 // abort path, which already holds out::WRITING.
 void kill_running();
 
-struct Limit {
-  std::uint64_t seconds = 0;
-  std::uint32_t nanoseconds = 0;
-};
+using process::Limit;
 
 // The limits of one call: its time and the largest answer in bytes.
 struct Bounds {
@@ -45,12 +43,8 @@ struct Bounds {
 std::optional<std::string> ask(const std::string& program, std::string_view input, Limit limit,
                                std::uint64_t size_limit);
 
-// The program the variable names (any value, even empty), else `name` beside the running
-// executable; present only when that is a regular file, following links.
-std::optional<std::string> find_program(const char* variable, const char* name);
-
-// A whole number of seconds from the variable: optional "+", digits, at most 2^64 - 1.
-std::optional<std::uint64_t> seconds_from(const char* variable);
+using process::find_program;
+using process::seconds_from;
 
 }  // namespace kavrin::sidecar
 

@@ -51,6 +51,9 @@ class Package {
   // package incomplete; file_bytes set a file aside.
   void limit_reached(Limit limit);
 
+  // A file of the delivery could not be taken or read: the package is incomplete and damaged.
+  void mark_damaged() { incomplete_ = damaged_ = true; }
+
   // The fingerprint of the files: over each name, in order, with the content id of its bytes.
   // set_aside and incomplete do not enter it.
   kavrin_model::contract::ContentId content_id() const;

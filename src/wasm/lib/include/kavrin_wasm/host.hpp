@@ -1,0 +1,27 @@
+#pragma once
+// What the module asks of the page that hosts it: a clock, progress and finished matches of a
+// running comparison, and answers to reader questions. The module build calls its imports; tests
+// pass their own.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavrin_wasm {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Milliseconds of a monotonic clock, with fraction.
+  virtual double now_ms() = 0;
+  // stage 0 reading files, 1 forming positions, 2 comparing pairs, 3 finished; total −1 when
+  // unknown.
+  virtual void progress(std::int32_t stage, std::uint32_t done, std::int32_t total) = 0;
+  // One finished match as its JSON text.
+  virtual void partial(std::string_view match) = 0;
+  // The answer to a reader question ("pdf " or "ocr " and a content id), or none.
+  virtual std::optional<std::string> tool(std::string_view name, std::string_view input) = 0;
+};
+
+}  // namespace kavrin_wasm
