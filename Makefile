@@ -36,12 +36,17 @@ fuzz: deps
 
 # Compares the sample quote with the sample order; exit statuses 0 (same), 1 (changed) and
 # 2 (review) are outcomes, anything else fails the target.
+# The sample deliveries with PDF sheets and scans go to out/demo-deliveries; examples/ keeps the
+# drawings and tables alone.
 demo: build
 	scripts/make-examples
-	rm -rf out/demo && mkdir -p out
-	@status=0; build/bin/kavrin compare examples/quote examples/order --output out/demo --formats json \
+	rm -rf out/demo out/demo-deliveries && mkdir -p out
+	scripts/make-examples --sheets out/demo-deliveries
+	build/bin/kavrin-sample-sheets out/demo-deliveries deliveries
+	@status=0; build/bin/kavrin compare out/demo-deliveries/quote out/demo-deliveries/order \
+	  --output out/demo --formats json \
 	  || status=$$?; \
 	if (( status > 2 )); then echo "demo: kavrin failed with exit status $$status" >&2; exit 1; fi; \
 	outcomes=(same changed review); \
-	echo "demo: examples/quote against examples/order: $${outcomes[status]} (exit status $$status)"; \
+	echo "demo: out/demo-deliveries/quote against .../order: $${outcomes[status]} (exit status $$status)"; \
 	echo "demo: result in out/demo/result.json, run record in out/demo/run.json"

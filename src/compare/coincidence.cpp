@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "kavrin_compare/measures.hpp"
+#include "prim_points.hpp"
 
 namespace kavrin_compare {
 namespace {
@@ -121,6 +123,40 @@ struct Sums {
   double total = 0;
 };
 
+// A bound on the rounding of sampling a primitive and measuring a sample's distance, for points
+// of these magnitudes: far below any tolerance, far above the few ulps the arithmetic loses.
+double rounding(std::initializer_list<double> magnitudes) {
+  double sum = 0;
+  for (const double m : magnitudes) sum += std::fabs(m);
+  return 1e-12 * sum + 1e-300;
+}
+
+// Every sample of q lies within the tolerance of w, whatever the samples: two circles whose
+// centres and radii differ by less than the tolerance together, or two lines where both ends of
+// q lie within it of w (the distance to a segment is convex along q). Other kinds say nothing.
+bool covers_all(const Prim& w, const Prim& q, double tolerance) {
+  if (const auto* x = std::get_if<Prim::Circle>(&q.variant)) {
+    const auto* y = std::get_if<Prim::Circle>(&w.variant);
+    if (!y) return false;
+    const double margin = rounding({x->c.x, x->c.y, y->c.x, y->c.y, x->r, y->r});
+    return distance(x->c, y->c) + std::fabs(x->r - y->r) + margin <= tolerance;
+  }
+  if (const auto* x = std::get_if<Prim::Line>(&q.variant)) {
+    const auto* y = std::get_if<Prim::Line>(&w.variant);
+    if (!y) return false;
+    const double margin = rounding({x->a.x, x->a.y, x->b.x, x->b.y, y->a.x, y->a.y, y->b.x, y->b.y});
+    return point_to_prim(w, x->a) + margin <= tolerance && point_to_prim(w, x->b) + margin <= tolerance;
+  }
+  return false;
+}
+
+// The box holds the primitive's extent with room for the rounding of its samples.
+bool holds_all(const Box& box, const Box& prim) {
+  const double margin = rounding({prim.min.x, prim.min.y, prim.max.x, prim.max.y});
+  return prim.min.x - margin >= box.min.x && prim.max.x + margin <= box.max.x &&
+         prim.min.y - margin >= box.min.y && prim.max.y + margin <= box.max.y;
+}
+
 Sums covering(const Side& x, const Side& y, double tolerance) {
   const BoxIndex index(y.boxes);
   Sums sums;
@@ -130,7 +166,19 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
       sums.total += length;
       const auto points = samples(q);
       if (y.contours.empty() || points.empty()) continue;
+      // A contour holding the whole primitive with one primitive near all of it makes every
+      // sample a hit: the samples need not be measured one by one.
+      const Box whole = extent(std::span(&q, 1));
+      const auto all_near = [&](std::uint32_t k) {
+        return holds_all(y.boxes[k], whole) &&
+               std::any_of(y.contours[k].begin(), y.contours[k].end(),
+                           [&](const Prim& prim) { return covers_all(prim, q, tolerance); });
+      };
       std::size_t hits = 0;
+      if (index.any_holding(points.front(), all_near)) {
+        sums.covered += length * double(points.size()) / double(points.size());
+        continue;
+      }
       for (const Point& p : points) {
         const auto near = [&](std::uint32_t k) {
           if (!holds(y.boxes[k], p)) return false;

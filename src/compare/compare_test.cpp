@@ -122,14 +122,8 @@ TEST(Compare, ChangedTextKeepsBothContents) {
 TEST(Representation, OrderPermutationAndCrosswiseLines) {
   kavrin_geom::Drawing a, b;
   namespace shape = kavrin_geom::shape;
-  const auto entity = [](kavrin_geom::Shape s) {
-    kavrin_geom::Entity e;
-    e.layer = "CUT";
-    e.shape = std::move(s);
-    return e;
-  };
-  a.entities = {entity(shape::Line{{0, 0}, {10, 0}}), entity(shape::Circle{{5, 5}, 2})};
-  b.entities = {entity(shape::Circle{{5, 5}, 2}), entity(shape::Line{{10, 0}, {0, 0}})};
+  a.entities = {a.entity(shape::Line{{0, 0}, {10, 0}}, "CUT"), a.entity(shape::Circle{{5, 5}, 2}, "CUT")};
+  b.entities = {b.entity(shape::Circle{{5, 5}, 2}, "CUT"), b.entity(shape::Line{{10, 0}, {0, 0}}, "CUT")};
   const auto ra = raw_entities(a, 1), rb = raw_entities(b, 1);
   EXPECT_EQ(representation(ra, ra, Rigid::identity(), 0.001), (Representation{true, true}));
   EXPECT_EQ(representation(ra, rb, Rigid::identity(), 0.001), (Representation{false, true}));

@@ -33,7 +33,7 @@ std::optional<RawEntity> raw(const kavrin_geom::Shape& s) {
   if (const auto* ellipse = std::get_if<shape::Ellipse>(&s))
     return RawEntity{5, {}, {ellipse->centre, ellipse->centre + ellipse->major, ellipse->centre + ellipse->minor},
                      ellipse->end - ellipse->start};
-  if (const auto* spline = std::get_if<shape::Spline>(&s)) return RawEntity{6, {}, spline->control, 0};
+  if (const auto* spline = std::get_if<shape::Spline>(&s)) return RawEntity{6, {}, (*spline)->control, 0};
   return std::nullopt;
 }
 
@@ -104,7 +104,7 @@ std::vector<RawEntity> raw_entities(const kavrin_geom::Drawing& drawing, double 
     if (entity.paper_space) continue;
     auto e = raw(entity.shape);
     if (!e) continue;
-    e->layer = entity.layer;
+    e->layer = drawing.layer(entity);
     for (Point& p : e->points) p = factor * p;
     if (measure_scales(e->kind)) e->measure *= factor;
     out.push_back(std::move(*e));

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "kavrin_geom/cells.hpp"
+
 namespace kavrin_compare {
 namespace {
 
@@ -67,8 +69,10 @@ void PointGrid::near(kavrin_geom::Point key, std::vector<std::uint32_t>& out) co
     return;
   }
   if (!slots_.empty()) {
-    for (std::int64_t di = -1; di <= 1; ++di)
-      for (std::int64_t dj = -1; dj <= 1; ++dj) {
+    const auto is = kavrin_geom::reach_offsets(key.x / size_);
+    const auto js = kavrin_geom::reach_offsets(key.y / size_);
+    for (std::int64_t di = is.first; di <= is.last; ++di)
+      for (std::int64_t dj = js.first; dj <= js.last; ++dj) {
         const Slot& slot = slots_[locate(Cell{cell.i + di, cell.j + dj})];
         for (std::uint32_t e = slot.head; e != none; e = entries_[e].next) out.push_back(entries_[e].id);
       }

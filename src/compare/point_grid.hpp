@@ -1,6 +1,7 @@
 #pragma once
 // A hash grid over points that finds, for a query point, every stored point that may lie within a
-// reach of it along both axes (a superset: the caller tests the exact condition). Points without a
+// reach of it along both axes (a superset: the caller tests the exact condition), looking into
+// the 2 × 2 cells that the reach touches in general. Points without a
 // cell (not finite, or too far out for one) are found by every query. The cells live in one
 // open-addressing table over packed cell numbers and the ids of a cell in one flat list, so
 // neither inserting nor looking up allocates per cell.

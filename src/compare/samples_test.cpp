@@ -35,7 +35,7 @@ const Measured* sample(const std::string& name) {
   if (!text) return nullptr;
   Measured m = measure(*text);
   auto profile = kavrin_inspect::Profile::cut_etch();
-  for (const auto& e : m.drawing.entities) profile.layers[e.layer] = kavrin_inspect::Process::Cut;
+  for (const auto& e : m.drawing.entities) profile.layers[std::string(m.drawing.layer(e))] = kavrin_inspect::Process::Cut;
   if (std::holds_alternative<kavrin_geom::units::Unstated>(m.drawing.units))
     profile.unit = kavrin_geom::DrawingUnit::Inch;
   m.analysis = kavrin_inspect::analyze(m.drawing, profile);
@@ -149,8 +149,8 @@ TEST(CadSamples, ReleasesThatSaveTheDrawingOtherwise) {
   EXPECT_TRUE(moved.differences.empty());
   EXPECT_EQ(moved.texts, (std::vector<TextDifference>{{25, 25, "0 @ 1", hello, hello},
                                                       {71, 71, "Layer_color_80 @ 1", hello, hello}}));
-  EXPECT_EQ(r2010->drawing.entities[25].layer, "0");
-  EXPECT_EQ(r2010->drawing.entities[71].layer, "Layer_color_80");
+  EXPECT_EQ(r2010->drawing.layer(r2010->drawing.entities[25]), "0");
+  EXPECT_EQ(r2010->drawing.layer(r2010->drawing.entities[71]), "Layer_color_80");
 
   // AC1032 writes a multi-line attribute with an empty value of its own and the text in the
   // embedded object after group 101; an ATTRIB's content is its first group 1, so it reads empty

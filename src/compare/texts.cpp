@@ -16,8 +16,8 @@ std::vector<TextItem> texts_of(const kavrin_geom::Drawing& drawing, double facto
   for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
     const auto& e = drawing.entities[i];
     const auto* text = std::get_if<kavrin_geom::shape::Text>(&e.shape);
-    if (!text || e.paper_space || !e.visible || hidden.contains(e.layer)) continue;
-    out.push_back({e.layer, text->content, i, factor * text->at});
+    if (!text || e.paper_space || !e.visible || hidden.contains(drawing.layer(e))) continue;
+    out.push_back({drawing.layer(e), text->content, i, factor * text->at});
   }
   return out;
 }

@@ -8,27 +8,45 @@ namespace {
 TEST(DrawingModel, CopyIsIndependent) {
   Drawing original;
   original.layers = {"CUT"};
-  original.entities.push_back(Entity{"CUT",
-                                     {"A", "B"},
-                                     "1F",
-                                     std::nullopt,
-                                     shape::Polyline{{{0, 0, 0}, {1, 0, 0.5}}, true},
-                                     7,
-                                     false,
-                                     true});
+  Entity e = original.entity(shape::Polyline{{{0, 0, 0}, {1, 0, 0.5}}, true}, "CUT", "1F");
+  const NameId blocks[] = {original.names.intern("A"), original.names.intern("B")};
+  e.block_path = original.block_paths.intern(blocks);
+  e.line = 7;
+  original.entities.push_back(e);
+  original.entities.push_back(original.entity(shape::Spline(shape::SplineCurve{{0, 0, 1, 1}, {{0, 0}, {1, 1}}, {}, 1, false}), "CUT"));
   original.problems.push_back(problem::MissingBlock{"X"});
   original.units = units::Stated{DrawingUnit::Inch};
 
   Drawing copy = original;
-  EXPECT_EQ(copy.entities[0].block_path, original.entities[0].block_path);
+  EXPECT_EQ(copy.block_path(copy.entities[0]), (std::vector<std::string_view>{"A", "B"}));
   EXPECT_EQ(copy.entities[0].shape, original.entities[0].shape);
+  EXPECT_EQ(copy.entities[1].shape, original.entities[1].shape);
   EXPECT_EQ(copy.problems, original.problems);
   EXPECT_EQ(copy.units, original.units);
 
   std::get<shape::Polyline>(copy.entities[0].shape).vertices[0].x = 5;
-  copy.entities[0].block_path[0] = "Z";
+  std::get<shape::Spline>(copy.entities[1].shape)->control[0].x = 5;
+  copy.set_layer(copy.entities[0], "ETCH");
   EXPECT_EQ(std::get<shape::Polyline>(original.entities[0].shape).vertices[0].x, 0);
-  EXPECT_EQ(original.entities[0].block_path[0], "A");
+  EXPECT_EQ(std::get<shape::Spline>(original.entities[1].shape)->control[0].x, 0);
+  EXPECT_EQ(original.layer(original.entities[0]), "CUT");
+  EXPECT_EQ(copy.layer(copy.entities[0]), "ETCH");
+}
+
+// Names are kept once; handles come back as written, plain hexadecimal ones packed.
+TEST(DrawingModel, NamesAndHandles) {
+  Drawing d;
+  const Entity a = d.entity(shape::Point{}, "CUT", "1F", "DASHED");
+  const Entity b = d.entity(shape::Point{}, "CUT");
+  EXPECT_EQ(a.layer, b.layer);
+  EXPECT_EQ(d.linetype(a), "DASHED");
+  EXPECT_EQ(d.linetype(b), std::nullopt);
+  EXPECT_EQ(d.handle(b), std::nullopt);
+  for (const char* text : {"0", "1F", "FFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "01F", "1f", "", "G7", "ÄB"}) {
+    const Entity e = d.entity(shape::Point{}, "CUT", text);
+    EXPECT_EQ(d.handle(e), std::optional<std::string>(text)) << text;
+  }
+  EXPECT_EQ(d.names.size(), 2u + 6u);  // CUT, DASHED and the six handles that are not plain
 }
 
 }  // namespace

@@ -43,13 +43,13 @@ TEST(Faults, GeometryThatIsNotFiniteIsAFinding) {
 // work is bounded per entity and per drawing, and what the drawing cannot pay for is a finding.
 TEST(Faults, SplineWorkIsBounded) {
   const auto zigzag = [](std::size_t n, std::uint32_t degree, double y) {
-    shape::Spline s;
+    shape::SplineCurve s;
     for (std::size_t i = 0; i < n; ++i) s.control.push_back({static_cast<double>(i) * 1e-2, static_cast<double>(i % 2) * 1e3 + y});
     s.knots.assign(degree + 1, 0.0);
     for (std::size_t i = 1; i + degree < n; ++i) s.knots.push_back(static_cast<double>(i) / static_cast<double>(n - degree));
     s.knots.insert(s.knots.end(), degree + 1, 1.0);
     s.degree = degree;
-    return on("CUT", s);
+    return on("CUT", shape::Spline(s));
   };
   std::vector<kavrin_geom::Entity> costly;
   for (int i = 0; i < 20; ++i) costly.push_back(zigzag(2000, 30, 3000.0 * i));

@@ -89,7 +89,7 @@ Profile cutting_everything(const kavrin_geom::Drawing& d) {
   Profile p = Profile::cut_etch();
   p.unit = kavrin_geom::DrawingUnit::Mm;
   for (const auto& layer : d.layers) p.layers[layer] = Process::Cut;
-  for (const auto& e : d.entities) p.layers[e.layer] = Process::Cut;
+  for (const auto& e : d.entities) p.layers[std::string(d.layer(e))] = Process::Cut;
   return p;
 }
 

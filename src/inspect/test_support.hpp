@@ -17,10 +17,16 @@ namespace shape = kavrin_geom::shape;
 using kavrin_geom::Drawing;
 using kavrin_geom::Entity;
 
+// The names of the entities built here, numbered alike in every drawing built here.
+inline kavrin_geom::Names& entity_names() {
+  static kavrin_geom::Names all;
+  return all;
+}
+inline kavrin_geom::NameId layer_id(std::string_view layer) { return entity_names().intern(layer); }
+
 inline Entity on(std::string_view layer, kavrin_geom::Shape s) {
-  Entity e;
-  e.layer = std::string(layer);
-  e.shape = std::move(s);
+  Entity e{std::move(s)};
+  e.layer = layer_id(layer);
   return e;
 }
 
@@ -32,6 +38,7 @@ inline Drawing drawing(std::vector<Entity> entities,
                        kavrin_geom::Units units = kavrin_geom::units::Stated{kavrin_geom::DrawingUnit::Mm}) {
   Drawing d;
   d.entities = std::move(entities);
+  d.names = entity_names();
   d.units = units;
   return d;
 }

@@ -45,10 +45,10 @@ Flat flatten(const kavrin_geom::Shape& s) {
         if constexpr (std::is_same_v<T, shape::Ellipse>)
           point(v.centre), point(v.major), point(v.minor), n.insert(n.end(), {v.start, v.end});
         if constexpr (std::is_same_v<T, shape::Spline>) {
-          n.insert(n.end(), v.knots.begin(), v.knots.end());
-          for (const auto& p : v.control) point(p);
-          n.insert(n.end(), v.weights.begin(), v.weights.end());
-          n.insert(n.end(), {double(v.degree), double(v.closed)});
+          n.insert(n.end(), v->knots.begin(), v->knots.end());
+          for (const auto& p : v->control) point(p);
+          n.insert(n.end(), v->weights.begin(), v->weights.end());
+          n.insert(n.end(), {double(v->degree), double(v->closed)});
         }
         if constexpr (std::is_same_v<T, shape::Text>)
           point(v.at), n.insert(n.end(), {v.height, v.rotation}), f.text = v.content;
@@ -77,10 +77,10 @@ void expect_same_drawing(const kavrin_geom::Drawing& a, const kavrin_geom::Drawi
   for (std::size_t i = 0; i < a.entities.size(); ++i) {
     const auto& x = a.entities[i];
     const auto& y = b.entities[i];
-    EXPECT_EQ(x.layer, y.layer);
-    EXPECT_EQ(x.block_path, y.block_path);
-    EXPECT_EQ(x.handle.has_value(), y.handle.has_value());
-    EXPECT_EQ(x.linetype, y.linetype);
+    EXPECT_EQ(a.layer(x), b.layer(y));
+    EXPECT_EQ(a.block_path(x), b.block_path(y));
+    EXPECT_EQ(a.handle(x).has_value(), b.handle(y).has_value());
+    EXPECT_EQ(a.linetype(x), b.linetype(y));
     EXPECT_EQ(x.paper_space, y.paper_space);
     EXPECT_EQ(x.visible, y.visible);
     ASSERT_EQ(x.shape.index(), y.shape.index()) << "entity " << i;

@@ -456,6 +456,14 @@ struct Head {
   std::optional<std::string> error;
   std::string_view text;   // the JSON text
   std::string_view pages;  // the text of the page list, checked as JSON
+  // With "format" and "status" ahead of "pages" (as the system's readers write them), the pages
+  // are built as they are met: `built`. A failure there reads the head again the slow way, so
+  // that every key order gives the same answer.
+  const Budget* budget = nullptr;
+  std::string_view raster;
+  bool direct = true;
+  bool direct_failed = false;
+  std::optional<std::vector<Page>> built;
 };
 
 template <std::string Head::*member>
@@ -479,6 +487,17 @@ const std::array<Field<PdfError, Head>, 5> kHeadFields = {{
     {"pages", [](TextReader& r, Head& h) -> Step {
        if (r.shape() != json_record::Shape::Array) return fail(kFailed);
        const std::size_t start = r.index();
+       if (h.direct && h.format == kFormat && h.status == "ok") {
+         Pages pages{*h.budget, h.raster, true, {}, {}, {}};
+         auto read = read_list(r, kFailed, [&](TextReader& e) { return read_page(e, h.text, pages); });
+         if (!read.ok()) {
+           h.direct_failed = true;
+           return fail(kFailed);
+         }
+         h.pages = h.text.substr(start, r.index() - start);
+         h.built = std::move(pages.out);
+         return Ok{};
+       }
        if (!r.skip_value().ok()) return fail(kFailed);
        h.pages = h.text.substr(start, r.index() - start);
        return Ok{};
@@ -529,10 +548,21 @@ Result<Document, PdfError> interpret(std::string_view pdf, std::string_view answ
   const std::string_view raster = answer.substr(4 + length);
 
   Head head;
-  head.text = text;
-  TextReader reader(text);
-  KAVRIN_TRY(read_record(reader, kHeadFields, head, kFailed));
-  if (!reader.finish().ok()) return fail(kFailed);
+  const auto read_head = [&](bool direct) -> kavrin_model::Status<PdfError> {
+    head = Head{};
+    head.text = text;
+    head.budget = &budget;
+    head.raster = raster;
+    head.direct = direct;
+    TextReader reader(text);
+    KAVRIN_TRY(read_record(reader, kHeadFields, head, kFailed));
+    if (!reader.finish().ok()) return fail(kFailed);
+    return Ok{};
+  };
+  if (!read_head(true).ok()) {
+    if (!head.direct_failed) return fail(kFailed);
+    KAVRIN_TRY(read_head(false));
+  }
   if (head.format != kFormat) return fail(kFailed);
   if (head.status == "error") {
     KAVRIN_TRY(read_pages(head, raster, budget, false));
@@ -542,7 +572,13 @@ Result<Document, PdfError> interpret(std::string_view pdf, std::string_view answ
     return fail(kFailed);
   }
   if (head.status != "ok" || head.error || head.pages.empty()) return fail(kFailed);
-  KAVRIN_TRY_ASSIGN(pages, read_pages(head, raster, budget, true));
+  std::vector<Page> pages;
+  if (head.built) {
+    pages = std::move(*head.built);
+  } else {
+    KAVRIN_TRY_ASSIGN(read, read_pages(head, raster, budget, true));
+    pages = std::move(read);
+  }
   if (pages.empty()) return fail(kFailed);
   return Document{std::move(head.reader), std::move(pages)};
 }

@@ -199,6 +199,26 @@ TEST(SheetsAnswer, KeysInAnyOrder) {
   EXPECT_DOUBLE_EQ(d->pages[0].texts[0].y, 595 * kPt);
 }
 
+// Pages met after "format" and "status" are built at once; the answer is the same in any order.
+TEST(SheetsAnswer, OneAnswerWhateverTheKeyOrder) {
+  PdfAnswer many;
+  many.pages.assign(401, testing::PageSpec{});
+  EXPECT_EQ(error_of(many), PdfError::TooLarge);
+  many.extra = ",\"error\":\"damaged\"";  // after the pages: a malformed "ok" answer
+  EXPECT_EQ(error_of(many), PdfError::ReaderFailed);
+  many.extra = ",\"x\":1,\"x\":2";
+  EXPECT_EQ(error_of(many), PdfError::ReaderFailed);
+
+  PdfAnswer later;  // the pages before the status
+  later.with_pages = false;
+  later.status = "";
+  const std::string pages = "\"pages\":[" + testing::PageSpec{}.json() + "]";
+  const std::string head = "{\"format\":\"kavrin.pdf/1\"," + pages + ",\"status\":\"ok\",\"reader\":\"r\"}";
+  auto d = interpret(kPdf, framed(head));
+  ASSERT_TRUE(d.ok());
+  EXPECT_EQ(d->pages.size(), 1u);
+}
+
 TEST(SheetsAnswer, PageFrame) {
   PdfAnswer a;
   a.pages[0].rotate = "90";

@@ -7,6 +7,8 @@ namespace kavrin {
 namespace {
 
 using testing::Scratch;
+using testing::contents;
+using testing::put;
 using testing::run;
 
 std::string document(bool pdf, bool scanned) {
@@ -32,6 +34,9 @@ std::string document(bool pdf, bool scanned) {
 
 TEST(Capabilities, FollowTheReaderProgramsPresent) {
   Scratch scratch;
+  // A copy of the program in a folder without the reader programs that the build puts beside it.
+  const std::string alone = scratch / "kavrin";
+  put(alone, contents(KAVRIN_PROGRAM), 0755);
   struct Case {
     std::vector<std::string> env;
     bool pdf, scanned;
@@ -43,8 +48,24 @@ TEST(Capabilities, FollowTheReaderProgramsPresent) {
       {{"KAVRIN_PDF_READER=/tmp", "KAVRIN_OCR_READER=/bin/true"}, false, false},
   };
   for (const Case& c : cases) {
-    const auto ran = run(scratch, {"capabilities", "--json"}, c.env);
+    const auto ran = run(scratch, {"capabilities", "--json"}, c.env, "", alone);
     EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out, document(c.pdf, c.scanned)) << ::testing::PrintToString(c.env);
+  }
+}
+
+TEST(Capabilities, FindTheReaderProgramsOfTheBuild) {
+  Scratch scratch;
+  struct Case {
+    std::vector<std::string> env;
+    bool pdf, scanned;
+  } cases[] = {
+      {{}, true, true},
+      {{"KAVRIN_PDF_READER="}, false, false},
+      {{"KAVRIN_OCR_READER="}, true, false},
+  };
+  for (const Case& c : cases) {
+    const auto ran = run(scratch, {"capabilities", "--json"}, c.env);
     EXPECT_EQ(ran.out, document(c.pdf, c.scanned)) << ::testing::PrintToString(c.env);
   }
 }

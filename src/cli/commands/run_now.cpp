@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,10 +8,13 @@
 #include "kavrin_cli/sidecar.hpp"
 #include "kavrin_engine/run/run.hpp"
 #include "kavrin_engine/solids/is_model.hpp"
+#include "kavrin_occt/native.hpp"
 
 namespace kavrin {
 
 namespace {
+
+constexpr std::uint64_t KERNEL_MEMORY = 3'221'225'472;
 
 // The command line shows no progress and no partial results.
 class Quiet final : public kavrin_engine::Observer {
@@ -71,17 +75,22 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
 
+  std::unique_ptr<kavrin_occt::Native> kernel;
   if (holds_model(a) || holds_model(&b)) {
-    // No geometry kernel is part of this build yet.
-    std::fputs("kavrin: the 3D kernel did not start, STEP models are not checked: no 3D kernel "
-               "is built into this program\n",
-               stderr);
+    auto started = kavrin_occt::Native::start(KERNEL_MEMORY);
+    if (started.ok()) {
+      kernel = std::move(started).value();
+    } else {
+      std::fprintf(stderr, "kavrin: the 3D kernel did not start, STEP models are not checked: %s\n",
+                   started.error().text.c_str());
+    }
   }
   std::optional<dwg::Sidecar> dwg = dwg::Sidecar::find();
   std::optional<pdf::Sidecar> pdf = pdf::Sidecar::find();
   std::optional<ocr::Sidecar> ocr = ocr::Sidecar::find();
 
   kavrin_engine::RunHandles handles;
+  handles.kernel = kernel.get();
   handles.dwg = dwg ? &*dwg : nullptr;
   handles.pdf = pdf ? &*pdf : nullptr;
   handles.ocr = ocr ? &*ocr : nullptr;

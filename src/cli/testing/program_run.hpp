@@ -39,16 +39,18 @@ struct Started {
   }
 };
 
-// Starts the program; `stdout_path` replaces the captured output (e.g. "/dev/full").
+// Starts the program (or a copy of it at `program`); `stdout_path` replaces the captured output
+// (e.g. "/dev/full").
 inline Started start(const Scratch& scratch, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env = {}, std::string stdout_path = "") {
+                     const std::vector<std::string>& env = {}, std::string stdout_path = "",
+                     const std::string& program = KAVRIN_PROGRAM) {
   Started started;
   static int serial = 0;
   ++serial;
   started.captured = stdout_path.empty();
   started.out_path = stdout_path.empty() ? scratch / ("out-" + std::to_string(serial)) : stdout_path;
   started.err_path = scratch / ("err-" + std::to_string(serial));
-  std::vector<std::string> argv_text{KAVRIN_PROGRAM};
+  std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
@@ -70,8 +72,9 @@ inline Started start(const Scratch& scratch, const std::vector<std::string>& arg
 }
 
 inline Ran run(const Scratch& scratch, const std::vector<std::string>& args,
-               const std::vector<std::string>& env = {}, std::string stdout_path = "") {
-  return start(scratch, args, env, std::move(stdout_path)).wait();
+               const std::vector<std::string>& env = {}, std::string stdout_path = "",
+               const std::string& program = KAVRIN_PROGRAM) {
+  return start(scratch, args, env, std::move(stdout_path), program).wait();
 }
 
 }  // namespace kavrin::testing

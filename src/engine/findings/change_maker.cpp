@@ -114,11 +114,15 @@ std::string reference_text(std::span<const SourceRef> refs,
             }
             out += ']';
           } else {
+            const bool indexed = entity < entities.size() && entities[entity] != NO_REFERENCE_INDEX;
+            const std::uint64_t index = indexed ? entities[entity] : 0;
+            ++entity;
             out.append(ref.file).append(":");
             for (std::size_t k = 0; k < ref.component_path.size(); ++k) {
               if (k > 0) out += '/';
               out += ref.component_path[k];
             }
+            if (indexed) out.append("#").append(std::to_string(index));
             out += ':';
             out += ref.face ? "Some(" + std::to_string(*ref.face) + ")" : "None";
           }

@@ -172,10 +172,11 @@ TEST(ChangeMaker, NumbersThatAreNotFiniteAreNotWritten) {
 TEST(EntityRefs, IndicesWithinTheDrawing) {
   kavrin_geom::Drawing drawing;
   for (int i = 0; i < 10; ++i) {
-    kavrin_geom::Entity e;
-    e.layer = "L" + std::to_string(i);
-    if (i == 5) e.handle = "1F";
-    e.block_path = {"BLOCK"};
+    const std::string layer = "L" + std::to_string(i);
+    kavrin_geom::Entity e = drawing.entity(kavrin_geom::shape::Point{}, layer);
+    if (i == 5) drawing.set_handle(e, "1F");
+    const kavrin_geom::NameId block = drawing.names.intern("BLOCK");
+    e.block_path = drawing.block_paths.intern(std::span(&block, 1));
     drawing.entities.push_back(e);
   }
   std::vector<std::uint64_t> kept{42};

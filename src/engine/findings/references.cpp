@@ -20,7 +20,8 @@ std::vector<SourceRef> entity_refs(Side side, std::string_view file,
     if (index >= drawing.entities.size()) continue;
     const kavrin_geom::Entity& entity = drawing.entities[static_cast<std::size_t>(index)];
     refs.push_back(SourceRef{
-        SourceRef::DxfEntity{side, std::string(file), entity.handle, entity.layer, std::nullopt}});
+        SourceRef::DxfEntity{side, std::string(file), drawing.handle(entity),
+                             std::string(drawing.layer(entity)), std::nullopt}});
     if (kept) kept->push_back(index);
   }
   return refs;

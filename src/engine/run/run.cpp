@@ -5,6 +5,7 @@
 #include "kavrin_engine/inventory/table_findings.hpp"
 #include "kavrin_engine/run/assembly.hpp"
 #include "kavrin_engine/sheets/sheets.hpp"
+#include "kavrin_engine/solids/solids.hpp"
 #include "kavrin_model/run_id.hpp"
 
 namespace kavrin_engine {
@@ -71,7 +72,10 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   }
 
   // The model step and the sheet step hand back their matches and unreadable names here.
-  const run::StepMatches model_step;
+  solids::ModelStepResult models_done =
+      solids::run(model_context(spec, side_a, side_b, single_side), handles.kernel);
+  const run::StepMatches model_step{std::move(models_done.matches), std::move(models_done.unreadable_a),
+                                    std::move(models_done.unreadable_b)};
   sheets::SheetStepResult sheets_done =
       sheets::run(sheet_context(spec, side_a, side_b, single_side), handles.pdf, handles.ocr);
   const run::StepMatches sheet_step{std::move(sheets_done.matches), std::move(sheets_done.unreadable_a),

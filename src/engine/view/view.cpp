@@ -69,11 +69,11 @@ Value texts(const kavrin_geom::Drawing& drawing, double scale) {
   Array labels;
   for (const kavrin_geom::Entity& entity : drawing.entities) {
     const auto* text = std::get_if<kavrin_geom::shape::Text>(&entity.shape);
-    if (!text || !entity.visible || hidden.contains(entity.layer)) continue;
+    if (!text || !entity.visible || hidden.contains(drawing.layer(entity))) continue;
     labels.push_back(object({{"at", point({text->at.x * scale, text->at.y * scale})},
                              {"content", text->content},
                              {"height", number(text->height * scale)},
-                             {"layer", entity.layer},
+                             {"layer", std::string(drawing.layer(entity))},
                              {"rotation_deg", number(text->rotation)}}));
   }
   return Value(std::move(labels));

@@ -158,7 +158,7 @@ class ProcessBuilder {
     for (std::size_t m : members) positions.push_back(g_.position(m));
     Contour contour;
     contour.entities = sorted_entities(segs_, positions);
-    contour.layer = drawing_.entities[static_cast<std::size_t>(contour.entities.front())].layer;
+    contour.layer = drawing_.layer(drawing_.entities[static_cast<std::size_t>(contour.entities.front())]);
     contour.prims = chain ? chain_prims(walk, closed) : branching_prims(positions);
     Bounds bounds;
     for (std::size_t pos : positions) {
@@ -282,7 +282,7 @@ void add_circle(std::span<const Seg> segs, std::size_t pos, Process process,
   const double r = std::get<Geo::Circle>(s.geo.variant).radius;
   Contour contour;
   contour.entities = {s.entity};
-  contour.layer = drawing.entities[s.entity].layer;
+  contour.layer = drawing.layer(drawing.entities[s.entity]);
   contour.prims = {s.prim(true)};
   contour.area = std::numbers::pi * r * r;
   contour.length = full_turn * r;

@@ -129,8 +129,8 @@ TEST(Contours, CrossingsOnceForEachPairOfEntities) {
 // A closed curve of one entity that crosses itself: a figure-eight spline, and a polyline whose
 // arc piece swings back across the piece before it.
 TEST(Contours, OneEntityCrossingItself) {
-  const auto eight = on("CUT", shape::Spline{{0, 0, 0.25, 0.5, 0.75, 1, 1},
-                                             {{0, 0}, {20, 20}, {20, 0}, {0, 30}, {0, 0}}, {}, 1, true});
+  const auto eight = on("CUT", shape::Spline(shape::SplineCurve{{0, 0, 0.25, 0.5, 0.75, 1, 1},
+                                             {{0, 0}, {20, 20}, {20, 0}, {0, 30}, {0, 0}}, {}, 1, true}));
   const auto hook = on("CUT", shape::Polyline{{{0, 0, 0}, {10, 0, 3}, {5, -2, 0}}, true});
   for (const auto& entity : {eight, hook}) {
     const Analysis a = measure({entity});

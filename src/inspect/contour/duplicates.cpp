@@ -44,7 +44,7 @@ bool same_samples(const std::vector<Point>& a, const std::vector<Point>& b, doub
 class Finder {
  public:
   Finder(std::span<const Seg> segs, std::span<const std::size_t> nodes, double t)
-      : segs_(segs), nodes_(nodes), t_(t), circles_(2 * t), curves_(2 * t) {}
+      : segs_(segs), nodes_(nodes), t_(t), circles_(t), curves_(t) {}
 
   std::optional<std::size_t> match(std::size_t pos) const {
     const Seg& s = segs_[pos];

@@ -1,5 +1,6 @@
 #pragma once
-// Points in square cells, found again through the 3 × 3 cells around a query point.
+// Points in square cells twice the reach wide, found again through the cells around a query
+// point that its reach may touch: 2 × 2 of them in general.
 
 #include <cmath>
 #include <cstddef>
@@ -9,12 +10,13 @@
 #include <vector>
 
 #include "kavrin_geom/drawing.hpp"
+#include "kavrin_geom/cells.hpp"
 
 namespace kavrin_inspect::contours {
 
 class PointGrid {
  public:
-  explicit PointGrid(double cell) : cell_(cell) {}
+  explicit PointGrid(double reach) : cell_(2 * reach) {}
 
   void reserve(std::size_t n) {
     entries_.reserve(n);
@@ -32,13 +34,16 @@ class PointGrid {
     slot.head = entries_.size() - 1;
   }
 
-  // Calls f(id) for every point in the nine cells around p, each cell's newest first.
+  // Calls f(id) for every point in the cells around p that hold the points within reach of it
+  // (and maybe a few more), each cell's newest first.
   template <class F>
   void visit_near(kavrin_geom::Point p, F&& f) const {
     if (slots_.empty()) return;
     const Cell c = cell_of(p);
-    for (int dx = -1; dx <= 1; ++dx) {
-      for (int dy = -1; dy <= 1; ++dy) {
+    const auto xs = kavrin_geom::reach_offsets(p.x / cell_);
+    const auto ys = kavrin_geom::reach_offsets(p.y / cell_);
+    for (int dx = xs.first; dx <= xs.last; ++dx) {
+      for (int dy = ys.first; dy <= ys.last; ++dy) {
         const Slot& slot = slots_[locate({step(c.x, dx), step(c.y, dy)})];
         if (!slot.used) continue;
         for (std::size_t e = slot.head; e != none; e = entries_[e].next) f(entries_[e].id);

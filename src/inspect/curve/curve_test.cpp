@@ -47,7 +47,7 @@ TEST(Ellipse, SamplesLengthAreaExtremes) {
   EXPECT_EQ(ellipse({0, 0}, {1e300, 0}, {0, 1}, 0, 2 * pi).points.size(), tolerances::max_intervals + 1);
 }
 
-shape::Spline clamped(std::vector<Point> control, std::uint32_t degree) {
+shape::SplineCurve clamped(std::vector<Point> control, std::uint32_t degree) {
   const std::size_t n = control.size();
   std::vector<double> knots(degree + 1, 0.0);
   for (std::size_t k = 1; k + degree < n; ++k) knots.push_back(static_cast<double>(k) / static_cast<double>(n - degree));

@@ -32,7 +32,7 @@ double deviation(Point q, Point a, Point b) {
 // Evaluates one spline and keeps count of the work spent.
 class Evaluator {
  public:
-  Evaluator(const shape::Spline& s, std::uint64_t cost) : s_(s), cost_(cost) {}
+  Evaluator(const shape::SplineCurve& s, std::uint64_t cost) : s_(s), cost_(cost) {}
   Point at(double t) {
     spent_ += cost_;
     return de_boor(s_.degree, s_.knots, s_.control, s_.weights, t, scratch_, true);
@@ -41,7 +41,7 @@ class Evaluator {
   std::uint64_t cost() const { return cost_; }
 
  private:
-  const shape::Spline& s_;
+  const shape::SplineCurve& s_;
   std::uint64_t cost_;
   std::uint64_t spent_ = 0;
   std::vector<Homogeneous> scratch_;
@@ -92,7 +92,7 @@ class Adaptive {
   std::vector<std::pair<double, Point>> accepted_;
 };
 
-std::vector<Point> adaptive_samples(const shape::Spline& s, Evaluator& at, std::uint64_t limit,
+std::vector<Point> adaptive_samples(const shape::SplineCurve& s, Evaluator& at, std::uint64_t limit,
                                     double lo, double hi) {
   std::vector<double> breaks;
   for (double k : s.knots)
@@ -126,7 +126,7 @@ std::vector<Point> uniform_samples(Evaluator& at, std::size_t n, double lo, doub
 
 }  // namespace
 
-std::optional<Curve> spline(const shape::Spline& s, SplineWork& work) {
+std::optional<Curve> spline(const shape::SplineCurve& s, SplineWork& work) {
   const std::size_t n = s.control.size();
   const std::size_t p = s.degree;
   if (n == 0 || p >= n || s.knots.size() != n + p + 1) return std::nullopt;

@@ -99,8 +99,8 @@ void ellipse_piece(const shape::Ellipse& e, double s, Maker& make) {
   make.arc(centre, major_length, angle_deg(centre, from), std::fabs(sweep), from, to);
 }
 
-bool spline_piece(const shape::Spline& spline, double s, curve::SplineWork& work, Maker& make) {
-  shape::Spline in_mm = spline;
+bool spline_piece(const shape::SplineCurve& spline, double s, curve::SplineWork& work, Maker& make) {
+  shape::SplineCurve in_mm = spline;
   for (Point& p : in_mm.control) p = scaled(p, s);
   std::optional<curve::Curve> c = curve::spline(in_mm, work);
   if (!c) return false;
@@ -146,7 +146,7 @@ std::optional<std::vector<Seg>> pieces(const kavrin_geom::Shape& shape, double s
             ellipse_piece(e, s, make);
             return true;
           },
-          [&](const shape::Spline& sp) { return spline_piece(sp, s, work, make); },
+          [&](const shape::Spline& sp) { return spline_piece(*sp, s, work, make); },
           [](const auto&) { return true; },
       },
       shape);

@@ -42,10 +42,11 @@ std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, con
   for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
     const kavrin_geom::Entity& entity = drawing.entities[i];
     if (entity.paper_space || !gives_segments(entity.shape)) continue;
-    const auto found = layers.find(entity.layer);
+    const std::string_view layer_name = drawing.layer(entity);
+    const auto found = layers.find(layer_name);
     const std::uint8_t process = found == layers.end() ? unassigned : static_cast<std::uint8_t>(found->second);
     if (process == static_cast<std::uint8_t>(Process::Ignore)) continue;
-    const bool is_hidden = !entity.visible || hidden_layers.contains(entity.layer);
+    const bool is_hidden = !entity.visible || hidden_layers.contains(layer_name);
 
     const std::optional<std::vector<Seg>> made = pieces(entity.shape, scale, i, process, work);
     const bool usable =
@@ -59,7 +60,7 @@ std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, con
     }
     if (process == unassigned) {
       if (made->empty()) continue;
-      Gathered& layer = unassigned_layers[entity.layer];
+      Gathered& layer = unassigned_layers[layer_name];
       for (const Seg& s : *made) {
         layer.entities.push_back(i);
         layer.bounds.add(s.extent());

@@ -41,7 +41,7 @@ TEST(Segments, HiddenContent) {
   EXPECT_TRUE(segments_of(drawing({invisible}), issues).empty());
   EXPECT_EQ(issues, (std::vector<Issue>{{{IssueKind::HiddenContent{1}}, {0}, {{0, 0}, {3, 4}}}}));
   issues.clear();
-  invisible.layer = "SKETCH";
+  invisible.layer = layer_id("SKETCH");
   EXPECT_TRUE(segments_of(drawing({invisible}), issues, 1, layers).empty());
   EXPECT_TRUE(segments_of(frozen, issues, 1, layers).empty());
   EXPECT_TRUE(issues.empty());  // hidden on an ignored layer leaves no trace
@@ -124,7 +124,7 @@ TEST(Segments, PiecesOfEachShape) {
       {"mirrored round ellipse arc", shape::Ellipse{{0, 0}, {5, 0}, {0, -5}, 0, pi / 2},
        {{A, {0, -5}, {5, 0}, 5, -90, pi / 2}}},
       {"ellipse", shape::Ellipse{{0, 0}, {5, 0}, {0, 2}, 0, pi}, {{K, {5, 0}, {-5, 2 * std::sin(pi)}}}},
-      {"spline", shape::Spline{{0, 0, 0, 1, 1, 1}, {{0, 0}, {1, 2}, {2, 0}}, {}, 2, false}, {{K, {0, 0}, {2, 0}}}},
+      {"spline", shape::Spline(shape::SplineCurve{{0, 0, 0, 1, 1, 1}, {{0, 0}, {1, 2}, {2, 0}}, {}, 2, false}), {{K, {0, 0}, {2, 0}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -56,7 +56,7 @@ TEST(Entities, Kinds) {
       {{{0, "HATCH"}, {10, "1"}}, shape::Annotation{std::nullopt, true}},
       {{{0, "SPLINE"}, {71, "1"}, {70, "1"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {10, "0"},
         {20, "0"}, {10, "1"}, {20, "1"}, {41, "1"}, {41, "2"}},
-       shape::Spline{{0, 0, 1, 1}, {{0, 0}, {1, 1}}, {1, 2}, 1, true}},
+       shape::Spline(shape::SplineCurve{{0, 0, 1, 1}, {{0, 0}, {1, 1}}, {1, 2}, 1, true})},
   };
   for (const Case& c : cases) {
     const auto drawing = read_ok(c.record);
@@ -70,14 +70,14 @@ TEST(Entities, CommonGroups) {
                                 {10, "0"}, {20, "0"}, {0, "POINT"}, {10, "0"}, {20, "0"}});
   ASSERT_EQ(drawing.entities.size(), 2u);
   const auto& first = drawing.entities[0];
-  EXPECT_EQ(first.handle, "1F");
-  EXPECT_EQ(first.linetype, "DASHED");
-  EXPECT_EQ(first.layer, "0");
+  EXPECT_EQ(drawing.handle(first), "1F");
+  EXPECT_EQ(drawing.linetype(first), "DASHED");
+  EXPECT_EQ(drawing.layer(first), "0");
   EXPECT_EQ(first.line, 3u);
   EXPECT_TRUE(first.paper_space);
   EXPECT_FALSE(first.visible);
-  EXPECT_TRUE(first.block_path.empty());
-  EXPECT_FALSE(drawing.entities[1].handle.has_value());
+  EXPECT_TRUE(drawing.block_path(first).empty());
+  EXPECT_FALSE(drawing.handle(drawing.entities[1]).has_value());
   EXPECT_TRUE(drawing.entities[1].visible);
 }
 

@@ -53,13 +53,13 @@ TEST(Inserts, WhatTheInsertPassesOn) {
   const auto drawing = read_ok(entities, all);
   ASSERT_EQ(drawing.entities.size(), 2u);
   const auto& inserted = drawing.entities[0];
-  EXPECT_EQ(inserted.layer, "CUT");
-  EXPECT_EQ(inserted.block_path, (std::vector<std::string>{"OUTER", "INNER"}));
+  EXPECT_EQ(drawing.layer(inserted), "CUT");
+  EXPECT_EQ(drawing.block_path(inserted), (std::vector<std::string_view>{"OUTER", "INNER"}));
   EXPECT_FALSE(inserted.visible);
   EXPECT_TRUE(inserted.paper_space);
   EXPECT_EQ(std::get<shape::Point>(inserted.shape).at, (kavrin_geom::Point{5, 0}));
-  EXPECT_EQ(drawing.entities[1].layer, "0");
-  EXPECT_TRUE(drawing.entities[1].block_path.empty());
+  EXPECT_EQ(drawing.layer(drawing.entities[1]), "0");
+  EXPECT_TRUE(drawing.block_path(drawing.entities[1]).empty());
 }
 
 TEST(Inserts, AttributesFollowOnce) {
@@ -70,9 +70,9 @@ TEST(Inserts, AttributesFollowOnce) {
   ASSERT_EQ(drawing.entities.size(), 4u);
   const auto& attribute = drawing.entities[2];
   EXPECT_EQ(std::get<shape::Text>(attribute.shape), (shape::Text{"°A", {1, 2}, 0, 0}));
-  EXPECT_EQ(attribute.block_path, (std::vector<std::string>{"B"}));
-  EXPECT_EQ(attribute.layer, "TAGS");
-  EXPECT_TRUE(drawing.entities[3].block_path.empty());  // a free attribute
+  EXPECT_EQ(drawing.block_path(attribute), (std::vector<std::string_view>{"B"}));
+  EXPECT_EQ(drawing.layer(attribute), "TAGS");
+  EXPECT_TRUE(drawing.block_path(drawing.entities[3]).empty());  // a free attribute
 }
 
 TEST(Inserts, PolylineArcsUnderUnequalScales) {
@@ -89,8 +89,8 @@ TEST(Inserts, PolylineArcsUnderUnequalScales) {
             (shape::Ellipse{{2, 0}, {2, 0}, {0, 1}, std::numbers::pi, 2 * std::numbers::pi}));
   EXPECT_EQ(std::get<shape::Line>(drawing.entities[1].shape), (shape::Line{{4, 0}, {4, 2}}));
   for (const auto& e : drawing.entities) {
-    EXPECT_EQ(e.layer, "CUT");
-    EXPECT_EQ(e.handle, "AB");
+    EXPECT_EQ(drawing.layer(e), "CUT");
+    EXPECT_EQ(drawing.handle(e), "AB");
     EXPECT_EQ(e.line, 6u);
   }
 }

@@ -92,7 +92,7 @@ ShapeRead ellipse(const Raw& raw, Plane& plane, bool mirrored) {
 
 ShapeRead spline(const Raw& raw, Plane& plane, bool) {
   const Fields& r = raw.fields;
-  shape::Spline s;
+  shape::SplineCurve s;
   bool y_missing = false;  // of the last control point
   bool any_y_missing = false;
   for (const tags::Tag& tag : r.groups) {
@@ -145,7 +145,7 @@ ShapeRead spline(const Raw& raw, Plane& plane, bool) {
                           (s.weights.empty() || s.weights.size() == points) &&
                           std::is_sorted(s.knots.begin(), s.knots.end());
   if (!consistent) return uninterpreted;
-  return made(std::move(s));
+  return made(shape::Spline(std::move(s)));
 }
 
 ShapeRead lwpolyline(const Raw& raw, Plane& plane, bool) {

@@ -71,7 +71,7 @@ struct Placer {
                                  s.start, s.end});
   }
   void operator()(shape::Spline& s) const {
-    for (Point& p : s.control) p = m.map(p);
+    for (Point& p : s->control) p = m.map(p);
     out.push_back(std::move(s));
   }
   void operator()(shape::Polyline& s) const {

@@ -12,6 +12,8 @@ using kavrin_geom::Shape;
 namespace problem = kavrin_geom::problem;
 
 constexpr std::size_t deepest_chain = 64;
+// Line numbers beyond what an entity holds stand as this.
+constexpr std::uint32_t max_line = (1u << 30) - 1;
 
 // One budget bounds everything an expansion does, in roughly the bytes it produces: a step (a
 // record visited or a copy of a block made) costs a little even when it produces nothing, and an
@@ -26,8 +28,8 @@ struct HeapWork {
     return s.vertices.size() * sizeof(kavrin_geom::Vertex);
   }
   std::size_t operator()(const kavrin_geom::shape::Spline& s) const {
-    return (s.knots.size() + s.weights.size()) * sizeof(double) +
-           s.control.size() * sizeof(kavrin_geom::Point);
+    return (s->knots.size() + s->weights.size()) * sizeof(double) +
+           s->control.size() * sizeof(kavrin_geom::Point);
   }
   std::size_t operator()(const kavrin_geom::shape::Text& s) const { return s.content.size(); }
   std::size_t operator()(const kavrin_geom::shape::Annotation& s) const {
@@ -150,16 +152,19 @@ kavrin_model::Status<ReadError> Reader::emit_record(const Raw& raw, const Contex
   place(std::move(*shape), map, placed_);
   std::size_t path_work = 0;
   for (const std::string& name : context.block_path) path_work += text_work + name.size();
+  const kavrin_geom::NameId layer_id = tables.names.intern(common.layer);
+  const kavrin_geom::NameId linetype =
+      common.linetype ? tables.names.intern(*common.linetype) : kavrin_geom::Drawing::no_name;
   for (Shape& s : placed_) {
     work_ += common.work() + path_work + std::visit(HeapWork{}, s);
-    entities.push_back(Entity{std::string(common.layer),
-                              {context.block_path.begin(), context.block_path.end()},
-                              copy(common.handle),
-                              copy(common.linetype),
-                              std::move(s),
-                              r.head->line,
-                              common.paper_space,
-                              common.visible});
+    Entity& e = entities.emplace_back(Entity{std::move(s)});
+    e.layer = layer_id;
+    e.linetype = linetype;
+    tables.set_handle(e, common.handle);
+    e.block_path = context.path;
+    e.line = std::min<std::uint32_t>(r.head->line, max_line) & max_line;
+    e.paper_space = common.paper_space;
+    e.visible = common.visible;
   }
   return kavrin_model::Ok{};
 }
@@ -207,6 +212,9 @@ kavrin_model::Status<ReadError> Reader::expand(const Raw& raw, const Common& com
 
   std::vector<std::string> inner_path(path.begin(), path.end());
   inner_path.emplace_back(name);
+  std::vector<kavrin_geom::NameId> inner_ids;
+  for (const std::string& block : inner_path) inner_ids.push_back(tables.names.intern(block));
+  const std::uint32_t inner_path_id = tables.block_paths.intern(inner_ids);
   // The block is lent out of the map while its copies are made.
   auto lent = blocks.extract(found);
   const Block& block = lent.mapped();
@@ -215,7 +223,7 @@ kavrin_model::Status<ReadError> Reader::expand(const Raw& raw, const Common& com
   const Affine placed{
       turn.x * x_scale, turn.y * x_scale, -turn.y * y_scale, turn.x * y_scale, 0, 0};
   const Point base = placed.map_vector(block.base);
-  Context inner{map, inner_path, common.layer, common.paper_space, !common.visible};
+  Context inner{map, inner_path, inner_path_id, common.layer, common.paper_space, !common.visible};
   kavrin_model::Status<ReadError> copied = kavrin_model::Ok{};
   for (std::int32_t row = 0; row < counts[1] && copied.ok(); ++row) {
     for (std::int32_t column = 0; column < counts[0] && copied.ok(); ++column) {
@@ -235,8 +243,8 @@ kavrin_model::Status<ReadError> Reader::expand(const Raw& raw, const Common& com
   KAVRIN_TRY(copied);
 
   // The attributes follow the insert once, placed in the insert's own context.
-  const Context attributes{context.map, inner_path, common.layer, common.paper_space,
-                           !common.visible};
+  const Context attributes{context.map, inner_path, inner_path_id, common.layer,
+                           common.paper_space, !common.visible};
   for (const Fields& child : raw.children) {
     const Raw attribute{{}, child};
     KAVRIN_TRY(emit({&attribute, 1}, attributes));

@@ -49,6 +49,7 @@ Read<std::vector<Raw>> group(std::span<const Fields> records);
 struct Context {
   Affine map;
   std::span<const std::string> block_path;
+  std::uint32_t path = 0;  // the same chain among the reader's block paths
   std::optional<std::string_view> layer;
   bool paper_space = false;
   bool invisible = false;
@@ -61,6 +62,8 @@ class Reader {
 
   std::optional<double> plane_elevation;
   std::vector<kavrin_geom::Entity> entities;
+  // Holds the names and block paths the entities refer to; they become the drawing's.
+  kavrin_geom::Drawing tables;
   std::vector<kavrin_geom::Uninterpreted> uninterpreted;
   std::vector<kavrin_geom::Problem> problems;
   std::map<std::string, Block, std::less<>> blocks;

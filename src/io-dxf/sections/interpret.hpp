@@ -169,6 +169,9 @@ Read<kavrin_geom::Drawing> interpret_framed(Source& source, const Framing<Source
   if (framing.blocks) KAVRIN_TRY(read_blocks(*framing.blocks, reader));
   if (framing.entities) KAVRIN_TRY(read_entities(source, *framing.entities, reader, scratch));
   drawing.entities = std::move(reader.entities);
+  drawing.entities.shrink_to_fit();
+  drawing.names = std::move(reader.tables.names);
+  drawing.block_paths = std::move(reader.tables.block_paths);
   drawing.uninterpreted = std::move(reader.uninterpreted);
   for (auto& found : reader.problems) drawing.problems.push_back(std::move(found));
   return drawing;

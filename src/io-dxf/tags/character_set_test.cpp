@@ -98,7 +98,7 @@ TEST(Unescape, AppliesToDecodedValuesAfterTrimming) {
   const auto drawing = read(
       test::text_file(test::drawing({{0, "POINT"}, {8, " \\U+0020CUT "}, {10, "0"}, {20, "0"}})));
   ASSERT_TRUE(drawing.ok());
-  EXPECT_EQ(drawing->entities[0].layer, " CUT");
+  EXPECT_EQ(drawing->layer(drawing->entities[0]), " CUT");
 }
 
 }  // namespace

@@ -373,6 +373,7 @@ int main(int argc, char** argv) {
   // Bodies moved and turned.
   write_single("box.step", "Box", box(10, 20, 30));
   write_single("box-moved.step", "Box", moved(box(10, 20, 30), translation(10, 0, 0)));
+  write_single("box-thicker.step", "Box", box(10.0005, 20, 30));  // a slab 0.0005 thick more
   write_single("asymmetric.step", "Body", asymmetric());
   write_single("asymmetric-half-turn.step", "Body", half_turned(asymmetric()));
   write_single("cube.step", "Cube", box(10, 10, 10));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kavrin_solid/compare.hpp"
+#include "scripted_kernel.hpp"
 
 namespace kavrin_solid::compare {
 namespace {
@@ -107,6 +108,31 @@ TEST(HoleChanges, PartnersOnOneAxisLine) {
   EXPECT_EQ(kinds({bore(50, 8)}, {bore(50, 8 + tol)}), std::vector<K>{});
   EXPECT_EQ(kinds({bore(50, 8, 5, false), bore(20, 8, 5, std::nullopt)}, {}), std::vector<K>{});
   EXPECT_EQ(kinds({}, {}), std::vector<K>{});
+}
+
+TEST(Compare, BodiesWithoutVolumeAndLoneBodies) {
+  Facts sheet = body(0);
+  sheet.volume.reset();
+  sheet.solids = 0;
+  const Model a = model({sheet}, {{{"x"}, 0, {}}, {{"y"}, 0, at(5)}});
+  const Model b = model({sheet}, {{{"x"}, 0, {}}, {{"z"}, 0, at(50)}, {{"w"}, 0, at(90)}});
+  testing::ScriptedKernel kernel;
+  const auto c = compare(kernel, a, b, 0.001);
+  ASSERT_TRUE(c.ok());
+  EXPECT_EQ(kernel.total_calls(), 0u);
+  // x pairs by path; y, z and w are equally alike, y and z the nearest.
+  ASSERT_EQ(c->pairs.size(), 3u);
+  EXPECT_EQ(c->pairs[0].verdict, Verdict::NotCompared);
+  EXPECT_EQ(c->pairs[1].verdict, Verdict::NotCompared);
+  EXPECT_EQ(c->pairs[1].occurrence_b, 1u);
+  const Pair& added = c->pairs[2];
+  EXPECT_EQ(added.verdict, Verdict::Added);
+  EXPECT_EQ(added.occurrence_b, 2u);
+  EXPECT_FALSE(added.occurrence_a);
+  EXPECT_EQ(added.area_b, sheet.area);
+  EXPECT_EQ(added.solids_b, 0u);
+  EXPECT_FALSE(added.volume_b);
+  EXPECT_FALSE(added.area_a);
 }
 
 }  // namespace

@@ -1,25 +1,16 @@
 #include <cmath>
 
 #include "kavrin_solid/compare.hpp"
+#include "placement.hpp"
 
 namespace kavrin_solid::compare {
 
 namespace {
 
+using place::dot;
+using place::rotated;
+
 constexpr double PARALLEL = 0.999999999;
-
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-Vec3 rotated(const Placement& p, const Vec3& v) {
-  const auto& m = p.m;
-  return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[4] * v[0] + m[5] * v[1] + m[6] * v[2],
-          m[8] * v[0] + m[9] * v[1] + m[10] * v[2]};
-}
-
-Vec3 moved(const Placement& p, const Vec3& v) {
-  const Vec3 r = rotated(p, v);
-  return {r[0] + p.m[3], r[1] + p.m[7], r[2] + p.m[11]};
-}
 
 std::vector<const read::Round*> bores(const std::vector<read::Round>& rounds) {
   std::vector<const read::Round*> out;
@@ -38,7 +29,7 @@ PlacedAxis placed_round(const read::Round& round, const Placement& placement) {
     const double length = std::sqrt(squared);
     for (double& c : axis) c /= length;
   }
-  return {moved(placement, round.point), axis};
+  return {place::applied(placement, round.point), axis};
 }
 
 std::vector<HoleChange> hole_changes(const std::vector<read::Round>& a,
@@ -77,7 +68,7 @@ std::vector<HoleChange> hole_changes(const std::vector<read::Round>& a,
   for (std::size_t j = 0; j < hb.size(); ++j) {
     if (taken[j]) continue;
     out.push_back({HoleChangeKind::Added, std::nullopt, 2 * hb[j]->radius, {}, hb[j]->faces,
-                   moved(b_placed, hb[j]->point)});
+                   place::applied(b_placed, hb[j]->point)});
   }
   return out;
 }

@@ -9,6 +9,7 @@
 
 #include "kavrin_geom/numeric.hpp"
 #include "kavrin_solid/compare.hpp"
+#include "placement.hpp"
 
 namespace kavrin_solid::compare {
 
@@ -39,12 +40,6 @@ double score(const read::Facts& fa, const read::Facts& fb) {
   const auto eb = extents(fb);
   return volume + relative(fa.area, fb.area) + relative(ea[0], eb[0]) + relative(ea[1], eb[1]) +
          relative(ea[2], eb[2]);
-}
-
-Vec3 placed(const Placement& p, const Vec3& v) {
-  const auto& m = p.m;
-  return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2] + m[3], m[4] * v[0] + m[5] * v[1] + m[6] * v[2] + m[7],
-          m[8] * v[0] + m[9] * v[1] + m[10] * v[2] + m[11]};
 }
 
 struct Candidate {
@@ -101,7 +96,7 @@ kavrin_model::Result<Pairing, TooManyCandidates> pairing(const read::Model& a, c
     for (std::uint32_t i : out.left_a) {
       const auto& oa = a.occurrences[i];
       const auto& fa = a.parts[oa.part].facts;
-      const Vec3 ca = placed(oa.placement, fa.centre);
+      const Vec3 ca = place::applied(oa.placement, fa.centre);
       for (std::uint32_t j : out.left_b) {
         const auto& ob = b.occurrences[j];
         const auto& fb = b.parts[ob.part].facts;
@@ -110,9 +105,8 @@ kavrin_model::Result<Pairing, TooManyCandidates> pairing(const read::Model& a, c
         if (known == scores.end()) known = scores.emplace(key, score(fa, fb)).first;
         if (!(0.5 > known->second)) continue;
         if (candidates.size() == MAX_CANDIDATES) return kavrin_model::fail(TooManyCandidates{});
-        const Vec3 cb = placed(ob.placement, fb.centre);
-        const double dx = ca[0] - cb[0], dy = ca[1] - cb[1], dz = ca[2] - cb[2];
-        candidates.push_back({known->second, std::sqrt(dx * dx + dy * dy + dz * dz), i, j});
+        const Vec3 cb = place::applied(ob.placement, fb.centre);
+        candidates.push_back({known->second, place::distance(ca, cb), i, j});
       }
     }
     std::sort(candidates.begin(), candidates.end(), before);

@@ -1,12 +1,16 @@
 #pragma once
 // The flat drawing as a reader produces it: entities in the file's own length unit, the records
-// the reader kept without a shape, and the problems it met. Plain values, copied whole.
+// the reader kept without a shape, and the problems it met. Plain values, copied whole; an
+// entity's names are those of its drawing.
 // Angles of arcs and texts are degrees counter-clockwise from the x axis; ellipse parameters are
 // radians.
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -59,6 +63,31 @@ struct Unsupported {
 }  // namespace units
 using Units = std::variant<units::Stated, units::Unstated, units::Unsupported>;
 
+// A value held on the heap: copied deep, compared by value. A moved-from box is empty and may
+// only be assigned to or destroyed.
+template <class T>
+class Boxed {
+ public:
+  Boxed() : value_(std::make_unique<T>()) {}
+  Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}
+  Boxed(const Boxed& other) : value_(std::make_unique<T>(*other.value_)) {}
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(const Boxed& other) {
+    if (this != &other) value_ = std::make_unique<T>(*other.value_);
+    return *this;
+  }
+  Boxed& operator=(Boxed&&) noexcept = default;
+
+  T& operator*() { return *value_; }
+  const T& operator*() const { return *value_; }
+  T* operator->() { return value_.get(); }
+  const T* operator->() const { return value_.get(); }
+  bool operator==(const Boxed& other) const { return *value_ == *other.value_; }
+
+ private:
+  std::unique_ptr<T> value_;
+};
+
 // The geometry of one entity. The alternative's index is its tag, on which the segment builder
 // dispatches.
 namespace shape {
@@ -96,14 +125,16 @@ struct Ellipse {
   bool operator==(const Ellipse&) const = default;
 };
 // knots.size() == control.size() + degree + 1; empty weights means every weight is 1.
-struct Spline {
+struct SplineCurve {
   std::vector<double> knots;
   std::vector<kavrin_geom::Point> control;
   std::vector<double> weights;
   std::uint32_t degree = 0;
   bool closed = false;
-  bool operator==(const Spline&) const = default;
+  bool operator==(const SplineCurve&) const = default;
 };
+// A spline is held through a pointer, so that it does not make every shape as large as itself.
+using Spline = Boxed<SplineCurve>;
 struct Text {
   std::string content;
   kavrin_geom::Point at;
@@ -125,16 +156,48 @@ struct Annotation {
 using Shape = std::variant<shape::Line, shape::Circle, shape::Arc, shape::Polyline, shape::Ellipse,
                            shape::Spline, shape::Text, shape::Point, shape::Annotation>;
 
-// One entity after block expansion.
+// Where an entity's names stand: Drawing::names holds each layer, line type and block name once.
+using NameId = std::uint32_t;
+
+// One entity after block expansion. Its names are indices into its drawing's tables (the
+// drawing's accessors give the texts), so that an entity of the common shapes holds no heap
+// memory of its own.
 struct Entity {
-  std::string layer;                    // effective layer
-  std::vector<std::string> block_path;  // blocks it was inserted through, outermost first
-  std::optional<std::string> handle;
-  std::optional<std::string> linetype;
   Shape shape;
-  std::uint32_t line = 0;  // where the record's type group stands in the file
-  bool paper_space = false;
-  bool visible = true;
+  std::uint64_t handle = 0;        // Drawing::handle gives the text; 0 for none
+  NameId layer = 0;                // effective layer
+  NameId linetype = 0;             // Drawing::no_name for none
+  std::uint32_t block_path = 0;    // Drawing::block_paths: the blocks inserted through
+  std::uint32_t line : 30 = 0;     // where the record's type group stands in the file
+  bool paper_space : 1 = false;
+  bool visible : 1 = true;
+};
+
+// The texts a drawing's entities share, each kept once.
+class Names {
+ public:
+  NameId intern(std::string_view text);
+  std::string_view operator[](NameId id) const { return texts_[id]; }
+  std::size_t size() const { return texts_.size(); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::map<std::string, NameId, std::less<>> ids_;
+  NameId last_ = 0;  // the latest name asked for: consecutive records mostly share theirs
+};
+
+// The chains of block names that entities were inserted through, each kept once; index 0 is the
+// empty chain of an entity drawn directly.
+class BlockPaths {
+ public:
+  BlockPaths() : paths_(1) {}
+  std::uint32_t intern(std::span<const NameId> blocks);
+  std::span<const NameId> operator[](std::uint32_t id) const { return paths_[id]; }
+  std::size_t size() const { return paths_.size(); }
+
+ private:
+  std::vector<std::vector<NameId>> paths_;
+  std::map<std::vector<NameId>, std::uint32_t> ids_;
 };
 
 // An entity record that the reader kept but did not turn into a shape.
@@ -175,6 +238,8 @@ using Problem = std::variant<problem::BlockCycle, problem::MissingBlock, problem
                              problem::LimitExceeded, problem::EncodingUnknown>;
 
 struct Drawing {
+  static constexpr NameId no_name = 0xffffffffu;
+
   std::vector<std::string> layers;  // every layer-table entry, in table order
   std::vector<Entity> entities;     // in reading order, inserted blocks where the insert stood
   std::vector<Uninterpreted> uninterpreted;
@@ -182,6 +247,27 @@ struct Drawing {
   std::vector<std::string> hidden_layers;  // frozen or switched off, in table order
   std::optional<std::string> version;      // the release text as written, e.g. "AC1015"
   Units units = units::Unstated{};
+  Names names;  // of the entities' layers, line types, blocks and odd handles
+  BlockPaths block_paths;
+
+  std::string_view layer(const Entity& e) const { return names[e.layer]; }
+  std::optional<std::string_view> linetype(const Entity& e) const {
+    if (e.linetype == no_name) return std::nullopt;
+    return names[e.linetype];
+  }
+  std::optional<std::string> handle(const Entity& e) const;
+  // The names of the blocks the entity was inserted through, outermost first.
+  std::vector<std::string_view> block_path(const Entity& e) const;
+
+  // Sets the entity's names, keeping each text once.
+  void set_layer(Entity& e, std::string_view layer) { e.layer = names.intern(layer); }
+  void set_linetype(Entity& e, std::optional<std::string_view> linetype) {
+    e.linetype = linetype ? names.intern(*linetype) : no_name;
+  }
+  void set_handle(Entity& e, std::optional<std::string_view> handle);
+  // An entity of this drawing with its names.
+  Entity entity(Shape shape, std::string_view layer, std::optional<std::string_view> handle = {},
+                std::optional<std::string_view> linetype = {});
 };
 
 }  // namespace kavrin_geom

@@ -38,6 +38,6 @@ struct SplineWork {
 // bounds of one entity and of the drawing, uniform when the adaptive sampling would exceed them.
 // Nothing when the spline is malformed (knot count, degree, knots not finite or not ascending) or
 // the work left cannot pay for a coarse sampling.
-std::optional<Curve> spline(const kavrin_geom::shape::Spline& spline, SplineWork& work);
+std::optional<Curve> spline(const kavrin_geom::shape::SplineCurve& spline, SplineWork& work);
 
 }  // namespace kavrin_inspect::curve

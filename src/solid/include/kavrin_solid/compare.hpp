@@ -2,6 +2,7 @@
 // Comparing two read models body by body: which placed body of A is which of B, and how the
 // bores of a changed pair differ.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -54,5 +55,69 @@ PlacedAxis placed_round(const read::Round& round, const Placement& placement);
 std::vector<HoleChange> hole_changes(const std::vector<read::Round>& a,
                                      const std::vector<read::Round>& b, const Placement& a_into_b,
                                      const Placement& b_placed, double hole_tol);
+
+enum class Verdict {
+  Same,
+  WithinTolerance,
+  Changed,
+  NotCompared,
+  DifferenceUnclear,
+  PoseUnclear,
+  Removed,
+  Added,
+};
+
+struct Motion {
+  double distance = 0;  // between the two placed body centres
+  double angle = 0;     // of the alignment, radians
+  bool operator==(const Motion&) const = default;
+};
+
+// One compared pair of placed bodies, or one placed body alone.
+struct Pair {
+  std::optional<std::uint32_t> occurrence_a;
+  std::optional<std::uint32_t> occurrence_b;
+  Verdict verdict = Verdict::NotCompared;
+  std::optional<double> volume_a, volume_b;
+  std::optional<double> area_a, area_b;
+  std::optional<std::uint32_t> solids_a, solids_b;
+  std::optional<Motion> motion;
+  Placement alignment;  // applied to A's placed body before it met B's
+  bool mirror = false;
+  std::optional<std::array<double, 6>> sizes;  // A x, B x, A y, B y, A z, B z
+  std::optional<kernel::Handle> removed_shape, added_shape;
+  double removed_volume = 0, added_volume = 0;
+  std::vector<HoleChange> holes;
+};
+
+struct Comparison {
+  std::vector<Pair> pairs;  // compared pairs by (a, b), then A's lone bodies, then B's
+};
+
+// The material of a missing in b and of b missing in a.
+struct MaterialDifference {
+  std::optional<kernel::Handle> removed_shape, added_shape;
+  double removed_volume = 0, added_volume = 0;
+  double thickness = 0;  // the larger mean thickness 2V/S of the two
+};
+
+struct Rest {
+  double volume = 0;
+  double thickness = 0;
+  bool valid = true;
+};
+
+// Volume, mean thickness and validity of a boolean result; no solids measure as empty and valid.
+kernel::Result<Rest> rest(kernel::Kernel& kernel, kernel::Handle shape);
+
+// The cut both ways and the common part, when they can be computed and add up to the two volumes.
+std::optional<MaterialDifference> difference(kernel::Kernel& kernel, kernel::Handle a,
+                                             kernel::Handle b, double volume_a, double volume_b);
+
+// Two read models whose documents are still open in `kernel`, within `tolerance` (mm). When
+// `same_bytes` says both came from identical files, a pair of one occurrence index placing one
+// part index alike is the same body without booleans. The shapes made stay in the kernel.
+kernel::Result<Comparison> compare(kernel::Kernel& kernel, const read::Model& a,
+                                   const read::Model& b, double tolerance, bool same_bytes = false);
 
 }  // namespace kavrin_solid::compare

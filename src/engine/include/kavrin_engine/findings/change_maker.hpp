@@ -24,6 +24,8 @@ Value known(double number);
 Value known(std::string_view text);
 Value empty_value();
 
+constexpr std::uint64_t NO_REFERENCE_INDEX = UINT64_MAX;
+
 // Makes every change of one match; borrows the match's identifier text ("m_" and 26 letters).
 class ChangeMaker {
  public:
@@ -38,6 +40,8 @@ class ChangeMaker {
   // `entities` holds the drawing's entity index of each dxf_entity reference of `refs`, in the
   // order those references stand (entity_refs can collect them). An entity without a handle is
   // then told apart by its index in the identifier; without an index it counts as its file.
+  // Step_face references take their places in `entities` as well: there the occurrence index
+  // tells apart components of one path, and NO_REFERENCE_INDEX marks a path that is unique.
   Change make(std::string_view code, Value before, Value after, std::vector<SourceRef> refs,
               std::optional<Box> bbox_a, std::optional<Box> bbox_b, std::string_view confidence,
               Severity severity, std::span<const std::uint64_t> entities = {}) const;

@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""Drawings that reach the reader's entity limit from a few kilobytes, compared pair by pair with
+`kavrin compare`; prints the time, kavrin's peak resident size and the size of the result.
+Needs python3-ezdxf (for the benchmark only) to write the files.
+
+    bench/hostile_compare.py [build/bin/kavrin] [--limit SECONDS] [--cases array,nest,slots]
+
+- array: a block of one circle inserted as a 30,000 x 30,000 array; radius 1 on side A, 1.01 on B.
+- nest: twelve levels of blocks, each inserting the next nine times, a small square at the bottom
+  (side 1 on A, 1.01 on B).
+- slots: a block of a slot (line and arc) inserted as a row of 2,000, the row inserted 2,000
+  times, inside a plate outline (slot radius 1 on A, 1.01 on B).
+- arrayN (for example array300): the array case with N x N copies, to see how it scales.
+A run that passes the limit is stopped and reported as such.
+"""
+import argparse
+import os
+import signal
+import subprocess
+import tempfile
+import time
+
+import ezdxf
+
+
+def array(path, radius, side):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("CUT")
+    doc.blocks.new("HOLE").add_circle((0, 0), radius, dxfattribs={"layer": "CUT"})
+    ref = doc.modelspace().add_blockref("HOLE", (0, 0), dxfattribs={"layer": "CUT"})
+    ref.grid(size=(side, side), spacing=(3, 3))
+    doc.saveas(path)
+
+
+def nest(path, side):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("CUT")
+    doc.blocks.new("L0").add_lwpolyline([(0, 0), (side, 0), (side, side), (0, side)], close=True,
+                                       dxfattribs={"layer": "CUT"})
+    for level in range(1, 13):
+        block = doc.blocks.new(f"L{level}")
+        for i in range(3):
+            for j in range(3):
+                block.add_blockref(f"L{level - 1}", (i * 3 ** level, j * 3 ** level))
+    doc.modelspace().add_blockref("L12", (0, 0), dxfattribs={"layer": "CUT"})
+    doc.saveas(path)
+
+
+def slots(path, radius):
+    doc = ezdxf.new("R2010")
+    doc.layers.add("CUT")
+    slot = doc.blocks.new("SLOT")
+    slot.add_line((0, 0), (2, 0), dxfattribs={"layer": "CUT"})
+    slot.add_arc((2, radius), radius, -90, 90, dxfattribs={"layer": "CUT"})
+    doc.blocks.new("ROW").add_blockref("SLOT", (0, 0)).grid(size=(1, 2000), spacing=(5, 5))
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(-10, -10), (10010, -10), (10010, 10010), (-10, 10010)], close=True,
+                       dxfattribs={"layer": "CUT"})
+    msp.add_blockref("ROW", (0, 0)).grid(size=(2000, 1), spacing=(5, 5))
+    doc.saveas(path)
+
+
+def write(case, path, side_b):
+    grown = 1.01 if side_b else 1.0
+    if case == "array":
+        array(path, grown, 30000)
+    elif case.startswith("array"):
+        array(path, grown, int(case[5:]))
+    elif case == "nest":
+        nest(path, grown)
+    elif case == "slots":
+        slots(path, grown)
+    else:
+        raise SystemExit(f"unknown case {case}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program", nargs="?", default="build/bin/kavrin")
+    parser.add_argument("--limit", type=float, default=300)
+    parser.add_argument("--cases", default="array,nest,slots")
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as scratch:
+        print("case       seconds  peak MB  result MB")
+        for case in args.cases.split(","):
+            a, b = os.path.join(scratch, case, "a"), os.path.join(scratch, case, "b")
+            os.makedirs(a)
+            os.makedirs(b)
+            write(case, os.path.join(a, f"{case}.dxf"), False)
+            write(case, os.path.join(b, f"{case}.dxf"), True)
+            out = os.path.join(scratch, case, "result.json")
+            start = time.perf_counter()
+            child = subprocess.Popen([args.program, "compare", a, b, "--out", out, "--force"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stopped = False
+            while True:
+                pid, _, usage = os.wait4(child.pid, os.WNOHANG)
+                if pid != 0:
+                    break
+                if time.perf_counter() - start > args.limit:
+                    child.send_signal(signal.SIGKILL)
+                    stopped = True
+                time.sleep(0.05)
+            seconds = time.perf_counter() - start
+            result = os.path.getsize(out) / 2**20 if os.path.exists(out) and not stopped else 0
+            note = " (stopped at the limit)" if stopped else ""
+            print(f"{case:10s} {seconds:8.2f} {usage.ru_maxrss / 1024:8.0f} {result:10.1f}{note}",
+                  flush=True)
+            if os.path.exists(out):
+                os.remove(out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,86 @@
+// The coincidence against a plain implementation that measures every sample of every primitive
+// against every contour whose widened box holds it: the same number, bit for bit, on plates whose
+// holes, slots and edges lie on, near and just beyond the tolerance of the other side.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "kavrin_compare/coincidence.hpp"
+#include "test_support.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+using namespace test;
+
+double plain_covered(const std::vector<std::vector<Prim>>& x, const std::vector<std::vector<Prim>>& y,
+                     double tolerance, double& total) {
+  double covered = 0;
+  for (const auto& prims : x)
+    for (const Prim& q : prims) {
+      const double length = prim_length(q);
+      total += length;
+      const auto points = samples(q);
+      if (y.empty() || points.empty()) continue;
+      std::size_t hits = 0;
+      for (const Point& p : points) {
+        bool hit = false;
+        for (const auto& other : y) {
+          Box box = extent(other);
+          box = {{box.min.x - tolerance, box.min.y - tolerance}, {box.max.x + tolerance, box.max.y + tolerance}};
+          if (!(p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y)) continue;
+          for (const Prim& prim : other) hit = hit || point_to_prim(prim, p) <= tolerance;
+        }
+        hits += hit;
+      }
+      covered += length * double(hits) / double(points.size());
+    }
+  return covered;
+}
+
+double plain_coincidence(const Analysis& a, const Analysis& b, const Rigid& placement, double tolerance) {
+  std::vector<std::vector<Prim>> mine, moved;
+  for (const auto& c : a.contours) mine.push_back(c.prims);
+  for (const auto& c : b.contours) {
+    auto& list = moved.emplace_back();
+    for (const Prim& prim : c.prims) list.push_back(apply_inverse(placement, prim));
+  }
+  double total_a = 0, total_b = 0;
+  const double covered_a = plain_covered(mine, moved, tolerance, total_a);
+  const double covered_b = plain_covered(moved, mine, tolerance, total_b);
+  const double total = total_a + total_b, covered = covered_a + covered_b;
+  if (!(total > 0)) return 0;
+  const double share = covered / total;
+  return share > 1 ? 1 : (share > 0 ? share : 0);
+}
+
+// A plate with holes and a slot; `shift` moves some of them, by amounts around the tolerance.
+Analysis plate(std::mt19937& random, double w, double h, double shift, double base) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  Analysis out;
+  out.contours.push_back(rectangle(base, base, w, h));
+  for (int k = 0; k < 12; ++k) {
+    const double dx = random() % 3 == 0 ? shift * unit(random) : 0;
+    out.contours.push_back(hole(base + 5 + 5.0 * (k % 6) + dx, base + 5 + 5.0 * (k / 6), 2 + static_cast<double>(random() % 2) * shift));
+  }
+  out.contours.push_back(contour({line(base + 2, base + 20, base + 12 + shift, base + 20), arc(base + 12, base + 21, 1, 270, 450),
+                                  line(base + 12, base + 22, base + 2, base + 22)}));
+  return out;
+}
+
+TEST(CoincidenceDifferential, SameAsSampleBySample) {
+  std::mt19937 random(5);
+  constexpr double t = 0.01;
+  for (int round = 0; round < 200; ++round) {
+    const double base = round % 4 == 0 ? 1e6 : 0;
+    const Analysis a = plate(random, 40, 30, 0, base);
+    const double shift = (round % 5) * t * 0.6;  // 0, 0.6, 1.2, 1.8, 2.4 tolerances
+    const Analysis b = plate(random, 40 + (round % 3) * 0.004, 30, shift, base);
+    for (const Rigid& placement : {Rigid::identity(), turn(0, shift, 0), turn(180, 2 * base + 40, 2 * base + 30)}) {
+      EXPECT_EQ(coincidence(a, b, placement, t), plain_coincidence(a, b, placement, t)) << "round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavrin_compare

@@ -1,0 +1,61 @@
+// The point grid finds every stored point within reach along both axes, also for queries at the
+// border band of a cell, for large coordinates and for points without a cell.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "point_grid.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+using kavrin_geom::Point;
+
+// Points on a lattice of half the reach (so that many lie exactly at the reach or at a cell's
+// middle), nudged by an ulp or so, around a base that may be large.
+std::vector<Point> points(std::mt19937& random, double reach, double base, std::size_t n) {
+  std::vector<Point> out;
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto at = [&] {
+      double v = base + reach * 0.5 * static_cast<double>(random() % 41);
+      for (auto nudge = random() % 3; nudge > 0; --nudge)
+        v = std::nextafter(v, random() % 2 ? INFINITY : -INFINITY);
+      return v;
+    };
+    out.push_back({at(), at()});
+  }
+  return out;
+}
+
+TEST(PointGrid, FindsEveryPointWithinReach) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937 random(7);
+  for (const double reach : {0.002, 0.5, 3.0})
+    for (const double base : {0.0, -1000.25, 123456.789, 1e12, 0x1p60}) {
+      auto stored = points(random, reach, base, 300);
+      stored.push_back({nan, base});
+      stored.push_back({INFINITY, base});
+      PointGrid grid(reach);
+      for (std::uint32_t i = 0; i < stored.size(); ++i) grid.insert(stored[i], i);
+      for (const Point& q : points(random, reach, base, 300)) {
+        std::vector<std::uint32_t> found;
+        grid.near(q, found);
+        std::sort(found.begin(), found.end());
+        for (std::uint32_t i = 0; i < stored.size(); ++i) {
+          const bool within = std::fabs(stored[i].x - q.x) <= reach && std::fabs(stored[i].y - q.y) <= reach;
+          const bool loose = !std::isfinite(stored[i].x);
+          if (within || loose) {
+            EXPECT_TRUE(std::binary_search(found.begin(), found.end(), i))
+                << "reach " << reach << " base " << base << " point " << i;
+          }
+        }
+      }
+    }
+}
+
+}  // namespace
+}  // namespace kavrin_compare

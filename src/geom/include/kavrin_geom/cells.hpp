@@ -1,0 +1,27 @@
+#pragma once
+// Which neighbouring cells of a grid a reach around a point may touch, for grids whose cells are
+// twice the reach wide.
+
+#include <cmath>
+
+namespace kavrin_geom {
+
+// The cells along one axis that may hold a point within reach of a query, as offsets from the
+// query's own cell, where q is the query's coordinate in cells. Two cells in general; all three
+// around when q lies too near the middle of its cell, or too far out, for rounding to tell which
+// neighbour the reach ends in.
+struct CellOffsets {
+  int first = -1;
+  int last = 1;
+};
+
+inline CellOffsets reach_offsets(double q) {
+  constexpr double band = 1e-6;  // far above the rounding of q while |q| < 2^30
+  if (!(std::fabs(q) < 0x1p30)) return {};
+  const double f = q - std::floor(q);
+  if (f < 0.5 - band) return {-1, 0};
+  if (f > 0.5 + band) return {0, 1};
+  return {};
+}
+
+}  // namespace kavrin_geom
