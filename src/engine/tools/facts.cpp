@@ -95,7 +95,7 @@ json::Value layers_of(const kavrin_geom::Drawing& drawing, const Analysis& analy
   };
   for (const std::string& name : drawing.layers) list(name);
   for (const auto& entity : drawing.entities) {
-    Layer& layer = list(entity.layer);
+    Layer& layer = list(drawing.names[entity.layer]);
     ++layer.entities;
     if (geometric(entity)) ++layer.geometric;
   }

@@ -54,7 +54,9 @@ kavrin_model::Result<kavrin_inspect::Profile, Failure> profile(const kavrin_geom
     const auto process = process_of(*reading.others);
     if (!process) return fail(Failure::BadReading);
     for (const auto& entity : drawing.entities) {
-      if (geometric(entity.shape)) out.layers.try_emplace(entity.layer, *process);
+      if (geometric(entity.shape)) {
+        out.layers.try_emplace(std::string(drawing.names[entity.layer]), *process);
+      }
     }
   }
   if (reading.tolerance) {
