@@ -59,18 +59,18 @@ kavrin_report::drawing::View generated_view(std::size_t segments) {
     outline.process = part % 7 == 0 ? "etch" : "cut";
     outline.closed = true;
     outline.segments = {
-        drawing::segment::Line{{x, y}, {x + 45, y}},
-        drawing::segment::Arc{{x + 45, y + 5}, 5, -1.5707963267948966, 1.5707963267948966, {x + 45, y}, {x + 50, y + 5}},
-        drawing::segment::Line{{x + 50, y + 5}, {x + 50, y + 30}},
-        drawing::segment::Line{{x + 50, y + 30}, {x, y + 30}},
-        drawing::segment::Line{{x, y + 30}, {x, y}},
-        drawing::segment::Circle{{x + 15, y + 15}, 6}};
+        drawing::Segment{drawing::segment::Line{{x, y}, {x + 45, y}}},
+        drawing::Segment{drawing::segment::Arc{{x + 45, y + 5}, 5, -1.5707963267948966, 1.5707963267948966, {x + 45, y}, {x + 50, y + 5}}},
+        drawing::Segment{drawing::segment::Line{{x + 50, y + 5}, {x + 50, y + 30}}},
+        drawing::Segment{drawing::segment::Line{{x + 50, y + 30}, {x, y + 30}}},
+        drawing::Segment{drawing::segment::Line{{x, y + 30}, {x, y}}},
+        drawing::Segment{drawing::segment::Circle{{x + 15, y + 15}, 6}}};
     made += outline.segments.size();
     view.paths.push_back(std::move(outline));
   }
   double max_x = 0, max_y = 0;
   for (const auto& contour : view.paths) {
-    const auto& corner = std::get<drawing::segment::Line>(contour.segments[2]).b;
+    const auto& corner = std::get<drawing::segment::Line>(contour.segments[2].variant).b;
     max_x = std::max(max_x, corner[0]);
     max_y = std::max(max_y, corner[1]);
   }

@@ -3,36 +3,11 @@
 // heap of a build is reported beside the heap the result itself holds.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <map>
 
 #include "kavrin_report/model/report.hpp"
 #include "model/test_fixtures.hpp"
-
-namespace {
-
-std::atomic<std::size_t> heap_now{0};
-std::atomic<std::size_t> heap_peak{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) std::abort();
-  const std::size_t now = heap_now += malloc_usable_size(p);
-  for (std::size_t peak = heap_peak; now > peak && !heap_peak.compare_exchange_weak(peak, now);) {
-  }
-  return p;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  heap_now -= malloc_usable_size(p);
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#include "peak_heap.hpp"
 
 namespace {
 
@@ -104,14 +79,13 @@ const Input& cached(std::size_t positions) {
 }
 
 void run_build(benchmark::State& state, const Input& in) {
-  const std::size_t before = heap_now;
-  heap_peak = before;
+  const std::size_t before = peak_heap::reset();
   for (auto _ : state) {
     auto report = kavrin_report::model::build(in);
     if (!report.ok()) state.SkipWithError(report.error().display().c_str());
     benchmark::DoNotOptimize(report);
   }
-  state.counters["peak_extra_MB"] = static_cast<double>(heap_peak - before) / 1e6;
+  state.counters["peak_extra_MB"] = peak_heap::extra_mb(before);
 }
 
 void EnglishUnfiltered(benchmark::State& state) {
@@ -140,9 +114,9 @@ void ResultSize(benchmark::State& state) {
   const std::size_t positions = static_cast<std::size_t>(state.range(0));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::size_t before = heap_now;
+    const std::size_t before = peak_heap::now;
     Input in = generated(positions);
-    bytes = heap_now - before;
+    bytes = peak_heap::now - before;
     benchmark::DoNotOptimize(in);
   }
   state.counters["input_MB"] = static_cast<double>(bytes) / 1e6;

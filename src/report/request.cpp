@@ -3,8 +3,10 @@
 #include <set>
 
 #include "kavrin_model/utf8.hpp"
+#include "kavrin_report/markup/writers.hpp"
 #include "kavrin_report/model/report.hpp"
 #include "kavrin_report/pdf/report.hpp"
+#include "kavrin_report/tables/tables.hpp"
 
 namespace kavrin_report {
 
@@ -16,13 +18,26 @@ namespace {
 // Runs the writer of the format on the built model.
 model::ReportResult<std::string> write(const model::Input& input, const model::Report& report,
                                        const Format& format) {
-  if (const auto* paper = std::get_if<Format::Pdf>(&format.variant)) {
-    KAVRIN_TRY_ASSIGN(pages, pdf::layout(input, report, paper->paper));
-    return pdf::write(pages, report);
-  }
-  static constexpr std::string_view names[] = {"pdf", "xlsx", "csv", "json", "svg", "dxf"};
-  return fail(ReportError::request("format " + std::string(names[format.variant.index()]) +
-                                   " is not built yet"));
+  struct Writer {
+    const model::Input& input;
+    const model::Report& report;
+    model::ReportResult<std::string> operator()(const Format::Pdf& pdf) const {
+      KAVRIN_TRY_ASSIGN(pages, pdf::layout(input, report, pdf.paper));
+      return pdf::write(pages, report);
+    }
+    model::ReportResult<std::string> operator()(const Format::Xlsx&) const { return tables::xlsx(report); }
+    model::ReportResult<std::string> operator()(const Format::Csv& csv) const {
+      return tables::csv(report, csv.table);
+    }
+    model::ReportResult<std::string> operator()(const Format::Json&) const { return tables::json(input, report); }
+    model::ReportResult<std::string> operator()(const Format::Svg& svg) const {
+      return markup::svg(input, report, svg.position);
+    }
+    model::ReportResult<std::string> operator()(const Format::Dxf& dxf) const {
+      return markup::dxf(input, report, dxf.position);
+    }
+  };
+  return std::visit(Writer{input, report}, format.variant);
 }
 
 }  // namespace

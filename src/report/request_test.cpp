@@ -82,19 +82,24 @@ TEST(Produce, RefusedRequestsLoadNothing) {
   EXPECT_TRUE(counting.calls.empty());
 }
 
-TEST(Produce, WritersNotYetBuiltSaySo) {
+TEST(Produce, EachFormatReachesItsWriter) {
   const std::pair<Format, std::string> formats[] = {
-      {{Format::Xlsx{}}, "xlsx"}, {{Format::Csv{"Parts"}}, "csv"},
-      {{Format::Json{}}, "json"}, {{Format::Svg{"x"}}, "svg"}, {{Format::Dxf{"x"}}, "dxf"},
+      {{Format::Pdf{}}, "%PDF-"},
+      {{Format::Xlsx{}}, "PK"},
+      {{Format::Csv{"Parts"}}, "\xEF\xBB\xBF"},
+      {{Format::Csv{"parts"}}, "error: write: no table parts"},
+      {{Format::Json{}}, "{\n"},
+      {{Format::Svg{"x"}}, "error: not available: no position with findings: x"},
+      {{Format::Dxf{"x"}}, "error: not available: no position with findings: x"},
   };
-  for (const auto& [format, name] : formats) {
+  for (const auto& [format, start] : formats) {
     contract::RunSpec spec;
     Request made = request({}, format, spec);
     Counting counting;
     counting.answers = false;
     auto produced = produce(std::move(made), spec, counting.loader());
-    ASSERT_FALSE(produced.ok());
-    EXPECT_EQ(produced.error().display(), "invalid request: format " + name + " is not built yet");
+    const std::string text = produced.ok() ? *produced : "error: " + produced.error().display();
+    EXPECT_EQ(text.substr(0, start.size()), start);
   }
 }
 

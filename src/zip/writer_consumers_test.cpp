@@ -49,7 +49,7 @@ TEST(ZipWriterConsumers, UnzipTestsAndZipinfoLists) {
 }
 
 TEST(ZipWriterConsumers, PythonReadsEveryEntry) {
-  if (!consumer::have("python3")) GTEST_SKIP() << "python3 is not installed";
+  if (!consumer::have(consumer::python)) GTEST_SKIP() << "python3 is not installed";
   consumer::Scratch scratch;
   const std::string path = scratch.file("sample.zip", sample_archive());
   // zipfile checks each CRC-32; zlib inflates the raw streams on its own.
@@ -66,7 +66,7 @@ for info in z.infolist():
     assert info.date_time == (1980, 1, 1, 0, 0, 0) and info.extra == b''
 print(len(z.infolist()))
 )";
-  const auto outcome = consumer::run("python3 -c \"$(cat " + scratch.file("check.py", script) + ")\" " + path);
+  const auto outcome = consumer::run(consumer::python + " " + scratch.file("check.py", script) + " " + path);
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   EXPECT_EQ(outcome.output, "3\n");
 }

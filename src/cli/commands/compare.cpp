@@ -8,6 +8,7 @@
 #include "kavrin_cli/main.hpp"
 #include "kavrin_cli/normalized.hpp"
 #include "kavrin_cli/out.hpp"
+#include "kavrin_cli/report.hpp"
 #include "kavrin_cli/run_folder.hpp"
 #include "kavrin_cli/run_formats.hpp"
 #include "kavrin_model/contract/run_result.hpp"
@@ -64,9 +65,9 @@ Outcome<Settings> check(const Args& args) {
       rest.remove_prefix(comma + 1);
     }
     for (std::string_view word : settings.formats) {
-      if (word != "json") {
+      if (word == "pdf" || word == "pdf-letter") {
         return fail(usage("the report format " + std::string(word) +
-                          " is not available in this build yet; a run writes json"));
+                          " is not available in this build yet; a run writes json, xlsx and csv"));
       }
     }
   }
@@ -120,6 +121,21 @@ Ending compare(const std::vector<std::string>& arguments) {
 
   if (folder) {
     KAVRIN_TRY(out::into_run(std::string(kRunFormats[0].file), text));
+    // The reports, in the fixed order of the run formats.
+    for (const RunFormat& format : kRunFormats) {
+      if (format.word == "json" ||
+          std::find(settings.formats.begin(), settings.formats.end(), format.word) == settings.formats.end())
+        continue;
+      kavrin_report::Request request;
+      request.result = result;
+      const std::string* locale = args.value("--locale");
+      request.locale = locale ? *locale : "en";
+      if (const std::string* reference = args.value("--reference")) request.reference = *reference;
+      if (format.word == "xlsx") request.format = {kavrin_report::Format::Xlsx{}};
+      else request.format = {kavrin_report::Format::Csv{"Changes"}};
+      KAVRIN_TRY_ASSIGN(bytes, rendered(std::move(request), prepared.spec, prepared.a.package, prepared.b.package));
+      KAVRIN_TRY(out::into_run(std::string(format.file), bytes));
+    }
     json::Object end;
     end.insert_or_assign("outcome", outcome.text);
     end.insert_or_assign("completeness", json::to_value(result.completeness));

@@ -10,20 +10,18 @@
 #include "kavrin_model/contract/run_result.hpp"
 #include "kavrin_model/json/codec.hpp"
 #include "program_run.hpp"
-#include "two_deliveries.hpp"
+#include "two_plates.hpp"
 #include "zip_builder.hpp"
 
 namespace kavrin {
 namespace {
 
-using kavrin_inspect::testing::plate;
 using testing::Deliveries;
 using testing::Scratch;
 using testing::put;
 using testing::run;
 using testing::contents;
 namespace json = kavrin_model::json;
-
 
 int outcome_status(const kavrin_model::contract::RunResult& result) {
   const auto& c = result.issue_counts;
@@ -136,8 +134,8 @@ TEST(Compare, OptionChecksBeforeAnythingIsRead) {
        "unknown format ; a run writes json, pdf, pdf-letter, xlsx and csv"},
       {{"--output", "f", "--formats", "json, pdf"},
        "unknown format  pdf; a run writes json, pdf, pdf-letter, xlsx and csv"},
-      {{"--output", "f", "--formats", "csv"},
-       "the report format csv is not available in this build yet; a run writes json"},
+      {{"--output", "f", "--formats", "csv,pdf"},
+       "the report format pdf is not available in this build yet; a run writes json, xlsx and csv"},
       {{"--output", "f", "--locale", "DE"}, "--locale is en, de, fr, it, es or pl"},
   };
   for (const Case& c : cases) {

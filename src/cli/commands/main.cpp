@@ -8,6 +8,7 @@
 #include "kavrin_cli/library.hpp"
 #include "kavrin_cli/out.hpp"
 #include "kavrin_cli/run_folder.hpp"
+#include "kavrin_cli/serve.hpp"
 #include "kavrin_cli/tools.hpp"
 #include "kavrin_model/json/pretty.hpp"
 #include "kavrin_model/run_id.hpp"
@@ -18,7 +19,7 @@ namespace kavrin {
 namespace {
 
 // Commands of the command table that this build does not carry yet.
-constexpr std::string_view kLater[] = {"report", "convert", "serve"};
+constexpr std::string_view kLater[] = {"convert"};
 
 Ending help_of(const std::vector<std::string>& after) {
   std::string text(help::usage());
@@ -61,6 +62,8 @@ Ending dispatch(const std::vector<std::string>& all) {
   if (word == "facts") return tools::facts_of(rest);
   if (word == "inspect") return tools::inspect(rest);
   if (word == "analyze") return tools::analyze(rest);
+  if (word == "report") return report(rest);
+  if (word == "serve") return kavrin_model::fail(serve::serve(rest));
   for (std::string_view later : kLater) {
     if (word == later) return kavrin_model::fail(failed(word + " is not available in this build yet"));
   }
@@ -82,7 +85,8 @@ int main(int argc, char** argv) {
       return out::complain(Kind::Usage, "an argument is not UTF-8 text", help::usage());
     }
   }
-  watch_for_abort();
+  // The service takes the stop signals itself.
+  if (all.empty() || all[0] != "serve") watch_for_abort();
   Ending ending = dispatch(all);
   if (ending.ok()) return *ending;
   const Complaint& complaint = ending.error();

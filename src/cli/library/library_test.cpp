@@ -10,7 +10,7 @@
 #include "kavrin_model/json/codec.hpp"
 #include "kavrin_model/run_id.hpp"
 #include "program_run.hpp"
-#include "two_deliveries.hpp"
+#include "two_plates.hpp"
 
 namespace kavrin {
 namespace {

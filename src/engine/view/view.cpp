@@ -113,13 +113,18 @@ Value shown(const kavrin_geom::Drawing& drawing, const kavrin_inspect::Analysis&
 
 std::optional<Value> view(const kavrin_model::contract::RunSpec& spec,
                           kavrin_model::contract::Side side, const package::Package& package,
-                          std::string_view file) {
+                          std::string_view file, std::size_t max_segments) {
   const auto found = package.files().find(file);
   if (found == package.files().end()) return std::nullopt;
   auto drawing = kavrin_io_dxf::read(found->second);
   if (!drawing) return std::nullopt;
   const kavrin_inspect::Profile profile = measuring_profile(spec, unit_override(spec, side, file));
-  return shown(*drawing, kavrin_inspect::analyze(*drawing, profile));
+  const kavrin_inspect::Analysis analysis = kavrin_inspect::analyze(*drawing, profile);
+  std::size_t segments = 0;
+  for (const kavrin_inspect::Contour& contour : analysis.contours)
+    if (contour.process != kavrin_inspect::Process::Ignore) segments += contour.prims.size();
+  if (segments > max_segments) return std::nullopt;
+  return shown(*drawing, analysis);
 }
 
 }  // namespace kavrin_engine::view

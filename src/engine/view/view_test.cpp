@@ -139,6 +139,14 @@ TEST(View, TextsThatAreShown) {
             R"({"at":[127.0,127.0],"content":"paper","height":63.5,"layer":"TEXT","rotation_deg":0.0}])");
 }
 
+TEST(View, NoViewPastTheSegmentBudget) {
+  package::Package package;
+  ASSERT_TRUE(package.add("p.dxf", plate(100, 50).dxf(), {}));
+  const kavrin_model::contract::RunSpec spec = default_spec(nullptr, package);
+  EXPECT_TRUE(view(spec, Side::B, package, "p.dxf", 4).has_value());
+  EXPECT_FALSE(view(spec, Side::B, package, "p.dxf", 3).has_value());
+}
+
 TEST(View, WhichFilesHaveAView) {
   const std::string bare = plate(10, 10).no_units().text({1, 1}, "t", 2).dxf();
   const kavrin_model::contract::UnitOverride inch{Side::B, "p.dxf", kavrin_model::contract::LengthUnit::Inch};

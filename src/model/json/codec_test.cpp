@@ -52,6 +52,42 @@ std::string value_error(std::string_view text) {
   return r.ok() ? "ok" : r.error().display();
 }
 
+// A record of a format that may grow: unknown keys skipped, two members with defaults.
+struct Lenient {
+  std::string name;
+  std::uint32_t depth = 7;
+  std::vector<std::uint32_t> items{1};
+  static constexpr std::string_view json_name = "Lenient";
+  static constexpr bool json_skip_unknown = true;
+  static constexpr auto json_fields() {
+    return std::tuple{field("name", &Lenient::name), defaulted("depth", &Lenient::depth),
+                      defaulted("items", &Lenient::items)};
+  }
+};
+
+TEST(Codec, SkippedKeysAndDefaults) {
+  for (const char* text : {R"({"extra": {"deep": [1, {"x": null}]}, "name": "a"})", R"(["a"])"}) {
+    auto read = from_text<Lenient>(text);
+    ASSERT_TRUE(read.ok()) << text << ": " << read.error().message;
+    EXPECT_EQ(read->depth, 7u);
+    EXPECT_EQ(read->items, std::vector<std::uint32_t>{1});
+    auto value = parse(text);
+    ASSERT_TRUE(value.ok());
+    auto held = from_value<Lenient>(*value);
+    ASSERT_TRUE(held.ok()) << text;
+    EXPECT_EQ(held->name, "a");
+  }
+  auto given = from_text<Lenient>(R"(["b", 2])");
+  ASSERT_TRUE(given.ok());
+  EXPECT_EQ(given->depth, 2u);
+  EXPECT_EQ(given->items, std::vector<std::uint32_t>{1});
+  for (const char* text : {R"({"name": "a", "depth": null})", R"({"depth": 1})", R"({"name": "a", "x": [1,})",
+                           R"({"name": "a", "name": "b"})", R"(["a", 1, [], 4])", R"([])"})
+    EXPECT_FALSE(from_text<Lenient>(text).ok()) << text;
+  // Every other record still refuses an unknown key.
+  EXPECT_FALSE(from_text<One>(R"({"a": 1, "extra": 2})").ok());
+}
+
 TEST(Codec, ReadsObjectAndArrayFormsAlike) {
   const Override expected{Side::B, "x.dxf", std::nullopt, {Two{"r", 2.5}, Two{"s", std::nullopt}}};
   for (const char* text : {
@@ -179,6 +215,29 @@ TEST(Codec, ListsAndMaps) {
             "unknown variant `c`, expected `a` or `b` at line 1 column 10");
   EXPECT_EQ(to_text(std::vector<Side>{}), "[]");
   EXPECT_EQ(to_text(Map{}), "{}");
+}
+
+struct Listed {
+  std::string name;
+  std::vector<std::string> tags{"first"};
+  static constexpr std::string_view json_name = "Listed";
+  static constexpr auto json_fields() {
+    return std::tuple{field("name", &Listed::name), defaulted("tags", &Listed::tags)};
+  }
+};
+
+TEST(Codec, DefaultedMembersMayBeAbsentButNotNull) {
+  auto absent = from_text<Listed>(R"({"name":"x"})");
+  ASSERT_TRUE(absent.ok());
+  EXPECT_EQ(absent->tags, std::vector<std::string>{"first"});
+  auto given = from_value<Listed>(*parse(R"({"name":"x","tags":[]})"));
+  ASSERT_TRUE(given.ok());
+  EXPECT_TRUE(given->tags.empty());
+  EXPECT_FALSE(from_text<Listed>(R"({"name":"x","tags":null})").ok());
+  auto short_array = from_text<Listed>(R"(["x"])");  // a defaulted member may end the array form
+  ASSERT_TRUE(short_array.ok());
+  EXPECT_EQ(short_array->tags, std::vector<std::string>{"first"});
+  EXPECT_FALSE(from_text<Listed>(R"({"tags":[]})").ok());
 }
 
 }  // namespace

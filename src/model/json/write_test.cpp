@@ -74,12 +74,17 @@ TEST(Write, DisplayFormNeverUsesAnExponent) {
 TEST(Write, PlainShortestForm) {
   const std::pair<double, const char*> doubles[] = {
       {100, "100"}, {2.5, "2.5"}, {1e-7, "0.0000001"}, {-0.0, "-0"},
-      {1e23, "100000000000000000000000"}, {-12.345679, "-12.345679"}, {0.1 + 0.2, "0.30000000000000004"}};
+      {1e23, "100000000000000000000000"}, {-12.345679, "-12.345679"}, {0.1 + 0.2, "0.30000000000000004"},
+      {3, "3"}, {-5, "-5"}, {1e15, "1000000000000000"}, {0.035 * 100, "3.5000000000000004"},
+      {123456789012345680000.0, "123456789012345680000"}};
   for (auto [value, text] : doubles) {
     std::string out;
     write_plain(out, value);
     EXPECT_EQ(out, text);
   }
+  std::string tiny;
+  write_plain(tiny, std::numeric_limits<double>::denorm_min());
+  EXPECT_EQ(tiny.size(), 2 + 323 + 1u);  // "0.", the zeros, "5"
   const std::pair<float, const char*> floats[] = {
       {0.1f, "0.1"}, {123456789.0f, "123456790"}, {340.15747f, "340.15747"}, {-0.0f, "-0"}};
   for (auto [value, text] : floats) {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "kavrin_report/drawing/geometry.hpp"
 #include "kavrin_report/pdf/report.hpp"
 #include "say.hpp"
 
@@ -73,61 +73,19 @@ struct Placement {
   }
 };
 
-using Polyline = std::vector<drawing::Point>;
-
-// Straight pieces of an arc: one per 7.5 degrees of |sweep|, rounded up, 1 to 96.
-std::size_t arc_pieces(double sweep) {
-  if (std::isnan(sweep)) return 1;
-  const double pieces = std::ceil(std::fabs(sweep) / (7.5 * std::numbers::pi / 180));
-  return static_cast<std::size_t>(std::clamp(pieces, 1.0, 96.0));
-}
-
-// The polylines of a contour in drawing order: a segment starting more than 0.000001 mm from
-// the end of the current polyline begins a new one, a point equal to the one before is left out,
-// and a circle is a ring of its own of 49 points.
-std::vector<Polyline> flatten(const drawing::Contour& contour) {
-  std::vector<Polyline> lines;
-  const auto add = [&](const drawing::Point& p, bool starts) {
-    if (starts && (lines.empty() || std::hypot(p[0] - lines.back().back()[0],
-                                               p[1] - lines.back().back()[1]) > 1e-6)) {
-      lines.emplace_back();
-    }
-    if (lines.back().empty() || lines.back().back() != p) lines.back().push_back(p);
-  };
-  const auto around = [](const drawing::Point& c, double r, double angle) {
-    return drawing::Point{c[0] + r * std::cos(angle), c[1] + r * std::sin(angle)};
-  };
-  for (const drawing::Segment& segment : contour.segments) {
-    if (const auto* line = std::get_if<drawing::segment::Line>(&segment)) {
-      add(line->a, true);
-      add(line->b, false);
-    } else if (const auto* arc = std::get_if<drawing::segment::Arc>(&segment)) {
-      add(arc->a, true);
-      const std::size_t pieces = arc_pieces(arc->sweep);
-      for (std::size_t i = 1; i < pieces; ++i) {
-        add(around(arc->c, arc->r, arc->start + arc->sweep * static_cast<double>(i) / static_cast<double>(pieces)), false);
-      }
-      add(arc->b, false);
-    } else if (const auto* circle = std::get_if<drawing::segment::Circle>(&segment)) {
-      Polyline& ring = lines.emplace_back();
-      for (int i = 0; i < 48; ++i) ring.push_back(around(circle->c, circle->r, 2 * std::numbers::pi * i / 48));
-      ring.push_back(ring.front());
-    } else if (const auto* curve = std::get_if<drawing::segment::Curve>(&segment)) {
-      for (std::size_t i = 0; i < curve->points.size(); ++i) add(curve->points[i], i == 0);
-    }
-  }
-  return lines;
-}
+using drawing::arc_pieces;
+using drawing::flatten;
+using drawing::Polyline;
 
 // The most points a contour can flatten to, without flattening it.
 std::size_t most_points(const drawing::Contour& contour) {
   std::size_t most = 0;
   for (const drawing::Segment& segment : contour.segments) {
-    if (const auto* arc = std::get_if<drawing::segment::Arc>(&segment)) {
+    if (const auto* arc = std::get_if<drawing::segment::Arc>(&segment.variant)) {
       most += arc_pieces(arc->sweep) + 1;
-    } else if (std::holds_alternative<drawing::segment::Circle>(segment)) {
+    } else if (std::holds_alternative<drawing::segment::Circle>(segment.variant)) {
       most += 49;
-    } else if (const auto* curve = std::get_if<drawing::segment::Curve>(&segment)) {
+    } else if (const auto* curve = std::get_if<drawing::segment::Curve>(&segment.variant)) {
       most += curve->points.size();
     } else {
       most += 2;

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "kavrin_model/json/write.hpp"
-#include "kavrin_model/utf8.hpp"
 #include "kavrin_model/run_id.hpp"
+#include "kavrin_report/markup/writers.hpp"
 #include "kavrin_report/pdf/document.hpp"
 
 namespace kavrin_report::single {
@@ -85,21 +85,21 @@ kavrin_pdf_out::Path outline(const drawing::Contour& contour, const Mapping& map
   Outline out(map);
   Cursor current;
   for (const drawing::Segment& segment : contour.segments) {
-    if (const auto* line = std::get_if<drawing::segment::Line>(&segment)) {
+    if (const auto* line = std::get_if<drawing::segment::Line>(&segment.variant)) {
       if (far(current, line->a)) out.move(line->a[0], line->a[1]);
       out.line(line->b[0], line->b[1]);
       current = line->b;
-    } else if (const auto* a = std::get_if<drawing::segment::Arc>(&segment)) {
+    } else if (const auto* a = std::get_if<drawing::segment::Arc>(&segment.variant)) {
       if (far(current, a->a)) out.move(a->a[0], a->a[1]);
       arc(out.drawing(), map, a->c[0], a->c[1], a->r, a->start, a->sweep, a->b);
       current = a->b;
-    } else if (const auto* circle = std::get_if<drawing::segment::Circle>(&segment)) {
+    } else if (const auto* circle = std::get_if<drawing::segment::Circle>(&segment.variant)) {
       out.move(circle->c[0] + circle->r, circle->c[1]);
       kavrin_pdf_out::Path& path = out.drawing();
       arc(path, map, circle->c[0], circle->c[1], circle->r, 0, 2 * std::numbers::pi, std::nullopt);
       path.close();
       current.reset();
-    } else if (const auto* curve = std::get_if<drawing::segment::Curve>(&segment)) {
+    } else if (const auto* curve = std::get_if<drawing::segment::Curve>(&segment.variant)) {
       if (curve->points.empty()) continue;
       if (far(current, curve->points.front())) out.move(curve->points.front()[0], curve->points.front()[1]);
       for (std::size_t i = 1; i < curve->points.size(); ++i) out.line(curve->points[i][0], curve->points[i][1]);
@@ -246,24 +246,6 @@ void svg_number(std::string& out, double value) {
   kavrin_model::json::write_plain(out, rounded);
 }
 
-// A text as SVG element content: " & < > as entities, controls as a space; what XML cannot
-// hold (U+FFFE, U+FFFF, bytes that are not UTF-8) as U+FFFD.
-std::string xml(std::string_view text) {
-  std::string out;
-  while (!text.empty()) {
-    const auto c = kavrin_model::read_utf8(text);
-    if (c.code_point == '"') out += "&quot;";
-    else if (c.code_point == '&') out += "&amp;";
-    else if (c.code_point == '<') out += "&lt;";
-    else if (c.code_point == '>') out += "&gt;";
-    else if (c.code_point < 0x20) out += ' ';
-    else if (!c.valid || c.code_point == 0xFFFE || c.code_point == 0xFFFF) out += "\xEF\xBF\xBD";
-    else out.append(text.substr(0, c.length));
-    text.remove_prefix(c.length);
-  }
-  return out;
-}
-
 void attribute(std::string& out, std::string_view name, std::string_view value) {
   out += ' ';
   out += name;
@@ -295,12 +277,12 @@ std::string path_data(const drawing::Contour& contour) {
     point(d, p);
   };
   for (const drawing::Segment& segment : contour.segments) {
-    if (const auto* line = std::get_if<drawing::segment::Line>(&segment)) {
+    if (const auto* line = std::get_if<drawing::segment::Line>(&segment.variant)) {
       start(line->a);
       d += 'L';
       point(d, line->b);
       current = line->b;
-    } else if (const auto* a = std::get_if<drawing::segment::Arc>(&segment)) {
+    } else if (const auto* a = std::get_if<drawing::segment::Arc>(&segment.variant)) {
       start(a->a);
       d += 'A';
       svg_number(d, a->r);
@@ -310,7 +292,7 @@ std::string path_data(const drawing::Contour& contour) {
       d += a->sweep < 0 ? "1 " : "0 ";
       point(d, a->b);
       current = a->b;
-    } else if (const auto* curve = std::get_if<drawing::segment::Curve>(&segment)) {
+    } else if (const auto* curve = std::get_if<drawing::segment::Curve>(&segment.variant)) {
       if (curve->points.empty()) continue;
       start(curve->points.front());
       for (std::size_t i = 1; i < curve->points.size(); ++i) {
@@ -344,7 +326,7 @@ kavrin_model::Result<std::string, ReportError> svg(const drawing::View& view) {
         group += "/>\n";
       }
       for (const drawing::Segment& segment : contour.segments) {
-        const auto* circle = std::get_if<drawing::segment::Circle>(&segment);
+        const auto* circle = std::get_if<drawing::segment::Circle>(&segment.variant);
         if (!circle) continue;
         group += "<circle";
         attribute(group, "cx", number_text(circle->c[0]));
@@ -377,7 +359,7 @@ kavrin_model::Result<std::string, ReportError> svg(const drawing::View& view) {
                                         number_text(label.at[0]) + " " + number_text(-label.at[1]) + ")");
       }
       // every tag ends its line, the start tag of a text too
-      out += ">\n" + xml(label.content) + "</text>\n";
+      out += ">\n" + markup::xml(label.content) + "</text>\n";
     }
     out += "</g>\n";
   }

@@ -150,7 +150,7 @@ TEST(SingleDrawing, ArcsAreCubicCurvesInThePdf) {
     const std::string content = content_of(pdf(view, Choice::Drawing)->bytes);
     EXPECT_EQ(count(content, " c\n"), curves) << content;
     EXPECT_EQ(count(content, " m\n"), 1) << content;
-    EXPECT_EQ(count(content, "h\n"), std::holds_alternative<drawing::segment::Circle>(segment) ? 1 : 0);
+    EXPECT_EQ(count(content, "h\n"), std::holds_alternative<drawing::segment::Circle>(segment.variant) ? 1 : 0);
   }
   // A quarter arc of radius 10 about (0, 0) on a 20 × 20 page: from (10, 0) to (0, 10).
   kavrin_pdf_out::Path path;

@@ -6,6 +6,7 @@
 //   if (!consumer::have("unzip")) GTEST_SKIP() << "unzip is not installed";
 //   const auto path = consumer::Scratch().file("a.zip", archive);
 //   auto [status, output] = consumer::run("unzip -t " + path);
+//   consumer::run(consumer::python + " check.py " + path);
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,10 @@ inline Outcome run(const std::string& command) {
   return outcome;
 }
 
+// Debian's Python, whose modules (zipfile, ezdxf, openpyxl) the checks use; a python3 earlier
+// on PATH may be another installation without them.
+inline const std::string python = "/usr/bin/python3";
+
 // Whether a program is on PATH.
 inline bool have(const std::string& program) {
   return run("command -v " + program + " >/dev/null").status == 0;
@@ -44,7 +49,7 @@ inline bool have(const std::string& program) {
 
 // Whether python3 can import `module`.
 inline bool have_python_module(const std::string& module) {
-  return run("python3 -c 'import " + module + "'").status == 0;
+  return run(python + " -c 'import " + module + "'").status == 0;
 }
 
 // A folder of its own for the running test, removed afterwards.

@@ -37,5 +37,6 @@ struct RunOutcome {
 RunOutcome outcome_of(const kavrin_model::contract::RunResult& result);
 
 Ending compare(const std::vector<std::string>& arguments);
+Ending report(const std::vector<std::string>& arguments);
 
 }  // namespace kavrin

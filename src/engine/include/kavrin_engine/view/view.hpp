@@ -19,11 +19,17 @@ namespace kavrin_engine::view {
 kavrin_model::json::Value shown(const kavrin_geom::Drawing& drawing,
                                 const kavrin_inspect::Analysis& analysis);
 
+// The most segments a view holds: past it a view would take gigabytes as JSON, and no report can
+// draw it.
+inline constexpr std::size_t kMaxSegments = 2'000'000;
+
 // The view of one DXF file of a side, read and measured as a run measures it; none when the
-// package does not hold the name or the DXF reader refuses the bytes (a DWG file too).
+// package does not hold the name, the DXF reader refuses the bytes (a DWG file too), or the
+// contours to be shown hold more than `max_segments` segments (counted before any JSON is made).
 std::optional<kavrin_model::json::Value> view(const kavrin_model::contract::RunSpec& spec,
                                               kavrin_model::contract::Side side,
                                               const package::Package& package,
-                                              std::string_view file);
+                                              std::string_view file,
+                                              std::size_t max_segments = kMaxSegments);
 
 }  // namespace kavrin_engine::view

@@ -12,9 +12,12 @@
 //     }
 //   };
 //
-// A std::optional member may be absent or null; every other member is required. A member
-// declared with json::omittable is an optional whose key is left out when it is absent and which
-// may be left off at the end of the array form. A record that is one variant of a union names
+// A std::optional member may be absent or null; every other member is required, unless it is
+// declared with json::defaulted: then a missing key leaves the member's default in place (null is
+// still refused) and it may be left off at the end of the array form. A member declared with
+// json::omittable is an optional whose key is left out when it is absent and which may be left
+// off at the end of the array form. Unknown keys are refused, unless the record declares
+// `static constexpr bool json_skip_unknown = true` (a format that may grow): then they are skipped. A record that is one variant of a union names
 // itself in messages with `json_kind = "struct variant"` (otherwise "struct"). An enumeration
 // declares its names in declaration order with `constexpr auto json_names(E)` beside it, found by
 // argument-dependent lookup. A checked text type has `static Result<T, std::string>
@@ -47,12 +50,18 @@ struct Field {
   std::string_view name;
   M T::*member;
   bool omittable = false;
+  bool defaulted = false;
   using type = M;
 };
 
 template <class T, class M>
 constexpr Field<T, M> field(std::string_view name, M T::*member) {
   return {name, member};
+}
+
+template <class T, class M>
+constexpr Field<T, M> defaulted(std::string_view name, M T::*member) {
+  return {name, member, false, true};
 }
 
 template <class T, class M>
@@ -398,11 +407,17 @@ struct RecordInfo {
   static constexpr auto required = std::apply(
       [](const auto&... f) {
         return std::array<bool, sizeof...(f)>{
-            !is_optional<typename std::decay_t<decltype(f)>::type>::value...};
+            (!is_optional<typename std::decay_t<decltype(f)>::type>::value && !f.defaulted)...};
       },
       fields);
+  // Fields that may be left off the end of the array form.
   static constexpr auto omittable = std::apply(
-      [](const auto&... f) { return std::array<bool, sizeof...(f)>{f.omittable...}; }, fields);
+      [](const auto&... f) { return std::array<bool, sizeof...(f)>{(f.omittable || f.defaulted)...}; },
+      fields);
+  static constexpr bool skip_unknown = [] {
+    if constexpr (requires { T::json_skip_unknown; }) return bool(T::json_skip_unknown);
+    else return false;
+  }();
   static constexpr std::string_view kind = [] {
     if constexpr (requires { T::json_kind; }) return std::string_view(T::json_kind);
     else return std::string_view("struct");
@@ -513,6 +528,12 @@ struct Codec<T> {
       KAVRIN_TRY_ASSIGN(key, src.next_key(first));
       if (!key) break;
       const int index = Info::index_of(*key);
+      if (index < 0 && Info::skip_unknown) {
+        KAVRIN_TRY(src.colon());
+        auto&& member = src.member();
+        KAVRIN_TRY(member.skip_value());
+        continue;
+      }
       if (index < 0) {
         return fail(src.locate(
             Error{messages::unknown_field(*key, Info::names.data(), Info::count)}));

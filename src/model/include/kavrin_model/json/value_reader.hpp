@@ -36,6 +36,7 @@ class ValueReader {
   // Refuses the elements left over: "invalid length {n}, expected fewer elements in array".
   Status<Error> end_array();
 
+  Status<Error> skip_value() { return Ok{}; }
   Result<bool, Error> take_null() { return value_->is_null(); }
   Result<std::string, Error> read_string(std::string_view expected);
   Result<bool, Error> read_bool(std::string_view expected);

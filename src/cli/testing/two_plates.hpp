@@ -1,6 +1,6 @@
 #pragma once
-// Test support: a quote and an order of two plates, one the same on both sides and one with a
-// larger hole in the order, as folders under a fresh scratch folder.
+// Test support: a quote and an order as folders of two plates, one the same on both sides, one
+// with a larger hole in the order.
 
 #include <sys/stat.h>
 
@@ -17,9 +17,9 @@ struct Deliveries {
   std::string a = scratch / "a";
   std::string b = scratch / "b";
   Deliveries() {
-    using kavrin_inspect::testing::plate;
     ::mkdir(a.c_str(), 0755);
     ::mkdir(b.c_str(), 0755);
+    using kavrin_inspect::testing::plate;
     put(a + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
     put(b + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
     put(a + "/hole.dxf", plate(200, 80).hole(50, 40, 10).dxf());

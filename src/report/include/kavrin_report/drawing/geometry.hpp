@@ -1,0 +1,33 @@
+#pragma once
+// The two geometric operations on views: a box carried by a match's placement, and the
+// polylines that draw one contour.
+
+#include <optional>
+#include <vector>
+
+#include "kavrin_model/contract/match.hpp"
+#include "kavrin_report/drawing/view.hpp"
+
+namespace kavrin_report::drawing {
+
+using Polyline = std::vector<Point>;
+
+// The box around the four corners of `box`, each mirrored (y negated) when the placement says
+// so, rotated about the origin and moved. Without a placement the corners stay, so a box with
+// min and max swapped comes back in order. A coordinate that is not a number is passed over when
+// the other one compared is a number.
+Box moved(const Box& box, const std::optional<kavrin_model::contract::Transform>& placement);
+
+// The carry of one point by a placement: mirrored, rotated, moved.
+Point carried(Point p, const kavrin_model::contract::Transform& placement);
+
+// How many straight pieces draw an arc: one per 7.5 degrees of |sweep|, rounded up, 1 to 96 (a
+// sweep that is not a number gives 1).
+std::size_t arc_pieces(double sweep);
+
+// The polylines of a contour in drawing order. A segment that starts more than 0.000001 mm
+// from the end of the current polyline begins a new one; points equal to the one before are
+// left out; a circle is a ring of its own of 49 points (48 and the closing one).
+std::vector<Polyline> flatten(const Contour& contour);
+
+}  // namespace kavrin_report::drawing

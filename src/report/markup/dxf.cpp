@@ -1,0 +1,161 @@
+#include <cmath>
+
+#include "kavrin_report/markup/writers.hpp"
+#include "output.hpp"
+
+namespace kavrin_report::markup {
+namespace {
+
+using detail::Carry;
+using detail::Output;
+using drawing::Point;
+using drawing::Segment;
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// One group: the code line and the value line.
+Output& group(Output& out, int code, std::string_view value) {
+  return out << std::to_string(code) << "\n" << value << "\n";
+}
+Output& group(Output& out, int code, double value) {
+  return out << std::to_string(code) << "\n" << value << "\n";
+}
+
+void start_entity(Output& out, std::string_view type, std::string_view layer) {
+  group(out, 0, type);
+  group(out, 8, layer);
+}
+
+void at(Output& out, int code, Point p) {
+  group(out, code, p[0]);
+  group(out, code + 10, p[1]);
+  group(out, code + 20, "0");
+}
+
+void line(Output& out, std::string_view layer, Point a, Point b) {
+  start_entity(out, "LINE", layer);
+  at(out, 10, a);
+  at(out, 11, b);
+}
+
+void text(Output& out, std::string_view layer, Point p, double height, std::string_view value) {
+  start_entity(out, "TEXT", layer);
+  at(out, 10, p);
+  group(out, 40, height);
+  group(out, 1, value);
+}
+
+// The angle of q about c in degrees, from 0 up to 360.
+double angle(Point q, Point c) {
+  double degrees = std::fmod(std::atan2(q[1] - c[1], q[0] - c[0]) * kDegreesPerRadian, 360.0);
+  if (degrees < 0) degrees += 360;
+  return degrees;
+}
+
+void drawing_entities(Output& out, std::string_view layer, const drawing::View& view, const Carry& carry) {
+  for (const drawing::Contour& contour : view.paths) {
+    for (const Segment& segment : contour.segments) {
+      if (const auto* l = std::get_if<Segment::Line>(&segment.variant)) {
+        line(out, layer, carry(l->a), carry(l->b));
+      } else if (const auto* arc = std::get_if<Segment::Arc>(&segment.variant)) {
+        const Point c = carry(arc->c), a = carry(arc->a), b = carry(arc->b);
+        const bool counter_clockwise = (arc->sweep > 0) != carry.mirrored();
+        start_entity(out, "ARC", layer);
+        at(out, 10, c);
+        group(out, 40, arc->r);
+        group(out, 50, angle(counter_clockwise ? a : b, c));
+        group(out, 51, angle(counter_clockwise ? b : a, c));
+      } else if (const auto* circle = std::get_if<Segment::Circle>(&segment.variant)) {
+        start_entity(out, "CIRCLE", layer);
+        at(out, 10, carry(circle->c));
+        group(out, 40, circle->r);
+      } else if (const auto* curve = std::get_if<Segment::Curve>(&segment.variant)) {
+        for (std::size_t i = 1; i < curve->points.size(); ++i)
+          line(out, layer, carry(curve->points[i - 1]), carry(curve->points[i]));
+      }
+    }
+  }
+}
+
+void header(Output& out, const Sheet& sheet) {
+  group(out, 999, "Kavrin review drawing. Not production data.");
+  group(out, 0, "SECTION");
+  group(out, 2, "HEADER");
+  group(out, 9, "$ACADVER");
+  group(out, 1, "AC1009");
+  group(out, 9, "$INSUNITS");
+  group(out, 70, "4");
+  group(out, 9, "$MEASUREMENT");
+  group(out, 70, "1");
+  group(out, 9, "$EXTMIN");
+  at(out, 10, sheet.min);
+  group(out, 9, "$EXTMAX");
+  at(out, 10, sheet.max);
+  group(out, 0, "ENDSEC");
+}
+
+void tables(Output& out) {
+  group(out, 0, "SECTION");
+  group(out, 2, "TABLES");
+  group(out, 0, "TABLE");
+  group(out, 2, "LTYPE");
+  group(out, 70, "1");
+  group(out, 0, "LTYPE");
+  group(out, 2, "CONTINUOUS");
+  group(out, 70, "0");
+  group(out, 3, "Solid line");
+  group(out, 72, "65");
+  group(out, 73, "0");
+  group(out, 40, "0.0");
+  group(out, 0, "ENDTAB");
+  group(out, 0, "TABLE");
+  group(out, 2, "LAYER");
+  group(out, 70, "4");
+  const std::pair<std::string_view, std::string_view> layers[] = {
+      {"KAVRIN_A", "5"}, {"KAVRIN_B", "7"}, {"KAVRIN_CHANGES", "1"}, {"KAVRIN_NOTE", "8"}};
+  for (const auto& [name, colour] : layers) {
+    group(out, 0, "LAYER");
+    group(out, 2, name);
+    group(out, 70, "0");
+    group(out, 62, colour);
+    group(out, 6, "CONTINUOUS");
+  }
+  group(out, 0, "ENDTAB");
+  group(out, 0, "ENDSEC");
+}
+
+}  // namespace
+
+std::optional<std::string> dxf_document(const Sheet& sheet) {
+  const double s = detail::sheet_size(sheet);
+  const double t = 0.03 * s;
+  const double p = 0.012 * s;
+  Output out;
+  header(out, sheet);
+  tables(out);
+  group(out, 0, "SECTION");
+  group(out, 2, "ENTITIES");
+  if (sheet.a) drawing_entities(out, "KAVRIN_A", *sheet.a, Carry{sheet.placement ? &*sheet.placement : nullptr});
+  if (sheet.b) drawing_entities(out, "KAVRIN_B", *sheet.b, Carry{});
+  for (const Mark& mark : sheet.marks) {
+    const auto& [x0, y0, x1, y1] = mark.box;
+    const Point corners[] = {{x0 - p, y0 - p}, {x1 + p, y0 - p}, {x1 + p, y1 + p}, {x0 - p, y1 + p}};
+    for (int i = 0; i < 4; ++i) line(out, "KAVRIN_CHANGES", corners[i], corners[(i + 1) % 4]);
+    text(out, "KAVRIN_CHANGES", {x1 + 2 * p, y1 - t}, t, std::to_string(mark.number));
+  }
+  for (std::size_t i = 0; i < sheet.notes.size(); ++i) {
+    const double y = sheet.min[1] - 0.06 * s - static_cast<double>(i + 1) * 1.5 * t;
+    text(out, "KAVRIN_NOTE", {sheet.min[0], y}, t, dxf_text(sheet.notes[i]));
+  }
+  group(out, 0, "ENDSEC");
+  group(out, 0, "EOF");
+  if (out.broken) return std::nullopt;
+  return std::move(out.text);
+}
+
+model::ReportResult<std::string> dxf(const model::Input& input, const model::Report& report,
+                                     std::string_view position) {
+  return detail::file_of(input, report, position, dxf_document);
+}
+
+}  // namespace kavrin_report::markup
