@@ -13,7 +13,7 @@ struct CodeRange {
 };
 
 // Code points first, first + stride, ... up to last map to code point + delta.
-struct LowerRun {
+struct CaseRun {
   char32_t first;
   char32_t last;
   std::int32_t delta;
@@ -40,17 +40,18 @@ static_assert(sorted_disjoint(kAlphabetic) && sorted_disjoint(kNumeric) &&
               sorted_disjoint(kWhiteSpace) && sorted_disjoint(kCased) &&
               sorted_disjoint(kCaseIgnorable));
 
-constexpr bool runs_sorted_disjoint() {
-  for (std::size_t i = 0; i < std::size(kLowerRuns); ++i) {
-    const LowerRun& run = kLowerRuns[i];
+template <std::size_t N>
+constexpr bool runs_sorted_disjoint(const CaseRun (&runs)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    const CaseRun& run = runs[i];
     if (run.first > run.last || run.stride == 0 || (run.last - run.first) % run.stride != 0) {
       return false;
     }
-    if (i > 0 && kLowerRuns[i - 1].last >= run.first) return false;
+    if (i > 0 && runs[i - 1].last >= run.first) return false;
   }
   return true;
 }
-static_assert(runs_sorted_disjoint());
+static_assert(runs_sorted_disjoint(kLowerRuns) && runs_sorted_disjoint(kUpperRuns));
 
 // The element of the sorted `table` with the largest first member not above `code_point`.
 template <typename T, std::size_t N>
@@ -66,13 +67,16 @@ bool in(const CodeRange (&ranges)[N], char32_t code_point) {
   return range != nullptr && code_point <= range->last;
 }
 
-char32_t simple_lower(char32_t code_point) {
-  const LowerRun* run = last_starting_at_or_before(kLowerRuns, code_point);
+template <std::size_t N>
+char32_t simple_case(const CaseRun (&runs)[N], char32_t code_point) {
+  const CaseRun* run = last_starting_at_or_before(runs, code_point);
   if (run == nullptr || code_point > run->last || (code_point - run->first) % run->stride != 0) {
     return code_point;
   }
   return static_cast<char32_t>(static_cast<std::int32_t>(code_point) + run->delta);
 }
+
+char32_t simple_lower(char32_t code_point) { return simple_case(kLowerRuns, code_point); }
 
 constexpr char32_t kCapitalSigma = 0x03A3;
 constexpr char32_t kFinalSigma = 0x03C2;
@@ -134,6 +138,20 @@ void append_lower_full(std::string& out, std::string_view utf8) {
       append_utf8(out, simple_lower(c.code_point));
     }
     if (!in(kCaseIgnorable, c.code_point)) after_cased = in(kCased, c.code_point);
+  }
+}
+
+void append_upper_simple(std::string& out, std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (ascii(byte)) {
+      out += static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte);
+      ++i;
+      continue;
+    }
+    const Utf8Char c = read_utf8(utf8.substr(i));
+    i += c.length;
+    append_utf8(out, simple_case(kUpperRuns, c.code_point));
   }
 }
 

@@ -40,6 +40,26 @@ TEST(AppendLowerFull, MapsEveryCharacter) {
   }
 }
 
+TEST(AppendUpperSimple, MapsEachCharacterToOne) {
+  const struct {
+    std::string_view text;
+    std::string_view upper;
+  } cases[] = {
+      {"acad_proxy_entity", "ACAD_PROXY_ENTITY"},
+      {"straße", "STRAßE"},          // the full mapping to "SS" is not simple
+      {"ǆ ǅ ÿ", "Ǆ Ǆ Ÿ"},            // titlecase and a mapping out of Latin-1
+      {"\U00010428", "\U00010400"},  // above the basic plane
+      {"ı i", "I I"},                // no language rule: dotless and dotted i both give I
+      {"\xFF" "a", "\uFFFD" "A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out = "x";
+    append_upper_simple(out, c.text);
+    EXPECT_EQ(out, "x"s.append(c.upper));
+  }
+}
+
 TEST(CharacterProperties, FollowTheUnicodeTables) {
   const struct {
     char32_t code_point;

@@ -11,7 +11,7 @@ using testing::contents;
 using testing::put;
 using testing::run;
 
-std::string document(bool pdf, bool scanned) {
+std::string document(bool dwg, bool pdf, bool scanned) {
   std::string text = "{\n  \"commands\": [\n";
   const char* names[] = {"compare", "inspect", "analyze", "index",     "search",
                          "report",  "capabilities", "serve", "save", "open",
@@ -21,8 +21,8 @@ std::string document(bool pdf, bool scanned) {
     text += i + 1 < std::size(names) ? ",\n" : "\n";
   }
   auto flag = [](bool b) { return b ? "true" : "false"; };
-  text += "  ],\n  \"engine_version\": \"0.1.0\",\n  \"formats\": {\n    \"dwg\": false,\n"
-          "    \"dxf\": true,\n    \"pdf\": " + std::string(flag(pdf)) +
+  text += "  ],\n  \"engine_version\": \"0.1.0\",\n  \"formats\": {\n    \"dwg\": " +
+          std::string(flag(dwg)) + ",\n    \"dxf\": true,\n    \"pdf\": " + flag(pdf) +
           ",\n    \"scanned_pdf\": " + flag(scanned) +
           ",\n    \"step\": true\n  },\n  \"limits\": {\n    \"file_bytes\": 67108864,\n"
           "    \"files_per_side\": 5000,\n    \"side_bytes\": 4294967296\n  },\n"
@@ -39,18 +39,19 @@ TEST(Capabilities, FollowTheReaderProgramsPresent) {
   put(alone, contents(KAVRIN_PROGRAM), 0755);
   struct Case {
     std::vector<std::string> env;
-    bool pdf, scanned;
+    bool dwg, pdf, scanned;
   } cases[] = {
-      {{}, false, false},
-      {{"KAVRIN_PDF_READER=/bin/true", "KAVRIN_OCR_READER=/bin/true"}, true, true},
-      {{"KAVRIN_PDF_READER=/bin/true"}, true, false},
-      {{"KAVRIN_OCR_READER=/bin/true"}, false, false},
-      {{"KAVRIN_PDF_READER=/tmp", "KAVRIN_OCR_READER=/bin/true"}, false, false},
+      {{}, false, false, false},
+      {{"KAVRIN_DWG_READER=/tmp"}, false, false, false},
+      {{"KAVRIN_PDF_READER=/bin/true", "KAVRIN_OCR_READER=/bin/true"}, false, true, true},
+      {{"KAVRIN_PDF_READER=/bin/true"}, false, true, false},
+      {{"KAVRIN_OCR_READER=/bin/true"}, false, false, false},
+      {{"KAVRIN_PDF_READER=/tmp", "KAVRIN_OCR_READER=/bin/true"}, false, false, false},
   };
   for (const Case& c : cases) {
     const auto ran = run(scratch, {"capabilities", "--json"}, c.env, "", alone);
     EXPECT_EQ(ran.status, 0);
-    EXPECT_EQ(ran.out, document(c.pdf, c.scanned)) << ::testing::PrintToString(c.env);
+    EXPECT_EQ(ran.out, document(c.dwg, c.pdf, c.scanned)) << ::testing::PrintToString(c.env);
   }
 }
 
@@ -58,15 +59,16 @@ TEST(Capabilities, FindTheReaderProgramsOfTheBuild) {
   Scratch scratch;
   struct Case {
     std::vector<std::string> env;
-    bool pdf, scanned;
+    bool dwg, pdf, scanned;
   } cases[] = {
-      {{}, true, true},
-      {{"KAVRIN_PDF_READER="}, false, false},
-      {{"KAVRIN_OCR_READER="}, true, false},
+      {{}, true, true, true},  // kavrin-dwg, kavrin-pdf and kavrin-ocr are built beside kavrin
+      {{"KAVRIN_PDF_READER="}, true, false, false},
+      {{"KAVRIN_OCR_READER="}, true, true, false},
+      {{"KAVRIN_DWG_READER=/tmp"}, false, true, true},
   };
   for (const Case& c : cases) {
     const auto ran = run(scratch, {"capabilities", "--json"}, c.env);
-    EXPECT_EQ(ran.out, document(c.pdf, c.scanned)) << ::testing::PrintToString(c.env);
+    EXPECT_EQ(ran.out, document(c.dwg, c.pdf, c.scanned)) << ::testing::PrintToString(c.env);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "dxf_plate.hpp"
+#include "testing/dwg_writer.hpp"
 #include "kavrin_model/contract/run_result.hpp"
 #include "kavrin_model/json/codec.hpp"
 #include "program_run.hpp"
@@ -57,6 +58,32 @@ TEST(Compare, ResultOnStandardOutputOrInAFile) {
   EXPECT_EQ(again.status, 3);
   EXPECT_EQ(again.err, "kavrin: " + file + ": there is a file of this name; --force replaces it\n");
   EXPECT_EQ(run(d.scratch, {"compare", d.a, d.b, "--out", file, "--force"}).status, ran.status);
+}
+
+// A plate drawn as DWG by the test writer and the same plate as DXF: the same part.
+TEST(Compare, ADwgPlateAndTheSameDxfPlateAreTheSame) {
+  using namespace kavrin_io_dwg::testing;
+  using Kind = DwgEntity::Kind;
+  Scratch scratch;
+  const std::string a = scratch / "a", b = scratch / "b";
+  ::mkdir(a.c_str(), 0755);
+  ::mkdir(b.c_str(), 0755);
+  R2000Drawing dwg;
+  dwg.layers = {"0", "CUT", "ETCH"};
+  DwgEntity outline, hole, etch;
+  outline.kind = Kind::Polyline, outline.layer = 1, outline.closed = true;
+  outline.points = {{0, 0, 0}, {100, 0, 1}, {100, 50, 0}, {0, 50, 0}};
+  hole.kind = Kind::Circle, hole.layer = 1, hole.points = {{20, 20, 0}}, hole.radius = 4;
+  etch.layer = 2, etch.points = {{10, 40, 0}, {60, 40, 0}};
+  dwg.entities = {outline, hole, etch};
+  put(a + "/plate.dwg", write_r2000(r2000_drawing(dwg)).bytes);
+  put(b + "/plate.dxf", kavrin_inspect::testing::drawing()
+                            .polyline({{0, 0}, {100, 0, 1}, {100, 50}, {0, 50}}, true)
+                            .hole(20, 20, 8)
+                            .etch(10, 40, 60, 40)
+                            .dxf());
+  const auto ran = run(scratch, {"compare", a, b});
+  EXPECT_EQ(ran.status, 0) << ran.out.substr(0, 4000) << ran.err;
 }
 
 TEST(Compare, RunFolder) {

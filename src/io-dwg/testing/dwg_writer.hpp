@@ -1,15 +1,20 @@
 #pragma once
-// Writes small DWG files for the integrity check's tests: every structure and checksum that the
-// check reads, with knobs that damage one of them. The drawing content is arbitrary bytes.
+// Writes small DWG files for the integrity check's and the DWG reader's tests: every structure
+// and checksum that they read, with knobs that damage one of them. The drawing content is
+// arbitrary bytes, or the sections a test gives.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "../integrity/checksums.hpp"
+#include "kavrin_io_dwg/format/checksums.hpp"
 
 namespace kavrin_io_dwg::testing {
 
@@ -54,7 +59,7 @@ inline std::string modular_short(std::uint64_t value) {
 inline std::string object_record(std::string_view data) {
   std::string out = modular_short(data.size());
   out += data;
-  put_le(out, integrity::crc16(0xC0C1, out), 2);
+  put_le(out, format::crc16(0xC0C1, out), 2);
   return out;
 }
 
@@ -64,8 +69,18 @@ struct MapEntry {
   std::uint64_t handle_step = 1;
 };
 
+// The sentinels of the header variables and of the classes.
+inline constexpr std::string_view kHeaderSentinel =
+    "\xCF\x7B\x1F\x23\xFD\xDE\x38\xA9\x5F\x7C\x68\xB8\x4E\x6D\x33\x5F";
+inline constexpr std::string_view kClassesSentinel =
+    "\x8D\xA1\xC4\xB8\xC4\xA9\xF8\xC5\xC0\xDC\xF4\x5F\xE7\xCF\xB6\x8A";
+
 struct R2000Layout {
   std::string release = "AC1015";
+  // Each section starts with its sentinel and ends with the sentinel's bytes inverted.
+  std::string header_sentinel = std::string(16, '\x5A');
+  std::string classes_sentinel = std::string(16, '\x5A');
+  std::uint16_t code_page = 30;  // ANSI_1252
   std::uint32_t locators = 6;  // records 0, 1, 2 (as many as fit), then empty ones from 3 up
   std::string header_vars = "header variables of the drawing";
   std::string classes = "classes";
@@ -85,28 +100,30 @@ struct R2000File {
 
 inline R2000File write_r2000(const R2000Layout& layout) {
   constexpr std::uint16_t locator_masks[] = {0xA598, 0x8101, 0x3CC4, 0x8461};
-  const std::string sentinel(16, '\x5A');
+  const std::string sentinel(16, '\x5A');  // after the locators and after the map
   R2000File file;
   std::string& out = file.bytes;
   out = layout.release;
-  out.resize(0x15, '\0');
+  out.resize(0x13, '\0');
+  put_le(out, layout.code_page, 2);
   put_le(out, layout.locators, 4);
   const std::size_t records_at = out.size();
   out.resize(records_at + 9 * layout.locators + 2);
   out += sentinel;
 
-  auto sized_section = [&](const std::string& data) {
+  auto sized_section = [&](const std::string& data, const std::string& start) {
     const std::size_t at = out.size();
-    out += sentinel;
+    out += start;
     std::string covered;
     put_le(covered, data.size(), 4);
     covered += data;
     out += covered;
-    put_le(out, integrity::crc16(0xC0C1, covered), 2);
-    out += sentinel;
+    put_le(out, format::crc16(0xC0C1, covered), 2);
+    for (char c : start) out += static_cast<char>(~c);
     return Span{at, out.size()};
   };
-  std::vector<Span> sections = {sized_section(layout.header_vars), sized_section(layout.classes)};
+  std::vector<Span> sections = {sized_section(layout.header_vars, layout.header_sentinel),
+                                sized_section(layout.classes, layout.classes_sentinel)};
   file.header_sentinel = {sections[0].begin, sections[0].begin + 16};
   file.header_data = {sections[0].begin + 20, sections[0].begin + 20 + layout.header_vars.size()};
 
@@ -127,7 +144,7 @@ inline R2000File write_r2000(const R2000Layout& layout) {
     put_be16(section, static_cast<std::uint16_t>(body.size() + 2));
     section += body;
     out += section;
-    put_be16(out, integrity::crc16(0xC0C1, section));
+    put_be16(out, format::crc16(0xC0C1, section));
     body.clear();
   };
   std::string body;
@@ -167,9 +184,296 @@ inline R2000File write_r2000(const R2000Layout& layout) {
   const std::uint16_t mask =
       layout.locators >= 3 && layout.locators <= 6 ? locator_masks[layout.locators - 3] : 0;
   std::string crc;
-  put_le(crc, integrity::crc16(0, std::string_view(out).substr(0, crc_at)) ^ mask, 2);
+  put_le(crc, format::crc16(0, std::string_view(out).substr(0, crc_at)) ^ mask, 2);
   out.replace(crc_at, 2, crc);
   return file;
+}
+
+// ---- R2000 drawings, bit by bit -----------------------------------------------------------
+
+// Writes values of any bit length, most significant bit first, as the DWG bit stream holds them.
+class BitWriter {
+ public:
+  void bits(std::uint64_t value, unsigned count) {
+    for (unsigned i = count; i-- > 0;) {
+      if (size_ % 8 == 0) bytes_ += '\0';
+      if ((value >> i) & 1) bytes_.back() = static_cast<char>(bytes_.back() | (0x80 >> (size_ % 8)));
+      ++size_;
+    }
+  }
+  void B(bool value) { bits(value, 1); }
+  void BB(unsigned value) { bits(value, 2); }
+  void RC(std::uint8_t value) { bits(value, 8); }
+  void RS(std::uint16_t value) {
+    RC(static_cast<std::uint8_t>(value));
+    RC(static_cast<std::uint8_t>(value >> 8));
+  }
+  void RL(std::uint32_t value) {
+    RS(static_cast<std::uint16_t>(value));
+    RS(static_cast<std::uint16_t>(value >> 16));
+  }
+  void RD(double value) {
+    std::uint64_t raw = 0;
+    std::memcpy(&raw, &value, sizeof raw);
+    for (int i = 0; i < 8; ++i) RC(static_cast<std::uint8_t>(raw >> (8 * i)));
+  }
+  void BS(std::uint16_t value) {
+    if (value == 0) return BB(2);
+    if (value == 256) return BB(3);
+    if (value < 256) return BB(1), RC(static_cast<std::uint8_t>(value));
+    BB(0), RS(value);
+  }
+  void BL(std::uint32_t value) {
+    if (value == 0) return BB(2);
+    if (value < 256) return BB(1), RC(static_cast<std::uint8_t>(value));
+    BB(0), RL(value);
+  }
+  void BD(double value) {
+    if (value == 0 && !std::signbit(value)) return BB(2);
+    if (value == 1) return BB(1);
+    BB(0), RD(value);
+  }
+  void DD(double value) { BB(3), RD(value); }  // never by its default: the whole double
+  void BD3(double x, double y, double z) { BD(x), BD(y), BD(z); }
+  void H(std::uint8_t code, std::uint64_t value) {
+    unsigned count = 0;
+    while (count < 8 && (value >> (8 * count)) != 0) ++count;
+    bits(code, 4);
+    bits(count, 4);
+    for (unsigned i = count; i-- > 0;) RC(static_cast<std::uint8_t>(value >> (8 * i)));
+  }
+  void TV(std::string_view text) {
+    BS(static_cast<std::uint16_t>(text.size()));
+    for (char c : text) RC(static_cast<std::uint8_t>(c));
+  }
+  std::uint64_t size() const { return size_; }
+  // Replaces the 32 bits at `at` (an RL written before) with `value`.
+  void patch_rl(std::uint64_t at, std::uint32_t value) {
+    for (unsigned i = 0; i < 32; ++i) {
+      const std::uint64_t bit = at + i;
+      const unsigned byte_bit = (i / 8) * 8 + (7 - i % 8);  // bytes low first, bits high first
+      const bool on = (value >> byte_bit) & 1;
+      char& c = bytes_[static_cast<std::size_t>(bit / 8)];
+      const auto mask = static_cast<char>(0x80 >> (bit % 8));
+      c = static_cast<char>(on ? (c | mask) : (c & ~mask));
+    }
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  std::uint64_t size_ = 0;
+};
+
+// An entity of a drawing to write; `layer` indexes R2000Drawing::layers.
+struct DwgEntity {
+  enum class Kind { Line, Arc, Circle, Polyline, Text } kind = Kind::Line;
+  std::size_t layer = 0;
+  std::vector<std::array<double, 3>> points;  // line: its ends; polyline: x, y and bulge
+  double radius = 0, start_angle = 0, end_angle = 0, height = 0;  // arc, circle, text
+  bool closed = false;
+  std::string text;
+};
+
+struct R2000Drawing {
+  std::int16_t insertion_units = 4;
+  std::vector<std::string> layers = {"0"};
+  std::vector<DwgEntity> entities;  // in model space
+};
+
+namespace drawing_detail {
+
+// The handles: 1 the block table, 2 the layer table, then the layers, the model and the paper
+// space records, and the entities in order (without links, so the reader steps by one).
+struct Handles {
+  std::uint64_t layer(std::size_t i) const { return 3 + i; }
+  std::uint64_t model_space() const { return 3 + layers; }
+  std::uint64_t paper_space() const { return 4 + layers; }
+  std::uint64_t entity(std::size_t i) const { return 5 + layers + i; }
+  std::size_t layers = 0;
+};
+
+// An object's data: its type, its data size in bits, its handle and no extended data; `data`
+// writes the rest of the data, `refs` the handle stream.
+template <class Data, class Refs>
+std::string object_data(std::uint16_t type, std::uint64_t handle, Data&& data, Refs&& refs) {
+  BitWriter w;
+  w.BS(type);
+  const std::uint64_t size_at = w.size();
+  w.RL(0);
+  w.H(0, handle);
+  w.BS(0);
+  data(w);
+  w.patch_rl(size_at, static_cast<std::uint32_t>(w.size()));
+  refs(w);
+  return w.bytes();
+}
+
+inline void entity_common(BitWriter& w) {
+  w.B(false);    // no graphic image
+  w.BB(2);       // model space
+  w.BL(0);       // reactors
+  w.B(true);     // no links
+  w.BS(256);     // colour by layer
+  w.BD(1);       // line type scale
+  w.BB(0);       // line type by layer
+  w.BB(0);       // plot style by layer
+  w.BS(0);       // visible
+  w.RC(29);      // line weight by layer
+}
+
+inline void table_entry(BitWriter& w, std::string_view name) {
+  w.BL(0);  // reactors
+  w.TV(name);
+  w.B(false);
+  w.BS(0);
+  w.B(false);
+}
+
+inline std::string header_variables(const R2000Drawing& d) {
+  BitWriter w;
+  const auto n = [&](auto write, int count) {
+    for (int i = 0; i < count; ++i) write();
+  };
+  const auto bit = [&] { w.B(false); };
+  const auto bs = [&] { w.BS(0); };
+  const auto bd = [&] { w.BD(0); };
+  const auto tv = [&] { w.TV(""); };
+  const auto h = [&] { w.H(5, 0); };
+  const auto point = [&] { w.BD3(0, 0, 0); };
+  const auto space = [&] {
+    n(point, 3);
+    w.RD(0), w.RD(0), w.RD(0), w.RD(0);
+    bd();
+    n(point, 3);
+    h(), h(), bs(), h();
+    n(point, 6);
+  };
+  n(bd, 4), n(tv, 4), w.BL(0), w.BL(0), h();
+  n(bit, 20), n(bs, 27), n(bd, 21), tv();
+  for (int i = 0; i < 8; ++i) w.BL(0);
+  bs(), h(), n(h, 5), bd(), space(), space(), tv(), tv();
+  n(bd, 9), n(bit, 6), n(bs, 3), n(bd, 8), bd(), bit(), bs(), n(bit, 4), n(bs, 3);
+  n(bs, 11), n(bit, 2), n(bs, 4), bit(), bs(), n(h, 5), n(bs, 2);
+  w.H(3, 1), w.H(3, 2);  // the block and layer tables
+  n(h, 8);               // the other tables
+  n(h, 3);               // the dictionaries
+  n(bs, 2), tv(), tv(), n(h, 3), w.BL(0);
+  w.BS(static_cast<std::uint16_t>(d.insertion_units));
+  bs(), tv(), tv();
+  const Handles handles{d.layers.size()};
+  w.H(5, handles.paper_space()), w.H(5, handles.model_space());
+  n(h, 3), n(bs, 4);
+  return w.bytes();
+}
+
+inline std::string entity_data(const DwgEntity& e, std::uint64_t handle, std::uint64_t layer) {
+  using Kind = DwgEntity::Kind;
+  static constexpr std::uint16_t types[] = {19, 17, 18, 77, 1};
+  return object_data(
+      types[static_cast<int>(e.kind)], handle,
+      [&](BitWriter& w) {
+        entity_common(w);
+        const auto& p = e.points;
+        switch (e.kind) {
+          case Kind::Line:
+            w.B(true);
+            w.RD(p[0][0]), w.DD(p[1][0]), w.RD(p[0][1]), w.DD(p[1][1]);
+            w.B(true), w.B(true);  // no thickness, normal up
+            break;
+          case Kind::Arc:
+          case Kind::Circle:
+            w.BD3(p[0][0], p[0][1], 0);
+            w.BD(e.radius);
+            w.B(true), w.B(true);
+            if (e.kind == Kind::Arc) w.BD(e.start_angle), w.BD(e.end_angle);
+            break;
+          case Kind::Polyline: {
+            bool bulged = false;
+            for (const auto& v : p) bulged = bulged || v[2] != 0;
+            w.BS(static_cast<std::uint16_t>((e.closed ? 512 : 0) | (bulged ? 16 : 0)));
+            w.BL(static_cast<std::uint32_t>(p.size()));
+            if (bulged) w.BL(static_cast<std::uint32_t>(p.size()));
+            for (std::size_t i = 0; i < p.size(); ++i) {
+              if (i == 0) w.RD(p[i][0]), w.RD(p[i][1]);
+              else w.DD(p[i][0]), w.DD(p[i][1]);
+            }
+            if (bulged)
+              for (const auto& v : p) w.BD(v[2]);
+            break;
+          }
+          case Kind::Text:
+            w.RC(0xFF);  // only the insertion point, the height and the value
+            w.RD(p[0][0]), w.RD(p[0][1]);
+            w.B(true), w.B(true);
+            w.RD(e.height);
+            w.TV(e.text);
+            break;
+        }
+      },
+      [&](BitWriter& w) {
+        w.H(3, 0);  // no extended dictionary
+        w.H(5, layer);
+      });
+}
+
+}  // namespace drawing_detail
+
+// The layout of an R2000 file that holds `d`: its header variables, no classes, and the
+// objects in handle order.
+inline R2000Layout r2000_drawing(const R2000Drawing& d) {
+  using namespace drawing_detail;
+  const Handles handles{d.layers.size()};
+  R2000Layout layout;
+  layout.header_sentinel = std::string(kHeaderSentinel);
+  layout.classes_sentinel = std::string(kClassesSentinel);
+  layout.header_vars = header_variables(d);
+  layout.classes.clear();
+  layout.objects.clear();
+  layout.pairs_per_section = 200;
+  std::vector<std::string>& objects = layout.objects;
+  objects.push_back(object_data(
+      48, 1, [](BitWriter& w) { w.BL(0), w.BL(0); },
+      [&](BitWriter& w) {
+        w.H(4, 0), w.H(3, 0);
+        w.H(3, handles.model_space()), w.H(3, handles.paper_space());
+      }));
+  objects.push_back(object_data(
+      50, 2,
+      [&](BitWriter& w) { w.BL(0), w.BL(static_cast<std::uint32_t>(d.layers.size())); },
+      [&](BitWriter& w) {
+        w.H(4, 0), w.H(3, 0);
+        for (std::size_t i = 0; i < d.layers.size(); ++i) w.H(2, handles.layer(i));
+      }));
+  for (std::size_t i = 0; i < d.layers.size(); ++i)
+    objects.push_back(object_data(
+        51, handles.layer(i),
+        [&](BitWriter& w) {
+          table_entry(w, d.layers[i]);
+          w.BS(0), w.BS(7);  // on, colour 7
+        },
+        [](BitWriter& w) { w.H(4, 2), w.H(3, 0); }));
+  const auto record = [&](std::string_view name, std::uint64_t handle, bool owns) {
+    return object_data(
+        49, handle,
+        [&](BitWriter& w) {
+          table_entry(w, name);
+          for (int i = 0; i < 5; ++i) w.B(false);
+          w.BD3(0, 0, 0);
+          w.TV("");
+        },
+        [&](BitWriter& w) {
+          w.H(4, 1), w.H(3, 0), w.H(5, 0), w.H(3, 0);
+          const bool any = owns && !d.entities.empty();
+          w.H(4, any ? handles.entity(0) : 0);
+          w.H(4, any ? handles.entity(d.entities.size() - 1) : 0);
+        });
+  };
+  objects.push_back(record("*Model_Space", handles.model_space(), true));
+  objects.push_back(record("*Paper_Space", handles.paper_space(), false));
+  for (std::size_t i = 0; i < d.entities.size(); ++i)
+    objects.push_back(entity_data(d.entities[i], handles.entity(i), handles.layer(d.entities[i].layer)));
+  return layout;
 }
 
 // ---- 2004 and later ----------------------------------------------------------------------
@@ -212,7 +516,7 @@ inline std::string system_page(std::uint32_t type, const SystemPage& page) {
   put_le(out, page.compression, 4);
   put_le(out, 0, 4);
   const std::uint32_t checksum =
-      integrity::page_checksum(integrity::page_checksum(0, out), page.stream);
+      format::page_checksum(format::page_checksum(0, out), page.stream);
   std::string field;
   put_le(field, checksum, 4);
   return out.replace(16, 4, field) + page.stream;
@@ -222,6 +526,15 @@ inline SystemPage page_of(std::string_view data, std::uint32_t compression) {
   return {static_cast<std::uint32_t>(data.size()), compression,
           compression == 2 ? literal_stream(data) : std::string(data)};
 }
+
+// A named section of the 2004 container, written as pages of literals that each expand to
+// `page_size` bytes (the last one padded with zeros).
+struct NamedSection {
+  std::string name;
+  std::string data;
+  std::uint32_t page_size = 0x40;
+  std::uint32_t encrypted = 0;
+};
 
 struct R2004Layout {
   std::string release = "AC1018";
@@ -233,7 +546,31 @@ struct R2004Layout {
   // Entries naming the section map's page: all at its address (the extra ones of size 0);
   // with none, the page map lists its place as a gap.
   std::size_t section_map_listings = 1;
+  // With sections, the section map describes them and their pages follow the page map.
+  std::vector<NamedSection> sections;
+  std::function<void(std::string&)> edit_section_map;  // changes its bytes before they are paged
 };
+
+// One data page: its 32-byte header, masked by the page's address `at`, and its data.
+inline std::string data_page(std::uint64_t at, std::uint32_t section, std::uint64_t start,
+                             std::string_view data) {
+  std::string header;
+  put_le(header, 0x4163043B, 4);
+  put_le(header, section, 4);
+  put_le(header, data.size(), 4);
+  put_le(header, data.size(), 4);
+  put_le(header, start, 4);
+  put_le(header, 0, 8);
+  const std::uint32_t data_checksum = format::page_checksum(0, data);
+  put_le(header, data_checksum, 4);
+  std::string header_checksum;
+  put_le(header_checksum, format::page_checksum(data_checksum, header), 4);
+  header.replace(24, 4, header_checksum);
+  const auto mask = static_cast<std::uint32_t>(0x4164536B ^ at);
+  for (std::size_t i = 0; i < 32; i += 4)
+    for (std::size_t b = 0; b < 4; ++b) header[i + b] ^= static_cast<char>(mask >> (8 * b));
+  return header + std::string(data);
+}
 
 struct R2004File {
   std::string bytes;
@@ -241,6 +578,7 @@ struct R2004File {
   Span data_pages;  // every data page, headers included
   Span section_map;
   Span page_map;
+  Span named_pages;  // the named sections' pages, at the file's end
 };
 
 inline R2004File write_r2004(const R2004Layout& layout) {
@@ -257,23 +595,9 @@ inline R2004File write_r2004(const R2004Layout& layout) {
   file.data_pages.begin = out.size();
   for (std::size_t i = 0; i < layout.data_pages.size(); ++i) {
     const std::string& data = layout.data_pages[i];
-    std::string header;
-    put_le(header, 0x4163043B, 4);
-    put_le(header, i + 1, 4);  // section number, not checked
-    put_le(header, data.size(), 4);
-    put_le(header, data.size(), 4);
-    put_le(header, 0, 12);
-    const std::uint32_t data_checksum = integrity::page_checksum(0, data);
-    put_le(header, data_checksum, 4);
-    std::string header_checksum;
-    put_le(header_checksum, integrity::page_checksum(data_checksum, header), 4);
-    header.replace(24, 4, header_checksum);
-    const auto mask = static_cast<std::uint32_t>(0x4164536B ^ out.size());
-    for (std::size_t at = 0; at < 32; at += 4)
-      for (std::size_t b = 0; b < 4; ++b) header[at + b] ^= static_cast<char>(mask >> (8 * b));
     const std::size_t page_at = out.size();
     const std::size_t entry_size = 32 + data.size() + layout.page_slack;
-    out += header + data;
+    out += data_page(page_at, static_cast<std::uint32_t>(i + 1), 0, data);
     out.resize(std::max(out.size(), page_at + entry_size), '\x77');
     entries.push_back({static_cast<std::int32_t>(i + 1), entry_size});
   }
@@ -282,8 +606,48 @@ inline R2004File write_r2004(const R2004Layout& layout) {
   entries.push_back({-1, 16});
 
   const auto section_map_number = static_cast<std::int32_t>(layout.data_pages.size() + 1);
-  const std::string section_map = system_page(
-      0x4163003B, layout.section_map.value_or(page_of("section descriptions", layout.compression)));
+  // The named sections' pages, numbered after the page map's own, as they will follow it.
+  struct NamedPage {
+    std::uint32_t section;
+    std::uint64_t start;
+    std::string data;
+  };
+  std::vector<NamedPage> named_pages;
+  std::string descriptions;
+  put_le(descriptions, layout.sections.size(), 4);
+  put_le(descriptions, 2, 4);
+  put_le(descriptions, 0x7400, 4);
+  put_le(descriptions, 0, 4);
+  put_le(descriptions, layout.sections.size(), 4);
+  for (std::size_t i = 0; i < layout.sections.size(); ++i) {
+    const NamedSection& section = layout.sections[i];
+    const std::size_t pages = (section.data.size() + section.page_size - 1) / section.page_size;
+    put_le(descriptions, section.data.size(), 8);
+    put_le(descriptions, pages, 4);
+    put_le(descriptions, section.page_size, 4);
+    put_le(descriptions, 1, 4);
+    put_le(descriptions, 2, 4);  // compressed
+    put_le(descriptions, i + 1, 4);
+    put_le(descriptions, section.encrypted, 4);
+    std::string name = section.name;
+    name.resize(64, '\0');
+    descriptions += name;
+    for (std::size_t p = 0; p < pages; ++p) {
+      std::string page = section.data.substr(p * section.page_size, section.page_size);
+      page.resize(section.page_size, '\0');
+      const std::string stream = literal_stream(page);
+      put_le(descriptions, section_map_number + 2 + named_pages.size(), 4);
+      put_le(descriptions, stream.size(), 4);
+      put_le(descriptions, p * section.page_size, 8);
+      named_pages.push_back({static_cast<std::uint32_t>(i + 1), p * section.page_size, stream});
+    }
+  }
+  if (layout.edit_section_map) layout.edit_section_map(descriptions);
+  const SystemPage default_map =
+      layout.sections.empty() ? page_of("section descriptions", layout.compression)
+                              : page_of(descriptions, layout.compression);
+  const std::string section_map =
+      system_page(0x4163003B, layout.section_map.value_or(default_map));
   file.section_map = {out.size(), out.size() + section_map.size()};
   out += section_map;
   for (std::size_t i = 1; i < layout.section_map_listings; ++i)
@@ -303,11 +667,19 @@ inline R2004File write_r2004(const R2004Layout& layout) {
     }
     put_le(data, section_map_number + 1, 4);
     put_le(data, own_size, 4);
+    for (std::size_t i = 0; i < named_pages.size(); ++i) {
+      put_le(data, section_map_number + 2 + i, 4);
+      put_le(data, 32 + named_pages[i].data.size(), 4);
+    }
     return system_page(0x41630E3B, page_of(data, layout.compression));
   };
   const std::string page_map = page_map_with(page_map_with(0).size());
   file.page_map = {page_map_at, page_map_at + page_map.size()};
   out += page_map;
+  file.named_pages.begin = out.size();
+  for (const NamedPage& page : named_pages)
+    out += data_page(out.size(), page.section, page.start, page.data);
+  file.named_pages.end = out.size();
 
   std::string header = layout.signature;
   header.resize(0x54, '\0');
@@ -316,7 +688,7 @@ inline R2004File write_r2004(const R2004Layout& layout) {
   header.resize(0x68, '\0');
   put_le(header, 0, 4);
   std::string crc;
-  put_le(crc, integrity::crc32(header), 4);
+  put_le(crc, format::crc32(header), 4);
   header.replace(0x68, 4, crc);
   std::uint32_t x = 1;
   for (char& c : header) {

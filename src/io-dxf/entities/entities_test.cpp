@@ -50,6 +50,14 @@ TEST(Entities, Kinds) {
       {{{0, "TEXT"}, {10, "1"}, {20, "2"}}, shape::Text{"", {1, 2}, 0, 0}},
       {{{0, "MTEXT"}, {10, "1"}, {20, "2"}, {1, "end"}, {3, "A\\P"}, {3, "B "}},
        shape::Text{"A\nB end", {1, 2}, 0, 0}},
+      // The direction vector wins over group 50.
+      {{{0, "MTEXT"}, {10, "1"}, {20, "2"}, {50, "10"}, {11, "0"}, {21, "-2"}, {1, "x"}},
+       shape::Text{"x", {1, 2}, 0, -90}},
+      {{{0, "MTEXT"}, {10, "1"}, {20, "2"}, {50, "10"}, {1, "x"}}, shape::Text{"x", {1, 2}, 0, 10}},
+      // The 11 of an embedded object (after group 101) is not the text's direction.
+      {{{0, "MTEXT"}, {10, "1"}, {20, "2"}, {1, "x"}, {101, "Embedded Object"}, {11, "0"},
+        {21, "1"}},
+       shape::Text{"x", {1, 2}, 0, 0}},
       {{{0, "POINT"}, {10, "1"}, {20, "2"}}, shape::Point{{1, 2}}},
       {{{0, "DIMENSION"}, {1, "\\A1;12"}}, shape::Annotation{"12", false}},
       {{{0, "DIMENSION"}, {1, ""}}, shape::Annotation{std::nullopt, false}},

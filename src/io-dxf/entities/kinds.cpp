@@ -1,8 +1,10 @@
 #include "kinds.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
+#include "kavrin_geom/angle.hpp"
 #include "kavrin_io_dxf/text.hpp"
 #include "reader.hpp"
 
@@ -223,8 +225,23 @@ ShapeRead single_line_text(const Raw& raw, Plane&, bool) {
   return made(std::move(t));
 }
 
+// Whether the record's own groups, before an embedded object (group 101) begins, hold `code`:
+// the embedded object of newer files repeats codes such as 11 with another meaning.
+bool own_group(const Fields& fields, std::int32_t code) {
+  for (const tags::Tag& tag : fields.groups) {
+    if (tag.code == 101) return false;
+    if (tag.code == code) return true;
+  }
+  return false;
+}
+
 ShapeRead multi_line_text(const Raw& raw, Plane&, bool) {
   KAVRIN_TRY_ASSIGN(t, text_frame(raw.fields));
+  // The direction vector, where the record has one, states the rotation; group 50 only where not.
+  if (own_group(raw.fields, 11)) {
+    KAVRIN_TRY_ASSIGN(direction, raw.fields.point(11, 21));
+    t.rotation = std::atan2(direction.y, direction.x) * kavrin_geom::degrees_per_radian;
+  }
   std::string content;
   for (const tags::Tag& tag : raw.fields.groups)
     if (tag.code == 3) content += tag.value;

@@ -4,15 +4,12 @@
 
 #include "../values.hpp"
 #include "carets.hpp"
+#include "kavrin_io_dxf/code_page.hpp"
 #include "kavrin_io_dxf/tags.hpp"
 #include "kavrin_text/unicode.hpp"
 
-namespace kavrin_io_dxf::tags {
-namespace {
+namespace kavrin_io_dxf {
 
-constexpr std::int32_t comment = 999;
-
-// The decoder label that a $DWGCODEPAGE value names, or none.
 std::optional<std::string_view> code_page_label(std::string_view value) {
   std::string upper(value);
   for (char& c : upper)
@@ -32,6 +29,13 @@ std::optional<std::string_view> code_page_label(std::string_view value) {
     return windows[rest[3] - '0'];
   return std::nullopt;
 }
+
+}  // namespace kavrin_io_dxf
+
+namespace kavrin_io_dxf::tags {
+namespace {
+
+constexpr std::int32_t comment = 999;
 
 bool starts_with_byte_order_mark(std::string_view bytes) {
   return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||

@@ -21,6 +21,10 @@ bool is_valid_utf8(std::string_view bytes);
 // read as by read_utf8.
 void append_lower_full(std::string& out, std::string_view utf8);
 
+// Appends `utf8` with every character replaced by its simple (one-to-one) upper-case mapping:
+// "ß" stays "ß", "ǆ" becomes "Ǆ". Ill-formed UTF-8 is read as by read_utf8.
+void append_upper_simple(std::string& out, std::string_view utf8);
+
 // The property Alphabetic: letters of every script, letter-like numbers and marks.
 bool is_alphabetic(char32_t code_point);
 

@@ -1,11 +1,11 @@
-#include "checksums.hpp"
+#include "kavrin_io_dwg/format/checksums.hpp"
 
 #include <array>
 
 #include "kavrin_zip/adler32.hpp"
 #include "kavrin_zip/crc32.hpp"
 
-namespace kavrin_io_dwg::integrity {
+namespace kavrin_io_dwg::format {
 namespace {
 
 template <class T>
@@ -38,4 +38,4 @@ std::uint32_t page_checksum(std::uint32_t seed, std::string_view bytes) {
   return kavrin_zip::adler32(bytes, seed);
 }
 
-}  // namespace kavrin_io_dwg::integrity
+}  // namespace kavrin_io_dwg::format

@@ -1,4 +1,4 @@
-#include "expand.hpp"
+#include "kavrin_io_dwg/format/expand.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace kavrin_io_dwg::integrity {
+namespace kavrin_io_dwg::format {
 namespace {
 
 std::string bytes(std::initializer_list<int> values) {
@@ -66,4 +66,4 @@ TEST(DwgExpand, FarCopies) {
 }
 
 }  // namespace
-}  // namespace kavrin_io_dwg::integrity
+}  // namespace kavrin_io_dwg::format

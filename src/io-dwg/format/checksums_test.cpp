@@ -1,11 +1,11 @@
-#include "checksums.hpp"
+#include "kavrin_io_dwg/format/checksums.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <string>
 
-namespace kavrin_io_dwg::integrity {
+namespace kavrin_io_dwg::format {
 namespace {
 
 const unsigned char* data_of(const std::string& s) {
@@ -48,4 +48,4 @@ TEST(DwgChecksums, PageChecksumIsAdlerFromItsSeed) {
 }
 
 }  // namespace
-}  // namespace kavrin_io_dwg::integrity
+}  // namespace kavrin_io_dwg::format

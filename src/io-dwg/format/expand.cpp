@@ -1,8 +1,10 @@
-#include "expand.hpp"
+#include "kavrin_io_dwg/format/expand.hpp"
 
 #include "kavrin_io_dwg/integrity/cursor.hpp"
 
-namespace kavrin_io_dwg::integrity {
+using kavrin_io_dwg::integrity::Cursor;
+
+namespace kavrin_io_dwg::format {
 namespace {
 
 constexpr std::uint8_t kEnd = 0x11;
@@ -108,4 +110,4 @@ std::optional<std::string> expand(std::string_view compressed, std::uint32_t siz
   return Expander(compressed, size).run();
 }
 
-}  // namespace kavrin_io_dwg::integrity
+}  // namespace kavrin_io_dwg::format
