@@ -103,7 +103,7 @@ TEST_F(Saved, ProjectsSavedOpenedIdentifiedAndMerged) {
   const json::Value other =
       parsed(state.call(op("project.identify", R"("project":)" + project + R"(,"side":"a")"), "", 0, b));
   EXPECT_EQ(text_of(at(other, "identity")),
-            R"({"different":{"changed":["p.dxf"],"missing":[],"added":["q.dxf"]}})");
+            R"({"different":{"added":["q.dxf"],"changed":["p.dxf"],"missing":[]}})");
 
   const json::Value merged = parsed(
       state.call(op("project.merge", R"("mine":)" + project + R"(,"theirs":)" + project), "", 0, 0));

@@ -64,7 +64,7 @@ kavrin_model::Result<project::Project, std::string> project_of(const json::Objec
   return read;
 }
 
-bool made_from(const project::Project& made, const Delivery* a, Delivery& b) {
+bool made_from(const project::Project& made, Delivery* a, Delivery& b) {
   if (made.b.content_id != b.id()) return false;
   return a ? made.a && made.a->content_id == a->id() : !made.a;
 }

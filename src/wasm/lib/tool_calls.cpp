@@ -57,8 +57,8 @@ kavrin_model::Result<tools::Reading, std::string> reading_of(const json::Object&
 }
 
 // The answer of a drawing tool: its document under `key`, or why there is none.
-ModuleState::Answer tool_answer(std::string_view key,
-                                kavrin_model::Result<json::Value, tools::Failure> made) {
+kavrin_model::Result<std::string, std::string> tool_answer(
+    std::string_view key, kavrin_model::Result<json::Value, tools::Failure> made) {
   if (made) return answer::wrap(key, json::to_text(*made));
   switch (made.error()) {
     case tools::Failure::NoSuchFile: return answer::none("missing");
