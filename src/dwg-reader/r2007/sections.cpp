@@ -77,8 +77,10 @@ Read<std::string> system_page(std::string_view file, std::uint64_t at, std::uint
     return failure(FailureKind::Truncated, "the " + name + " ends past the file");
   const auto data = format::rs_decode(file.substr(at, blocks * 255), blocks, format::kSystemCode);
   if (!data) return failure(FailureKind::BadChecksum, "the code of the " + name);
-  auto expanded = compressed < size ? format::expand_2007(std::string_view(*data).substr(0, compressed), size)
-                                    : std::optional<std::string>(data->substr(0, size));
+  // Data that does not compress is stored as it is, at its own size.
+  auto expanded = compressed != size
+                      ? format::expand_2007(std::string_view(*data).substr(0, compressed), size)
+                      : std::optional<std::string>(data->substr(0, size));
   if (!expanded) return failure(FailureKind::BadCompression, "the " + name);
   return std::move(*expanded);
 }
@@ -188,7 +190,7 @@ Read<std::string> assemble(std::string_view file, const Description& d,
       data = decoded;
     }
     std::string expanded;
-    if (e.compressed < e.size) {
+    if (e.compressed != e.size) {
       auto x = format::expand_2007(data.substr(0, e.compressed), e.size);
       if (!x) return failure(FailureKind::BadCompression, "a data page of the section " + d.name);
       expanded = std::move(*x);
