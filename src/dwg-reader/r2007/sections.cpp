@@ -68,8 +68,8 @@ Read<std::string> system_page(std::string_view file, std::uint64_t at, std::uint
                               std::uint64_t compressed, std::uint64_t size, std::uint64_t factor,
                               std::uint64_t cap, const char* what) {
   const std::string name(what);
-  if (factor == 0 || factor > kMaxFactor || compressed > kMaxPageSize || size > cap ||
-      size > kMaxPageSize * 16)
+  if (size > cap) return failure(FailureKind::TooLarge, "the " + name + " outgrows the file");
+  if (factor == 0 || factor > kMaxFactor || compressed > kMaxPageSize || size > kMaxPageSize * 16)
     return failure(FailureKind::BadSection, "the sizes of the " + name);
   const std::uint64_t blocks = (((compressed + 7) & ~7ull) * factor + 238) / 239;
   if (blocks * 255 > room) return failure(FailureKind::BadPage, "the code of the " + name + " does not fit its page");
