@@ -200,10 +200,8 @@ Read<std::string> assemble(std::string_view file, const Description& d,
     std::copy_n(data.data(), e.size, out.data() + e.start);
     placed.emplace_back(e.start, e.start + e.size);
   }
-  std::sort(placed.begin(), placed.end());
-  for (std::size_t i = 1; i < placed.size(); ++i)
-    if (placed[i].first < placed[i - 1].second)
-      return failure(FailureKind::BadPage, "two pages overlap in the section " + d.name);
+  if (r2004::overlap(placed))
+    return failure(FailureKind::BadPage, "two pages overlap in the section " + d.name);
   return out;
 }
 
@@ -226,22 +224,9 @@ Read<r2004::Sections> read_sections(std::string_view file, std::uint64_t cap) {
                                       "section map"));
   KAVRIN_TRY_ASSIGN(descriptions, section_map(smap));
 
-  r2004::Sections sections;
-  const std::array<std::pair<std::string_view, std::string*>, 4> wanted = {{
-      {"AcDb:Header", &sections.header},
-      {"AcDb:Classes", &sections.classes},
-      {"AcDb:Handles", &sections.handles},
-      {"AcDb:AcDbObjects", &sections.objects},
-  }};
-  for (const auto& [name, into] : wanted) {
-    const auto found = std::find_if(descriptions.begin(), descriptions.end(),
-                                    [&](const Description& d) { return d.name == name; });
-    if (found == descriptions.end())
-      return failure(FailureKind::BadSection, "no section " + std::string(name));
-    KAVRIN_TRY_ASSIGN(data, assemble(file, *found, pages, cap));
-    *into = std::move(data);
-  }
-  return sections;
+  return r2004::named_sections(descriptions, [&](const Description& d) {
+    return assemble(file, d, pages, cap);
+  });
 }
 
 }  // namespace kavrin_dwg::r2007

@@ -4,8 +4,7 @@
 
 #include <functional>
 
-#include "kavrin_dwg/describe.hpp"
-#include "testing/dwg_writer.hpp"
+#include "container_cases.hpp"
 
 namespace kavrin_dwg::r2007 {
 namespace {
@@ -15,15 +14,9 @@ using kavrin_io_dwg::testing::R2007File;
 using kavrin_io_dwg::testing::R2007Layout;
 using kavrin_io_dwg::testing::write_r2007;
 
-// The objects come first and take three pages of 0x40 bytes, the last one partly.
 R2007Layout drawing() {
   R2007Layout layout;
-  std::string objects;
-  for (int i = 0; i < 150; ++i) objects += static_cast<char>('a' + i % 26);
-  layout.sections = {{"AcDb:AcDbObjects", objects},
-                     {"AcDb:Header", "header variables"},
-                     {"AcDb:Classes", "classes"},
-                     {"AcDb:Handles", "handles"}};
+  layout.sections = testing::container_sections();
   return layout;
 }
 
@@ -108,11 +101,7 @@ TEST(Sections2007, DamageGivesADamagedAnswer) {
     const R2007File file = write_r2007(layout);
     std::string bytes = file.bytes;
     if (c.damage) c.damage(bytes, file);
-    OwnLibrary library;
-    const std::string answer = describe(bytes, library).joined();
-    EXPECT_NE(answer.find("\"error\":\"damaged\",\"message\":\"" + std::string(c.message) + "\""),
-              std::string::npos)
-        << answer;
+    EXPECT_TRUE(testing::damaged_as(bytes, c.message));
   }
 }
 
