@@ -17,6 +17,7 @@ export default defineConfig({
       },
     },
   },
+  worker: { format: 'es' },
   test: {
     environment: "happy-dom",
     include: ["test/page/**/*.test.{ts,tsx}"],

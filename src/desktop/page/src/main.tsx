@@ -1,10 +1,23 @@
-import { render } from "preact";
-import { MemoryStore } from "./engine/store/memory_store";
-import { pageBase } from "./frame/base";
-import "./frame/theme.css";
+import { render } from 'preact';
+import { useEffect, useState } from 'preact/hooks';
+import { preinstallReports, startEngine, startReports } from './engine/page_modules.js';
+import { pageBase } from './frame/base.js';
+import './frame/theme.css';
 
-export const base = pageBase(document);
-// The page's one store of engine modules.
-export const modules = new MemoryStore();
+type EngineState = 'loading' | 'ready' | 'failed';
 
-render(<main aria-label="Kavrin" />, document.getElementById("app")!);
+const base = pageBase(document);
+startReports(base);
+
+function App() {
+  const [engine, setEngine] = useState<EngineState>('loading');
+  useEffect(() => {
+    startEngine(base).then(() => {
+      setEngine('ready');
+      preinstallReports(base).catch(() => {});
+    }, () => setEngine('failed'));
+  }, []);
+  return <main data-engine={engine} />;
+}
+
+render(<App />, document.getElementById('app')!);
