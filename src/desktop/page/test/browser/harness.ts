@@ -2,6 +2,7 @@
 // deliveries the test server lists under demo/.
 import { startEngine } from '../../src/engine/page_modules.js';
 import type { Source } from '../../src/engine/pool/messages.js';
+import { startReaders } from '../../src/readers/page_readers.js';
 
 const root = new URL('/', location.href);
 
@@ -23,4 +24,31 @@ async function compare(a: string, b: string) {
   return { runId: await run.runId, resultRunId: result.run_id, matches: result.matches.length, stages: [...stages] };
 }
 
-(window as unknown as { harness: unknown }).harness = { compare };
+// The readers on the page's thread, for checks of their answers.
+const readers = startReaders(new URL('readers/', root).href);
+
+async function pdf(base64: string) {
+  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  const answer = await (await readers).pdf(bytes);
+  const length = new DataView(answer.buffer).getUint32(0, true);
+  return { json: JSON.parse(new TextDecoder().decode(answer.subarray(4, 4 + length))), rasterBytes: answer.length - 4 - length };
+}
+
+// A picture with printed words, drawn on a canvas and written as a binary PGM.
+async function ocr(words: string) {
+  const canvas = new OffscreenCanvas(900, 200);
+  const context = canvas.getContext('2d')!;
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, 900, 200);
+  context.fillStyle = '#000';
+  context.font = '64px sans-serif';
+  context.fillText(words, 40, 120);
+  const { data } = context.getImageData(0, 0, 900, 200);
+  const header = new TextEncoder().encode('P5 900 200 255\n');
+  const picture = new Uint8Array(header.length + 900 * 200);
+  picture.set(header);
+  for (let i = 0; i < 900 * 200; i++) picture[header.length + i] = data[i * 4];
+  return JSON.parse(new TextDecoder().decode(await (await readers).ocr(picture)));
+}
+
+(window as unknown as { harness: unknown }).harness = { compare, pdf, ocr };

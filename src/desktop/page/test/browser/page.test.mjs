@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { makePdf } from './make_pdf.mjs';
 import { serve } from './serve.mjs';
 
 const top = join(import.meta.dirname, '../../../../..');
@@ -61,4 +62,58 @@ test('the sample deliveries run to a result in the engine workers', async () => 
   assert.ok(outcome.stages.includes('inventory'));
   assert.deepEqual(complaints, []);
   await page.close();
+});
+
+const pdfAnswer = async (bytes) => {
+  const { page, complaints } = await open('/harness/harness.html');
+  const answer = await page.evaluate((data) => window.harness.pdf(data), Buffer.from(bytes).toString('base64'));
+  await page.close();
+  return { ...answer, complaints };
+};
+
+test('the PDF reader gives painted paths under the current matrix and line widths in page units', async () => {
+  const { json, complaints } = await pdfAnswer(makePdf([{
+    content: '1 0 0 1 10 20 cm 10 10 30 20 re f 0 0 m 5 5 l n q 3 0 0 3 0 0 cm 2 w 0 0 m 10 0 l S Q',
+  }]));
+  assert.deepEqual(complaints, []);
+  assert.equal(json.status, 'ok');
+  assert.match(json.reader, /^pdfjs-dist \d+\.\d+\.\d+$/);
+  const [page] = json.pages;
+  assert.deepEqual([page.box, page.rotate, page.unit], [[0, 0, 200, 100], 0, 1]);
+  assert.deepEqual(page.paths, [
+    { p: 'F', w: 1, d: [0, 20, 30, 1, 50, 30, 1, 50, 50, 1, 20, 50, 4] },
+    { p: 'S', w: 6, d: [0, 10, 20, 1, 40, 20] },
+  ]);
+  assert.deepEqual(page.skipped, {});
+});
+
+test('the PDF reader reduces a large picture to a grey raster', async () => {
+  const { json, rasterBytes } = await pdfAnswer(makePdf([{
+    content: 'q 200 0 0 100 0 0 cm /Im0 Do Q', images: [{ width: 5000, height: 3000, rgb: 200 }],
+  }]));
+  const [image] = json.pages[0].images;
+  assert.deepEqual(image, { m: [200, 0, 0, 100, 0, 0], w: 5000, h: 3000, grey: { at: 0, w: 1666, h: 1000 } });
+  assert.equal(rasterBytes, 1666 * 1000);
+});
+
+test('the PDF reader refuses files by their error words', async () => {
+  const cases = [
+    [new Uint8Array(0), 'empty'],
+    [Buffer.from('not a pdf at all'), 'damaged'],
+    [makePdf(Array.from({ length: 401 }, () => ({ content: '' }))), 'too_large'],
+  ];
+  for (const [bytes, error] of cases) {
+    const { json } = await pdfAnswer(bytes);
+    assert.deepEqual([json.status, json.error], ['error', error]);
+  }
+});
+
+test('the recogniser reads printed words from a PGM picture', async () => {
+  const { page, complaints } = await open('/harness/harness.html');
+  const answer = await page.evaluate(() => window.harness.ocr('KAVRIN 4711'));
+  await page.close();
+  assert.deepEqual(complaints, []);
+  assert.equal(answer.status, 'ok');
+  assert.match(answer.reader, / eng$/);
+  assert.deepEqual(answer.words.map((word) => word.t), ['KAVRIN', '4711']);
 });
