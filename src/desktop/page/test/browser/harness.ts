@@ -21,7 +21,8 @@ async function compare(a: string, b: string) {
   const stages = new Set<string>();
   const run = pool.run(spec, quote, order, { slot: 'main', onProgress: (progress) => stages.add(progress.stage) });
   const result = (await run.result) as { run_id: string; matches: unknown[] };
-  return { runId: await run.runId, resultRunId: result.run_id, matches: result.matches.length, stages: [...stages] };
+  const codes = [...new Set(JSON.stringify(result).match(/(?<="code":")[^"]+/g) ?? [])].sort();
+  return { runId: await run.runId, resultRunId: result.run_id, matches: result.matches.length, stages: [...stages], codes };
 }
 
 // The readers on the page's thread, for checks of their answers.

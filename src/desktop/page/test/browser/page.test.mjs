@@ -1,6 +1,8 @@
 // The built page and its engine in headless Chromium, served with the page's policy.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
+import { existsSync, mkdtempSync, symlinkSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { makePdf } from './make_pdf.mjs';
@@ -9,12 +11,21 @@ import { serve } from './serve.mjs';
 const top = join(import.meta.dirname, '../../../../..');
 let server;
 let browser;
+let demo;
+
+// The served deliveries: examples/ (the sample pair) and, when prepared, sheets/.
+function deliveries() {
+  if (process.env.KAVRIN_DELIVERIES) return process.env.KAVRIN_DELIVERIES;
+  const folder = mkdtempSync(join(tmpdir(), 'deliveries-'));
+  symlinkSync(join(top, 'examples'), join(folder, 'examples'));
+  return folder;
+}
 
 before(async () => {
   server = await serve({
     page: join(top, 'out/desktop'),
     harness: join(top, 'build/page-harness'),
-    demo: join(top, 'examples'),
+    demo: (demo = deliveries()),
   });
   browser = await chromium.launch({
     executablePath: process.env.KAVRIN_CHROMIUM ?? '/usr/bin/chromium',
@@ -56,12 +67,24 @@ test('a light appearance is applied before the page paints', async () => {
 
 test('the sample deliveries run to a result in the engine workers', async () => {
   const { page, complaints } = await open('/harness/harness.html');
-  const outcome = await page.evaluate(() => window.harness.compare('quote', 'order'));
+  const outcome = await page.evaluate(() => window.harness.compare('examples/quote', 'examples/order'));
   assert.equal(outcome.resultRunId, outcome.runId);
   assert.ok(outcome.matches >= 6, `matches: ${outcome.matches}`);
   assert.ok(outcome.stages.includes('inventory'));
   assert.deepEqual(complaints, []);
   await page.close();
+});
+
+// The deliveries with PDF sheets and scans that scripts/make-examples and kavrin-sample-sheets
+// write (page-check prepares them under sheets/ of KAVRIN_DELIVERIES).
+test('deliveries with PDF sheets and scans run with their reader questions answered in the engine workers', async (t) => {
+  if (!existsSync(join(demo, 'sheets'))) return t.skip('no deliveries with sheets prepared');
+  const { page, complaints } = await open('/harness/harness.html');
+  const outcome = await page.evaluate(() => window.harness.compare('sheets/quote', 'sheets/order'));
+  await page.close();
+  assert.deepEqual(complaints, []);
+  assert.ok(!outcome.codes.includes('file.pdf_reader_failed'), outcome.codes.join(' '));
+  for (const code of ['sheet.scan', 'sheet.read_text']) assert.ok(outcome.codes.includes(code), `${code}: ${outcome.codes.join(' ')}`);
 });
 
 const pdfAnswer = async (bytes) => {

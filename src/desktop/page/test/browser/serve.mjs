@@ -1,6 +1,7 @@
 // A static server for the browser tests: the built page at / (index.html for any unknown path, as
-// the desktop program serves it), the engine harness under /harness/ and the sample deliveries
-// under /demo/<side>/, every HTML answer with the page's policy.
+// the desktop program serves it), the engine harness under /harness/ and the deliveries of the
+// demo folder under /demo/ (<folder>/index.json lists a folder's files by relative name), every
+// HTML answer with the page's policy.
 import { createHash } from 'node:crypto';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -40,9 +41,12 @@ export async function serve({ page, harness, demo }) {
     let listing;
     if (path.startsWith('/harness/')) file = join(harness, path.slice('/harness/'.length));
     else if (path.startsWith('/demo/')) {
-      const [side, name] = path.slice('/demo/'.length).split('/');
-      if (name === 'index.json') listing = readdirSync(join(demo, side));
-      else file = join(demo, side, name);
+      file = join(demo, path.slice('/demo/'.length));
+      if (file.endsWith('/index.json')) {
+        const folder = file.slice(0, -'/index.json'.length);
+        listing = readdirSync(folder, { recursive: true, withFileTypes: true })
+          .filter((entry) => entry.isFile()).map((entry) => join(entry.parentPath, entry.name).slice(folder.length + 1));
+      }
     } else {
       file = join(page, path);
       if (!statSync(file, { throwIfNoEntry: false })?.isFile()) file = join(page, 'index.html');
