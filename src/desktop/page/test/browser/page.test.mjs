@@ -1,7 +1,7 @@
 // The built page and its engine in headless Chromium, served with the page's policy.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { existsSync, mkdtempSync, symlinkSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -76,15 +76,18 @@ test('the sample deliveries run to a result in the engine workers', async () => 
 });
 
 // The deliveries with PDF sheets and scans that scripts/make-examples and kavrin-sample-sheets
-// write (page-check prepares them under sheets/ of KAVRIN_DELIVERIES).
-test('deliveries with PDF sheets and scans run with their reader questions answered in the engine workers', async (t) => {
+// write (page-check prepares them under sheets/ of KAVRIN_DELIVERIES, with the native program's
+// result of the same pair in sheets/native.json): the page's readers answer the engine's reader
+// questions as the native reader programs do.
+test('deliveries with PDF sheets and scans give the native program\'s findings', async (t) => {
   if (!existsSync(join(demo, 'sheets'))) return t.skip('no deliveries with sheets prepared');
   const { page, complaints } = await open('/harness/harness.html');
   const outcome = await page.evaluate(() => window.harness.compare('sheets/quote', 'sheets/order'));
   await page.close();
   assert.deepEqual(complaints, []);
-  assert.ok(!outcome.codes.includes('file.pdf_reader_failed'), outcome.codes.join(' '));
-  for (const code of ['sheet.scan', 'sheet.read_text']) assert.ok(outcome.codes.includes(code), `${code}: ${outcome.codes.join(' ')}`);
+  const native = [...new Set(readFileSync(join(demo, 'sheets/native.json'), 'utf8').match(/(?<="code": ?")[^"]+/g))].sort();
+  assert.deepEqual(outcome.codes, native);
+  assert.ok(outcome.codes.includes('sheet.scan_registered'));
 });
 
 const pdfAnswer = async (bytes) => {
