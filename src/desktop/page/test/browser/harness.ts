@@ -36,19 +36,19 @@ async function pdf(base64: string) {
 }
 
 // A picture with printed words, drawn on a canvas and written as a binary PGM.
-async function ocr(words: string) {
-  const canvas = new OffscreenCanvas(900, 200);
+async function ocr(words: string, width = 900, height = 200) {
+  const canvas = new OffscreenCanvas(width, height);
   const context = canvas.getContext('2d')!;
   context.fillStyle = '#fff';
-  context.fillRect(0, 0, 900, 200);
+  context.fillRect(0, 0, width, height);
   context.fillStyle = '#000';
   context.font = '64px sans-serif';
-  context.fillText(words, 40, 120);
-  const { data } = context.getImageData(0, 0, 900, 200);
-  const header = new TextEncoder().encode('P5 900 200 255\n');
-  const picture = new Uint8Array(header.length + 900 * 200);
+  for (let y = 120; y < height; y += 160) context.fillText(words, 40, y);
+  const { data } = context.getImageData(0, 0, width, height);
+  const header = new TextEncoder().encode(`P5 ${width} ${height} 255\n`);
+  const picture = new Uint8Array(header.length + width * height);
   picture.set(header);
-  for (let i = 0; i < 900 * 200; i++) picture[header.length + i] = data[i * 4];
+  for (let i = 0; i < width * height; i++) picture[header.length + i] = data[i * 4];
   return JSON.parse(new TextDecoder().decode(await (await readers).ocr(picture)));
 }
 
