@@ -61,7 +61,12 @@ test('a light appearance is applied before the page paints', async () => {
   await page.evaluate(() => localStorage.setItem('kv-theme', 'light'));
   await page.reload();
   assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'light');
-  assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--kv-bg').trim()), '#f5f7f9');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(245, 247, 249)');
+  await page.evaluate(() => localStorage.removeItem('kv-theme'));
+  await page.reload();
+  assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(7, 11, 18)');
+  await page.emulateMedia({ media: 'print' });
+  assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(245, 247, 249)');
   await page.close();
 });
 
