@@ -2,6 +2,7 @@
 // passes on, as they begin with KAVRIN_):
 //   KAVRIN_DOUBLE_RECORD  file that receives the arguments and the environment, one per line
 //   KAVRIN_DOUBLE_RUN     content of run.json in the output folder ("--output")
+//   KAVRIN_DOUBLE_PIPE    makes run.json a named pipe instead
 //   KAVRIN_DOUBLE_STDERR  bytes written to standard error
 //   KAVRIN_DOUBLE_SLEEP   milliseconds to sleep before ending
 //   KAVRIN_DOUBLE_CHILD   file that receives the id of a grandchild that sleeps for a minute
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   }
   if ((term_file = variable("KAVRIN_DOUBLE_TERM")) != nullptr) std::signal(SIGTERM, on_term);
   if (const char* run = variable("KAVRIN_DOUBLE_RUN")) std::ofstream(output + "/run.json") << run;
+  if (variable("KAVRIN_DOUBLE_PIPE") != nullptr) ::mkfifo((output + "/run.json").c_str(), 0600);
   if (const char* text = variable("KAVRIN_DOUBLE_STDERR")) {
     [[maybe_unused]] const ssize_t n = ::write(2, text, std::strlen(text));
   }
