@@ -153,9 +153,12 @@ TEST_F(Runner, AMissingProgramFailsTheTickAndRemovesTheOutput) {
   EXPECT_TRUE(run_compare_job(scan, 2s, stop, run)) << "handled: not tried again";
 }
 
+// Ended: no such process, or one that only waits to be reaped by whoever adopted it.
 bool gone(pid_t pid) {
   for (int i = 0; i < 200; ++i) {
-    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    const std::string stat = kavrin::testing::contents("/proc/" + std::to_string(pid) + "/stat");
+    const auto paren = stat.rfind(')');
+    if (stat == "<missing>" || (paren != std::string::npos && stat.substr(paren + 2, 1) == "Z")) return true;
     std::this_thread::sleep_for(10ms);
   }
   return false;
