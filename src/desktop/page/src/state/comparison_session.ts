@@ -11,6 +11,7 @@ import {
   drawingsNeeded, exportBundle, exportFileName, exportFormat, scopeMatches, type ExportChoice,
 } from './exports.js';
 import { filterRows, NO_FILTER, stepSelection, type Filter } from './filter.js';
+import { KEPT_KINDS, KeptItems, type KeptRecord } from './projects.js';
 import type { Position, Result } from './result_types.js';
 import {
   addDecision, emptyReview, reviewConflicts, undoDecision, type Action, type Review,
@@ -62,7 +63,7 @@ export interface SessionState {
   pending: unknown;
   reviewer: string;
   storage: 'available' | 'unavailable';
-  kept: { projects: unknown[]; libraries: unknown[]; templates: unknown[] };
+  kept: { projects: KeptRecord[]; libraries: KeptRecord[]; templates: KeptRecord[] };
   notice: { code: string; params: Record<string, unknown> } | null;
   busy: boolean;
   similar: unknown;
@@ -123,7 +124,8 @@ export class ComparisonSession {
   private readonly scenes = new Recent<Promise<unknown>>(SCENE_CACHE);
   private readonly otherReviews = new Map<string, Review>();
 
-  constructor(private readonly storage: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'> | undefined = globalThis.localStorage) {}
+  constructor(private readonly storage: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'> | undefined = globalThis.localStorage,
+    private readonly keptItems: KeptItems = new KeptItems()) {}
 
   get state(): SessionState {
     return this.current;
@@ -171,6 +173,26 @@ export class ComparisonSession {
       reviewer = '';
     }
     this.change({ reviewer, storage: 'available' });
+    void this.refreshKept();
+  }
+
+  // The content of a kept item, or none.
+  keptContent(kind: keyof SessionState['kept'], id: string): Promise<Uint8Array | undefined> {
+    return this.keptItems.get(kind, id);
+  }
+
+  async removeKept(kind: keyof SessionState['kept'], id: string): Promise<void> {
+    await this.keptItems.remove(kind, id).catch(() => {});
+    await this.refreshKept();
+  }
+
+  private async refreshKept(): Promise<void> {
+    try {
+      const [projects, libraries, templates] = await Promise.all(KEPT_KINDS.map((kind) => this.keptItems.list(kind)));
+      this.change({ kept: { projects, libraries, templates } });
+    } catch {
+      this.change({ storage: 'unavailable', kept: { projects: [], libraries: [], templates: [] } });
+    }
   }
 
   put(side: Side, files: readonly PickedFile[], sample = false): void {
