@@ -111,15 +111,18 @@ export const isChecked = (position: Position): boolean =>
 export const isOpen = (position: Position, review: Review): boolean =>
   groupOf(position.status) !== 'same' && positionAction(position, review) !== 'confirmed';
 
-// The number of open positions; the log is grouped once, so a long log costs one pass.
-export function openCount(result: Result, review: Review): number {
+// A test of openness for many positions: the log is grouped once, so a long log costs one pass
+// rather than one pass per position.
+export function openness(review: Review): (position: Position) => boolean {
   const targets = byTarget(review);
-  return result.matches.filter((position) => {
+  return (position) => {
     if (groupOf(position.status) === 'same') return false;
     const decisions = targets.get(targetKey(position.id, null));
     return !decisions || agreed(current(decisions))?.action !== 'confirmed';
-  }).length;
+  };
 }
+
+export const openCount = (result: Result, review: Review): number => result.matches.filter(openness(review)).length;
 
 export type Added = { review: Review } | { error: string };
 
