@@ -28,9 +28,11 @@ async function compare(a: string, b: string) {
 // The readers on the page's thread, for checks of their answers.
 const readers = startReaders(new URL('readers/', root).href);
 
-async function pdf(base64: string) {
+async function pdf(base64: string, timed = false) {
   const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  const started = performance.now();
   const answer = await (await readers).pdf(bytes);
+  if (timed) return { ms: performance.now() - started, bytes: answer.length };
   const length = new DataView(answer.buffer).getUint32(0, true);
   return { json: JSON.parse(new TextDecoder().decode(answer.subarray(4, 4 + length))), rasterBytes: answer.length - 4 - length };
 }

@@ -95,6 +95,42 @@ test('deliveries with PDF sheets and scans give the native program\'s findings',
   assert.ok(outcome.codes.includes('sheet.scan_registered'));
 });
 
+test('the page\'s session compares the sample pair and exports through the report worker', async () => {
+  const { page, complaints } = await open('/');
+  await page.waitForSelector('main[data-engine="ready"]', { state: 'attached', timeout: 20_000 });
+  const outcome = await page.evaluate(async () => {
+    const { session } = window.kavrin;
+    const side = async (folder) => {
+      const names = await (await fetch(`/demo/examples/${folder}/index.json`)).json();
+      return Promise.all(names.map(async (name) => ({ name, blob: await (await fetch(`/demo/examples/${folder}/${name}`)).blob() })));
+    };
+    session.put('a', await side('quote'));
+    session.put('b', await side('order'));
+    while (!session.state.sides.a?.info || !session.state.sides.b?.info) await new Promise((r) => setTimeout(r, 20));
+    await session.compare();
+    const choice = { kind: 'json', table: 'Changes', scope: 'all', anonymous: false, reference: ' Order 7 ' };
+    const json = await session.export(choice, 'en');
+    const changed = session.state.result.matches.find((position) => position.status === 'modified');
+    session.select(changed.id);
+    const svg = await session.export({ ...choice, kind: 'svg' }, 'en');
+    return {
+      problem: session.state.problem, positions: session.state.result.matches.length,
+      json: json && { name: json.name, runId: JSON.parse(new TextDecoder().decode(json.bytes)).run_id ?? null },
+      svg: svg && { name: svg.name, text: new TextDecoder().decode(svg.bytes).slice(0, 200) },
+      run: document.querySelector('main').dataset.run, exporting: session.state.exporting.state,
+    };
+  });
+  await page.close();
+  assert.deepEqual(complaints, []);
+  assert.equal(outcome.problem, null);
+  assert.ok(outcome.positions >= 6);
+  assert.equal(outcome.json?.name, 'kavrin-report.json');
+  assert.match(outcome.svg?.name ?? '', /^kavrin-.+\.svg$/);
+  assert.match(outcome.svg?.text ?? '', /<svg/);
+  assert.ok(outcome.run.startsWith('r_'));
+  assert.equal(outcome.exporting, 'done');
+});
+
 const pdfAnswer = async (bytes) => {
   const { page, complaints } = await open('/harness/harness.html');
   const answer = await page.evaluate((data) => window.harness.pdf(data), Buffer.from(bytes).toString('base64'));
