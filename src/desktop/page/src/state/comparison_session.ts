@@ -717,7 +717,7 @@ export class ComparisonSession {
     if (!this.pool || !pair || applied === null || !result) return undefined;
     const { answer, output } = await this.pool.call({
       op: 'project.save', project: project ? projectWithReviews(project, this.reviewsNow()) : null, spec: applied, result,
-      review: review.decisions, reference, saved_utc: utcNow(), originals,
+      review: review.decisions, reference, saved_utc: utcNow(), originals, job: null,
     }, { a: pair[0], b: pair[1] });
     const made = (answer as { project?: unknown }).project;
     return made && output ? { project: made, bytes: output } : undefined;
