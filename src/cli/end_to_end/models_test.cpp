@@ -88,15 +88,83 @@ std::map<std::string, Seen> by_file(const RunResult& r) {
   return out;
 }
 
+// The result text without its timings, which differ from run to run.
+std::string timeless(std::string text) {
+  const auto at = text.find("\"timings\"");
+  if (at != std::string::npos) text.erase(at, text.find('}', at) + 1 - at);
+  return text;
+}
+
+// The processes running this program, found through /proc.
+std::size_t running(const std::string& program) {
+  std::size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path() / "exe", ignored) == program) ++n;
+  }
+  return n;
+}
+
+const std::map<std::string, Seen> EXPECTED = {
+    {"plate.dxf", {"modified", {"geometry.circle_diameter", "evidence.bom_key"}}},
+    {"plate.step",
+     {"modified",
+      {"geometry.volume", "geometry.material_removed", "geometry.hole_diameter",
+       "xref.outline_equal", "xref.outline_equal"}}},
+    {"holes.step",
+     {"modified", {"geometry.volume", "geometry.material_removed", "geometry.hole_added"}}},
+    {"turned.step", {"equivalent", {"evidence.rotated", "evidence.transform_verified"}}},
+    {"screws.step", {"modified", {"assembly.part_moved"}}},
+    {"crate.step", {"equivalent", {"evidence.bytes_identical", "evidence.renamed"}}},
+    {"cut.step", {"review", {"file.model_truncated"}}},
+    {"inch.step", {"equivalent", {"evidence.unit_converted"}}},
+};
+
+void expect_seen(const std::map<std::string, Seen>& seen, const std::map<std::string, Seen>& expected) {
+  EXPECT_EQ(seen.size(), expected.size());
+  for (const auto& [file, want] : expected) {
+    const auto it = seen.find(file);
+    if (it == seen.end()) {
+      ADD_FAILURE() << "no position for " << file;
+      continue;
+    }
+    EXPECT_EQ(it->second.status, want.status) << file;
+    EXPECT_EQ(it->second.codes, want.codes) << file;
+  }
+}
+
 TEST(CompareModels, TwoDeliveriesEndToEnd) {
   Deliveries d;
   const auto first = run(d.scratch, {"compare", d.a, d.b});
   const auto second = run(d.scratch, {"compare", d.a, d.b});
   EXPECT_EQ(first.err, "");
-  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(first.status, 2);  // the truncated model leaves the run partial
+  EXPECT_EQ(timeless(first.out), timeless(second.out));
   auto result = RunResult::from_json(first.out);
   ASSERT_TRUE(result.ok()) << first.out;
-  std::cerr << first.out;
+  expect_seen(by_file(*result), EXPECTED);
+  EXPECT_EQ(result->completeness, kavrin_model::contract::Completeness::Partial);
+  ASSERT_TRUE(result->inventory.a);
+  EXPECT_EQ(result->inventory.a->unreadable, V{"cut.step"});
+  EXPECT_EQ(result->inventory.b.unreadable, V{});
+  EXPECT_EQ(result->inventory.b.by_role.at(kavrin_model::contract::FileRole::ModelStep), 7u);
+}
+
+// A model that crashes the host costs that file alone; the next model starts a fresh host, and
+// no host outlives the run.
+TEST(CompareModels, AModelThatCrashesTheHostCostsOnlyItsFile) {
+  Deliveries d;
+  const std::string host = d.scratch / "kavrin-occt-faults";
+  std::filesystem::copy_file(KAVRIN_FAULT_HOST, host);
+  put(d.a + "/holes.step", with_fault(fixture("plate.step"), "crash-open"), 0755);
+  const auto ran = run(d.scratch, {"compare", d.a, d.b}, {"KAVRIN_OCCT_HOST=" + host});
+  auto result = RunResult::from_json(ran.out);
+  ASSERT_TRUE(result.ok()) << ran.out << ran.err;
+  auto expected = EXPECTED;
+  expected["holes.step"] = {"review", {"file.model_unreadable"}};
+  expect_seen(by_file(*result), expected);
+  EXPECT_EQ(result->inventory.a->unreadable, (V{"cut.step", "holes.step"}));
+  EXPECT_EQ(running(host), 0u);
 }
 
 }  // namespace
