@@ -40,6 +40,7 @@ const std::string& library_text() {
 
 void BM_ReadAndMeasureOnly(benchmark::State& state) {
   const auto profile = kavrin_inspect::Profile::cut_etch();
+  benchmark::DoNotOptimize(delivery().files().size());  // generated before the clock runs
   for (auto _ : state) {
     for (const auto& [name, bytes] : delivery().files()) {
       auto drawing = kavrin_io_dxf::read(bytes);

@@ -35,6 +35,7 @@ const Package& large() {
   return package;
 }
 
+// The first benchmark to ask makes the drawing; each is timed without it.
 void BM_LargeReadAndMeasure(benchmark::State& state) {
   const std::string& bytes = large().files().begin()->second;
   for (auto _ : state) {
@@ -46,6 +47,7 @@ void BM_LargeReadAndMeasure(benchmark::State& state) {
 BENCHMARK(BM_LargeReadAndMeasure)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_LargeFacts(benchmark::State& state) {
+  benchmark::DoNotOptimize(large().files().size());
   for (auto _ : state) benchmark::DoNotOptimize(tools::facts(large(), "large.dxf", {}));
 }
 BENCHMARK(BM_LargeFacts)->Unit(benchmark::kSecond)->Iterations(1);
