@@ -38,6 +38,13 @@ const std::string& library_text() {
   return text;
 }
 
+void BM_IndexOneCore(benchmark::State& state) {
+  const std::size_t before = peak_heap::reset();
+  for (auto _ : state) benchmark::DoNotOptimize(index::write(index::build(delivery(), "plates", Limits{})));
+  state.counters["peak_extra_MB"] = peak_heap::extra_mb(before);
+}
+BENCHMARK(BM_IndexOneCore)->Unit(benchmark::kSecond)->Iterations(1);
+
 void BM_ReadAndMeasureOnly(benchmark::State& state) {
   const auto profile = kavrin_inspect::Profile::cut_etch();
   benchmark::DoNotOptimize(delivery().files().size());  // generated before the clock runs
@@ -49,13 +56,6 @@ void BM_ReadAndMeasureOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadAndMeasureOnly)->Unit(benchmark::kSecond)->Iterations(1);
-
-void BM_IndexOneCore(benchmark::State& state) {
-  const std::size_t before = peak_heap::reset();
-  for (auto _ : state) benchmark::DoNotOptimize(index::write(index::build(delivery(), "plates", Limits{})));
-  state.counters["peak_extra_MB"] = peak_heap::extra_mb(before);
-}
-BENCHMARK(BM_IndexOneCore)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_IndexThreads(benchmark::State& state) {
   for (auto _ : state) {
