@@ -47,9 +47,9 @@ demo: build
 	cp out/step-fixtures/plate.step out/demo-deliveries/quote/base-plate.step
 	cp out/step-fixtures/plate-bore10.step out/demo-deliveries/order/base-plate.step
 	@status=0; build/bin/kavrin compare out/demo-deliveries/quote out/demo-deliveries/order \
-	  --output out/demo --formats json \
+	  --output out/demo --formats json,pdf,xlsx,csv \
 	  || status=$$?; \
 	if (( status > 2 )); then echo "demo: kavrin failed with exit status $$status" >&2; exit 1; fi; \
 	outcomes=(same changed review); \
 	echo "demo: out/demo-deliveries/quote against .../order: $${outcomes[status]} (exit status $$status)"; \
-	echo "demo: result in out/demo/result.json, run record in out/demo/run.json"
+	echo "demo: result in out/demo/result.json, report in out/demo/report.pdf, run record in out/demo/run.json"
