@@ -55,13 +55,10 @@ test('the report module through its host', async () => {
       { t: 'line', a: [0, 0], b: [100, 0] }, { t: 'line', a: [100, 0], b: [100, 50] },
       { t: 'line', a: [100, 50], b: [0, 50] }, { t: 'line', a: [0, 50], b: [0, 0] }] }],
   };
-  const answer = host.report(JSON.stringify({ single: { view, format: { kind: 'svg' } } })) as
-    { file: { extension: string; bytes: number } };
-  assert.equal(answer.file.extension, 'svg');
-  const bytes = host.exportBytes();
-  assert.equal(bytes?.length, answer.file.bytes);
-  assert.match(new TextDecoder().decode(bytes!), /<svg/);
-  assert.equal(host.exportBytes(), null, 'the file is given once');
-  assert.deepEqual(host.report(JSON.stringify({ single: { view: { paths: [], unit: null }, format: { kind: 'svg' } } })),
-    { none: 'unit' });
+  const written = host.write({ single: { view, format: { kind: 'svg' } } }) as
+    { file: { extension: string; bytes?: number }; bytes: Uint8Array };
+  assert.equal(written.file.extension, 'svg');
+  assert.equal(written.file.bytes, undefined, 'the description comes without its size');
+  assert.match(new TextDecoder().decode(written.bytes), /<svg/);
+  assert.deepEqual(host.write({ single: { view: { paths: [], unit: null }, format: { kind: 'svg' } } }), { none: 'unit' });
 });
