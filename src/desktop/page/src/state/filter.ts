@@ -12,12 +12,12 @@ export const NO_FILTER: Filter = { group: null, query: '', onlyOpen: false };
 
 export function filterRows(result: Result, filter: Filter, review: Review): Position[] {
   const search = filter.query.trim().toLowerCase();
-  const isOpen = openness(review);
+  const isOpen = filter.onlyOpen ? openness(review) : () => true;
   return result.matches.filter((position) =>
     (filter.group === null || groupOf(position.status) === filter.group)
-    && (!filter.onlyOpen || isOpen(position))
     && (search === '' || [position.part_key, position.before, position.after]
-      .some((field) => typeof field === 'string' && field.toLowerCase().includes(search))));
+      .some((field) => typeof field === 'string' && field.toLowerCase().includes(search)))
+    && isOpen(position));
 }
 
 // The row to select after a step; it stops at both ends and never wraps around.
