@@ -108,6 +108,7 @@ void receive(WebKitURISchemeRequest* request, gpointer data) {
   const char* type = fields ? soup_message_headers_get_one(fields, "Content-Type") : nullptr;
   if (type && std::string_view(type).rfind("application/json", 0) == 0) {
     auto parsed = kavrin_model::json::parse(body.empty() ? "{}" : body);
+    if (parsed && parsed.value().is_null()) parsed = kavrin_model::json::Value(kavrin_model::json::Object());
     if (!parsed || !parsed.value().as_object())
       return answer(request, Answer::failure("command " + call.name + ": the arguments are no JSON object"));
     call.arguments = std::move(*parsed.value().as_object());
