@@ -14,13 +14,6 @@ namespace kavrin_pairing {
 double stem_likeness(std::string_view stem_a, const std::vector<std::string>& groups_a,
                      std::string_view stem_b, const std::vector<std::string>& groups_b);
 
-// The areas of the cut contours, descending under the total order.
-std::vector<double> areas_descending(const Summary& s);
-
-// score of two fingerprints whose areas are given in descending order.
-Likeness score_sorted(const Summary& a, std::span<const double> areas_a, const Summary& b,
-                      std::span<const double> areas_b, double name);
-
 struct Prepared {
   std::string stem;
   std::vector<std::string> groups;

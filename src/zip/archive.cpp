@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kavrin_zip/crc32.hpp"
+#include "kavrin_zip/directory.hpp"
 
 namespace kavrin_zip {
 namespace {
@@ -81,7 +82,42 @@ bool apply_zip64(std::string_view extra, Entry& entry) {
   return true;
 }
 
+// Where the central directory lies and how many entries it declares, from the end record and,
+// when there is one, the ZIP64 end record.
+struct Directory {
+  std::uint64_t count;
+  std::uint64_t size;
+  std::uint64_t at;
+};
+
+Result<Directory, ZipError> locate_directory(std::string_view bytes) {
+  const std::optional<std::uint64_t> end = find_end_record(bytes);
+  if (!end) return fail(ZipError::NotAnArchive);
+  Directory d{u16(bytes, *end + 10), u32(bytes, *end + 12), u32(bytes, *end + 16)};
+  std::uint64_t directory_limit = *end;  // the directory lies before the end records
+
+  if (*end >= kZip64LocatorSize && u32(bytes, *end - kZip64LocatorSize) == kZip64Locator) {
+    const std::uint64_t locator = *end - kZip64LocatorSize;
+    const std::uint64_t record = u64(bytes, locator + 8);
+    if (record > locator || locator - record < kZip64EndRecordSize ||
+        u32(bytes, record) != kZip64EndRecord)
+      return fail(ZipError::NotAnArchive);
+    d = {u64(bytes, record + 32), u64(bytes, record + 40), u64(bytes, record + 48)};
+    directory_limit = record;
+  }
+  if (d.at > directory_limit || d.size > directory_limit - d.at ||
+      d.count > d.size / kCentralHeaderSize)
+    return fail(ZipError::NotAnArchive);
+  return d;
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> declared_entries(std::string_view bytes) {
+  auto directory = locate_directory(bytes);
+  if (!directory.ok()) return std::nullopt;
+  return directory.value().count;
+}
 
 std::string_view describe(ZipError error) {
   switch (error) {
@@ -106,28 +142,8 @@ std::string_view describe(ZipError error) {
 }
 
 Result<Archive, ZipError> Archive::open(std::string_view bytes) {
-  const std::optional<std::uint64_t> end = find_end_record(bytes);
-  if (!end) return fail(ZipError::NotAnArchive);
-  std::uint64_t count = u16(bytes, *end + 10);
-  std::uint64_t directory_size = u32(bytes, *end + 12);
-  std::uint64_t directory_at = u32(bytes, *end + 16);
-  std::uint64_t directory_limit = *end;  // the directory lies before the end records
-
-  if (*end >= kZip64LocatorSize && u32(bytes, *end - kZip64LocatorSize) == kZip64Locator) {
-    const std::uint64_t locator = *end - kZip64LocatorSize;
-    const std::uint64_t record = u64(bytes, locator + 8);
-    if (record > locator || locator - record < kZip64EndRecordSize ||
-        u32(bytes, record) != kZip64EndRecord)
-      return fail(ZipError::NotAnArchive);
-    count = u64(bytes, record + 32);
-    directory_size = u64(bytes, record + 40);
-    directory_at = u64(bytes, record + 48);
-    directory_limit = record;
-  }
-  if (directory_at > directory_limit || directory_size > directory_limit - directory_at ||
-      count > directory_size / kCentralHeaderSize)
-    return fail(ZipError::NotAnArchive);
-
+  KAVRIN_TRY_ASSIGN(directory, locate_directory(bytes));
+  const auto [count, directory_size, directory_at] = directory;
   std::vector<Entry> entries;
   entries.reserve(static_cast<std::size_t>(count));
   std::uint64_t at = directory_at;

@@ -19,7 +19,6 @@
 namespace kavrin {
 
 using kavrin_model::fail;
-using kavrin_model::contract::Completeness;
 using kavrin_model::contract::RunResult;
 namespace json = kavrin_model::json;
 
@@ -87,21 +86,6 @@ std::string pretty_line(const json::Value& value) {
   json::append_pretty(text, compact);
   text += '\n';
   return text;
-}
-
-struct RunOutcome {
-  const char* text;
-  int status;
-};
-
-RunOutcome outcome_of(const RunResult& result) {
-  const auto& counts = result.issue_counts;
-  if (result.completeness != Completeness::Complete || counts.review != 0 ||
-      !result.unresolved.empty()) {
-    return {"review", 2};
-  }
-  if (counts.modified + counts.added + counts.removed == 0) return {"same", 0};
-  return {"changed", 1};
 }
 
 }  // namespace

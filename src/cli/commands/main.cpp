@@ -5,9 +5,11 @@
 
 #include "kavrin_cli/args.hpp"
 #include "kavrin_cli/help.hpp"
+#include "kavrin_cli/library.hpp"
 #include "kavrin_cli/out.hpp"
 #include "kavrin_cli/run_folder.hpp"
 #include "kavrin_cli/serve.hpp"
+#include "kavrin_cli/tools.hpp"
 #include "kavrin_model/json/pretty.hpp"
 #include "kavrin_model/run_id.hpp"
 #include "kavrin_model/utf8.hpp"
@@ -17,9 +19,7 @@ namespace kavrin {
 namespace {
 
 // Commands of the command table that this build does not carry yet.
-constexpr std::string_view kLater[] = {"save",       "open",    "merge",   "index",
-                                       "search",     "facts",   "version", "duplicates",
-                                       "convert",    "inspect", "analyze"};
+constexpr std::string_view kLater[] = {"convert"};
 
 Ending help_of(const std::vector<std::string>& after) {
   std::string text(help::usage());
@@ -52,6 +52,16 @@ Ending dispatch(const std::vector<std::string>& all) {
   }
   if (word == "capabilities") return capabilities(rest);
   if (word == "compare") return compare(rest);
+  if (word == "save") return library::save(rest);
+  if (word == "open") return library::open(rest);
+  if (word == "merge") return library::merge(rest);
+  if (word == "index") return library::index(rest);
+  if (word == "search") return library::search(rest);
+  if (word == "version") return tools::version_of(rest);
+  if (word == "duplicates") return tools::duplicates(rest);
+  if (word == "facts") return tools::facts_of(rest);
+  if (word == "inspect") return tools::inspect(rest);
+  if (word == "analyze") return tools::analyze(rest);
   if (word == "report") return report(rest);
   if (word == "serve") return kavrin_model::fail(serve::serve(rest));
   for (std::string_view later : kLater) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "kavrin_cli/complaint.hpp"
+#include "kavrin_cli/load.hpp"
 #include "kavrin_cli/posix.hpp"
 
 namespace kavrin::loading {
@@ -34,8 +35,33 @@ kavrin_model::Result<std::string, std::string> read_sized(int fd, std::uint64_t 
   return bytes;
 }
 
-kavrin_model::Result<std::string, std::string> read_regular(const std::string& path) {
-  if (has_nul(path)) return fail(std::string(kNulInPath));
+}  // namespace kavrin::loading
+
+namespace kavrin {
+
+using kavrin_model::fail;
+
+namespace {
+
+FileStamp stamp(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+          static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+}  // namespace
+
+std::optional<FileStamp> stamp_of(const std::string& path) {
+  struct stat st {};
+  if (has_nul(path) || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return stamp(st);
+}
+
+kavrin_model::Result<WholeFile, std::string> read_whole(const std::string& path, std::uint64_t most,
+                                                        std::string_view too_large) {
+  using loading::last_error;
+  using loading::kNotRegular;
+  if (has_nul(path)) return fail(std::string(loading::kNulInPath));
   // Looked at before it is opened: opening a device can have effects of its own.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return fail(last_error());
@@ -45,7 +71,20 @@ kavrin_model::Result<std::string, std::string> read_regular(const std::string& p
   if (!file.open()) return fail(last_error());
   if (::fstat(file.get(), &st) != 0) return fail(last_error());
   if (!S_ISREG(st.st_mode)) return fail(std::string(kNotRegular));  // replaced since
-  return read_sized(file.get(), static_cast<std::uint64_t>(st.st_size));
+  if (static_cast<std::uint64_t>(st.st_size) > most) return fail(std::string(too_large));
+  auto bytes = loading::read_sized(file.get(), static_cast<std::uint64_t>(st.st_size));
+  if (!bytes.ok()) return fail(std::move(bytes).error());
+  return WholeFile{std::move(bytes).value(), stamp(st)};
+}
+
+}  // namespace kavrin
+
+namespace kavrin::loading {
+
+kavrin_model::Result<std::string, std::string> read_regular(const std::string& path) {
+  auto file = read_whole(path, UINT64_MAX, "");
+  if (!file.ok()) return fail(std::move(file).error());
+  return std::move(file.value().bytes);
 }
 
 }  // namespace kavrin::loading

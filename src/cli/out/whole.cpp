@@ -40,6 +40,18 @@ km::Status<std::string> place(const std::string& temporary, const std::string& p
   return km::Ok{};
 }
 
+// Makes the new name itself durable: until its folder is synced, a power failure can lose the
+// link or rename. A folder that cannot be opened or synced leaves the file placed all the same.
+void sync_folder(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 km::Status<std::string> write_all(int fd, std::string_view bytes) {
@@ -73,6 +85,7 @@ km::Status<std::string> whole(const std::string& path, std::string_view bytes, b
   if (::close(fd) != 0 && done) done = os_failure();
   bool moved = false;
   if (done) done = place(temporary, path, replace, moved);
+  if (done) sync_folder(path);
   // Once renamed, the temporary's name is no longer ours to remove.
   if (!moved) ::unlink(temporary.c_str());
   return done;

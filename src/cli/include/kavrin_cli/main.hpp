@@ -29,6 +29,13 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
 // The capabilities document, looked up afresh.
 kavrin_model::json::Value abilities();
 
+// How a run ended for a script: "same" 0, "changed" 1, "review" 2.
+struct RunOutcome {
+  const char* text;
+  int status;
+};
+RunOutcome outcome_of(const kavrin_model::contract::RunResult& result);
+
 Ending compare(const std::vector<std::string>& arguments);
 Ending report(const std::vector<std::string>& arguments);
 

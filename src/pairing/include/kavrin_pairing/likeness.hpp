@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,5 +55,14 @@ struct Likeness {
 // When either side has no fingerprint only the names count: total 1.0 for a name likeness of
 // 1.0, else 0.0.
 Likeness score(const std::optional<Summary>& a, const std::optional<Summary>& b, double name);
+
+// The areas of the cut contours, descending under the total order: what score sorts on every
+// call, taken once for a fingerprint scored many times.
+std::vector<double> areas_descending(const Summary& s);
+
+// score of two fingerprints whose areas are given in descending order; the same numbers, bit
+// for bit. Neither fingerprint needs to hold a cut contour.
+Likeness score_sorted(const Summary& a, std::span<const double> areas_a, const Summary& b,
+                      std::span<const double> areas_b, double name);
 
 }  // namespace kavrin_pairing

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 #include "dxf_plate.hpp"
 #include "scratch.hpp"
@@ -23,6 +24,9 @@ struct Deliveries {
     put(b + "/same.dxf", plate(100, 50).hole(20, 20, 8).dxf());
     put(a + "/hole.dxf", plate(200, 80).hole(50, 40, 10).dxf());
     put(b + "/hole.dxf", plate(200, 80).hole(50, 40, 10.5).dxf());
+  }
+  std::string file(std::string_view name, std::string_view text) const {
+    return scratch.file(name, text);
   }
 };
 

@@ -1,0 +1,17 @@
+#pragma once
+// Independent jobs handed to whoever runs them: the engine core runs them in turn, the command
+// line on threads of its own.
+
+#include <cstddef>
+#include <functional>
+
+namespace kavrin_engine {
+
+// Runs job(0) ... job(count - 1) and returns when all are done. Each job writes only its own
+// result, so the order they run in changes nothing.
+using Runner = std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)>;
+
+// One after another on the caller's thread.
+void run_in_turn(std::size_t count, const std::function<void(std::size_t)>& job);
+
+}  // namespace kavrin_engine
