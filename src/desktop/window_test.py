@@ -174,10 +174,12 @@ class Window(unittest.TestCase):
         self.assertEqual(len(driver.call("GET", "/window/handles")), 1)
 
     def test_data_folder_and_second_start(self):
-        # A relative XDG_DATA_HOME is ignored.
+        # A relative XDG_DATA_HOME is ignored: nothing lands below the working folder.
+        os.chdir(self.home)
         driver = self.start(XDG_DATA_HOME="rel/dir")
         data = os.path.join(self.home, ".local/share/app.kavrin.desktop")
         self.assertEqual(stat.S_IMODE(os.stat(data).st_mode), 0o700)
+        self.assertFalse(os.path.exists(os.path.join(self.home, "rel")))
         second = subprocess.run([PLAIN], env=environment(self.home), timeout=20,
                                 capture_output=True, text=True)
         self.assertEqual(second.returncode, 0, second.stderr)

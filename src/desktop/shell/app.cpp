@@ -96,9 +96,11 @@ GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) 
 kavrin_model::Result<kavrin_model::Ok, std::string> create_main_window(Shell& shell) {
   auto made = create_private_folder(shell.station->data_folder);
   if (!made) return made;
+  // Everything the web view keeps (local storage, its caches) stays in the data folder.
   const std::string data = shell.station->data_folder.string();
-  WebKitWebsiteDataManager* manager =
-      webkit_website_data_manager_new("base-data-directory", data.c_str(), nullptr);
+  const std::string cache = (shell.station->data_folder / "cache").string();
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   register_page_scheme(web, shell);
