@@ -4,19 +4,23 @@ SHELL := bash
 JOBS ?= $(shell nproc)
 export JOBS
 
-.PHONY: deps build test bench wasm-check fuzz demo
+.PHONY: deps build test bench wasm-check page-check fuzz demo
 
 deps:
 	scripts/install-deps
 
+# The wasm modules first, then the page (which carries them), then the native programs.
 # The benchmark switch is set each time, so a `make bench` never changes what `make build` builds.
 build: deps
+	scripts/build-wasm
+	scripts/build-page
 	cmake -S . -B build -G Ninja -DKAVRIN_BENCH=OFF
 	cmake --build build -j $(JOBS)
 
 test: build
 	ctest --test-dir build --output-on-failure --no-tests=error -j $(JOBS)
 	scripts/wasm-check
+	scripts/page-check
 	scripts/fuzz
 
 bench: deps
@@ -28,6 +32,9 @@ bench: deps
 
 wasm-check: deps
 	scripts/wasm-check
+
+page-check: deps
+	scripts/page-check
 
 # Longer fuzzing: make fuzz SECONDS=600
 SECONDS ?= 60
@@ -44,9 +51,9 @@ demo: build
 	scripts/make-examples --sheets out/demo-deliveries
 	build/bin/kavrin-sample-sheets out/demo-deliveries deliveries
 	@status=0; build/bin/kavrin compare out/demo-deliveries/quote out/demo-deliveries/order \
-	  --output out/demo --formats json \
+	  --output out/demo --formats json,pdf,xlsx,csv \
 	  || status=$$?; \
 	if (( status > 2 )); then echo "demo: kavrin failed with exit status $$status" >&2; exit 1; fi; \
 	outcomes=(same changed review); \
 	echo "demo: out/demo-deliveries/quote against .../order: $${outcomes[status]} (exit status $$status)"; \
-	echo "demo: result in out/demo/result.json, run record in out/demo/run.json"
+	echo "demo: result in out/demo/result.json, report in out/demo/report.pdf, run record in out/demo/run.json"

@@ -2,7 +2,8 @@
 // 1,000,000 entities (LINE, ARC, CIRCLE, LWPOLYLINE of 8 vertices with bulges, TEXT) written
 // by the test writer, opened with the common data of every object decoded, and described from
 // its bytes to the answer. Reports the input's bytes per second, the answer's size against the
-// input and the peak memory of the process.
+// input and the peak memory of the process. For 2007: the real sample, the syndrome check of
+// data pages and a generated 2007 container of about 50 MB assembled into its sections.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -11,7 +12,9 @@
 #include <sstream>
 
 #include "kavrin_dwg/describe.hpp"
+#include "kavrin_io_dwg/format/reed_solomon.hpp"
 #include "r2000/file.hpp"
+#include "r2007/sections.hpp"
 #include "testing/dwg_writer.hpp"
 
 namespace {
@@ -89,6 +92,7 @@ void Sample(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(Sample, AC1014, "sample_AC1014.dwg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sample, AC1015, "sample_AC1015.dwg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sample, AC1018, "sample_AC1018.dwg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Sample, AC1021, "sample_AC1021.dwg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sample, AC1024, "sample_AC1024.dwg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sample, AC1027, "sample_AC1027.dwg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sample, AC1032, "sample_AC1032.dwg")->Unit(benchmark::kMillisecond);
@@ -109,6 +113,41 @@ void CommonData(benchmark::State& state) {
 BENCHMARK(CommonData)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Generated(benchmark::State& state) { Describe(state, generated()); }
+
+// Data pages of 256 codewords, as large as real pages, 48 MB in all.
+void RsSyndromes(benchmark::State& state) {
+  constexpr std::size_t kBlocks = 256, kPages = 750;
+  std::string data(kBlocks * kavrin_io_dwg::format::kDataCode.data_bytes(), '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + i / 7);
+  const std::string page = kavrin_io_dwg::format::rs_encode(data, kBlocks, kavrin_io_dwg::format::kDataCode);
+  for (auto _ : state)
+    for (std::size_t p = 0; p < kPages; ++p)
+      benchmark::DoNotOptimize(kavrin_io_dwg::format::rs_decode(page, kBlocks, kavrin_io_dwg::format::kDataCode));
+  state.SetBytesProcessed(static_cast<std::int64_t>(page.size() * kPages * state.iterations()));
+}
+BENCHMARK(RsSyndromes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 2007 file of about 50 MB: its objects section in pages of 0xF800 bytes of literals, coded.
+void Container2007(benchmark::State& state) {
+  static const std::string bytes = [] {
+    std::string objects(50'000'000, '\0');
+    for (std::size_t i = 0; i < objects.size(); ++i) objects[i] = static_cast<char>(i * 131 + i / 7);
+    R2007Layout layout;
+    layout.sections = {{"AcDb:AcDbObjects", std::move(objects), 0xF800},
+                       {"AcDb:Header", "header"}, {"AcDb:Classes", "classes"},
+                       {"AcDb:Handles", "handles"}};
+    return write_r2007(layout).bytes;
+  }();
+  for (auto _ : state) {
+    auto sections = r2007::read_sections(bytes, memory_cap(bytes.size()));
+    if (!sections.ok()) return state.SkipWithError("the generated file does not read");
+    benchmark::DoNotOptimize(sections->objects.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size() * state.iterations()));
+  state.counters["input_MB"] = static_cast<double>(bytes.size()) / 1e6;
+  state.counters["peak_MB"] = peak_mb();
+}
+BENCHMARK(Container2007)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Generated)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -160,11 +160,12 @@ bool holds_all(const Box& box, const Box& prim) {
 Sums covering(const Side& x, const Side& y, double tolerance) {
   const BoxIndex index(y.boxes);
   Sums sums;
+  std::vector<Point> points;
   for (const auto& prims : x.contours)
     for (const Prim& q : prims) {
       const double length = prim_length(q);
       sums.total += length;
-      const auto points = samples(q);
+      samples(q, points);
       if (y.contours.empty() || points.empty()) continue;
       // A contour holding the whole primitive with one primitive near all of it makes every
       // sample a hit: the samples need not be measured one by one.

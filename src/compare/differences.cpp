@@ -6,6 +6,7 @@
 
 #include "kavrin_compare/measures.hpp"
 #include "kavrin_geom/numeric.hpp"
+#include "circle_index.hpp"
 #include "prim_points.hpp"
 
 namespace kavrin_compare {
@@ -49,11 +50,14 @@ double overlap(const Box& a, const Box& b) {
 // The box of the sample points of a contour.
 Box sample_box(std::span<const Prim> prims) {
   Box box = empty_box();
-  for (const Prim& prim : prims)
-    for (const Point& p : samples(prim)) {
+  std::vector<Point> points;
+  for (const Prim& prim : prims) {
+    samples(prim, points);
+    for (const Point& p : points) {
       box.min = {min_skip_nan(box.min.x, p.x), min_skip_nan(box.min.y, p.y)};
       box.max = {max_skip_nan(box.max.x, p.x), max_skip_nan(box.max.y, p.y)};
     }
+  }
   return box;
 }
 
@@ -88,36 +92,6 @@ bool may_lie_within(const Box& samples_of_x, const Box& cover_of_y, double toler
   return !(samples_of_x.min.x < cover_of_y.min.x - reach || samples_of_x.min.y < cover_of_y.min.y - reach ||
            samples_of_x.max.x > cover_of_y.max.x + reach || samples_of_x.max.y > cover_of_y.max.y + reach);
 }
-
-// Circles by the x of their centres, for visiting those that may lie within a distance of a
-// point; circles whose centre is not finite are visited always.
-class ByX {
- public:
-  explicit ByX(const std::vector<std::pair<Point, std::size_t>>& circles) {
-    for (const auto& [c, index] : circles)
-      (kavrin_compare::finite(c) ? sorted_ : odd_).push_back({c.x, index});
-    std::sort(sorted_.begin(), sorted_.end());
-  }
-
-  // Calls visit(index) for every circle whose centre may lie within `reach` of p (a superset),
-  // nearest in x first on each side; `reach` may shrink while visiting.
-  template <class Visit>
-  void visit(Point p, const double& reach, Visit&& visit_index) const {
-    for (const auto& [x, index] : odd_) visit_index(index);
-    if (!kavrin_compare::finite(p)) {
-      for (const auto& [x, index] : sorted_) visit_index(index);
-      return;
-    }
-    const auto mid = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair(p.x, std::size_t{0}));
-    const auto beyond = [&](double x) { return std::fabs(x - p.x) > reach * (1 + 1e-12); };
-    for (auto it = mid; it != sorted_.end() && !beyond(it->first); ++it) visit_index(it->second);
-    for (auto it = mid; it != sorted_.begin() && !beyond((it - 1)->first); --it) visit_index((it - 1)->second);
-  }
-
- private:
-  std::vector<std::pair<double, std::size_t>> sorted_;
-  std::vector<std::pair<double, std::size_t>> odd_;
-};
 
 class Pairing {
  public:
@@ -260,7 +234,7 @@ class Pairing {
       if (free_a_[i] && circle_a_[i]) mine.push_back({centre_a(pass, i), i});
     for (std::size_t j = 0; j < b_.size(); ++j)
       if (free_b_[j] && circle_b_[j]) theirs.push_back({circle_b_[j]->c, j});
-    const ByX index_a(mine), index_b(theirs);
+    const ByCell index_a(mine), index_b(theirs);
     // The radius pass looks further only for a circle that some radius of B's fits.
     std::vector<double> radii;
     for (const auto& entry : theirs)
@@ -299,7 +273,7 @@ class Pairing {
   }
 
   // Another free circle of A meets the pass's condition with B's circle j at most as far off.
-  bool contested(int pass, std::size_t i, std::size_t j, double nearest, const ByX& index_a) const {
+  bool contested(int pass, std::size_t i, std::size_t j, double nearest, const ByCell& index_a) const {
     double reach = this->reach(pass, circle_b_[j]->r);
     if (nearest < reach) reach = nearest;
     bool found = false;

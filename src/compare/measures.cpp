@@ -85,6 +85,12 @@ double signed_sweep(const Prim::Arc& arc) { return counter_clockwise(arc) ? swee
 
 std::vector<Point> samples(const Prim& prim) {
   std::vector<Point> out;
+  samples(prim, out);
+  return out;
+}
+
+void samples(const Prim& prim, std::vector<Point>& out) {
+  out.clear();
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
     for (int k = 0; k < line_steps; ++k) out.push_back(line->a + (k / double(line_steps)) * (line->b - line->a));
     out.push_back(line->b);
@@ -99,12 +105,11 @@ std::vector<Point> samples(const Prim& prim) {
     out.insert(out.end(), {arc->a, arc->mid, arc->b});
   } else {
     const auto& points = std::get<Prim::Curve>(prim.variant).points;
-    if (points.empty()) return out;
+    if (points.empty()) return;
     const std::size_t step = points.size() >= chain_samples ? points.size() / chain_samples : 1;
     for (std::size_t i = 0; i < points.size(); i += step) out.push_back(points[i]);
     out.push_back(points.back());
   }
-  return out;
 }
 
 double point_to_prim(const Prim& prim, Point p) {
@@ -154,8 +159,10 @@ double prim_length(const Prim& prim) {
 
 double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
   double largest = 0;
-  for (const Prim& prim : x)
-    for (const Point& p : samples(prim)) {
+  std::vector<Point> points;
+  for (const Prim& prim : x) {
+    samples(prim, points);
+    for (const Point& p : points) {
       double nearest = infinity;
       for (const Prim& q : y) {
         nearest = min_skip_nan(nearest, point_to_prim(q, p));
@@ -163,6 +170,7 @@ double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
       }
       largest = max_skip_nan(largest, nearest);
     }
+  }
   return largest;
 }
 

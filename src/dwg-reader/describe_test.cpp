@@ -68,20 +68,14 @@ TEST(Describe, ReadsWithTheSettingsOfTheAnswer) {
   EXPECT_FALSE(library.last_settings.keep_unknown_objects);
 }
 
-// The six bytes of a magic alone: "damaged" for the releases read, "unsupported_version" for
-// 2007, which is not read yet.
-TEST(Describe, TheOwnLibraryRefusesTheReleasesNotReadYet) {
+// The six bytes of a magic alone: "damaged" for every release the library reads.
+TEST(Describe, TheOwnLibraryFindsAMagicAloneDamaged) {
   OwnLibrary library;
-  const struct {
-    std::string_view bytes, error;
-  } cases[] = {{"AC1018", "damaged"}, {"AC1021", "unsupported_version"},
-               {"AC1024", "damaged"}, {"AC1027", "damaged"},
-               {"AC1032", "damaged"}, {"AC1014", "damaged"},
-               {"AC1015", "damaged"}};
-  for (const auto& c : cases) {
-    const auto answer = kavrin_io_dwg::Answer::from_json(describe(c.bytes, library).joined());
+  for (const std::string_view bytes :
+       {"AC1014", "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
+    const auto answer = kavrin_io_dwg::Answer::from_json(describe(bytes, library).joined());
     ASSERT_TRUE(answer.ok());
-    EXPECT_EQ(answer->error, c.error) << c.bytes;
+    EXPECT_EQ(answer->error, "damaged") << bytes;
   }
 }
 

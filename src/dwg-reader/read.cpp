@@ -21,7 +21,7 @@ std::string_view name(NoteType type) {
 
 Reading read(std::string_view bytes, const Settings&, NoteSink& notes) {
   const std::string_view version = bytes.substr(0, 6);
-  if (version == "AC1014" || version == "AC1015" || version == "AC1018" || version == "AC1024" ||
+  if (version == "AC1014" || version == "AC1015" || version == "AC1018" || version == "AC1021" || version == "AC1024" ||
       version == "AC1027" || version == "AC1032")
     return r2000::read_document(bytes, notes);
   return kavrin_model::fail(

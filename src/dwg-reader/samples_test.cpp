@@ -72,7 +72,9 @@ void expect_equal_to_twin(const std::string& version) {
   Described reader;
   const auto reading = kavrin_io_dwg::read(reader, dwg);
   ASSERT_TRUE(reading.ok()) << int(reading.error().kind);
-  EXPECT_EQ(reading->integrity, kavrin_io_dwg::Integrity::Verified);
+  // kavrin's own check does not verify the 2007 container.
+  EXPECT_EQ(reading->integrity, version == "AC1021" ? kavrin_io_dwg::Integrity::NotVerifiable
+                                                    : kavrin_io_dwg::Integrity::Verified);
   EXPECT_EQ(reading->remarks, 0u);
   const auto answer = kavrin_io_dwg::Answer::from_json(reader.answer);
   ASSERT_TRUE(answer.ok());
@@ -123,6 +125,8 @@ TEST(Samples, The2004FamilyDrawingsEqualTheirDxfTwins) {
   for (const char* version : {"AC1018", "AC1024", "AC1027", "AC1032"}) expect_equal_to_twin(version);
 }
 
+TEST(Samples, The2007DrawingEqualsItsDxfTwin) { expect_equal_to_twin("AC1021"); }
+
 TEST(Samples, TheR14DrawingHoldsWhatTheR2000OneHolds) {
   const std::string r14 = sample("sample_AC1014.dwg"), r2000 = sample("sample_AC1015.dwg");
   if (r14.empty() || r2000.empty()) GTEST_SKIP() << "no sample drawings";
@@ -168,6 +172,7 @@ TEST(Samples, EveryChangedByteGivesAnAnswer) {
   // Each change of a 2004-family file expands its sections again: fewer here, more in the fuzz
   // target over the real samples.
   expect_answers_to_changed_bytes("sample_AC1032.dwg", 1000);
+  expect_answers_to_changed_bytes("sample_AC1021.dwg", 1000);
 }
 
 }  // namespace

@@ -131,13 +131,15 @@ Candidates find_candidates(std::span<const Subject> a, std::span<const Subject> 
 
   const std::vector<Prepared> prepared_a(a.begin(), a.end());
   const std::vector<Prepared> prepared_b(b.begin(), b.end());
+  // The edges of one A item are gathered in one buffer for all, and only the kept ones stored.
+  std::vector<Edge> edges;
   for (std::size_t ia = 0; ia < a.size(); ++ia) {
     if (!c.free_a[ia]) continue;
     const Subject& x = a[ia];
     const std::vector<std::size_t> drawn =
         exhaustive ? std::vector<std::size_t>{}
                    : index->candidates(x, settings.keyless_bucket_limit);
-    std::vector<Edge>& edges = c.edges[ia];
+    edges.clear();
     for (const std::size_t ib : exhaustive ? every_free_b : drawn) {
       const Subject& y = b[ib];
       Edge e;
@@ -149,6 +151,7 @@ Candidates find_candidates(std::span<const Subject> a, std::span<const Subject> 
       }
     }
     verify_edges(ia, x, b, edges, c.near[ia], verify, settings);
+    c.edges[ia].assign(edges.begin(), edges.end());
   }
   prune(a, b, c);
   return c;

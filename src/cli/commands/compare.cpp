@@ -64,12 +64,6 @@ Outcome<Settings> check(const Args& args) {
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }
-    for (std::string_view word : settings.formats) {
-      if (word == "pdf" || word == "pdf-letter") {
-        return fail(usage("the report format " + std::string(word) +
-                          " is not available in this build yet; a run writes json, xlsx and csv"));
-      }
-    }
   }
   if (const auto* locale = args.value("--locale")) {
     if (std::find(std::begin(kLocales), std::end(kLocales), *locale) == std::end(kLocales)) {
@@ -131,7 +125,9 @@ Ending compare(const std::vector<std::string>& arguments) {
       const std::string* locale = args.value("--locale");
       request.locale = locale ? *locale : "en";
       if (const std::string* reference = args.value("--reference")) request.reference = *reference;
-      if (format.word == "xlsx") request.format = {kavrin_report::Format::Xlsx{}};
+      if (format.word == "pdf") request.format = {kavrin_report::Format::Pdf{kavrin_report::Paper::A4}};
+      else if (format.word == "pdf-letter") request.format = {kavrin_report::Format::Pdf{kavrin_report::Paper::Letter}};
+      else if (format.word == "xlsx") request.format = {kavrin_report::Format::Xlsx{}};
       else request.format = {kavrin_report::Format::Csv{"Changes"}};
       KAVRIN_TRY_ASSIGN(bytes, rendered(std::move(request), prepared.spec, prepared.a.package, prepared.b.package));
       KAVRIN_TRY(out::into_run(std::string(format.file), bytes));

@@ -161,8 +161,6 @@ TEST(Compare, OptionChecksBeforeAnythingIsRead) {
        "unknown format ; a run writes json, pdf, pdf-letter, xlsx and csv"},
       {{"--output", "f", "--formats", "json, pdf"},
        "unknown format  pdf; a run writes json, pdf, pdf-letter, xlsx and csv"},
-      {{"--output", "f", "--formats", "csv,pdf"},
-       "the report format pdf is not available in this build yet; a run writes json, xlsx and csv"},
       {{"--output", "f", "--locale", "DE"}, "--locale is en, de, fr, it, es or pl"},
   };
   for (const Case& c : cases) {

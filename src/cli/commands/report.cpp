@@ -30,9 +30,8 @@ Outcome<RunResult> earlier_result(const std::string& file, const kavrin_model::c
 Outcome<Format> format_of(const Args& args, const RunResult& result) {
   const std::string* given = args.value("--format");
   const std::string name = given ? *given : "pdf";
-  // The PDF report is written by a later build; its names are known already.
-  if (name == "pdf" || name == "pdf-letter")
-    return fail(usage("the report format " + name + " is not available in this build yet"));
+  if (name == "pdf") return Format{Format::Pdf{kavrin_report::Paper::A4}};
+  if (name == "pdf-letter") return Format{Format::Pdf{kavrin_report::Paper::Letter}};
   if (name == "xlsx") return Format{Format::Xlsx{}};
   if (name == "json") return Format{Format::Json{}};
   if (name == "csv") {

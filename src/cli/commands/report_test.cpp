@@ -48,7 +48,6 @@ TEST(Report, Complaints) {
       {{"report", "missing-a", "missing-b"}, "report needs --out FILE"},
       {{"report", d.a, "--out", out}, "report needs exactly two inputs"},
       {d.report({"--out", out, "--format", "PDF"}), "unknown format PDF"},
-      {d.report({"--out", out}), "the report format pdf is not available in this build yet"},
       {d.report({"--out", out, "--format", "csv", "--table", "changes"}), "write: no table changes"},
       {d.report({"--out", out, "--format", "svg"}), "this format needs --position KEY"},
       {d.report({"--out", out, "--format", "dxf", "--position", "X"}), "no position X"},
@@ -79,6 +78,8 @@ TEST(Report, FilesOfEachFormat) {
   };
   const Case cases[] = {
       {{"--format", "xlsx"}, "PK\x03\x04"},
+      {{}, "%PDF-1.7\n"},
+      {{"--format", "pdf-letter", "--locale", "pl"}, "%PDF-1.7\n"},
       {{"--format", "csv"}, "\xEF\xBB\xBF"},
       {{"--format", "csv", "--table", "Parts", "--locale", "de-AT"}, "\xEF\xBB\xBF"},
       {{"--format", "json", "--locale", "pl"}, "{\n  \"anonymous\": false,"},
@@ -93,10 +94,10 @@ TEST(Report, FilesOfEachFormat) {
     const auto ran = run(d.scratch, d.report(options));
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, "");
-    EXPECT_EQ(contents(out).substr(0, c.start.size()), c.start) << c.options[1];
+    EXPECT_EQ(contents(out).substr(0, c.start.size()), c.start) << serial;
   }
   // The language reaches the writers.
-  EXPECT_NE(contents(d.scratch / "r4").find("\"locale\": \"pl\""), std::string::npos);
+  EXPECT_NE(contents(d.scratch / "r6").find("\"locale\": \"pl\""), std::string::npos);
   // An existing file is replaced only with --force.
   const auto again = run(d.scratch, d.report({"--out", d.scratch / "r1", "--format", "xlsx"}));
   EXPECT_EQ(again.status, 3);

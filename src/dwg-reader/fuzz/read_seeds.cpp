@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   layout.sections = {{"AcDb:Header", "header"}, {"AcDb:Classes", "classes"},
                      {"AcDb:Handles", "handles"}, {"AcDb:AcDbObjects", std::string(100, 'o')}};
   put(folder, "r2004", write_r2004(layout).bytes);
+  put(folder, "r2007", write_r2007({.sections = layout.sections}).bytes);
   const std::filesystem::path samples = KAVRIN_CAD_SAMPLES;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(samples, error)) {

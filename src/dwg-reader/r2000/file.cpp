@@ -7,6 +7,7 @@
 #include "kavrin_io_dwg/format/r2000.hpp"
 #include "kavrin_io_dwg/integrity/cursor.hpp"
 #include "kavrin_io_dxf/code_page.hpp"
+#include "../r2007/sections.hpp"
 
 namespace kavrin_dwg::r2000 {
 namespace {
@@ -136,10 +137,11 @@ std::string File::text(bits::Reader& data, bits::Reader& strings) const {
 namespace {
 
 std::optional<Release> release_of(std::string_view version) {
-  static constexpr std::array<std::pair<std::string_view, Release>, 6> kReleases = {{
+  static constexpr std::array<std::pair<std::string_view, Release>, 7> kReleases = {{
       {"AC1014", Release::R14},
       {"AC1015", Release::R2000},
       {"AC1018", Release::R2004},
+      {"AC1021", Release::R2007},
       {"AC1024", Release::R2010},
       {"AC1027", Release::R2013},
       {"AC1032", Release::R2018},
@@ -173,7 +175,9 @@ Read<File> File::open(std::string_view bytes, NoteSink& notes) {
   format::Locator map_at;
   const bool high_size = file.from(Release::R2010);
   if (file.from(Release::R2004)) {
-    KAVRIN_TRY_ASSIGN(sections, r2004::read_sections(bytes, memory_cap(bytes.size())));
+    const std::uint64_t cap = memory_cap(bytes.size());
+    KAVRIN_TRY_ASSIGN(sections, file.release_ == Release::R2007 ? r2007::read_sections(bytes, cap)
+                                                                : r2004::read_sections(bytes, cap));
     file.sections_ = std::make_shared<const r2004::Sections>(std::move(sections));
     const r2004::Sections& s = *file.sections_;
     KAVRIN_TRY_ASSIGN(h, section(s.header, 0, kHeaderSentinel, "header variables", high_size));

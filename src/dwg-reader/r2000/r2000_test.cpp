@@ -141,7 +141,7 @@ TEST(R2000, ReadsTheTablesOfTheRealFiles) {
 
 TEST(R2000, TheReleasesOf2004OnHoldTheTablesOfTheirTwins) {
   const std::pair<const char*, std::size_t> releases[] = {
-      {"AC1018", 21}, {"AC1024", 19}, {"AC1027", 19}, {"AC1032", 19}};
+      {"AC1018", 21}, {"AC1021", 21}, {"AC1024", 19}, {"AC1027", 19}, {"AC1032", 19}};
   for (const auto& [version, layers] : releases) {
     std::map<std::string, int> census;
     const auto document = expect_like_twin(version, census);

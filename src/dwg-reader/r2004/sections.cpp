@@ -163,10 +163,8 @@ Read<std::string> assemble(std::string_view file, const Description& d,
     std::copy_n(data.data(), length, out.data() + entry.start);
     placed.emplace_back(entry.start, entry.start + length);
   }
-  std::sort(placed.begin(), placed.end());
-  for (std::size_t i = 1; i < placed.size(); ++i)
-    if (placed[i].first < placed[i - 1].second)
-      return failure(FailureKind::BadPage, "two pages overlap in the section " + d.name);
+  if (overlap(placed))
+    return failure(FailureKind::BadPage, "two pages overlap in the section " + d.name);
   return out;
 }
 
@@ -195,23 +193,9 @@ Read<Sections> read_sections(std::string_view file, std::uint64_t cap) {
   if (map.fault != PageFault::None) return failure(kind_of(map.fault), "the section map");
   KAVRIN_TRY_ASSIGN(descriptions, section_map(map.data));
 
-  Sections sections;
-  const std::array<std::pair<std::string_view, std::string*>, 4> wanted = {{
-      {"AcDb:Header", &sections.header},
-      {"AcDb:Classes", &sections.classes},
-      {"AcDb:Handles", &sections.handles},
-      {"AcDb:AcDbObjects", &sections.objects},
-  }};
-  for (const auto& want : wanted) {
-    const std::string_view name = want.first;
-    const auto found = std::find_if(descriptions.begin(), descriptions.end(),
-                                    [&](const Description& d) { return d.name == name; });
-    if (found == descriptions.end())
-      return failure(FailureKind::BadSection, "no section " + std::string(name));
-    KAVRIN_TRY_ASSIGN(data, assemble(file, *found, pages, cap));
-    *want.second = std::move(data);
-  }
-  return sections;
+  return named_sections(descriptions, [&](const Description& d) {
+    return assemble(file, d, pages, cap);
+  });
 }
 
 }  // namespace kavrin_dwg::r2004

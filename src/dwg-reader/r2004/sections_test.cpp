@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kavrin_dwg/describe.hpp"
-#include "testing/dwg_writer.hpp"
+#include "container_cases.hpp"
 
 namespace kavrin_dwg::r2004 {
 namespace {
@@ -13,15 +12,9 @@ using kavrin_io_dwg::testing::put_le;
 using kavrin_io_dwg::testing::R2004Layout;
 using kavrin_io_dwg::testing::write_r2004;
 
-// The objects come first and take three pages of 0x40 bytes, the last one partly.
 R2004Layout drawing() {
   R2004Layout layout;
-  std::string objects;
-  for (int i = 0; i < 150; ++i) objects += static_cast<char>('a' + i % 26);
-  layout.sections = {{"AcDb:AcDbObjects", objects},
-                     {"AcDb:Header", "header variables"},
-                     {"AcDb:Classes", "classes"},
-                     {"AcDb:Handles", "handles"}};
+  layout.sections = testing::container_sections();
   return layout;
 }
 
@@ -92,11 +85,7 @@ TEST(Sections, DamageGivesADamagedAnswer) {
     const auto file = write_r2004(layout);
     std::string bytes = file.bytes;
     if (c.damage) c.damage(bytes, file);
-    OwnLibrary library;
-    const std::string answer = describe(bytes, library).joined();
-    EXPECT_NE(answer.find("\"error\":\"damaged\",\"message\":\"" + std::string(c.message) + "\""),
-              std::string::npos)
-        << answer;
+    EXPECT_TRUE(testing::damaged_as(bytes, c.message));
   }
 }
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "kavrin_io_dwg/format/checksums.hpp"
+#include "kavrin_io_dwg/format/expand_2007.hpp"
+#include "kavrin_io_dwg/format/reed_solomon.hpp"
 
 namespace kavrin_io_dwg::testing {
 
@@ -697,6 +699,156 @@ inline R2004File write_r2004(const R2004Layout& layout) {
   }
   out.replace(0x80, header.size(), header);
   file.header = {0x80, 0x80 + header.size()};
+  return file;
+}
+
+// ---- 2007 ---------------------------------------------------------------------------------
+
+// A stream of the 2007 variant holding one literal run of `data` (at least one byte).
+inline std::string literal_stream_2007(std::string_view data) {
+  std::string out;
+  const std::size_t n = data.size();
+  if (n < 8) {
+    out = std::string("\x20\0\0", 3) + static_cast<char>(n);
+  } else if (n < 0x17) {
+    out += static_cast<char>(n - 8);
+  } else {
+    out += '\x0F';
+    std::size_t rest = n - 0x17;
+    if (rest < 0xFF) {
+      out += static_cast<char>(rest);
+    } else {
+      out += '\xFF';
+      rest -= 0xFF;
+      for (; rest >= 0xFFFF; rest -= 0xFFFF) out += "\xFF\xFF";
+      put_le(out, rest, 2);
+    }
+  }
+  std::string literals(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) literals[format::literal_source(n, i)] = data[i];
+  return out + literals;
+}
+
+// A system page of the 2007 container: the stream aligned to 8 bytes, `factor` copies, coded.
+inline std::string system_page_2007(std::string_view stream, std::size_t factor) {
+  std::string copies;
+  std::string aligned(stream);
+  aligned.resize((aligned.size() + 7) / 8 * 8, '\0');
+  for (std::size_t i = 0; i < factor; ++i) copies += aligned;
+  const std::size_t blocks = (copies.size() + 238) / 239;
+  std::string page = format::rs_encode(copies, blocks, format::kSystemCode);
+  page.resize((page.size() + 31) / 32 * 32, '\0');
+  return page;
+}
+
+// A data page: the stream aligned to 8 bytes, coded in blocks of 251 data bytes.
+inline std::string data_page_2007(std::string_view stream) {
+  const std::size_t blocks = ((stream.size() + 7) / 8 * 8 + 250) / 251;
+  std::string page = format::rs_encode(stream, blocks, format::kDataCode);
+  page.resize((page.size() + 31) / 32 * 32, '\0');
+  return page;
+}
+
+struct R2007Layout {
+  std::vector<NamedSection> sections;
+  // Change the bytes of the section map, the page map or the expanded file header before they
+  // are coded.
+  std::function<void(std::string&)> edit_section_map, edit_page_map, edit_header;
+};
+
+struct R2007File {
+  std::string bytes;
+  Span data_pages;  // at the file's end
+};
+
+// The file: the plain header, the coded file header at 0x80, then from 0x480 the section map,
+// the page map, which lists every page, itself included, and the data pages.
+inline R2007File write_r2007(const R2007Layout& layout) {
+  constexpr std::size_t kFactor = 4;
+  constexpr std::int64_t kSectionMapNumber = 1, kPageMapNumber = 2;
+  R2007File file;
+  std::string map, data_pages;
+  std::vector<std::pair<std::uint64_t, std::int64_t>> entries;  // size and number of each page
+  for (const NamedSection& section : layout.sections) {
+    const std::size_t pages = (section.data.size() + section.page_size - 1) / section.page_size;
+    std::string name;
+    for (const char c : section.name + '\0') name += std::string{c, '\0'};
+    for (const std::uint64_t field :
+         {std::uint64_t{section.data.size()}, std::uint64_t{section.page_size},
+          std::uint64_t{section.encrypted}, std::uint64_t{0}, std::uint64_t{name.size()},
+          std::uint64_t{0}, std::uint64_t{4}, std::uint64_t{pages}})
+      put_le(map, field, 8);
+    map += name;
+    for (std::size_t p = 0; p < pages; ++p) {
+      const std::string data = section.data.substr(p * section.page_size, section.page_size);
+      const std::string stream = literal_stream_2007(data);
+      const std::string page = data_page_2007(stream);
+      const std::int64_t number = kPageMapNumber + 1 + static_cast<std::int64_t>(entries.size());
+      for (const std::uint64_t field :
+           {std::uint64_t{p * section.page_size}, std::uint64_t{page.size()},
+            static_cast<std::uint64_t>(number), std::uint64_t{data.size()},
+            std::uint64_t{stream.size()}, std::uint64_t{0}, std::uint64_t{0}})
+        put_le(map, field, 8);
+      entries.emplace_back(page.size(), number);
+      data_pages += page;
+    }
+  }
+  if (layout.edit_section_map) layout.edit_section_map(map);
+  const std::string map_stream = literal_stream_2007(map);
+  const std::string section_map = system_page_2007(map_stream, kFactor);
+
+  // The page map's own size does not depend on the numbers it holds.
+  std::string pages;
+  auto pages_with = [&](std::uint64_t own_size) {
+    pages.clear();
+    put_le(pages, section_map.size(), 8);
+    put_le(pages, kSectionMapNumber, 8);
+    put_le(pages, own_size, 8);
+    put_le(pages, kPageMapNumber, 8);
+    for (const auto& [size, number] : entries) {
+      put_le(pages, size, 8);
+      put_le(pages, static_cast<std::uint64_t>(number), 8);
+    }
+    if (layout.edit_page_map) layout.edit_page_map(pages);
+    return system_page_2007(literal_stream_2007(pages), kFactor);
+  };
+  const std::string page_map = pages_with(pages_with(0).size());
+
+  std::string& out = file.bytes;
+  out = "AC1021";
+  out.resize(0x480, '\0');
+  out[0x13] = 30;  // the code page
+  out += section_map;
+  const std::uint64_t page_map_at = out.size();
+  out += page_map;
+  file.data_pages = {out.size(), out.size() + data_pages.size()};
+  out += data_pages;
+
+  std::string header(0x110, '\0');
+  const auto field = [&](std::size_t at, std::uint64_t value) {
+    std::string bytes;
+    put_le(bytes, value, 8);
+    header.replace(at, 8, bytes);
+  };
+  field(0x00, 0x70);
+  field(0x08, out.size());
+  field(0x18, kFactor);
+  field(0x38, page_map_at - 0x480);
+  field(0x40, kPageMapNumber);
+  field(0x50, literal_stream_2007(pages).size());
+  field(0x58, pages.size());
+  field(0xA0, layout.sections.size() + 1);
+  field(0xB0, map_stream.size());
+  field(0xC0, kSectionMapNumber);
+  field(0xC8, map.size());
+  field(0xD8, kFactor);
+  if (layout.edit_header) layout.edit_header(header);
+  const std::string header_stream = literal_stream_2007(header);
+  std::string coded(24, '\0');
+  put_le(coded, header_stream.size(), 4);
+  put_le(coded, 0, 4);
+  coded += header_stream;
+  out.replace(0x80, 3 * 255, format::rs_encode(coded, 3, format::kSystemCode));
   return file;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "fields.hpp"
 #include "kavrin_model/json/codec.hpp"
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_wasm/answer.hpp"
@@ -15,57 +16,50 @@ namespace contract = kavrin_model::contract;
 namespace json = kavrin_model::json;
 using kavrin_model::fail;
 
-namespace {
+const ModuleState::Operation ModuleState::kOperations[] = {
+    {"tool.facts", &ModuleState::tool_facts},
+    {"tool.view", &ModuleState::tool_view},
+    {"tool.version", &ModuleState::tool_version},
+    {"tool.duplicates", &ModuleState::tool_duplicates},
+    {"project.open", &ModuleState::project_open},
+    {"project.save", &ModuleState::project_save},
+    {"project.identify", &ModuleState::project_identify},
+    {"project.merge", &ModuleState::project_merge},
+    {"review.merge", &ModuleState::review_merge},
+    {"library.index", &ModuleState::library_index},
+    {"library.describe", &ModuleState::library_describe},
+    {"library.search", &ModuleState::library_search},
+    {"template.make", &ModuleState::make_template},
+    {"template.apply", &ModuleState::apply_template},
+};
 
-// One field of an operation read into its form; the error is the refusal.
-template <class T>
-kavrin_model::Result<T, std::string> field(const json::Object& op, std::string_view name) {
-  const json::Value* value = op.find(name);
-  if (!value) return fail(answer::invalid(name));
-  auto read = json::from_value<T>(*value);
-  if (!read) return fail(answer::invalid(std::string(name) + ": " + read.error().display()));
-  return std::move(read).value();
+kavrin_model::Result<Delivery*, std::string> ModuleState::delivery_b(std::uint32_t b) {
+  Delivery* found = find(b);
+  if (!found) return fail(answer::stale("no such delivery"));
+  return found;
 }
 
-// The "spec" of an operation as its compact text, for the specification's own reader.
-kavrin_model::Result<std::string, std::string> spec_text(const json::Object& op) {
-  const json::Value* value = op.find("spec");
-  if (!value) return fail(answer::invalid("spec"));
-  std::string text;
-  json::write_value(text, *value);
-  return text;
-}
-
-}  // namespace
-
-std::string ModuleState::make_template(const json::Object& op, std::uint32_t a, std::uint32_t b) {
-  auto name = field<std::string>(op, "name");
-  if (!name) return name.error();
-  auto text = spec_text(op);
-  if (!text) return text.error();
-  auto accepted = accept(*text, a, b);
-  if (!accepted) return accepted.error();
+ModuleState::Answer ModuleState::make_template(const Call& call) {
+  KAVRIN_TRY_ASSIGN(name, fields::read<std::string>(call.op, "name"));
+  KAVRIN_TRY_ASSIGN(text, fields::text(call.op, "spec"));
+  KAVRIN_TRY_ASSIGN(accepted, accept(text, call.a, call.b));
   const templates::Template made =
-      templates::make(std::move(name).value(), accepted->spec, table_readings(*accepted));
+      templates::make(std::move(name), accepted.spec, table_readings(accepted));
   return answer::wrap("template", json::to_text(made));
 }
 
-std::string ModuleState::apply_template(const json::Object& op, std::uint32_t a,
-                                        std::uint32_t b) {
-  auto kept = field<templates::Template>(op, "template");
-  if (!kept) return kept.error();
-  auto text = spec_text(op);
-  if (!text) return text.error();
-  auto accepted = accept(*text, a, b);
-  if (!accepted) return accepted.error();
-  templates::Applied applied = templates::apply(*kept, accepted->spec, table_readings(*accepted));
+ModuleState::Answer ModuleState::apply_template(const Call& call) {
+  KAVRIN_TRY_ASSIGN(kept, fields::read<templates::Template>(call.op, "template"));
+  KAVRIN_TRY_ASSIGN(text, fields::text(call.op, "spec"));
+  KAVRIN_TRY_ASSIGN(accepted, accept(text, call.a, call.b));
+  templates::Applied applied = templates::apply(kept, accepted.spec, table_readings(accepted));
   // The template's profiles enter unchecked: the new specification must read as any other.
   auto checked = contract::RunSpec::from_json(json::to_text(applied.spec));
-  if (!checked) return answer::invalid("template: " + checked.error().display());
-  accepted->spec = std::move(checked).value();
-  std::string out = run_id_and_tables(accepted->spec, table_readings(*accepted));
+  if (!checked) return fail(answer::invalid("template: " + checked.error().display()));
+  accepted.spec = std::move(checked).value();
+  std::string out = run_id_and_tables(accepted.spec, table_readings(accepted));
   out += R"(,"spec":)";
-  json::write(out, accepted->spec);
+  json::write(out, accepted.spec);
   out += R"(,"unmatched":)";
   json::write(out, applied.unmatched);
   out += '}';
@@ -74,7 +68,6 @@ std::string ModuleState::apply_template(const json::Object& op, std::uint32_t a,
 
 std::string ModuleState::call(std::string_view operation, std::string_view payload,
                               std::uint32_t a, std::uint32_t b) {
-  (void)payload;  // read by the project operations
   output_.clear();
   auto parsed = json::parse(operation);
   if (!parsed) return answer::invalid(parsed.error().display());
@@ -83,8 +76,13 @@ std::string ModuleState::call(std::string_view operation, std::string_view paylo
   const std::string* name = name_value ? name_value->as_string() : nullptr;
   if (!name) return answer::invalid("unknown request ");
 
-  if (*name == "template.make") return make_template(*op, a, b);
-  if (*name == "template.apply") return apply_template(*op, a, b);
+  for (const Operation& known : kOperations) {
+    if (known.name != *name) continue;
+    Answer answered = (this->*known.perform)(Call{*op, payload, a, b});
+    if (answered) return std::move(answered).value();
+    output_.clear();  // a refusal leaves no output
+    return std::move(answered).error();
+  }
   return answer::invalid("unknown request " + *name);
 }
 

@@ -21,6 +21,8 @@ Box empty_box();
 // Points along the primitive: 9 on a line (both ends exact), 32 on a circle, 31 inside an arc
 // followed by its start, mid point and end, and at most 65 of a chain (ending with its last).
 std::vector<Point> samples(const Prim& prim);
+// The same points into `out`, which is cleared first (so that one buffer serves many calls).
+void samples(const Prim& prim, std::vector<Point>& out);
 
 // The distance from p to the primitive; +infinity for a chain of fewer than 2 points.
 double point_to_prim(const Prim& prim, Point p);

@@ -46,3 +46,19 @@ test('the core module through its host', async () => {
   assert.deepEqual(called, { answer: { refused: { detail: 'unknown request x', reason: 'invalid' } }, output: null });
   assert.deepEqual(host.info(0), { refused: { detail: 'no such delivery', reason: 'stale' } });
 });
+
+test('the report module through its host', async () => {
+  const host = await ReportHost.create(await compiled('kavrin-report'));
+  const view = {
+    unit: 'mm', bbox_mm: [0, 0, 100, 50], texts: [],
+    paths: [{ process: 'cut', closed: true, depth: 0, layer: 'CUT', segments: [
+      { t: 'line', a: [0, 0], b: [100, 0] }, { t: 'line', a: [100, 0], b: [100, 50] },
+      { t: 'line', a: [100, 50], b: [0, 50] }, { t: 'line', a: [0, 50], b: [0, 0] }] }],
+  };
+  const written = host.write({ single: { view, format: { kind: 'svg' } } }) as
+    { file: { extension: string; bytes?: number }; bytes: Uint8Array };
+  assert.equal(written.file.extension, 'svg');
+  assert.equal(written.file.bytes, undefined, 'the description comes without its size');
+  assert.match(new TextDecoder().decode(written.bytes), /<svg/);
+  assert.deepEqual(host.write({ single: { view: { paths: [], unit: null }, format: { kind: 'svg' } } }), { none: 'unit' });
+});

@@ -87,10 +87,38 @@ class ModuleState {
   // Reads the specification, then finds the deliveries and checks that it names them.
   kavrin_model::Result<Accepted, std::string> accept(std::string_view spec, std::uint32_t a,
                                                       std::uint32_t b);
-  std::string make_template(const kavrin_model::json::Object& op, std::uint32_t a,
-                            std::uint32_t b);
-  std::string apply_template(const kavrin_model::json::Object& op, std::uint32_t a,
-                             std::uint32_t b);
+  // Delivery b of an operation that needs it.
+  kavrin_model::Result<Delivery*, std::string> delivery_b(std::uint32_t b);
+
+  // The operations of `call`: each gives its answer or its refusal, and sets the last output
+  // when it has bytes to give.
+  struct Call {
+    const kavrin_model::json::Object& op;
+    std::string_view payload;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+  };
+  using Answer = kavrin_model::Result<std::string, std::string>;
+  struct Operation {
+    std::string_view name;
+    Answer (ModuleState::*perform)(const Call&);
+  };
+  static const Operation kOperations[];
+
+  Answer tool_facts(const Call& call);
+  Answer tool_view(const Call& call);
+  Answer tool_version(const Call& call);
+  Answer tool_duplicates(const Call& call);
+  Answer project_open(const Call& call);
+  Answer project_save(const Call& call);
+  Answer project_identify(const Call& call);
+  Answer project_merge(const Call& call);
+  Answer review_merge(const Call& call);
+  Answer library_index(const Call& call);
+  Answer library_describe(const Call& call);
+  Answer library_search(const Call& call);
+  Answer make_template(const Call& call);
+  Answer apply_template(const Call& call);
 
   Host& host_;
   std::vector<std::optional<Delivery>> slots_;

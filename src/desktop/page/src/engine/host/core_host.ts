@@ -29,7 +29,8 @@ type Exports = MemoryExports & Record<string, (...args: number[]) => any>;
 export class CoreHost {
   private readonly guard = new Guard();
 
-  private constructor(private readonly exports: Exports, private readonly hooks: CoreHooks) {}
+  private constructor(private readonly exports: Exports, private readonly hooks: CoreHooks,
+    readonly about: Record<string, unknown>) {}
 
   static async create(module: WebAssembly.Module, hooks: CoreHooks = {}): Promise<CoreHost> {
     const now = hooks.now ?? (() => performance.now());
@@ -62,7 +63,7 @@ export class CoreHost {
       },
     }), []);
     if (about.abi !== 4) throw new EngineError('incompatible');
-    host = new CoreHost(exports as Exports, hooks);
+    host = new CoreHost(exports as Exports, hooks, about);
     return host;
   }
 

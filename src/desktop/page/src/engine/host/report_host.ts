@@ -21,20 +21,19 @@ export class ReportHost {
     return new ReportHost(exports as Exports);
   }
 
-  report(bundle: string): unknown {
+  // Writes a report from a bundle: the module's answer as it is, or the written file's
+  // description (without its size) with the bytes taken from kv_export. A bundle that finds no
+  // memory leaves the instance usable; every later failure breaks it.
+  write(bundle: unknown): { file: Record<string, unknown>; bytes: Uint8Array } | Record<string, unknown> {
     return this.guard.run(() => {
+      const input = place(this.exports, [JSON.stringify(bundle)]);
       try {
-        return takeJson(this.exports, this.exports.kv_report(...place(this.exports, [bundle])));
-      } catch {
-        throw new EngineError('failed'); // memory too: the report module breaks on any failure
-      }
-    });
-  }
-
-  exportBytes(): Uint8Array | null {
-    return this.guard.run(() => {
-      try {
-        return takeBytes(this.exports, this.exports.kv_export());
+        const answer = takeJson(this.exports, this.exports.kv_report(...input)) as Record<string, unknown>;
+        if (typeof answer.file !== 'object' || answer.file === null) return answer;
+        const { bytes: size, ...file } = answer.file as Record<string, unknown>;
+        const bytes = takeBytes(this.exports, this.exports.kv_export()) ?? new Uint8Array(0);
+        if (bytes.length !== size) throw new EngineError('failed');
+        return { file, bytes };
       } catch {
         throw new EngineError('failed');
       }

@@ -1,0 +1,101 @@
+#pragma once
+// An index over circle centres for the pairing of lone circles.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "prim_points.hpp"
+
+namespace kavrin_compare {
+
+// Circles in a uniform grid of cells over the box of their centres, for visiting those that may
+// lie within a distance of a point, ring of cells after ring outwards from the point's cell;
+// circles whose centre is not finite are visited always.
+class ByCell {
+ public:
+  explicit ByCell(const std::vector<std::pair<Point, std::size_t>>& circles) {
+    std::vector<std::pair<Point, std::size_t>> gridded;
+    for (const auto& [c, index] : circles) {
+      if (!kavrin_compare::finite(c)) {
+        odd_.push_back(index);
+        continue;
+      }
+      gridded.push_back({c, index});
+      low_ = {std::min(low_.x, c.x), std::min(low_.y, c.y)};
+      high_ = {std::max(high_.x, c.x), std::max(high_.y, c.y)};
+    }
+    side_ = std::clamp<std::size_t>(std::size_t(std::ceil(std::sqrt(double(gridded.size())))), 1, max_side);
+    step_ = {cell_step(low_.x, high_.x), cell_step(low_.y, high_.y)};
+    // Counted per cell, then laid out cell after cell in one list.
+    starts_.assign(side_ * side_ + 1, 0);
+    for (const auto& [c, index] : gridded) ++starts_[cell(c) + 1];
+    for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+    entries_.resize(gridded.size());
+    std::vector<std::size_t> filled(starts_.begin(), starts_.end() - 1);
+    for (const auto& [c, index] : gridded) entries_[filled[cell(c)]++] = index;
+  }
+
+  // Calls visit(index) for every circle whose centre may lie within `reach` of p (a superset);
+  // `reach` may shrink while visiting, and rings wholly beyond it are not visited.
+  template <class Visit>
+  void visit(Point p, const double& reach, Visit&& visit_index) const {
+    for (const std::size_t index : odd_) visit_index(index);
+    if (entries_.empty()) return;
+    if (!kavrin_compare::finite(p)) {
+      for (const std::size_t index : entries_) visit_index(index);
+      return;
+    }
+    const auto ci = static_cast<std::ptrdiff_t>(column(p.x, low_.x, step_.x));
+    const auto cj = static_cast<std::ptrdiff_t>(column(p.y, low_.y, step_.y));
+    const auto last = static_cast<std::ptrdiff_t>(side_) - 1;
+    const double step = std::min(step_.x, step_.y);
+    const auto visit_cell = [&](std::ptrdiff_t i, std::ptrdiff_t j) {
+      const std::size_t k = std::size_t(i) * side_ + std::size_t(j);
+      for (std::size_t e = starts_[k]; e < starts_[k + 1]; ++e) visit_index(entries_[e]);
+    };
+    visit_cell(ci, cj);
+    const std::ptrdiff_t rings = std::max({ci, last - ci, cj, last - cj});
+    for (std::ptrdiff_t r = 1; r <= rings; ++r) {
+      // A centre in ring r lies at least r − 1 cells from p along one axis (and a point outside
+      // the box, drawn into a border cell, lies further still); one ring more covers rounding.
+      if (r >= 2 && double(r - 2) * step > reach * (1 + 1e-9)) return;
+      const std::ptrdiff_t j0 = std::max<std::ptrdiff_t>(cj - r, 0), j1 = std::min(cj + r, last);
+      if (ci - r >= 0)
+        for (std::ptrdiff_t j = j0; j <= j1; ++j) visit_cell(ci - r, j);
+      if (ci + r <= last)
+        for (std::ptrdiff_t j = j0; j <= j1; ++j) visit_cell(ci + r, j);
+      for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(ci - r + 1, 0); i <= std::min(ci + r - 1, last); ++i) {
+        if (cj - r >= 0) visit_cell(i, cj - r);
+        if (cj + r <= last) visit_cell(i, cj + r);
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t max_side = 1024;
+
+  double cell_step(double low, double high) const {
+    const double step = (high - low) / double(side_);
+    return step > 0 && std::isfinite(step) ? step : 1;
+  }
+  // Monotone in x, so that centres near each other land in cells near each other.
+  std::size_t column(double x, double low, double step) const {
+    const double c = std::floor((x - low) / step);
+    return c <= 0 ? 0 : std::min(std::size_t(c), side_ - 1);
+  }
+  std::size_t cell(Point c) const { return column(c.x, low_.x, step_.x) * side_ + column(c.y, low_.y, step_.y); }
+
+  Point low_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  Point high_{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  Point step_{1, 1};
+  std::size_t side_ = 1;
+  std::vector<std::size_t> starts_;  // cell k holds entries_[starts_[k]] up to entries_[starts_[k + 1]]
+  std::vector<std::size_t> entries_;
+  std::vector<std::size_t> odd_;
+};
+
+}  // namespace kavrin_compare

@@ -1,0 +1,53 @@
+// The circle index visits every centre within reach of a query, for queries inside and outside
+// the box of the centres, reaches from none to infinite, a reach that shrinks while visiting, and
+// centres that are not finite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+
+#include "circle_index.hpp"
+
+namespace kavrin_compare {
+namespace {
+
+TEST(CircleIndex, VisitsEveryCentreWithinReach) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (const std::size_t n : {std::size_t{1}, std::size_t{7}, std::size_t{400}}) {
+    std::vector<std::pair<Point, std::size_t>> centres;
+    for (std::size_t i = 0; i < n; ++i) {
+      // Half on a grid of pitch 10 (rows and columns of equal x or y), half anywhere.
+      const Point c = i % 2 ? Point{10.0 * double(i % 20), 10.0 * double(i / 20)}
+                            : Point{200 * unit(random) - 20, 150 * unit(random)};
+      centres.push_back({c, i});
+    }
+    centres.push_back({{nan, 5}, n});
+    const ByCell index(centres);
+    for (int k = 0; k < 300; ++k) {
+      const Point p{300 * unit(random) - 50, 250 * unit(random) - 50};
+      for (const double start : {0.0, 0.001, 10.0, 37.5, std::numeric_limits<double>::infinity()}) {
+        // The reach shrinks to the nearest centre seen so far, as the circle pairing does.
+        double reach = start;
+        std::vector<std::size_t> seen;
+        index.visit(p, reach, [&](std::size_t i) {
+          seen.push_back(i);
+          if (i < n) reach = std::min(reach, std::max(std::fabs(centres[i].first.x - p.x), std::fabs(centres[i].first.y - p.y)));
+        });
+        std::sort(seen.begin(), seen.end());
+        EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), n));
+        for (std::size_t i = 0; i < n; ++i) {
+          const Point c = centres[i].first;
+          if (std::fabs(c.x - p.x) <= reach && std::fabs(c.y - p.y) <= reach) {
+            EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), i)) << "n " << n << " reach " << start;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavrin_compare

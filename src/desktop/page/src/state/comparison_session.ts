@@ -1,0 +1,487 @@
+// The page's one store of the comparison: one state record, replaced whole on every change,
+// read by the views, which call the operations below. Engine work goes to the pool, reports to
+// the report client; a generation counter drops answers that an operation made obsolete.
+import type { SolidModule } from '../engine/page_modules.js';
+import type { Delivery, EnginePool, RunHandle } from '../engine/pool/engine_pool.js';
+import { Cancelled, EngineFailure, Refused } from '../engine/pool/errors.js';
+import type { Progress } from '../engine/pool/messages.js';
+import type { ReportClient } from '../engine/report/report_client.js';
+import { cutText } from '../readers/well_formed.js';
+import {
+  drawingsNeeded, exportBundle, exportFileName, exportFormat, scopeMatches, type ExportChoice,
+} from './exports.js';
+import { filterRows, NO_FILTER, stepSelection, type Filter } from './filter.js';
+import type { Position, Result } from './result_types.js';
+import {
+  addDecision, emptyReview, reviewConflicts, undoDecision, type Action, type Review,
+} from './review.js';
+import { deliverySource, greyToPng, isValidResult, utcNow, type PickedFile } from './session_helpers.js';
+
+export type Side = 'a' | 'b';
+export type Pool = Pick<EnginePool, 'delivery' | 'inspect' | 'propose' | 'plan' | 'view' | 'call' | 'run' | 'release'
+  | 'setKernel' | 'forgetResults'>;
+export type Reports = Pick<ReportClient, 'write'>;
+
+export interface Loaded {
+  delivery: Delivery;
+  info: unknown;
+  sample: boolean;
+}
+
+export type Exporting =
+  | { state: 'idle' | 'working' | 'unavailable' | 'failed' }
+  | { state: 'done'; name: string; bytes: number };
+
+export interface Kernel {
+  state: 'unknown' | 'absent' | 'installing' | 'ready' | 'failed';
+  percent: number;
+  megabytes: number;
+}
+
+export interface SessionState {
+  engine: 'loading' | 'ready' | 'failed';
+  sides: { a: Loaded | null; b: Loaded | null };
+  spec: unknown;
+  applied: unknown;
+  tables: unknown[];
+  running: boolean;
+  progress: Progress | null;
+  arrived: number;
+  cancelled: boolean;
+  result: Result | null;
+  problem: { code: string } | null;
+  review: Review;
+  filter: Filter;
+  selected: string | null;
+  mode: 'a' | 'b' | 'overlay' | 'split' | 'slider';
+  grid: boolean;
+  measuring: boolean;
+  dialog: null | 'settings' | 'help' | 'export' | 'project' | 'library';
+  exporting: Exporting;
+  project: unknown;
+  pending: unknown;
+  reviewer: string;
+  storage: 'available' | 'unavailable';
+  kept: { projects: unknown[]; libraries: unknown[]; templates: unknown[] };
+  notice: { code: string; params: Record<string, unknown> } | null;
+  busy: boolean;
+  similar: unknown;
+  kernel: Kernel;
+}
+
+export const initialState = (): SessionState => ({
+  engine: 'loading', sides: { a: null, b: null }, spec: null, applied: null, tables: [], running: false, progress: null,
+  arrived: 0, cancelled: false, result: null, problem: null, review: emptyReview(''), filter: NO_FILTER, selected: null,
+  mode: 'overlay', grid: true, measuring: false, dialog: null, exporting: { state: 'idle' }, project: null, pending: null,
+  reviewer: '', storage: 'unavailable', kept: { projects: [], libraries: [], templates: [] }, notice: null, busy: false,
+  similar: null, kernel: { state: 'unknown', percent: 0, megabytes: 0 },
+});
+
+export interface ShownView {
+  view: unknown;
+  none?: string;
+  sheet?: { pages: unknown; page: unknown; kind: unknown; partial: boolean };
+  picture?: { box: unknown; url: string };
+}
+
+const VIEW_CACHE = 64;
+const SCENE_CACHE = 2;
+const REVIEWER_KEY = 'kv-reviewer';
+const REVIEWER_LENGTH = 80;
+
+// A map that forgets its oldest entries beyond a size.
+class Recent<T> extends Map<string, T> {
+  constructor(private readonly most: number) {
+    super();
+  }
+
+  keep(key: string, value: T): T {
+    this.set(key, value);
+    for (const oldest of this.keys()) {
+      if (this.size <= this.most) break;
+      this.delete(oldest);
+    }
+    return value;
+  }
+}
+
+const problemCode = (error: unknown): string =>
+  error instanceof EngineFailure ? error.diagnostic.code : error instanceof Refused ? 'engine.inputs_changed' : 'engine.failed';
+
+const segmentsOf = (view: unknown): number =>
+  ((view as { paths?: { segments?: unknown[] }[] })?.paths ?? []).reduce((sum, path) => sum + (path.segments?.length ?? 0), 0);
+
+export class ComparisonSession {
+  private current = initialState();
+  private readonly listeners: (() => void)[] = [];
+  private pool?: Pool;
+  private reports?: Reports;
+  private solid?: SolidModule;
+  private handle?: RunHandle;
+  private generation = 0;
+  private readonly views = new Recent<Promise<ShownView>>(VIEW_CACHE);
+  private readonly scenes = new Recent<Promise<unknown>>(SCENE_CACHE);
+  private readonly otherReviews = new Map<string, Review>();
+
+  constructor(private readonly storage: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'> | undefined = globalThis.localStorage) {}
+
+  get state(): SessionState {
+    return this.current;
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.push(listener);
+    return () => {
+      const at = this.listeners.indexOf(listener);
+      if (at >= 0) this.listeners.splice(at, 1);
+    };
+  }
+
+  get rows(): Position[] {
+    const { result, filter, review } = this.current;
+    return result ? filterRows(result, filter, review) : [];
+  }
+
+  get selectedPosition(): Position | undefined {
+    return this.current.result?.matches.find((position) => position.id === this.current.selected);
+  }
+
+  get stale(): boolean {
+    return this.current.result !== null && this.current.spec !== this.current.applied;
+  }
+
+  get conflicts() {
+    return reviewConflicts(this.current.review);
+  }
+
+  engineReady(pool: Pool | null): void {
+    this.pool = pool ?? undefined;
+    this.change({ engine: pool ? 'ready' : 'failed' });
+  }
+
+  reportsReady(reports: Reports): void {
+    this.reports = reports;
+  }
+
+  storageReady(): void {
+    let reviewer = '';
+    try {
+      reviewer = this.storage?.getItem(REVIEWER_KEY) ?? '';
+    } catch {
+      reviewer = '';
+    }
+    this.change({ reviewer, storage: 'available' });
+  }
+
+  put(side: Side, files: readonly PickedFile[], sample = false): void {
+    const pool = this.pool;
+    if (!pool || files.length === 0) return;
+    this.clear(side);
+    const delivery = pool.delivery(deliverySource(files));
+    this.change({ sides: { ...this.current.sides, [side]: { delivery, info: null, sample } }, problem: null });
+    const holds = () => this.current.sides[side]?.delivery === delivery;
+    pool.inspect(delivery).then((info) => {
+      if (holds()) this.change({ sides: { ...this.current.sides, [side]: { ...this.current.sides[side]!, info } } });
+    }, (error) => {
+      if (!holds()) return;
+      this.change({ sides: { ...this.current.sides, [side]: null } });
+      this.fail(error);
+    });
+  }
+
+  clear(side: Side): void {
+    const loaded = this.current.sides[side];
+    if (!loaded) return;
+    this.pool?.release(loaded.delivery);
+    this.change({ sides: { ...this.current.sides, [side]: null } });
+  }
+
+  reset(): void {
+    this.handle?.cancel();
+    this.handle = undefined;
+    for (const side of ['a', 'b'] as const) {
+      const loaded = this.current.sides[side];
+      if (loaded) this.pool?.release(loaded.delivery);
+    }
+    this.pool?.forgetResults();
+    this.views.clear();
+    this.scenes.clear();
+    this.otherReviews.clear();
+    this.generation += 1;
+    const { engine, mode, grid, reviewer, storage, kept, kernel } = this.current;
+    this.replace({ ...initialState(), engine, mode, grid, reviewer, storage, kept, kernel });
+  }
+
+  async compare(): Promise<void> {
+    const pair = this.pair();
+    if (!this.pool || !pair || this.current.running) return;
+    const generation = this.begin();
+    try {
+      const { spec, tables } = await this.pool.propose(pair[0], pair[1]);
+      if (generation !== this.generation) return;
+      this.change({ spec, tables: tables as unknown[] });
+      await this.runSpec(spec, pair, generation);
+    } catch (error) {
+      if (generation === this.generation) this.fail(error);
+    }
+  }
+
+  async recalculate(): Promise<void> {
+    const pair = this.pair();
+    const spec = this.current.spec;
+    if (!this.pool || !pair || spec === null) return;
+    const generation = this.begin();
+    try {
+      await this.runSpec(spec, pair, generation);
+    } catch (error) {
+      if (generation === this.generation) this.fail(error);
+    }
+  }
+
+  cancel(): void {
+    if (!this.current.running) return;
+    this.generation += 1;
+    this.handle?.cancel();
+    this.handle = undefined;
+    this.change({ running: false, progress: null, cancelled: true });
+  }
+
+  async edit(change: (spec: unknown) => unknown): Promise<void> {
+    const pair = this.pair();
+    if (!this.pool || !pair || this.current.spec === null) return;
+    const spec = change(this.current.spec);
+    const generation = this.raise();
+    this.change({ spec });
+    try {
+      const { tables } = await this.pool.plan(spec, pair[0], pair[1]);
+      if (generation === this.generation) this.change({ tables: tables as unknown[] });
+    } catch (error) {
+      if (generation === this.generation) this.fail(error);
+    }
+  }
+
+  shown(side: Side, file: string, page = 1): Promise<ShownView> {
+    const pair = this.pair();
+    const { applied, result } = this.current;
+    const pool = this.pool;
+    if (!pool || !pair || applied === null || !result) return Promise.resolve({ view: null, none: 'missing' });
+    const sheet = /\.pdf$/i.test(file);
+    const key = `${result.run_id}\n${side}\n${file}${sheet ? `\n${page}` : ''}`;
+    const cached = this.views.get(key);
+    if (cached) return cached;
+    const asked: Promise<ShownView> = sheet
+      ? pool.call({ op: 'sheet.view', side, file, page }, { a: pair[0], b: pair[1] }).then(({ answer, output }) => {
+        const found = (answer as { sheet?: Record<string, unknown>; none?: string }).sheet;
+        if (!found) return { view: null, none: (answer as { none?: string }).none ?? 'unreadable' };
+        const shown: ShownView = { view: found.view, sheet: { pages: found.pages, page: found.page, kind: found.kind,
+          partial: segmentsOf(found.view) < Number(found.strokes ?? 0) } };
+        const picture = found.picture as { box: unknown; width: number; height: number } | undefined;
+        const url = picture && output ? greyToPng(output, picture.width, picture.height) : undefined;
+        if (picture && url) shown.picture = { box: picture.box, url };
+        return shown;
+      })
+      : pool.view(applied, pair[0], pair[1], side, file);
+    asked.catch(() => {
+      if (this.views.get(key) === asked) this.views.delete(key);
+    });
+    return this.views.keep(key, asked);
+  }
+
+  scene(position: Position): Promise<unknown> {
+    const pair = this.pair();
+    const { applied, result } = this.current;
+    const pool = this.pool;
+    if (!pool || !pair || applied === null || !result) return Promise.resolve({ none: 'missing' });
+    const key = `${result.run_id}\n${position.id}`;
+    const cached = this.scenes.get(key);
+    if (cached) return cached;
+    const asked = pool.call({ op: 'model.scene', spec: applied, file_a: position.before ?? null, file_b: position.after ?? null },
+      { a: pair[0], b: pair[1] }).then(({ answer, output }) => {
+      const scene = (answer as { scene?: unknown }).scene;
+      return scene && output ? { scene, bytes: output } : { none: (answer as { none?: string }).none ?? 'unreadable' };
+    }, () => ({ none: 'unreadable' }));
+    return this.scenes.keep(key, asked);
+  }
+
+  async kernelFrom(access: SolidModule): Promise<void> {
+    this.solid = access;
+    const megabytes = await access.megabytes();
+    if (megabytes === undefined) return;
+    this.change({ kernel: { state: 'absent', percent: 0, megabytes } });
+    if (await access.installed()) await this.loadKernel();
+  }
+
+  async installKernel(): Promise<void> {
+    const { state, megabytes } = this.current.kernel;
+    if (!this.solid || state === 'installing' || state === 'ready' || state === 'unknown') return;
+    this.change({ kernel: { state: 'installing', percent: 0, megabytes } });
+    try {
+      await this.solid.install((done, total) => {
+        const percent = Math.floor((100 * done) / Math.max(total, 1));
+        if (percent !== this.current.kernel.percent) this.change({ kernel: { ...this.current.kernel, percent } });
+      });
+    } catch {
+      this.change({ kernel: { ...this.current.kernel, state: 'failed' } });
+      return;
+    }
+    await this.loadKernel();
+  }
+
+  select(id: string | null): void {
+    this.change({ selected: id, measuring: false, similar: null });
+  }
+
+  step(direction: 1 | -1, openOnly: boolean): void {
+    this.select(stepSelection(this.rows, this.current.selected, direction, this.current.review, openOnly));
+  }
+
+  filter(changes: Partial<Filter>): void {
+    this.change({ filter: { ...this.current.filter, ...changes } });
+  }
+
+  view(changes: Partial<Pick<SessionState, 'mode' | 'grid' | 'measuring' | 'dialog'>>): void {
+    this.change('dialog' in changes ? { ...changes, exporting: { state: 'idle' }, notice: null } : changes);
+  }
+
+  decide(position: string, finding: string | null, action: Action, note: string): void {
+    const result = this.current.result;
+    if (!result) return;
+    const added = addDecision(this.current.review, result, position, finding, action, note,
+      { id: `d_${crypto.randomUUID()}`, reviewer: this.current.reviewer.trim(), at: utcNow() });
+    if ('error' in added) throw new Error(added.error);
+    this.change({ review: added.review });
+  }
+
+  undo(): void {
+    this.change({ review: undoDecision(this.current.review) });
+  }
+
+  setReviewer(name: string): void {
+    const reviewer = cutText(name, REVIEWER_LENGTH);
+    try {
+      if (reviewer.trim() === '') this.storage?.removeItem(REVIEWER_KEY);
+      else this.storage?.setItem(REVIEWER_KEY, reviewer);
+    } catch {
+      // The name then lives only in memory.
+    }
+    this.change({ reviewer });
+  }
+
+  async export(choice: ExportChoice, locale: string): Promise<{ name: string; mime: string; bytes: Uint8Array } | undefined> {
+    const { applied, result, review, filter, exporting } = this.current;
+    if (!this.reports || applied === null || !result || exporting.state === 'working') return undefined;
+    const current = this.selectedPosition;
+    const format = exportFormat(choice, current);
+    if (!format) {
+      this.change({ exporting: { state: 'unavailable' } });
+      return undefined;
+    }
+    const generation = this.generation;
+    this.change({ exporting: { state: 'working' } });
+    try {
+      const drawings = [];
+      for (const { side, file } of drawingsNeeded(format, scopeMatches(result, review, filter, choice.scope), choice.anonymous)) {
+        const shown = await this.shown(side, file);
+        if (shown.view) drawings.push({ side, file, view: shown.view });
+      }
+      const written = await this.reports.write(exportBundle(applied, result, review, filter, locale, choice, format, drawings));
+      if (generation !== this.generation || this.current.exporting.state !== 'working') return undefined;
+      if (!written) {
+        this.change({ exporting: { state: 'unavailable' } });
+        return undefined;
+      }
+      const name = exportFileName(format, String(written.file.extension ?? ''), current);
+      this.change({ exporting: { state: 'done', name, bytes: written.bytes.length } });
+      return { name, mime: String(written.file.mime ?? 'application/octet-stream'), bytes: written.bytes };
+    } catch {
+      if (generation === this.generation && this.current.exporting.state === 'working') this.change({ exporting: { state: 'failed' } });
+      return undefined;
+    }
+  }
+
+  private pair(): [Delivery, Delivery] | undefined {
+    const { a, b } = this.current.sides;
+    return a && b ? [a.delivery, b.delivery] : undefined;
+  }
+
+  // Raises the generation; a run under way is dropped with it, so it no longer holds the page.
+  private raise(): number {
+    this.generation += 1;
+    if (this.current.running) {
+      this.handle?.cancel();
+      this.handle = undefined;
+      this.change({ running: false, progress: null });
+    }
+    return this.generation;
+  }
+
+  private begin(): number {
+    const generation = this.raise();
+    this.change({ running: true, cancelled: false, problem: null, progress: null, arrived: 0 });
+    return generation;
+  }
+
+  private async runSpec(spec: unknown, pair: [Delivery, Delivery], generation: number): Promise<void> {
+    const pool = this.pool!;
+    const handle = pool.run(spec, pair[0], pair[1], {
+      slot: 'main',
+      onProgress: (progress) => {
+        if (generation === this.generation) this.change({ progress });
+      },
+      onPartial: (matches) => {
+        if (generation === this.generation) this.change({ arrived: this.current.arrived + matches.length });
+      },
+    });
+    this.handle = handle;
+    const [runId, result] = await Promise.all([handle.runId, handle.result]);
+    if (generation !== this.generation) return;
+    if (!isValidResult(result, runId)) {
+      this.change({ running: false, progress: null, problem: { code: 'ui.error.invalid_result' } });
+      return;
+    }
+    const accepted = result as Result & { tables: unknown[] };
+    this.views.clear();
+    this.scenes.clear();
+    const present = this.current.review;
+    if (present.runId !== '' && present.runId !== runId) this.otherReviews.set(present.runId, present);
+    const review = present.runId === runId ? present : this.otherReviews.get(runId) ?? emptyReview(runId);
+    const before = this.selectedPosition;
+    const selected = accepted.matches.find((position) => position.id === before?.id)
+      ?? (before?.part_key ? accepted.matches.find((position) => position.part_key === before.part_key) : undefined)
+      ?? (accepted.matches.length === 1 ? accepted.matches[0] : undefined);
+    this.handle = undefined;
+    this.change({
+      running: false, progress: null, result: accepted, applied: spec, tables: accepted.tables, review,
+      selected: selected?.id ?? null, dialog: null, similar: null,
+    });
+  }
+
+  private async loadKernel(): Promise<void> {
+    if (!this.solid || !this.pool) return;
+    try {
+      this.pool.setKernel(await this.solid.load());
+    } catch {
+      this.change({ kernel: { ...this.current.kernel, state: 'failed' } });
+      return;
+    }
+    this.scenes.clear();
+    this.change({ kernel: { ...this.current.kernel, state: 'ready', percent: 100 } });
+    const unchecked = this.current.result?.matches.some((position) =>
+      (position.quality ?? []).some((finding) => finding.code === 'file.model_unchecked'));
+    if (unchecked && !this.current.running) await this.recalculate();
+  }
+
+  private fail(error: unknown): void {
+    if (error instanceof Cancelled) return;
+    this.change({ running: false, progress: null, problem: { code: problemCode(error) } });
+  }
+
+  private change(changes: Partial<SessionState>): void {
+    this.replace({ ...this.current, ...changes });
+  }
+
+  private replace(next: SessionState): void {
+    this.current = next;
+    for (const listener of [...this.listeners]) listener();
+  }
+}

@@ -1,0 +1,57 @@
+// Drives the page's engine in the browser: the real module store, pool and workers, with the
+// deliveries the test server lists under demo/.
+import { startEngine } from '../../src/engine/page_modules.js';
+import type { Source } from '../../src/engine/pool/messages.js';
+import { startReaders } from '../../src/readers/page_readers.js';
+
+const root = new URL('/', location.href);
+
+async function delivery(side: string): Promise<Source> {
+  const names = (await (await fetch(new URL(`demo/${side}/index.json`, root))).json()) as string[];
+  const files = await Promise.all(names.map(async (name) =>
+    ({ name, blob: await (await fetch(new URL(`demo/${side}/${name}`, root))).blob() })));
+  return { kind: 'files', files };
+}
+
+async function compare(a: string, b: string) {
+  const pool = await startEngine(root);
+  const quote = pool.delivery(await delivery(a));
+  const order = pool.delivery(await delivery(b));
+  const { spec } = await pool.propose(quote, order);
+  const stages = new Set<string>();
+  const run = pool.run(spec, quote, order, { slot: 'main', onProgress: (progress) => stages.add(progress.stage) });
+  const result = (await run.result) as { run_id: string; matches: unknown[] };
+  const codes = [...new Set(JSON.stringify(result).match(/(?<="code":")[^"]+/g) ?? [])].sort();
+  return { runId: await run.runId, resultRunId: result.run_id, matches: result.matches.length, stages: [...stages], codes };
+}
+
+// The readers on the page's thread, for checks of their answers.
+const readers = startReaders(new URL('readers/', root).href);
+
+async function pdf(base64: string, timed = false) {
+  const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  const started = performance.now();
+  const answer = await (await readers).pdf(bytes);
+  if (timed) return { ms: performance.now() - started, bytes: answer.length };
+  const length = new DataView(answer.buffer).getUint32(0, true);
+  return { json: JSON.parse(new TextDecoder().decode(answer.subarray(4, 4 + length))), rasterBytes: answer.length - 4 - length };
+}
+
+// A picture with printed words, drawn on a canvas and written as a binary PGM.
+async function ocr(words: string, width = 900, height = 200) {
+  const canvas = new OffscreenCanvas(width, height);
+  const context = canvas.getContext('2d')!;
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, width, height);
+  context.fillStyle = '#000';
+  context.font = '64px sans-serif';
+  for (let y = 120; y < height; y += 160) context.fillText(words, 40, y);
+  const { data } = context.getImageData(0, 0, width, height);
+  const header = new TextEncoder().encode(`P5 ${width} ${height} 255\n`);
+  const picture = new Uint8Array(header.length + width * height);
+  picture.set(header);
+  for (let i = 0; i < width * height; i++) picture[header.length + i] = data[i * 4];
+  return JSON.parse(new TextDecoder().decode(await (await readers).ocr(picture)));
+}
+
+(window as unknown as { harness: unknown }).harness = { compare, pdf, ocr };
