@@ -27,17 +27,31 @@ function delivery(folder) {
 }
 const [a, b] = [delivery(folderA), delivery(folderB)];
 const spec = JSON.stringify(json(loaded, call(loaded, 'kv_propose', a, b)).spec);
-started = performance.now();
-const answer = take(loaded, call(loaded, 'kv_run', spec, a, b, '2026-01-02T03:04:05Z'));
-const runMs = performance.now() - started;
-const matches = JSON.parse(new TextDecoder().decode(answer)).result.matches.length;
+// The first run also waits for the engine's code to be optimised; the second shows the
+// steady rate.
+const run = () => {
+  started = performance.now();
+  const answer = take(loaded, call(loaded, 'kv_run', spec, a, b, '2026-01-02T03:04:05Z'));
+  return [performance.now() - started, JSON.parse(new TextDecoder().decode(answer)).result.matches.length];
+};
+const [runMs, matches] = run();
+const [warmMs] = run();
 call(loaded, 'kv_close', a);
 call(loaded, 'kv_close', b);
 
+// The archive is placed in the module's memory first; the export itself is timed.
 const zip = readFileSync(archive);
-started = performance.now();
-const opened = call(loaded, 'kv_unzip', zip);
-const unzipMs = performance.now() - started;
-const files = json(loaded, call(loaded, 'kv_info', opened)).files.length;
+const pointer = loaded.instance.exports.kv_alloc(zip.length);
+loaded.memory().set(zip, pointer);
+const unzip = () => {
+  started = performance.now();
+  const opened = loaded.instance.exports.kv_unzip(pointer, zip.length);
+  const ms = performance.now() - started;
+  const count = json(loaded, call(loaded, 'kv_info', opened)).files.length;
+  call(loaded, 'kv_close', opened);
+  return [ms, count];
+};
+const [unzipMs, files] = unzip();
+const [warmUnzipMs] = unzip();
 
-console.log(JSON.stringify({ instantiate_ms: instantiateMs, run_ms: runMs, matches, unzip_ms: unzipMs, files }));
+console.log(JSON.stringify({ instantiate_ms: instantiateMs, run_ms: runMs, warm_run_ms: warmMs, matches, unzip_ms: unzipMs, warm_unzip_ms: warmUnzipMs, files }));

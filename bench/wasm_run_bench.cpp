@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "dxf_plate.hpp"
+#include "kavrin_model/json/codec.hpp"
+#include "kavrin_model/json/write.hpp"
 #include "kavrin_wasm/state.hpp"
 #include "kavrin_zip/writer.hpp"
 #include "plate_deliveries.hpp"
@@ -39,7 +41,7 @@ void write(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// 100 drawings of about 1 MB each, deflated.
+// Perforated-plate drawings stored until the archive holds 100 MB.
 std::string archive() {
   auto drawing = kavrin_inspect::testing::plate(2000, 2000);
   for (int x = 0; x < 95; ++x) {
@@ -47,8 +49,8 @@ std::string archive() {
   }
   const std::string dxf = drawing.dxf();
   kavrin_zip::Writer writer;
-  for (int i = 0; i < 100; ++i) {
-    if (!writer.add("sheet-" + std::to_string(i) + ".dxf", dxf)) std::abort();
+  for (std::size_t i = 0; i * dxf.size() < 100'000'000; ++i) {
+    if (!writer.add("sheet-" + std::to_string(i) + ".dxf", dxf, kavrin_zip::Method::Stored)) std::abort();
   }
   auto done = std::move(writer).finish();
   if (!done) std::abort();
@@ -72,9 +74,10 @@ int main() {
     }
   }
   const std::string proposed = state.propose(handles[0], handles[1]);
-  const auto spec_at = proposed.find(R"("spec":)") + 7;
-  const auto tables_at = proposed.rfind(R"(,"tables":)");
-  const std::string spec = proposed.substr(spec_at, tables_at - spec_at);
+  std::string spec;
+  if (auto parsed = kavrin_model::json::parse(proposed); parsed && parsed->as_object()) {
+    if (const auto* found = parsed->as_object()->find("spec")) kavrin_model::json::write_value(spec, *found);
+  }
   auto started = Clock::now();
   const std::string result = state.run(spec, handles[0], handles[1], "2026-01-02T03:04:05Z");
   const double native_run = ms_since(started);
@@ -105,11 +108,15 @@ int main() {
   std::printf("native: run of 1,000 + 1,000 parts %.0f ms; kv_unzip of %.1f MB %.0f ms\n",
               native_run, static_cast<double>(zip.size()) / 1e6, native_unzip);
   std::printf("module: %s", line.empty() ? "node gave no answer\n" : line.c_str());
-  double run_ms = 0, unzip_ms = 0;
-  if (std::sscanf(line.c_str(), R"({"instantiate_ms":%*f,"run_ms":%lf,"matches":%*d,"unzip_ms":%lf)",
-                  &run_ms, &unzip_ms) == 2) {
-    std::printf("ratio module/native: run %.2f (target <= 2), unzip %.2f (target <= 2)\n",
-                run_ms / native_run, unzip_ms / native_unzip);
+  double run_ms = 0, warm_ms = 0, unzip_ms = 0, warm_unzip_ms = 0;
+  if (std::sscanf(line.c_str(),
+                  R"({"instantiate_ms":%*f,"run_ms":%lf,"warm_run_ms":%lf,"matches":%*d,)"
+                  R"("unzip_ms":%lf,"warm_unzip_ms":%lf)",
+                  &run_ms, &warm_ms, &unzip_ms, &warm_unzip_ms) == 4) {
+    std::printf("ratio module/native (target <= 2): run %.2f first, %.2f second; unzip %.2f "
+                "first, %.2f second\n",
+                run_ms / native_run, warm_ms / native_run, unzip_ms / native_unzip,
+                warm_unzip_ms / native_unzip);
   }
   for (const char* name : {"kavrin-core.wasm", "kavrin-report.wasm"}) {
     std::error_code error;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid_axis.hpp"
 #include "prim_points.hpp"
 
 namespace kavrin_compare {
@@ -78,14 +79,9 @@ class ByCell {
  private:
   static constexpr std::size_t max_side = 1024;
 
-  double cell_step(double low, double high) const {
-    const double step = (high - low) / double(side_);
-    return step > 0 && std::isfinite(step) ? step : 1;
-  }
-  // Monotone in x, so that centres near each other land in cells near each other.
+  double cell_step(double low, double high) const { return grid::cell_step(low, high, side_); }
   std::size_t column(double x, double low, double step) const {
-    const double c = std::floor((x - low) / step);
-    return c <= 0 ? 0 : std::min(std::size_t(c), side_ - 1);
+    return grid::column(x, low, step, side_);
   }
   std::size_t cell(Point c) const { return column(c.x, low_.x, step_.x) * side_ + column(c.y, low_.y, step_.y); }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "grid_axis.hpp"
 #include "kavrin_compare/measures.hpp"
 #include "prim_points.hpp"
 
@@ -99,14 +100,9 @@ class BoxIndex {
   static constexpr std::size_t max_side = 1024;
   static constexpr std::size_t max_cells_per_box = 16;
 
-  double cell_step(double low, double high) const {
-    const double step = (high - low) / double(side_);
-    return step > 0 && std::isfinite(step) ? step : 1;
-  }
-  // Monotone in x, so a point inside a box lands in one of the box's cells.
+  double cell_step(double low, double high) const { return grid::cell_step(low, high, side_); }
   std::size_t column(double x, double low, double step) const {
-    const double c = std::floor((x - low) / step);
-    return c <= 0 ? 0 : std::min(std::size_t(c), side_ - 1);
+    return grid::column(x, low, step, side_);
   }
 
   Point low_{infinity, infinity};

@@ -13,9 +13,13 @@ bool needs_guard(std::string_view text) {
   }
 }
 
+// One pass over the bytes (find_first_of would search the five bytes once per byte).
 bool needs_quotes(std::string_view text) {
-  return text.find_first_of("\n\r\",;") != std::string_view::npos || text.front() == ' ' ||
-         text.back() == ' ';
+  if (text.front() == ' ' || text.back() == ' ') return true;
+  for (const char c : text) {
+    if (c == '\n' || c == '\r' || c == '"' || c == ',' || c == ';') return true;
+  }
+  return false;
 }
 
 void quoted(std::string& out, std::string_view text, bool guard) {

@@ -4,13 +4,16 @@
 import type { SolidModule } from '../engine/page_modules.js';
 import type { Delivery, EnginePool, RunHandle } from '../engine/pool/engine_pool.js';
 import { Cancelled, EngineFailure, Refused } from '../engine/pool/errors.js';
-import type { Progress } from '../engine/pool/messages.js';
+import type { Progress, Source } from '../engine/pool/messages.js';
 import type { ReportClient } from '../engine/report/report_client.js';
 import { cutText } from '../readers/well_formed.js';
 import {
   drawingsNeeded, exportBundle, exportFileName, exportFormat, scopeMatches, type ExportChoice,
 } from './exports.js';
 import { filterRows, NO_FILTER, stepSelection, type Filter } from './filter.js';
+import {
+  countAdded, KEPT_KINDS, KeptItems, projectFileName, projectWithReviews, reviewFromProject, type KeptRecord, type Project,
+} from './projects.js';
 import type { Position, Result } from './result_types.js';
 import {
   addDecision, emptyReview, reviewConflicts, undoDecision, type Action, type Review,
@@ -62,7 +65,7 @@ export interface SessionState {
   pending: unknown;
   reviewer: string;
   storage: 'available' | 'unavailable';
-  kept: { projects: unknown[]; libraries: unknown[]; templates: unknown[] };
+  kept: { projects: KeptRecord[]; libraries: KeptRecord[]; templates: KeptRecord[] };
   notice: { code: string; params: Record<string, unknown> } | null;
   busy: boolean;
   similar: unknown;
@@ -122,8 +125,10 @@ export class ComparisonSession {
   private readonly views = new Recent<Promise<ShownView>>(VIEW_CACHE);
   private readonly scenes = new Recent<Promise<unknown>>(SCENE_CACHE);
   private readonly otherReviews = new Map<string, Review>();
+  private keptProjectId?: string;
 
-  constructor(private readonly storage: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'> | undefined = globalThis.localStorage) {}
+  constructor(private readonly storage: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'> | undefined = globalThis.localStorage,
+    private readonly keptItems: KeptItems = new KeptItems()) {}
 
   get state(): SessionState {
     return this.current;
@@ -171,22 +176,53 @@ export class ComparisonSession {
       reviewer = '';
     }
     this.change({ reviewer, storage: 'available' });
+    void this.refreshKept();
+  }
+
+  // The content of a kept item, or none.
+  keptContent(kind: keyof SessionState['kept'], id: string): Promise<Uint8Array | undefined> {
+    return this.keptItems.get(kind, id);
+  }
+
+  async removeKept(kind: keyof SessionState['kept'], id: string): Promise<void> {
+    await this.keptItems.remove(kind, id).catch(() => {});
+    await this.refreshKept();
+  }
+
+  private async refreshKept(): Promise<void> {
+    try {
+      const [projects, libraries, templates] = await Promise.all(KEPT_KINDS.map((kind) => this.keptItems.list(kind)));
+      this.change({ kept: { projects, libraries, templates } });
+    } catch {
+      this.change({ storage: 'unavailable', kept: { projects: [], libraries: [], templates: [] } });
+    }
   }
 
   put(side: Side, files: readonly PickedFile[], sample = false): void {
-    const pool = this.pool;
-    if (!pool || files.length === 0) return;
+    if (!this.pool || files.length === 0) return;
+    void this.load(side, deliverySource(files), sample);
+  }
+
+  // Loads a side from a source; gives the delivery's description, or none when it failed or the
+  // side holds another delivery by then.
+  private async load(side: Side, source: Source, sample: boolean): Promise<unknown> {
+    const pool = this.pool!;
     this.clear(side);
-    const delivery = pool.delivery(deliverySource(files));
+    const delivery = pool.delivery(source);
     this.change({ sides: { ...this.current.sides, [side]: { delivery, info: null, sample } }, problem: null });
     const holds = () => this.current.sides[side]?.delivery === delivery;
-    pool.inspect(delivery).then((info) => {
-      if (holds()) this.change({ sides: { ...this.current.sides, [side]: { ...this.current.sides[side]!, info } } });
-    }, (error) => {
-      if (!holds()) return;
-      this.change({ sides: { ...this.current.sides, [side]: null } });
-      this.fail(error);
-    });
+    try {
+      const info = await pool.inspect(delivery);
+      if (!holds()) return undefined;
+      this.change({ sides: { ...this.current.sides, [side]: { ...this.current.sides[side]!, info } } });
+      return info;
+    } catch (error) {
+      if (holds()) {
+        this.change({ sides: { ...this.current.sides, [side]: null } });
+        this.fail(error);
+      }
+      return undefined;
+    }
   }
 
   clear(side: Side): void {
@@ -207,6 +243,7 @@ export class ComparisonSession {
     this.views.clear();
     this.scenes.clear();
     this.otherReviews.clear();
+    this.keptProjectId = undefined;
     this.generation += 1;
     const { engine, mode, grid, reviewer, storage, kept, kernel } = this.current;
     this.replace({ ...initialState(), engine, mode, grid, reviewer, storage, kept, kernel });
@@ -399,6 +436,169 @@ export class ComparisonSession {
     }
   }
 
+  saveProject(withDeliveries: boolean, reference: string):
+    Promise<{ name: string; mime: string; bytes: Uint8Array } | undefined> {
+    return this.guarded('ui.project.failed', async () => {
+      const trimmed = reference.trim();
+      const made = await this.makeProject(withDeliveries, trimmed === '' ? null : trimmed);
+      if (!made) return undefined;
+      this.change({ project: made.project, notice: { code: 'ui.project.saved', params: { bytes: made.bytes.length } } });
+      return { name: projectFileName(trimmed), mime: 'application/octet-stream', bytes: made.bytes };
+    });
+  }
+
+  async keepProject(reference: string): Promise<void> {
+    await this.guarded('ui.storage.failed', async () => {
+      const trimmed = reference.trim();
+      const made = await this.makeProject(true, trimmed === '' ? null : trimmed);
+      if (!made) return;
+      const saved = String((made.project as { saved_utc?: unknown }).saved_utc ?? utcNow());
+      const kept = await this.keptItems.put('projects', trimmed, saved, made.bytes, this.keptProjectId);
+      if (kept.ok) {
+        this.keptProjectId = kept.kept.id;
+        this.change({ project: made.project, notice: { code: 'ui.storage.kept', params: { bytes: kept.kept.bytes } } });
+      } else if (kept.reason === 'quota') {
+        this.change({ notice: { code: 'ui.storage.quota', params: { needed: kept.needed } } });
+      } else {
+        this.change({ notice: { code: 'ui.storage.failed', params: {} } });
+      }
+      await this.refreshKept();
+    });
+  }
+
+  async openProject(content: Blob, keptId: string | null): Promise<void> {
+    const pool = this.pool;
+    if (!pool) return;
+    this.reset();
+    const generation = this.generation;
+    try {
+      const { answer } = await pool.call({ op: 'project.open' }, { payload: content });
+      if (generation !== this.generation) return;
+      const opened = answer as { project?: Project & { a?: { content_id?: unknown }; b?: { content_id?: unknown } };
+        problem?: string; embedded?: boolean };
+      const project = opened.project;
+      if (!project) return this.change({ problem: { code: `ui.project.${opened.problem ?? 'damaged'}` } });
+      if (!project.a) return this.change({ problem: { code: 'ui.project.one_sided' } });
+      this.keptProjectId = keptId ?? undefined;
+      if (opened.embedded === false) return this.change({ pending: { project, differs: { a: null, b: null } } });
+      const [a, b] = await Promise.all((['a', 'b'] as const).map((side) =>
+        this.load(side, { kind: 'zip', blob: content, under: side }, false)));
+      if (generation !== this.generation) return;
+      const id = (info: unknown) => (info as { content_id?: unknown } | undefined)?.content_id;
+      if (id(a) !== project.a.content_id || id(b) !== project.b?.content_id) {
+        this.reset();
+        return this.change({ problem: { code: 'ui.project.damaged' } });
+      }
+      await this.openVersionOf(project, project.current);
+    } catch (error) {
+      if (generation === this.generation) this.fail(error);
+    }
+  }
+
+  async openVersion(index: number): Promise<void> {
+    const project = this.current.project as Project | null;
+    if (!project || !this.pair() || this.current.running) return;
+    this.generation += 1;
+    try {
+      await this.openVersionOf(projectWithReviews(project, this.reviewsNow()), index);
+    } catch (error) {
+      this.fail(error);
+    }
+  }
+
+  async mergeProject(content: Blob): Promise<void> {
+    await this.guarded('ui.project.failed', async () => {
+      const pool = this.pool;
+      const result = this.current.result;
+      if (!pool || !result) return;
+      const { answer } = await pool.call({ op: 'project.open' }, { payload: content });
+      const theirs = (answer as { project?: Project; problem?: string });
+      if (!theirs.project) {
+        this.change({ notice: { code: `ui.project.${theirs.problem ?? 'damaged'}`, params: {} } });
+        return;
+      }
+      const project = this.current.project as Project | null;
+      const mine = project ? projectWithReviews(project, this.reviewsNow()) : (await this.makeProject(false, null))?.project;
+      if (!mine) return;
+      let merged: Project;
+      try {
+        merged = ((await pool.call({ op: 'project.merge', mine, theirs: theirs.project })).answer as { project: Project }).project;
+      } catch (error) {
+        if (!(error instanceof Refused)) throw error;
+        this.change({ notice: { code: 'ui.merge.other_files', params: {} } });
+        return;
+      }
+      const before = this.current.review.decisions;
+      const review = { ...(reviewFromProject(merged, result.run_id) ?? this.current.review), made: [] };
+      this.otherReviews.clear();
+      const sameRun = theirs.project.versions.some((version) => version.run_id === result.run_id);
+      this.change({ project: merged, review, notice: { code: sameRun ? 'ui.merge.done' : 'ui.merge.other_settings',
+        params: { added: countAdded(before, review.decisions), conflicts: reviewConflicts(review).length } } });
+    });
+  }
+
+  async clearStorage(): Promise<void> {
+    let left = 1;
+    try {
+      left = (await this.keptItems.clear()).left;
+      this.storage?.removeItem(REVIEWER_KEY);
+      if (this.storage?.getItem(REVIEWER_KEY) != null) left += 1;
+    } catch {
+      // The count stays as it was.
+    }
+    this.keptProjectId = undefined;
+    this.change(left === 0 ? { reviewer: '', notice: { code: 'ui.storage.cleared', params: {} } }
+      : { notice: { code: 'ui.storage.not_cleared', params: {} } });
+    await this.refreshKept();
+  }
+
+  // One project, template or library operation at a time; a failure shows its notice.
+  private async guarded<T>(failure: string, work: () => Promise<T>): Promise<T | undefined> {
+    if (this.current.busy) return undefined;
+    const generation = this.generation;
+    this.change({ busy: true, notice: null });
+    try {
+      const answer = await work();
+      this.change({ busy: false });
+      return generation === this.generation ? answer : undefined;
+    } catch (error) {
+      this.change(error instanceof Cancelled ? { busy: false } : { busy: false, notice: { code: failure, params: {} } });
+      return undefined;
+    }
+  }
+
+  // The reviews of other runs with the current one, by run identifier.
+  private reviewsNow(): Map<string, Review> {
+    const reviews = new Map(this.otherReviews);
+    if (this.current.review.runId !== '') reviews.set(this.current.review.runId, this.current.review);
+    return reviews;
+  }
+
+  private async makeProject(originals: boolean, reference: string | null): Promise<{ project: unknown; bytes: Uint8Array } | undefined> {
+    const pair = this.pair();
+    const { applied, result, review } = this.current;
+    const project = this.current.project as Project | null;
+    if (!this.pool || !pair || applied === null || !result) return undefined;
+    const { answer, output } = await this.pool.call({
+      op: 'project.save', project: project ? projectWithReviews(project, this.reviewsNow()) : null, spec: applied, result,
+      review: review.decisions, reference, saved_utc: utcNow(), originals,
+    }, { a: pair[0], b: pair[1] });
+    const made = (answer as { project?: unknown }).project;
+    return made && output ? { project: made, bytes: output } : undefined;
+  }
+
+  private async openVersionOf(project: Project, index: number): Promise<void> {
+    const version = project.versions[index];
+    const pair = this.pair();
+    if (!version || !pair) return this.change({ problem: { code: 'ui.project.damaged' } });
+    this.change({ project, pending: null, spec: version.spec });
+    const generation = this.begin();
+    await this.runSpec(version.spec, pair, generation);
+    if (generation === this.generation && this.current.result && this.current.result.run_id !== version.run_id) {
+      this.change({ notice: { code: 'ui.project.recalculated', params: {} } });
+    }
+  }
+
   private pair(): [Delivery, Delivery] | undefined {
     const { a, b } = this.current.sides;
     return a && b ? [a.delivery, b.delivery] : undefined;
@@ -444,7 +644,8 @@ export class ComparisonSession {
     this.scenes.clear();
     const present = this.current.review;
     if (present.runId !== '' && present.runId !== runId) this.otherReviews.set(present.runId, present);
-    const review = present.runId === runId ? present : this.otherReviews.get(runId) ?? emptyReview(runId);
+    const review = present.runId === runId ? present
+      : this.otherReviews.get(runId) ?? reviewFromProject(this.current.project as Project | null, runId) ?? emptyReview(runId);
     const before = this.selectedPosition;
     const selected = accepted.matches.find((position) => position.id === before?.id)
       ?? (before?.part_key ? accepted.matches.find((position) => position.part_key === before.part_key) : undefined)

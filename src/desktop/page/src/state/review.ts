@@ -111,15 +111,24 @@ export const isChecked = (position: Position): boolean =>
 export const isOpen = (position: Position, review: Review): boolean =>
   groupOf(position.status) !== 'same' && positionAction(position, review) !== 'confirmed';
 
-// The number of open positions; the log is grouped once, so a long log costs one pass.
-export function openCount(result: Result, review: Review): number {
-  const targets = byTarget(review);
-  return result.matches.filter((position) => {
+// A test of openness for many positions: the log is grouped once, so a long log costs one pass
+// rather than one pass per position.
+export function openness(review: Review): (position: Position) => boolean {
+  const whole = new Map<string, Decision[]>();
+  for (const decision of review.decisions) {
+    if ((decision.change_id ?? null) !== null) continue;
+    const list = whole.get(decision.match_id);
+    if (list) list.push(decision);
+    else whole.set(decision.match_id, [decision]);
+  }
+  return (position) => {
     if (groupOf(position.status) === 'same') return false;
-    const decisions = targets.get(targetKey(position.id, null));
+    const decisions = whole.get(position.id);
     return !decisions || agreed(current(decisions))?.action !== 'confirmed';
-  }).length;
+  };
 }
+
+export const openCount = (result: Result, review: Review): number => result.matches.filter(openness(review)).length;
 
 export type Added = { review: Review } | { error: string };
 

@@ -3,6 +3,7 @@ import type { Delivery, RunHandle, RunOptions } from '../../src/engine/pool/engi
 import { Cancelled, EngineFailure, Refused } from '../../src/engine/pool/errors';
 import type { Source } from '../../src/engine/pool/messages';
 import { ComparisonSession, type Pool } from '../../src/state/comparison_session';
+import { KeptItems } from '../../src/state/projects';
 import type { PickedFile } from '../../src/state/session_helpers';
 
 interface Deferred<T> { promise: Promise<T>; resolve(value: T): void; reject(error: unknown): void }
@@ -44,12 +45,16 @@ class FakePool implements Pool {
   }
 }
 
+// A shelf that cannot be listed: kept items are unavailable.
+const noShelf = new KeptItems({ names: async () => { throw 'failed'; }, read: async () => new Uint8Array(),
+  write: async () => {}, remove: async () => {}, clear: async () => 0 });
+
 const files = (name: string): PickedFile[] => [{ name, blob: new Blob(['x']) }];
 const tick = async () => { for (let i = 0; i < 10; i++) await Promise.resolve(); };
 
 async function ready(storage?: Storage) {
   const pool = new FakePool();
-  const session = new ComparisonSession(storage ?? memoryStorage());
+  const session = new ComparisonSession(storage ?? memoryStorage(), noShelf);
   session.engineReady(pool);
   session.put('a', files('a.zip'));
   session.put('b', files('b.zip'));
@@ -71,7 +76,7 @@ async function finish(session: ComparisonSession, pool: FakePool, result: unknow
 
 describe('ComparisonSession', () => {
   it('replaces its state on every change and calls listeners in order, synchronously', () => {
-    const session = new ComparisonSession(memoryStorage());
+    const session = new ComparisonSession(memoryStorage(), noShelf);
     const seen: string[] = [];
     const before = session.state;
     session.subscribe(() => seen.push(`one ${session.state.engine}`));
@@ -195,17 +200,19 @@ describe('ComparisonSession', () => {
 
   it('cuts the reviewer name to 80 characters and removes a blank one from storage', async () => {
     const storage = memoryStorage();
-    const session = new ComparisonSession(storage);
+    const session = new ComparisonSession(storage, noShelf);
     session.setReviewer('x'.repeat(100));
     expect([session.state.reviewer.length, storage.getItem('kv-reviewer')?.length]).toEqual([80, 80]);
     session.setReviewer('   ');
     expect([session.state.reviewer, storage.getItem('kv-reviewer')]).toEqual(['   ', null]);
     session.storageReady();
     expect(session.state.storage).toBe('available');
+    await tick();
+    expect(session.state.storage).toBe('unavailable');
   });
 
   it('publishes the kernel install in whole percents, only when they change', async () => {
-    const session = new ComparisonSession(memoryStorage());
+    const session = new ComparisonSession(memoryStorage(), noShelf);
     session.engineReady(new FakePool());
     const percents: number[] = [];
     await session.kernelFrom({
@@ -219,7 +226,7 @@ describe('ComparisonSession', () => {
   });
 
   it('does not install a kernel of unknown size', async () => {
-    const session = new ComparisonSession(memoryStorage());
+    const session = new ComparisonSession(memoryStorage(), noShelf);
     let installs = 0;
     await session.kernelFrom({ megabytes: async () => undefined, installed: async () => false,
       install: async () => { installs += 1; }, load: async () => ({} as WebAssembly.Module) });
