@@ -34,7 +34,7 @@ std::uint64_t u64_at(std::string_view bytes, std::size_t at) {
 
 // The fields of the expanded file header the reading uses.
 struct Header {
-  std::uint64_t page_map_offset, page_map_id, page_map_compressed, page_map_size, page_map_factor;
+  std::uint64_t page_map_offset, page_map_compressed, page_map_size, page_map_factor;
   std::uint64_t section_map_id, section_map_compressed, section_map_size, section_map_factor;
 };
 
@@ -58,7 +58,7 @@ Read<Header> file_header(std::string_view file) {
   if (!header || header->size() < kHeaderSize)
     return failure(FailureKind::BadCompression, "the file header");
   const auto at = [&](std::size_t offset) { return u64_at(*header, offset); };
-  return Header{at(0x38), at(0x40), at(0x50), at(0x58), at(0x18),
+  return Header{at(0x38), at(0x50), at(0x58), at(0x18),
                 at(0xC0), at(0xB0), at(0xC8), at(0xD8)};
 }
 

@@ -167,8 +167,14 @@ class Expander {
 
   bool copy(std::size_t offset, std::size_t length) {
     if (offset == 0 || offset > out_.size() || length > size_ - out_.size()) return false;
-    const std::size_t from = out_.size() - offset;
-    for (std::size_t i = 0; i < length; ++i) out_.push_back(out_[from + i]);
+    const std::size_t at = out_.size();
+    out_.resize(at + length);
+    char* out = out_.data();
+    if (offset >= length) {
+      std::memcpy(out + at, out + at - offset, length);
+    } else {
+      for (std::size_t i = 0; i < length; ++i) out[at + i] = out[at - offset + i];  // repeats
+    }
     return true;
   }
 
