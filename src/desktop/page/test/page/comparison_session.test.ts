@@ -159,6 +159,18 @@ describe('ComparisonSession', () => {
     expect(session.state.review.decisions.map((d) => d.action)).toEqual(['deferred']);
   });
 
+  it('hands the modules well-formed texts: a note and a reviewer name cut inside a surrogate pair', async () => {
+    const { pool, session } = await ready();
+    void session.compare();
+    await tick();
+    await finish(session, pool, resultOf('r1', [position('m1')]));
+    session.setReviewer(`${'x'.repeat(79)}😀`);
+    expect(session.state.reviewer).toBe('x'.repeat(79));
+    session.decide('m1', null, 'deferred', 'a\uD800');
+    const [made] = session.state.review.decisions;
+    expect([made.note, made.reviewer]).toEqual(['a\uFFFD', 'x'.repeat(79)]);
+  });
+
   it('carries the selection over by identifier, then by part key', async () => {
     const { pool, session } = await ready();
     void session.compare();
