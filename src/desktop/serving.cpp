@@ -4,15 +4,12 @@
 #include <array>
 #include <utility>
 
+#include "kavrin_model/hex.hpp"
+
 namespace kavrin_desktop {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using kavrin_model::hex_digit;
 
 bool ends_with(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;

@@ -4,16 +4,12 @@
 #include <algorithm>
 
 #include "kavrin_cli/http.hpp"
+#include "kavrin_model/hex.hpp"
 
 namespace kavrin::http {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using kavrin_model::hex_digit;
 
 // The size of a chunk-size line (without its line end), or nothing.
 std::optional<std::uint64_t> chunk_size(std::string_view line) {

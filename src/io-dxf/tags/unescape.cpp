@@ -3,16 +3,12 @@
 
 #include "kavrin_io_dxf/tags.hpp"
 #include "kavrin_text/unicode.hpp"
+#include "kavrin_model/hex.hpp"
 
 namespace kavrin_io_dxf::tags {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using kavrin_model::hex_digit;
 
 // The character that the four characters after "\U+" name, or none.
 std::optional<char32_t> escaped(std::string_view digits) {

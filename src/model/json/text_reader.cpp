@@ -6,19 +6,13 @@
 #include "fast_float/fast_float.h"
 #include "kavrin_model/json/quoted.hpp"
 #include "kavrin_model/utf8.hpp"
+#include "kavrin_model/hex.hpp"
 
 namespace kavrin_model::json {
 namespace {
 
 bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -158,7 +152,7 @@ Result<std::uint32_t, Error> TextReader::parse_hex4() {
   std::uint32_t v = 0;
   for (int k = 0; k < 4; ++k) {
     if (index_ >= text_.size()) return fail(syntax_here("EOF while parsing a string"));
-    const int h = hex_value(static_cast<unsigned char>(text_[index_++]));
+    const int h = kavrin_model::hex_digit(text_[index_++]);
     if (h < 0) return fail(syntax_here("invalid escape"));
     v = v * 16 + static_cast<std::uint32_t>(h);
   }

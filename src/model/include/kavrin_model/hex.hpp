@@ -1,0 +1,14 @@
+#pragma once
+// Hexadecimal digits as outside texts write them (percent escapes, chunk sizes, \U+ escapes).
+
+namespace kavrin_model {
+
+// The value of one hexadecimal digit of either case, or -1.
+constexpr int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace kavrin_model
