@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kavrin_station/watcher.hpp"
 #include "kavrin_watch/scan.hpp"
@@ -23,10 +24,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The folders made for the benchmarks, removed when the program ends.
+struct Folders {
+  std::vector<std::string> made;
+  ~Folders() {
+    for (const auto& folder : made) fs::remove_all(folder);
+  }
+} folders;
+
 std::string scratch_folder(const char* name) {
   const char* tmp = std::getenv("TMPDIR");
   std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX";
   if (::mkdtemp(path.data()) == nullptr) std::abort();
+  folders.made.push_back(path);
   return path;
 }
 
