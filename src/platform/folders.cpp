@@ -59,7 +59,7 @@ IoResult<Fd> open_regular_beneath(int at, std::string_view relative) {
   if (!fd) return fd;
   struct stat st {};
   if (::fstat(fd->get(), &st) != 0) return km::fail(os_error(errno));
-  if (!S_ISREG(st.st_mode)) return km::fail(IoError{EINVAL, "not a regular file"});
+  if (!S_ISREG(st.st_mode)) return km::fail(IoError{EINVAL, "not a regular file", true});
   return fd;
 }
 

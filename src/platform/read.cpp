@@ -52,7 +52,7 @@ IoResult<km::Sha256Digest> sha256_of(int fd, const std::atomic<bool>* stop) {
   static EVP_MD* const method = EVP_MD_fetch(nullptr, "SHA256", nullptr);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (method == nullptr || !context || EVP_DigestInit_ex(context.get(), method, nullptr) != 1) {
-    return km::fail(IoError{ENOMEM, "no SHA-256 context"});
+    return km::fail(IoError{ENOMEM, "no SHA-256 context", true});
   }
   auto block = std::make_unique<char[]>(BLOCK);
   for (;;) {
@@ -65,7 +65,7 @@ IoResult<km::Sha256Digest> sha256_of(int fd, const std::atomic<bool>* stop) {
   km::Sha256Digest digest;
   unsigned int size = 0;
   if (EVP_DigestFinal_ex(context.get(), digest.data(), &size) != 1 || size != digest.size()) {
-    return km::fail(IoError{EIO, "SHA-256 failed"});
+    return km::fail(IoError{EIO, "SHA-256 failed", true});
   }
   return digest;
 }

@@ -1,12 +1,12 @@
 // Starting, watching and ending child processes.
 
 #include "kavrin_process/child.hpp"
+#include "kavrin_process/launch.hpp"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <type_traits>
@@ -31,79 +31,31 @@ std::optional<Pipe> open_pipe() {
   return Pipe{Fd(fds[0]), Fd(fds[1])};
 }
 
-namespace {
-
-// The child's descriptors are at most this; sources are copied above it first, so that no
-// dup2 in the child overwrites the source of a later one.
-constexpr int HIGHEST_TARGET = 9;
-
-std::optional<pid_t> spawn(const Start& start, const std::vector<int>& sources) {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  if (posix_spawn_file_actions_init(&actions) != 0) return std::nullopt;
-  if (posix_spawnattr_init(&attributes) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return std::nullopt;
-  }
-  sigset_t none;
-  sigset_t catchable;
-  sigemptyset(&none);
-  sigfillset(&catchable);
-  sigdelset(&catchable, SIGKILL);
-  sigdelset(&catchable, SIGSTOP);
-  const short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP;
-  bool ready = true;
-  bool error_given = false;
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    const int target = start.descriptors[i].first;
-    error_given = error_given || target == STDERR_FILENO;
-    ready = ready && posix_spawn_file_actions_adddup2(&actions, sources[i], target) == 0;
-  }
-  if (!error_given) {
-    ready = ready && posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
-                                                      O_WRONLY, 0) == 0;
-  }
-  std::vector<char*> envp;
-  for (const auto& entry : start.environment) envp.push_back(const_cast<char*>(entry.c_str()));
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(start.program.c_str()), nullptr};
-  pid_t pid = 0;
-  const bool started = ready && posix_spawnattr_setflags(&attributes, flags) == 0 &&
-                       posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-                       posix_spawnattr_setsigdefault(&attributes, &catchable) == 0 &&
-                       posix_spawnattr_setpgroup(&attributes, 0) == 0 &&
-                       posix_spawn(&pid, start.program.c_str(), &actions, &attributes, argv,
-                                   envp.data()) == 0;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return std::nullopt;
-  return pid;
-}
-
-}  // namespace
-
 std::optional<Child> start(const Start& start) {
-  if (has_nul(start.program)) return std::nullopt;
-  std::vector<Fd> copies;
-  std::vector<int> sources;
+  Launch spec;
+  spec.program = start.program;
+  spec.argv = {start.program};
+  spec.env = start.environment;
   for (const auto& [target, source] : start.descriptors) {
-    if (target < 0 || target > HIGHEST_TARGET) return std::nullopt;
-    Fd copy(::fcntl(source, F_DUPFD_CLOEXEC, HIGHEST_TARGET + 1));
-    if (!copy.open()) return std::nullopt;
-    sources.push_back(copy.get());
-    copies.push_back(std::move(copy));
+    if (target == STDIN_FILENO) {
+      spec.in = source;
+    } else if (target == STDOUT_FILENO) {
+      spec.out = source;
+    } else if (target == STDERR_FILENO) {
+      spec.err = source;
+    } else {
+      spec.more.emplace_back(target, source);
+    }
   }
-  const auto pid = spawn(start, sources);
-  if (!pid) return std::nullopt;
-  // The child is unreaped, so its pid is still ours to open.
-  Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0)));
-  if (!pidfd.open()) {
-    ::kill(-*pid, SIGKILL);  // its group, the child included
-    while (::waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
+  auto child = launch(spec);
+  if (!child) return std::nullopt;
+  if (!child->pidfd.open()) {
+    ::kill(-child->pid, SIGKILL);  // its group, the child included
+    while (::waitpid(child->pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     return std::nullopt;
   }
-  return Child{std::move(pidfd), *pid};
+  return std::move(*child);
 }
 
 namespace {

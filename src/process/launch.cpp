@@ -22,20 +22,19 @@ namespace {
   ::_exit(127);
 }
 
-// In the child, after fork.
+// The child's descriptors are at most this; sources are copied above it first, so that no
+// dup2 in the child overwrites the source of a later one.
+constexpr int HIGHEST_TARGET = 9;
+
+// In the child, after fork. `places` holds (target, source) pairs, every source above
+// HIGHEST_TARGET.
 [[noreturn]] void become(const Launch& spec, char* const* argv, char* const* envp, int report,
-                         pid_t parent, int null_in, int null_out) {
+                         pid_t parent, const std::vector<std::pair<int, int>>& places) {
   ::setpgid(0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(127);  // the parent is gone already
-  const int streams[3] = {spec.in >= 0 ? spec.in : null_in, spec.out >= 0 ? spec.out : null_out,
-                          spec.err >= 0 ? spec.err : null_out};
-  for (int target = 0; target < 3; ++target) {
-    if (streams[target] == target) {
-      ::fcntl(target, F_SETFD, 0);
-    } else if (::dup2(streams[target], target) < 0) {
-      give_up(report, errno);
-    }
+  for (const auto& [target, source] : places) {
+    if (::dup2(source, target) < 0) give_up(report, errno);
   }
   if (!spec.folder.empty() && ::chdir(spec.folder.c_str()) != 0) give_up(report, errno);
   struct sigaction by_default {};
@@ -71,6 +70,21 @@ kavrin_model::Result<Child, int> launch(const Launch& spec) {
   Fd null_in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   Fd null_out(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (!null_in.open() || !null_out.open()) return kavrin_model::fail(errno);
+  std::vector<std::pair<int, int>> wanted = {{0, spec.in >= 0 ? spec.in : null_in.get()},
+                                             {1, spec.out >= 0 ? spec.out : null_out.get()},
+                                             {2, spec.err >= 0 ? spec.err : null_out.get()}};
+  for (const auto& entry : spec.more) {
+    if (entry.first <= 2 || entry.first > HIGHEST_TARGET) return kavrin_model::fail(EINVAL);
+    wanted.push_back(entry);
+  }
+  std::vector<Fd> copies;
+  std::vector<std::pair<int, int>> places;
+  for (const auto& [target, source] : wanted) {
+    Fd copy(::fcntl(source, F_DUPFD_CLOEXEC, HIGHEST_TARGET + 1));
+    if (!copy.open()) return kavrin_model::fail(errno);
+    places.emplace_back(target, copy.get());
+    copies.push_back(std::move(copy));
+  }
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return kavrin_model::fail(errno);
   Fd report_read(report[0]);
@@ -79,7 +93,7 @@ kavrin_model::Result<Child, int> launch(const Launch& spec) {
   const pid_t pid = ::fork();
   if (pid < 0) return kavrin_model::fail(errno);
   if (pid == 0) {
-    become(spec, argv.data(), envp.data(), report_write.get(), parent, null_in.get(), null_out.get());
+    become(spec, argv.data(), envp.data(), report_write.get(), parent, places);
   }
   ::setpgid(pid, pid);  // also here, so the group exists before anyone signals it
   report_write.reset();

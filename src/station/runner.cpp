@@ -199,7 +199,7 @@ IoResult<std::vector<WatchEvent>> run_compare_job(kw::ScanState& scan, kw::Momen
     } catch (...) {
       kill_and_reap(*child);
       kw::discard_job_output(scan, job);
-      return km::fail(IoError{EAGAIN, "no thread to read the program's messages"});
+      return km::fail(IoError{EAGAIN, "no thread to read the program's messages", true});
     }
 
     siginfo_t end{};

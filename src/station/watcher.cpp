@@ -75,7 +75,7 @@ kavrin_watch::IoStatus start_watcher(Watcher& watcher, const WatchOptions& optio
   struct stat st {};
   if (kavrin::has_nul(options.folder)) return km::fail(kp::os_error(EINVAL));
   if (::stat(options.folder.c_str(), &st) != 0) return km::fail(kp::os_error(errno));
-  if (!S_ISDIR(st.st_mode)) return km::fail(kp::IoError{ENOTDIR, "not a folder"});
+  if (!S_ISDIR(st.st_mode)) return km::fail(kp::IoError{ENOTDIR, "not a folder", true});
   watcher.stop_locked();
   auto stop = std::make_shared<std::atomic<bool>>(false);
   kavrin_watch::ScanState scan{options.folder, options.settle, {}};

@@ -50,7 +50,7 @@ IoResult<kavrin::Fd> open_input(int job, const std::string& job_folder, const st
   if (!fd.open()) return km::fail(kp::os_error(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return km::fail(kp::os_error(errno));
-  if (!S_ISREG(st.st_mode)) return km::fail(IoError{EINVAL, "not a regular file"});
+  if (!S_ISREG(st.st_mode)) return km::fail(IoError{EINVAL, "not a regular file", true});
   return fd;
 }
 
@@ -75,13 +75,7 @@ IoResult<std::string> job_inputs_digest(const std::string& job_folder, const Fil
     outer.update(std::span<const std::uint8_t>(digest->data(), digest->size()));
   }
   const auto digest = outer.finish();
-  constexpr char HEX[] = "0123456789abcdef";
-  std::string result;
-  for (int i = 0; i < 10; ++i) {
-    result += HEX[digest[i] >> 4];
-    result += HEX[digest[i] & 15];
-  }
-  return result;
+  return kp::hex(std::span<const std::uint8_t>(digest.data(), 10));
 }
 
 }  // namespace kavrin_watch

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +17,12 @@
 
 namespace kavrin::platform {
 
-// A failure of the system: its error number and a text (the system's own unless given).
+// A failure: its error number (the kind) and a text, the system's own unless `own` says that
+// the text was made here.
 struct IoError {
   int number = 0;
   std::string text;
+  bool own = false;
 };
 IoError os_error(int number);
 
@@ -63,5 +66,11 @@ std::optional<std::string> read_small_file(int at, std::string_view relative, st
 // The SHA-256 of everything the descriptor still gives, read in blocks of 65,536 bytes. A set
 // `stop` is looked at between blocks and ends the reading with ECANCELED.
 IoResult<kavrin_model::Sha256Digest> sha256_of(int fd, const std::atomic<bool>* stop = nullptr);
+
+// Makes the folder and its missing parents (mode 0777 less the umask); one that exists is fine.
+IoStatus make_folders(const std::string& path);
+
+// The bytes as lower-case hexadecimal digits, two per byte.
+std::string hex(std::span<const std::uint8_t> bytes);
 
 }  // namespace kavrin::platform

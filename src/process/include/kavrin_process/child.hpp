@@ -32,9 +32,9 @@ struct Pipe {
 std::optional<Pipe> open_pipe();
 
 // What a child starts with: no arguments, exactly `environment` ("NAME=value" entries), each
-// `descriptors` entry (the child's number, the parent's descriptor) in place, standard error on
-// the null device unless an entry names it, an empty signal mask, every catchable signal at its
-// default and a process group of its own. Every other descriptor stays closed in the child.
+// `descriptors` entry (the child's number 0 to 9, the parent's descriptor) in place, the standard
+// streams that no entry names on the null device, and everything else `launch` gives a child
+// (its own group, a parent-death signal, signals reset). Every other descriptor stays closed.
 struct Start {
   std::string program;
   std::vector<std::string> environment;

@@ -1,11 +1,13 @@
 #pragma once
-// A child program with arguments and a working folder (the service's jobs): fork and execve with an explicit environment and
-// standard streams, a process group of its own, an empty signal mask, every catchable signal at
-// its default, and a parent-death signal, so a parent that dies takes its child with it.
+// Every child of the project starts here: fork and execve with arguments, an explicit
+// environment and descriptors, an optional working folder, a process group of its own, an empty
+// signal mask, every catchable signal at its default, and a parent-death signal, so a parent that
+// dies (also by SIGKILL) takes its child with it.
 
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kavrin_model/result.hpp"
@@ -21,6 +23,7 @@ struct Launch {
   int in = -1;                       // descriptors that become 0, 1 and 2; -1 is the null device
   int out = -1;
   int err = -1;
+  std::vector<std::pair<int, int>> more;  // further descriptors: (the child's number 3 to 9, ours)
 };
 
 // Starts the child with arguments, a working folder and a parent-death signal; the error is the

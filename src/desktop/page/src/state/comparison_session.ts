@@ -12,8 +12,21 @@ import {
 } from './exports.js';
 import { filterRows, NO_FILTER, stepSelection, type Filter } from './filter.js';
 import {
-  countAdded, KEPT_KINDS, KeptItems, projectFileName, projectWithReviews, reviewFromProject, type KeptRecord, type Project,
+  countAdded, KEPT_KINDS, KeptItems, projectFileName, projectWithReviews, reviewFromProject, templateFileName,
+  type KeptRecord, type Project,
 } from './projects.js';
+
+interface LibraryIndex {
+  format: string;
+  format_version: number;
+  name: string;
+  entries: unknown[];
+}
+
+interface Pending {
+  project: unknown;
+  differs: { a: unknown; b: unknown };
+}
 import type { Position, Result } from './result_types.js';
 import {
   addDecision, emptyReview, reviewConflicts, undoDecision, type Action, type Review,
@@ -215,6 +228,7 @@ export class ComparisonSession {
       const info = await pool.inspect(delivery);
       if (!holds()) return undefined;
       this.change({ sides: { ...this.current.sides, [side]: { ...this.current.sides[side]!, info } } });
+      if (this.current.pending) await this.identify(side, delivery).catch((error) => this.fail(error));
       return info;
     } catch (error) {
       if (holds()) {
@@ -552,6 +566,128 @@ export class ComparisonSession {
     await this.refreshKept();
   }
 
+  saveTemplate(name: string): Promise<{ name: string; mime: string; bytes: Uint8Array } | undefined> {
+    return this.guarded('ui.template.invalid', async () => {
+      const pair = this.pair();
+      const trimmed = name.trim();
+      if (!this.pool || !pair || this.current.spec === null || trimmed === '') return undefined;
+      const { answer } = await this.pool.call({ op: 'template.make', name: trimmed, spec: this.current.spec }, { a: pair[0], b: pair[1] });
+      const bytes = new TextEncoder().encode(`${JSON.stringify((answer as { template: unknown }).template, null, 1)}\n`);
+      const kept = await this.keptItems.put('templates', trimmed, utcNow(), bytes);
+      await this.refreshKept();
+      this.change({ notice: { code: kept.ok ? 'ui.template.saved' : 'ui.template.saved_file_only', params: {} } });
+      return { name: templateFileName(trimmed), mime: 'application/json', bytes };
+    });
+  }
+
+  async applyTemplate(content: Blob): Promise<void> {
+    await this.guarded('ui.template.invalid', async () => {
+      const pair = this.pair();
+      if (!this.pool || !pair || this.current.spec === null) return;
+      const template = JSON.parse(await content.text());
+      const { answer } = await this.pool.call({ op: 'template.apply', template, spec: this.current.spec }, { a: pair[0], b: pair[1] });
+      const applied = answer as { spec: unknown; tables: unknown[]; unmatched?: unknown[] };
+      this.raise();
+      const count = applied.unmatched?.length ?? 0;
+      this.change({ spec: applied.spec, tables: applied.tables,
+        notice: { code: count === 0 ? 'ui.template.applied' : 'ui.template.applied_partly', params: { count } } });
+    });
+  }
+
+  async indexFolder(files: readonly PickedFile[], name: string): Promise<void> {
+    const pool = this.pool;
+    if (!pool || files.length === 0 || this.current.busy) return;
+    this.change({ busy: true, notice: null });
+    const delivery = pool.delivery(deliverySource(files));
+    try {
+      const { answer } = await pool.call({ op: 'library.index', name: name.trim() || '–' }, { b: delivery });
+      await this.keepLibrary((answer as { index: LibraryIndex }).index);
+    } catch {
+      this.change({ notice: { code: 'ui.library.failed', params: {} } });
+    } finally {
+      pool.release(delivery);
+      this.change({ busy: false });
+    }
+  }
+
+  async importLibrary(content: Blob): Promise<void> {
+    await this.guarded('ui.library.not_a_library', async () => {
+      const index = JSON.parse(await content.text()) as LibraryIndex;
+      if (index?.format !== 'kavrin.index' || index.format_version !== 1 || typeof index.name !== 'string'
+        || !Array.isArray(index.entries)) {
+        this.change({ notice: { code: 'ui.library.not_a_library', params: {} } });
+        return;
+      }
+      await this.keepLibrary(index);
+    });
+  }
+
+  async findSimilar(): Promise<void> {
+    const position = this.selectedPosition;
+    const side: Side | undefined = position?.after ? 'b' : position?.before ? 'a' : undefined;
+    const loaded = side && this.current.sides[side];
+    const pool = this.pool;
+    if (!position || !side || !loaded || !pool) return;
+    const matchId = position.id;
+    this.change({ similar: { matchId, state: 'working' } });
+    const concerned = () => (this.current.similar as { matchId?: string } | null)?.matchId === matchId
+      && this.current.selected === matchId;
+    try {
+      const libraries = [];
+      for (const record of this.current.kept.libraries) {
+        try {
+          const content = await this.keptItems.get('libraries', record.id);
+          if (content) libraries.push(JSON.parse(new TextDecoder().decode(content)));
+        } catch {
+          // An unreadable library is left out of the search.
+        }
+      }
+      const file = side === 'b' ? position.after : position.before;
+      const described = (await pool.call({ op: 'library.describe', file }, { b: loaded.delivery })).answer as { entry: unknown };
+      const found = (await pool.call({ op: 'library.search', libraries, query: described.entry, most: 8 })).answer as
+        { hits: unknown[] };
+      if (concerned()) this.change({ similar: { matchId, state: 'done', hits: found.hits, libraries: libraries.length } });
+    } catch {
+      if (concerned()) this.change({ similar: { matchId, state: 'none' } });
+    }
+  }
+
+  private async keepLibrary(index: LibraryIndex): Promise<void> {
+    const count = index.entries.filter((entry) => (entry as { shape?: unknown }).shape != null).length;
+    const bytes = new TextEncoder().encode(JSON.stringify(index));
+    const kept = await this.keptItems.put('libraries', index.name, utcNow(), bytes);
+    await this.refreshKept();
+    this.change({ notice: kept.ok ? { code: 'ui.library.indexed', params: { count, name: index.name } }
+      : kept.reason === 'quota' ? { code: 'ui.storage.quota', params: { needed: kept.needed } }
+        : { code: 'ui.storage.failed', params: {} } });
+  }
+
+  // A delivery dropped while a project waits for its deliveries: the project says whether it
+  // is one of its own.
+  private async identify(side: Side, delivery: Delivery): Promise<void> {
+    const pending = this.current.pending as Pending | null;
+    const pool = this.pool;
+    if (!pending || !pool) return;
+    const generation = this.generation;
+    const { answer } = await pool.call({ op: 'project.identify', project: pending.project, side }, { b: delivery });
+    const now = this.current.pending as Pending | null;
+    if (!now || generation !== this.generation || now.project !== pending.project
+      || this.current.sides[side]?.delivery !== delivery) return;
+    const identified = answer as { identity?: string; different?: unknown };
+    if (identified.identity !== 'same') {
+      pool.release(delivery);
+      this.change({ sides: { ...this.current.sides, [side]: null },
+        pending: { ...now, differs: { ...now.differs, [side]: identified.different ?? null } } });
+      return;
+    }
+    this.change({ pending: { ...now, differs: { ...now.differs, [side]: null } } });
+    const project = now.project as Project & { a?: { content_id?: unknown }; b?: { content_id?: unknown } };
+    const id = (which: Side) => (this.current.sides[which]?.info as { content_id?: unknown } | null)?.content_id;
+    if (id('a') !== undefined && id('a') === project.a?.content_id && id('b') === project.b?.content_id) {
+      await this.openVersionOf(project, project.current);
+    }
+  }
+
   // One project, template or library operation at a time; a failure shows its notice.
   private async guarded<T>(failure: string, work: () => Promise<T>): Promise<T | undefined> {
     if (this.current.busy) return undefined;
@@ -581,7 +717,7 @@ export class ComparisonSession {
     if (!this.pool || !pair || applied === null || !result) return undefined;
     const { answer, output } = await this.pool.call({
       op: 'project.save', project: project ? projectWithReviews(project, this.reviewsNow()) : null, spec: applied, result,
-      review: review.decisions, reference, saved_utc: utcNow(), originals,
+      review: review.decisions, reference, saved_utc: utcNow(), originals, job: null,
     }, { a: pair[0], b: pair[1] });
     const made = (answer as { project?: unknown }).project;
     return made && output ? { project: made, bytes: output } : undefined;

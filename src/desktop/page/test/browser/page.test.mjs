@@ -95,7 +95,7 @@ test('deliveries with PDF sheets and scans give the native program\'s findings',
   assert.ok(outcome.codes.includes('sheet.scan_registered'));
 });
 
-test('the page\'s session compares the sample pair and exports through the report worker', async () => {
+test('the page\'s session compares the sample pair, exports through the report worker and reopens its project', async () => {
   const { page, complaints } = await open('/');
   await page.waitForSelector('main[data-engine="ready"]', { state: 'attached', timeout: 20_000 });
   const outcome = await page.evaluate(async () => {
@@ -118,6 +118,14 @@ test('the page\'s session compares the sample pair and exports through the repor
       json: json && { name: json.name, runId: JSON.parse(new TextDecoder().decode(json.bytes)).run_id ?? null },
       svg: svg && { name: svg.name, text: new TextDecoder().decode(svg.bytes).slice(0, 200) },
       run: document.querySelector('main').dataset.run, exporting: session.state.exporting.state,
+      reopened: await (async () => {
+        const runId = session.state.result.run_id;
+        session.decide(changed.id, null, 'deferred', 'later');
+        const file = await session.saveProject(true, 'Order 7');
+        await session.openProject(new Blob([file.bytes]), null);
+        return { name: file.name, same: session.state.result?.run_id === runId, problem: session.state.problem,
+          decisions: session.state.review.decisions.map((decision) => decision.action) };
+      })(),
     };
   });
   await page.close();
@@ -129,6 +137,7 @@ test('the page\'s session compares the sample pair and exports through the repor
   assert.match(outcome.svg?.text ?? '', /<svg/);
   assert.ok(outcome.run.startsWith('r_'));
   assert.equal(outcome.exporting, 'done');
+  assert.deepEqual(outcome.reopened, { name: 'Order_7.kavrin', same: true, problem: null, decisions: ['deferred'] });
 });
 
 const pdfAnswer = async (bytes) => {

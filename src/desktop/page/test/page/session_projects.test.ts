@@ -4,7 +4,7 @@ import type { Source } from '../../src/engine/pool/messages';
 import { ComparisonSession, type Pool } from '../../src/state/comparison_session';
 import { KeptItems, type Shelf } from '../../src/state/projects';
 
-const position = (id: string) => ({ id, status: 'modified', part_key: null, geometry: [], process: [], commercial: [],
+const position = (id: string) => ({ id, status: 'modified', part_key: null, after: 'b.dxf', geometry: [], process: [], commercial: [],
   quality: [], evidence: [], alternatives: [] });
 const resultOf = (runId: string) => ({ schema_version: 1, run_id: runId, report_version: 1, matches: [position('m1')],
   tables: [], unresolved: [], inventory: {}, unmatched: {},
@@ -18,8 +18,9 @@ class ProjectPool implements Pool {
   keys = 0;
   projectFile = new Blob(['project']);
   opened: unknown;
-  delivery(source: Source): Delivery { return { key: `d${++this.keys}`, source, info: null }; }
-  inspect = async (delivery: Delivery) => ({ content_id: delivery.source.kind === 'zip' ? (delivery.source as { under?: string }).under ?? 'zip' : 'files' });
+  delivery(source: Source): Delivery { this.lastSource = source; return { key: `d${++this.keys}`, source, info: null }; }
+  inspect = async (delivery: Delivery) => ({ content_id: delivery.source.kind === 'zip'
+    ? (delivery.source as { under?: string }).under ?? 'zip' : delivery.source.files[0]?.name.slice(0, 1) });
   propose = async () => ({ spec: { id: 'r1' }, runId: 'r1', tables: [] });
   plan = async () => ({ runId: 'r1', tables: [] });
   view = async () => ({ view: null });
@@ -43,8 +44,20 @@ class ProjectPool implements Pool {
       const review = [...mine.versions[0].review, ...theirs.versions.filter((v) => v.run_id === 'r1').flatMap((v) => v.review)];
       return { answer: { project: { ...mine, versions: [{ ...mine.versions[0], review }] } }, output: null };
     }
+    if (op.op === 'template.make') return { answer: { template: { format: 'kavrin.template', name: op.name } }, output: null };
+    if (op.op === 'template.apply') return { answer: { spec: { id: 'r2' }, tables: ['t'], unmatched: ['x', 'y'] }, output: null };
+    if (op.op === 'project.identify') {
+      const kind = (this.lastSource as { under?: string; files?: { name: string }[] });
+      const same = kind.files?.[0]?.name === `${op.side}.dxf`;
+      return { answer: same ? { identity: 'same' } : { identity: 'other', different: ['files'] }, output: null };
+    }
+    if (op.op === 'library.index') return { answer: { index: { format: 'kavrin.index', format_version: 1, name: op.name,
+      entries: [{ shape: {} }, { shape: null }] } }, output: null };
+    if (op.op === 'library.describe') return { answer: { entry: { file: op.file } }, output: null };
+    if (op.op === 'library.search') return { answer: { hits: [{ part: 'p' }] }, output: null };
     return { answer: {}, output: null };
   };
+  lastSource: unknown;
 }
 
 class MemoryShelf implements Shelf {
@@ -64,8 +77,8 @@ async function compared() {
   const shelf = new MemoryShelf();
   const session = new ComparisonSession(undefined, new KeptItems(shelf));
   session.engineReady(pool);
-  session.put('a', [{ name: 'a.zip', blob: new Blob(['a']) }]);
-  session.put('b', [{ name: 'b.zip', blob: new Blob(['b']) }]);
+  session.put('a', [{ name: 'a.dxf', blob: new Blob(['a']) }]);
+  session.put('b', [{ name: 'b.dxf', blob: new Blob(['b']) }]);
   await tick();
   await session.compare();
   return { pool, shelf, session };
@@ -79,8 +92,8 @@ describe('projects in the session', () => {
     expect(session.state.kept.projects).toHaveLength(1);
     expect(session.state.notice).toEqual({ code: 'ui.storage.kept', params: { bytes: 3 } });
     session.reset();
-    session.put('a', [{ name: 'a.zip', blob: new Blob(['a']) }]);
-    session.put('b', [{ name: 'b.zip', blob: new Blob(['b']) }]);
+    session.put('a', [{ name: 'a.dxf', blob: new Blob(['a']) }]);
+    session.put('b', [{ name: 'b.dxf', blob: new Blob(['b']) }]);
     await tick();
     await session.compare();
     await session.keepProject('');
@@ -126,12 +139,51 @@ describe('projects in the session', () => {
     expect(session.state.problem).toEqual({ code: problem });
   });
 
-  it('waits for the deliveries of a project that does not hold them', async () => {
+  it('waits for the deliveries of a project that does not hold them, refuses others and opens with the right two', async () => {
     const { pool, session } = await compared();
-    const project = { versions: [], current: 0, a: { content_id: 'a' }, b: { content_id: 'b' } };
+    const project = { versions: [{ run_id: 'r1', spec: { id: 'r1' }, review: [decision('p1')] }], current: 0,
+      a: { content_id: 'a' }, b: { content_id: 'b' } };
     pool.opened = { embedded: false, project };
     await session.openProject(new Blob(['file']), null);
     expect(session.state.pending).toEqual({ project, differs: { a: null, b: null } });
+    session.put('a', [{ name: 'x.dxf', blob: new Blob(['x']) }]);
+    await tick();
+    expect([session.state.sides.a, session.state.pending]).toEqual([null, { project, differs: { a: ['files'], b: null } }]);
+    session.put('a', [{ name: 'a.dxf', blob: new Blob(['a']) }]);
+    await tick();
+    session.put('b', [{ name: 'b.dxf', blob: new Blob(['b']) }]);
+    await tick();
+    expect([session.state.pending, session.state.result?.run_id, session.state.review.decisions.map((d) => d.id)])
+      .toEqual([null, 'r1', ['p1']]);
+  });
+
+  it('makes no template of a blank name and names one file after its name', async () => {
+    const { session } = await compared();
+    expect(await session.saveTemplate('   ')).toBeUndefined();
+    const saved = await session.saveTemplate('Standard / Steel');
+    expect(saved?.name).toBe('Standard_Steel.kavrin-template.json');
+    expect(new TextDecoder().decode(saved?.bytes)).toBe('{\n "format": "kavrin.template",\n "name": "Standard / Steel"\n}\n');
+    expect([session.state.notice?.code, session.state.kept.templates.length]).toEqual(['ui.template.saved', 1]);
+  });
+
+  it('applies a template: the specification changes and the result is stale', async () => {
+    const { session } = await compared();
+    await session.applyTemplate(new Blob(['{"format":"kavrin.template"}']));
+    expect([session.state.notice, session.stale]).toEqual([{ code: 'ui.template.applied_partly', params: { count: 2 } }, true]);
+    await session.applyTemplate(new Blob(['not json']));
+    expect(session.state.notice?.code).toBe('ui.template.invalid');
+  });
+
+  it('indexes a folder under "–" without a name, refuses a file that is no index and finds similar parts', async () => {
+    const { session } = await compared();
+    await session.indexFolder([{ name: 'p.dxf', blob: new Blob(['p']) }], '  ');
+    expect([session.state.notice, session.state.kept.libraries.map((item) => item.name)])
+      .toEqual([{ code: 'ui.library.indexed', params: { count: 1, name: '–' } }, ['–']]);
+    await session.importLibrary(new Blob(['{"format":"other"}']));
+    expect(session.state.notice?.code).toBe('ui.library.not_a_library');
+    session.select('m1');
+    await session.findSimilar();
+    expect(session.state.similar).toEqual({ matchId: 'm1', state: 'done', hits: [{ part: 'p' }], libraries: 1 });
   });
 
   it.each([
