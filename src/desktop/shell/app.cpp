@@ -1,0 +1,230 @@
+// kavrin-desktop over GTK 3 and WebKitGTK: single instance over the session bus, one window
+// labelled "main", the page scheme served from the embedded file set, the command channel.
+
+#include "kavrin_desktop/app.hpp"
+
+#include <gtk/gtk.h>
+#include <pthread.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "channel.hpp"
+#include "kavrin_desktop/context.hpp"
+#include "kavrin_desktop/dispatch.hpp"
+#include "kavrin_desktop/serving.hpp"
+#include "page_scheme.hpp"
+#include "shell.hpp"
+
+namespace kavrin_desktop {
+namespace {
+
+constexpr std::size_t kContextStack = 8u << 20;
+
+// Builds the application context on a thread of its own with an 8 MiB stack.
+std::optional<AppContext> build_context_on_big_stack() {
+  struct Job {
+    std::optional<EmbeddedFileSet> files;
+    std::optional<AppContext> context;
+  } job{embedded_file_set(), std::nullopt};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kContextStack);
+  pthread_t thread;
+  const int error = pthread_create(
+      &thread, &attributes,
+      [](void* data) -> void* {
+        auto& j = *static_cast<Job*>(data);
+        if (auto built = build_app_context(std::move(*j.files))) j.context.emplace(std::move(*built));
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(error));
+    std::exit(101);
+  }
+  pthread_join(thread, nullptr);
+  return std::move(job.context);
+}
+
+Surroundings surroundings() {
+  Surroundings around;
+  around.xdg_data_home = std::getenv("XDG_DATA_HOME");
+  around.home = std::getenv("HOME");
+  if (!around.home || !*around.home) around.home = g_get_home_dir();
+  around.download = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  around.appimage = std::getenv("APPIMAGE");
+  std::error_code error;
+  around.executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  return around;
+}
+
+void focus_main_window(Shell& shell) {
+  if (!shell.window) return;
+  gtk_window_deiconify(shell.window);
+  gtk_window_present(shell.window);
+}
+
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                       gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!uri || !is_own_page(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// Creates the window "main" with its web view; the data folder is made here.
+kavrin_model::Result<kavrin_model::Ok, std::string> create_main_window(Shell& shell) {
+  auto made = create_private_folder(shell.station->data_folder);
+  if (!made) return made;
+  // Everything the web view keeps (local storage, its caches) stays in the data folder.
+  const std::string data = shell.station->data_folder.string();
+  const std::string cache = (shell.station->data_folder / "cache").string();
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  register_page_scheme(web, shell);
+  register_channel(web, shell);
+  const bool automation = allow_automation(web, shell);
+
+  WebKitUserContentManager* scripts = webkit_user_content_manager_new();
+  for (std::string_view script : shell.context->global_scripts) {
+    const std::string source(script);
+    WebKitUserScript* user = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                    nullptr, nullptr);
+    webkit_user_content_manager_add_script(scripts, user);
+    webkit_user_script_unref(user);
+  }
+
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web,
+                                            "user-content-manager", scripts,
+                                            "is-controlled-by-automation", automation, nullptr));
+  g_object_unref(scripts);
+  g_object_unref(web);
+  shell.view = WEBKIT_WEB_VIEW(view);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(refuse_new_window), nullptr);
+
+  GtkWidget* window = gtk_application_window_new(shell.gtk);
+  shell.window = GTK_WINDOW(window);
+  gtk_window_set_title(shell.window, std::string(shell.context->config.product_name).c_str());
+  gtk_window_set_default_size(shell.window, 1280, 860);
+  GdkGeometry minimum{};
+  minimum.min_width = 390;
+  minimum.min_height = 500;
+  gtk_window_set_geometry_hints(shell.window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(shell.context->default_icon.data(), GDK_COLORSPACE_RGB,
+                                             TRUE, 8, 512, 512, 512 * 4, nullptr, nullptr);
+  gtk_window_set_icon(shell.window, icon);
+  g_object_unref(icon);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  webkit_web_view_load_uri(shell.view, std::string(kPageAddress).c_str());
+  gtk_widget_show_all(window);
+  return kavrin_model::Ok{};
+}
+
+kavrin_model::Result<kavrin_model::Ok, std::string> setup_desktop_app(Shell& shell) {
+  auto station = make_station(surroundings(), shell.context->config.identifier);
+  if (!station) return kavrin_model::fail(std::move(station).error());
+  shell.station = std::move(station).value();
+  return create_main_window(shell);
+}
+
+int on_command_line(GApplication*, GApplicationCommandLine*, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  if (shell.set_up) {
+    focus_main_window(shell);  // a second start handed over
+    return 0;
+  }
+  shell.set_up = true;
+  auto ready = setup_desktop_app(shell);
+  if (!ready) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", ready.error().c_str());
+    shell.status = 1;
+    g_application_quit(G_APPLICATION(shell.gtk));
+    return 1;
+  }
+  g_application_hold(G_APPLICATION(shell.gtk));  // released when the window closes
+  g_signal_connect_swapped(shell.window, "destroy", G_CALLBACK(g_application_release), shell.gtk);
+  return 0;
+}
+
+}  // namespace
+
+void Shell::run_async(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+
+void Shell::restart() {
+  // Give the bus name back before the new image asks for it, so that it does not hand itself
+  // over to this ending process.
+  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(gtk))) {
+    const std::string identifier(context->config.identifier);
+    GVariant* released = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+        g_variant_new("(s)", identifier.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (released) g_variant_unref(released);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+  }
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const char* appimage = std::getenv("APPIMAGE");
+  ::execv(appimage ? appimage : "/proc/self/exe", argv.data());
+  std::fprintf(stderr, "kavrin-desktop: cannot restart: %s\n", std::strerror(errno));
+  std::_Exit(1);
+}
+
+int run_desktop_app(int argc, char** argv) {
+  std::optional<AppContext> context = build_context_on_big_stack();
+  if (!context) {
+    std::fprintf(stderr, "kavrin-desktop: the generated application context failed during its creation\n");
+    return 101;
+  }
+  Shell shell;
+  shell.context = &*context;
+  shell.arguments.assign(argv, argv + argc);
+
+  const std::string identifier(context->config.identifier);
+  GError* error = nullptr;
+  // Without a session bus there is no single-instance check: building the application fails.
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    std::fprintf(stderr, "kavrin-desktop: %s\n", error->message);
+    g_error_free(error);
+    return 3;
+  }
+  g_object_unref(bus);
+  shell.gtk = gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  g_signal_connect(shell.gtk, "command-line", G_CALLBACK(on_command_line), &shell);
+  if (!g_application_register(G_APPLICATION(shell.gtk), nullptr, &error)) {
+    std::fprintf(stderr, "kavrin-desktop: %s\n", error->message);
+    g_error_free(error);
+    g_object_unref(shell.gtk);
+    return 3;
+  }
+  const int status = g_application_run(G_APPLICATION(shell.gtk), argc, argv);
+  g_object_unref(shell.gtk);
+  return shell.status ? shell.status : status;
+}
+
+}  // namespace kavrin_desktop

@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""The real window of kavrin-desktop, driven by WebKitWebDriver over loopback.
+
+Run inside `xvfb-run -a dbus-run-session --`; arguments: the program built for automation, the
+plain program and a folder for screenshots. Every case gets a home folder of its own.
+"""
+import base64
+import json
+import os
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.request
+
+DRIVEN, PLAIN, OUT = sys.argv[1:4]
+del sys.argv[1:4]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def environment(home, **extra):
+    env = {k: v for k, v in os.environ.items() if k not in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "APPIMAGE")}
+    env["HOME"] = home
+    if os.getuid() == 0:  # WebKit's sandbox cannot start as root in CI; tests only
+        env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
+    env.update(extra)
+    return env
+
+
+class Driver:
+    """A W3C WebDriver session on the program's one web view."""
+
+    def __init__(self, home, **extra):
+        self.port = free_port()
+        self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"],
+                                        env=environment(home, **extra),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.base = f"http://127.0.0.1:{self.port}"
+        for _ in range(100):
+            try:
+                self.request("GET", "/status")
+                break
+            except OSError:
+                time.sleep(0.1)
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": DRIVEN, "args": []}}}}
+        self.session = self.request("POST", "/session", caps)["sessionId"]
+
+    def request(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=30) as response:
+                return json.loads(response.read())["value"]
+        except urllib.error.HTTPError as error:
+            raise AssertionError(error.read().decode()) from None
+
+    def call(self, method, path, body=None):
+        return self.request(method, f"/session/{self.session}{path}", body)
+
+    def run(self, script, *args):
+        return self.call("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def run_async(self, script, *args):
+        return self.call("POST", "/execute/async", {"script": script, "args": list(args)})
+
+    def invoke(self, name, payload=None, headers=None):
+        """A command call through the shell's global interface: ["ok", value] or ["err", text]."""
+        is_bytes = isinstance(payload, (bytes, bytearray))
+        return self.run_async(
+            "const done = arguments[arguments.length - 1];"
+            "const [name, payload, headers, bytes] = arguments;"
+            "window.__KAVRIN_SHELL__.invoke(name, bytes ? new Uint8Array(payload) : payload, {headers})"
+            ".then(v => done(['ok', v instanceof Uint8Array ? Array.from(v) : v]), e => done(['err', String(e)]));",
+            name, list(payload) if is_bytes else payload, headers or {}, is_bytes)
+
+    def wait_for(self, script, timeout=10):
+        end = time.time() + timeout
+        while time.time() < end:
+            value = self.run(script)
+            if value:
+                return value
+            time.sleep(0.1)
+        raise AssertionError("timed out waiting for " + script)
+
+    def program_pid(self):
+        children = subprocess.run(["ps", "-o", "pid=", "--ppid", str(self.process.pid)],
+                                  capture_output=True, text=True).stdout.split()
+        return int(children[0]) if children else None
+
+    def close(self):
+        try:
+            self.request("DELETE", f"/session/{self.session}")
+        except Exception:
+            pass
+        pid = self.program_pid()
+        self.process.terminate()
+        self.process.wait(10)
+        return pid
+
+
+def end_process(pid):
+    if pid is None:
+        return
+    try:
+        os.kill(pid, 15)
+    except ProcessLookupError:
+        return
+    for _ in range(50):
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            return
+        time.sleep(0.1)
+
+
+class Window(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="kavrin-desktop-")
+
+    def start(self, **extra):
+        driver = Driver(self.home, **extra)
+        self.addCleanup(lambda: end_process(driver.close()))
+        driver.wait_for("return document.readyState === 'complete' && window.pageFacts")
+        return driver
+
+    def test_page_loads_secure_under_its_policy(self):
+        driver = self.start()
+        facts = driver.run("return window.pageFacts")
+        self.assertEqual(facts, {"secure": True, "uuid": "function", "evalBlocked": True, "violations": []})
+        self.assertEqual(driver.run("return document.title"), "Kavrin")
+        self.assertEqual(driver.call("GET", "/url"), "kvapp://localhost/index.html")
+        with open(os.path.join(OUT, "window.png"), "wb") as f:
+            f.write(base64.b64decode(driver.call("GET", "/screenshot")))
+        # Inline scripts run only by the hashes the shell added to the page's policy.
+        driver.call("POST", "/url", {"url": "kvapp://localhost/docs/inline.html"})
+        self.assertEqual(driver.run("return [window.first, window.second]"), [1, 2])
+
+    def test_command_channel(self):
+        driver = self.start()
+        cases = [
+            ("look_for_update", {}, ["err", "no_updates"]),
+            ("update", None, ["err", "no_updates"]),
+            ("go_back", {}, ["err", "no_updates"]),  # not run from an AppImage
+            ("About", {}, ["err", "command About not allowed"]),
+            ("shelf_Names", {"kind": "projects"}, ["err", "command shelf_Names not allowed"]),
+            ("plugin:dialog|message", {}, ["err", "command plugin:dialog|message not allowed"]),
+        ]
+        for name, payload, expected in cases:
+            self.assertEqual(driver.invoke(name, payload), expected, name)
+        # Raw bytes travel with their headers.
+        self.assertEqual(driver.invoke("look_for_update", b"\x00\x01\xff", {"x-name": "a.bin"}),
+                         ["err", "no_updates"])
+
+    def test_no_navigation_away_and_no_new_window(self):
+        driver = self.start()
+        driver.run("document.body.insertAdjacentHTML('beforeend', '<a id=out href=\"https://example.com/\">x</a>');"
+                   "document.getElementById('out').click();")
+        driver.run("location.href = 'http://kvapp.localhost/index.html'")
+        time.sleep(1)
+        self.assertEqual(driver.call("GET", "/url"), "kvapp://localhost/index.html")
+        self.assertTrue(driver.run("return window.pageFacts !== undefined"))
+        self.assertIsNone(driver.run("return window.open('kvapp://localhost/help.html')"))
+        time.sleep(0.5)
+        self.assertEqual(len(driver.call("GET", "/window/handles")), 1)
+
+    def test_data_folder_and_second_start(self):
+        # A relative XDG_DATA_HOME is ignored: nothing lands below the working folder.
+        os.chdir(self.home)
+        driver = self.start(XDG_DATA_HOME="rel/dir")
+        data = os.path.join(self.home, ".local/share/app.kavrin.desktop")
+        self.assertEqual(stat.S_IMODE(os.stat(data).st_mode), 0o700)
+        self.assertFalse(os.path.exists(os.path.join(self.home, "rel")))
+        second = subprocess.run([PLAIN], env=environment(self.home), timeout=20,
+                                capture_output=True, text=True)
+        self.assertEqual(second.returncode, 0, second.stderr)
+        self.assertEqual(len(driver.call("GET", "/window/handles")), 1)
+        self.assertTrue(driver.run("return document.hasFocus()"))
+
+    def test_restart_keeps_a_working_window_and_local_storage(self):
+        driver = self.start()
+        driver.run("localStorage.setItem('kv-kept', 'yes')")
+        pid = driver.program_pid()
+        try:
+            driver.run("window.__KAVRIN_SHELL__.invoke('restart'); return 0")
+        except AssertionError:
+            pass  # the page may go with the old image before the script returns
+        time.sleep(4)
+        os.kill(pid, 0)  # the same process, a new image
+        # The new image owns the bus name: a further start hands over to it and ends.
+        second = subprocess.run([PLAIN], env=environment(self.home), timeout=20,
+                                capture_output=True, text=True)
+        self.assertEqual(second.returncode, 0, second.stderr)
+        end_process(pid)
+        again = self.start()
+        self.assertEqual(again.run("return localStorage.getItem('kv-kept')"), "yes")
+
+    def test_setup_failure(self):
+        ran = subprocess.run([PLAIN], env=environment(self.home, XDG_DATA_HOME="/proc/kavrin"),
+                             timeout=20, capture_output=True, text=True)
+        self.assertEqual(ran.returncode, 1)
+        self.assertTrue(ran.stderr.startswith("Failed to setup app: /proc/kavrin"), ran.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
