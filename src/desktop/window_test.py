@@ -17,7 +17,7 @@ import unittest
 import urllib.error
 import urllib.request
 
-DRIVEN, PLAIN, OUT = sys.argv[1:4]
+DRIVEN, PLAIN, OUT = map(os.path.abspath, sys.argv[1:4])
 del sys.argv[1:4]
 
 
@@ -161,6 +161,28 @@ class Window(unittest.TestCase):
         self.assertEqual(driver.invoke("look_for_update", b"\x00\x01\xff", {"x-name": "a.bin"}),
                          ["err", "no_updates"])
 
+    def test_commands_on_the_station(self):
+        downloads = os.path.join(self.home, "Downloads")
+        os.makedirs(os.path.join(self.home, ".config"))
+        with open(os.path.join(self.home, ".config/user-dirs.dirs"), "w") as f:
+            f.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        driver = self.start()
+        status, about = driver.invoke("about")
+        self.assertEqual(status, "ok", about)
+        self.assertEqual(about, {"version": "0.1.0", "folder": None, "status": {"phase": "off", "events": []},
+                                 "saved": downloads, "updates": False, "previous": None})
+        body = bytes(range(256)) * 64
+        self.assertEqual(driver.invoke("save_file", body, {"x-name": "%C3%84nderung%201.pdf"}),
+                         ["ok", os.path.join(downloads, "Änderung 1.pdf")])
+        with open(os.path.join(downloads, "Änderung 1.pdf"), "rb") as f:
+            self.assertEqual(f.read(), body)
+        name = "0a1b2c3d-0000-4000-8000-00000000000f.json"
+        self.assertEqual(driver.invoke("shelf_write", body, {"x-kind": "projects", "x-name": name}), ["ok", None])
+        self.assertEqual(driver.invoke("shelf_names", {"kind": "projects"}), ["ok", [name]])
+        self.assertEqual(driver.invoke("shelf_read", {"kind": "projects", "name": name}), ["ok", list(body)])
+        self.assertEqual(driver.invoke("watch", {"path": "jobs", "on": True, "locale": "de"}), ["err", "no_folder"])
+        self.assertEqual(driver.invoke("watch", {"path": "/jobs"}), ["err", "command watch: argument on is missing"])
+
     def test_no_navigation_away_and_no_new_window(self):
         driver = self.start()
         driver.run("document.body.insertAdjacentHTML('beforeend', '<a id=out href=\"https://example.com/\">x</a>');"
@@ -175,6 +197,7 @@ class Window(unittest.TestCase):
 
     def test_data_folder_and_second_start(self):
         # A relative XDG_DATA_HOME is ignored: nothing lands below the working folder.
+        self.addCleanup(os.chdir, os.getcwd())
         os.chdir(self.home)
         driver = self.start(XDG_DATA_HOME="rel/dir")
         data = os.path.join(self.home, ".local/share/app.kavrin.desktop")

@@ -27,6 +27,8 @@ struct Shell final : Application {
   std::string_view version() const override { return context->config.version; }
   void run_async(std::function<void()> work) override;
   void restart() override;
+  void choose_folder(std::function<void(std::optional<std::string>)> done) override;
+  bool open_folder(const std::string& folder) override;
 };
 
 // Lets WebKitWebDriver drive the window in builds made for the window tests; answers whether
