@@ -18,7 +18,9 @@ import urllib.error
 import urllib.request
 
 DRIVEN, PLAIN, OUT = map(os.path.abspath, sys.argv[1:4])
-del sys.argv[1:4]
+# The program with its own page, when the page project has built one.
+REAL = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 and not sys.argv[4].startswith("-") else None
+del sys.argv[1:4 + (REAL is not None)]
 
 
 def free_port():
@@ -39,7 +41,7 @@ def environment(home, **extra):
 class Driver:
     """A W3C WebDriver session on the program's one web view."""
 
-    def __init__(self, home, **extra):
+    def __init__(self, home, binary=DRIVEN, **extra):
         self.port = free_port()
         self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"],
                                         env=environment(home, **extra),
@@ -51,7 +53,7 @@ class Driver:
                 break
             except OSError:
                 time.sleep(0.1)
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": DRIVEN, "args": []}}}}
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
         self.session = self.request("POST", "/session", caps)["sessionId"]
 
     def request(self, method, path, body=None):
@@ -132,6 +134,21 @@ class Window(unittest.TestCase):
         self.addCleanup(lambda: end_process(driver.close()))
         driver.wait_for("return document.readyState === 'complete' && window.pageFacts")
         return driver
+
+    @unittest.skipUnless(REAL, "the page project has built no page")
+    def test_the_programs_page_starts_its_engine(self):
+        started = time.time()
+        driver = Driver(self.home, binary=REAL)
+        self.addCleanup(lambda: end_process(driver.close()))
+        driver.wait_for("return document.querySelector('main') !== null")
+        print(f"\nstart to the page's first frame: {time.time() - started:.2f} s", file=sys.stderr)
+        self.assertEqual(driver.wait_for(
+            "const m = document.querySelector('main'); return m && m.dataset.engine !== 'loading' && m.dataset.engine",
+            timeout=60), "ready")
+        self.assertEqual(driver.run("return [window.isSecureContext, typeof crypto.randomUUID]"), [True, "function"])
+        self.assertEqual(driver.run("return window.__kavrinViolations"), [])
+        with open(os.path.join(OUT, "page.png"), "wb") as f:
+            f.write(base64.b64decode(driver.call("GET", "/screenshot")))
 
     def test_page_loads_secure_under_its_policy(self):
         driver = self.start()

@@ -109,7 +109,9 @@ kavrin_model::Result<kavrin_model::Ok, std::string> create_main_window(Shell& sh
   const bool automation = allow_automation(web, shell);
 
   WebKitUserContentManager* scripts = webkit_user_content_manager_new();
-  for (std::string_view script : shell.context->global_scripts) {
+  std::vector<std::string_view> placed = shell.context->global_scripts;
+  if (automation) placed.push_back(test_script());
+  for (std::string_view script : placed) {
     const std::string source(script);
     WebKitUserScript* user = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,

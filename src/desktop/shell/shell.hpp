@@ -34,5 +34,7 @@ struct Shell final : Application {
 // Lets WebKitWebDriver drive the window in builds made for the window tests; answers whether
 // the web view is to be created for automation.
 bool allow_automation(WebKitWebContext* web, Shell& shell);
+// A script that such builds place in the page before its own; empty in the program.
+std::string_view test_script();
 
 }  // namespace kavrin_desktop
