@@ -43,13 +43,16 @@ fuzz: deps
 
 # Compares the sample quote with the sample order; exit statuses 0 (same), 1 (changed) and
 # 2 (review) are outcomes, anything else fails the target.
-# The sample deliveries with PDF sheets and scans go to out/demo-deliveries; examples/ keeps the
-# drawings and tables alone.
+# The sample deliveries with PDF sheets, scans and one STEP model pair (a plate whose bore grows)
+# go to out/demo-deliveries; examples/ keeps the drawings and tables alone.
 demo: build
 	scripts/make-examples
-	rm -rf out/demo out/demo-deliveries && mkdir -p out
+	rm -rf out/demo out/demo-deliveries out/step-fixtures && mkdir -p out
 	scripts/make-examples --sheets out/demo-deliveries
 	build/bin/kavrin-sample-sheets out/demo-deliveries deliveries
+	build/test-bin/make-step-fixtures out/step-fixtures
+	cp out/step-fixtures/plate.step out/demo-deliveries/quote/base-plate.step
+	cp out/step-fixtures/plate-bore10.step out/demo-deliveries/order/base-plate.step
 	@status=0; build/bin/kavrin compare out/demo-deliveries/quote out/demo-deliveries/order \
 	  --output out/demo --formats json,pdf,xlsx,csv \
 	  || status=$$?; \

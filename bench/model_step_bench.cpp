@@ -5,36 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <optional>
-#include <sstream>
-
 #include "kavrin_engine/solids/solids.hpp"
 #include "kavrin_occt/native.hpp"
+#include "step_host.hpp"
 
 namespace {
 
 using namespace kavrin_engine;
-
-std::optional<std::string> fixture(const std::string& name) {
-  std::ifstream file(std::string(KAVRIN_STEP_FIXTURES) + "/" + name, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-// The host's peak resident size in MB, from /proc.
-double host_peak_mb(const kavrin_occt::Native& k) {
-  const auto pid = k.host_pid();
-  if (!pid) return 0;
-  std::ifstream status("/proc/" + std::to_string(*pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
-  }
-  return 0;
-}
+using step_host::fixture;
 
 solids::Context context(const package::Package& a, const package::Package& b,
                         const kavrin_model::contract::RunSpec& spec) {
@@ -66,7 +44,7 @@ void BM_TwoHundredPlatePairs(benchmark::State& state) {
   kavrin_model::contract::RunSpec spec;
   spec.tolerance_profile.compare_abs_mm = 0.001;
   for (auto _ : state) benchmark::DoNotOptimize(solids::run(context(a, b, spec), &k));
-  state.counters["host_peak_MB"] = host_peak_mb(k);
+  state.counters["host_peak_MB"] = step_host::peak_mb(k);
 }
 BENCHMARK(BM_TwoHundredPlatePairs)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -10,10 +10,6 @@
 
 namespace kavrin_pairing {
 
-// The name likeness of two stems with their digit groups.
-double stem_likeness(std::string_view stem_a, const std::vector<std::string>& groups_a,
-                     std::string_view stem_b, const std::vector<std::string>& groups_b);
-
 struct Prepared {
   std::string stem;
   std::vector<std::string> groups;

@@ -18,9 +18,6 @@ namespace kavrin {
 
 namespace {
 
-// Commands of the command table that this build does not carry yet.
-constexpr std::string_view kLater[] = {"convert"};
-
 Ending help_of(const std::vector<std::string>& after) {
   std::string text(help::usage());
   text += "\n\n";
@@ -61,12 +58,10 @@ Ending dispatch(const std::vector<std::string>& all) {
   if (word == "duplicates") return tools::duplicates(rest);
   if (word == "facts") return tools::facts_of(rest);
   if (word == "inspect") return tools::inspect(rest);
+  if (word == "convert") return tools::convert(rest);
   if (word == "analyze") return tools::analyze(rest);
   if (word == "report") return report(rest);
   if (word == "serve") return kavrin_model::fail(serve::serve(rest));
-  for (std::string_view later : kLater) {
-    if (word == later) return kavrin_model::fail(failed(word + " is not available in this build yet"));
-  }
   return kavrin_model::fail(usage("unknown command " + word));
 }
 

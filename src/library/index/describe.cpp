@@ -63,14 +63,19 @@ Shape Shape::of(const kavrin_pairing::Summary& summary) {
   return shape;
 }
 
+void Shape::summarize(kavrin_pairing::Summary& into) const {
+  into.contours.clear();
+  into.contours.reserve(cut.size());
+  for (const Pair& c : cut) into.contours.push_back({c[0], c[1]});
+  into.depths.assign(depths.begin(), depths.end());
+  into.largest = {outline[0], outline[1]};
+  into.etch_count = etch_count;
+  into.etch_length = etch_length;
+}
+
 kavrin_pairing::Summary Shape::summary() const {
   kavrin_pairing::Summary summary;
-  summary.contours.reserve(cut.size());
-  for (const Pair& c : cut) summary.contours.push_back({c[0], c[1]});
-  summary.depths = depths;
-  summary.largest = {outline[0], outline[1]};
-  summary.etch_count = etch_count;
-  summary.etch_length = etch_length;
+  summarize(summary);
   return summary;
 }
 

@@ -187,6 +187,20 @@ TEST(Search, RanksIdenticalFirstThenByTotal) {
   EXPECT_EQ(twice[1].path, "copy.dxf");
 }
 
+// A total of exactly 0.5 is a hit and one just below is not: one contour each, the area four
+// times the query's, and names that share only their number (name likeness 0.5).
+TEST(Search, ATotalOfExactlyOneHalfIsAHit) {
+  const Entry query = shaped("part-7.dxf", "q", {{1, 1}});
+  Index lib;
+  lib.name = "lib";
+  lib.entries = {shaped("other-7.dxf", "e1", {{1, 4}}), shaped("else-7.dxf", "e2", {{1, 4.0004}})};
+  const auto hits = search({&lib}, query, 10);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].path, "other-7.dxf");
+  EXPECT_EQ(hits[0].score.total, 0.5);
+  EXPECT_EQ(hits[0].score.name, 0.5);
+}
+
 TEST(Search, AQueryWithoutShapeFindsTheSameBytes) {
   const Entry query = describe("dir/part-7.txt", "x");
   Index lib;

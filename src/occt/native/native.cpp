@@ -318,6 +318,7 @@ KernelError Native::unreadable(const wire::Unreadable& why) {
 }
 
 Result<std::string> Native::exchange(std::string_view request, std::string_view payload) {
+  ++calls_;
   if (gave_up_) return fail(*gave_up_);
   if (!host_) {
     auto host = launch(program_, limit_);

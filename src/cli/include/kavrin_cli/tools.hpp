@@ -40,6 +40,7 @@ Done put(const std::string* out, const kavrin_model::json::Value& document);
 Ending version_of(const std::vector<std::string>& arguments);
 Ending facts_of(const std::vector<std::string>& arguments);
 Ending inspect(const std::vector<std::string>& arguments);
+Ending convert(const std::vector<std::string>& arguments);
 Ending duplicates(const std::vector<std::string>& arguments);
 Ending analyze(const std::vector<std::string>& arguments);
 

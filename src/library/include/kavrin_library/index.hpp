@@ -35,6 +35,8 @@ struct Shape {
 
   static Shape of(const kavrin_pairing::Summary& summary);
   kavrin_pairing::Summary summary() const;
+  // The same into a summary whose buffers are kept.
+  void summarize(kavrin_pairing::Summary& into) const;
 
   static constexpr std::string_view json_name = "Shape";
   static constexpr auto json_fields() {

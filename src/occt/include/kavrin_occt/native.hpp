@@ -41,6 +41,9 @@ class Native final : public kavrin_solid::kernel::wire::Client {
   // The running host's process id, if one runs.
   std::optional<pid_t> host_pid() const;
 
+  // The operations asked of the kernel so far (each one exchange with a host).
+  std::uint64_t calls() const { return calls_; }
+
  protected:
   kavrin_solid::kernel::Result<std::string> exchange(std::string_view request,
                                                       std::string_view payload) override;
@@ -56,6 +59,7 @@ class Native final : public kavrin_solid::kernel::wire::Client {
   std::optional<std::uint64_t> seconds_;  // KAVRIN_OCCT_SECONDS
   std::unique_ptr<detail::Host> host_;
   std::optional<KernelError> gave_up_;  // a restart that failed: the kernel is given up
+  std::uint64_t calls_ = 0;
 };
 
 }  // namespace kavrin_occt

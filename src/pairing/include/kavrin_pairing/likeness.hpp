@@ -24,6 +24,10 @@ std::vector<std::string> numbers(std::string_view stem);
 // 1.0 for equal stems, 0.5 for equal non-empty digit groups, else 0.0.
 double name_likeness(std::string_view a, std::string_view b);
 
+// name_likeness of two names given by their stems with their digit groups.
+double stem_likeness(std::string_view stem_a, const std::vector<std::string>& groups_a,
+                     std::string_view stem_b, const std::vector<std::string>& groups_b);
+
 struct LengthArea {
   double length = 0;  // mm
   double area = 0;    // mm², 0 for an open contour

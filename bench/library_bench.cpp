@@ -1,0 +1,99 @@
+// Part libraries: indexing 5,000 generated plates on one core and on the threads of the machine,
+// beside the DXF reading and measurement alone (everything else an index costs is the
+// difference); searching one library of 5,000 entries from its text, and twenty of them; and the
+// scoring rate over indexes already read. The machine is shared: compare figures of one run.
+
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+#include "kavrin_cli/library.hpp"
+#include "kavrin_inspect/analyze.hpp"
+#include "kavrin_io_dxf/read.hpp"
+#include "kavrin_library/index.hpp"
+#include "peak_heap.hpp"
+#include "plates.hpp"
+
+namespace {
+
+namespace index = kavrin_library::index;
+using kavrin_engine::package::Limits;
+using kavrin_engine::package::Package;
+
+constexpr std::size_t PLATES = 5000;
+
+const Package& delivery() {
+  static const Package package = [] {
+    Package p;
+    for (std::size_t i = 0; i < PLATES; ++i) {
+      p.add("plate-" + std::to_string(i) + ".dxf", plates::plate(i), Limits{});
+    }
+    return p;
+  }();
+  return package;
+}
+
+const std::string& library_text() {
+  static const std::string text = index::write(index::build(delivery(), "plates", Limits{}));
+  return text;
+}
+
+void BM_IndexOneCore(benchmark::State& state) {
+  const std::size_t before = peak_heap::reset();
+  for (auto _ : state) benchmark::DoNotOptimize(index::write(index::build(delivery(), "plates", Limits{})));
+  state.counters["peak_extra_MB"] = peak_heap::extra_mb(before);
+}
+BENCHMARK(BM_IndexOneCore)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ReadAndMeasureOnly(benchmark::State& state) {
+  const auto profile = kavrin_inspect::Profile::cut_etch();
+  benchmark::DoNotOptimize(delivery().files().size());  // generated before the clock runs
+  for (auto _ : state) {
+    for (const auto& [name, bytes] : delivery().files()) {
+      auto drawing = kavrin_io_dxf::read(bytes);
+      if (drawing.ok()) benchmark::DoNotOptimize(kavrin_inspect::analyze(*drawing, profile));
+    }
+  }
+}
+BENCHMARK(BM_ReadAndMeasureOnly)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_IndexThreads(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        index::write(index::build(delivery(), "plates", Limits{}, kavrin::library::on_threads)));
+  }
+  state.counters["threads"] = std::thread::hardware_concurrency();
+}
+BENCHMARK(BM_IndexThreads)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The query: a plate of the library under another name.
+const index::Entry& query() {
+  static const index::Entry entry = index::describe("query.dxf", plates::plate(1234));
+  return entry;
+}
+
+void search_libraries(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  benchmark::DoNotOptimize(library_text().size() + query().path.size());  // made before the peak
+  const std::size_t before = peak_heap::reset();
+  for (auto _ : state) {
+    std::vector<index::Index> read;
+    for (std::size_t i = 0; i < count; ++i) read.push_back(std::move(index::read(library_text())).value());
+    std::vector<const index::Index*> all;
+    for (const auto& one : read) all.push_back(&one);
+    for (const auto& hit : index::search(all, query(), 10)) benchmark::DoNotOptimize(index::to_value(hit));
+  }
+  state.counters["index_MB"] = static_cast<double>(library_text().size() * count) / 1e6;
+  state.counters["peak_extra_MB"] = peak_heap::extra_mb(before);
+}
+BENCHMARK(search_libraries)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_Scoring(benchmark::State& state) {
+  static const index::Index read = std::move(index::read(library_text())).value();
+  std::vector<const index::Index*> all(20, &read);
+  for (auto _ : state) benchmark::DoNotOptimize(index::search(all, query(), 10));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 20 * PLATES));
+}
+BENCHMARK(BM_Scoring)->Unit(benchmark::kMillisecond);
+
+}  // namespace

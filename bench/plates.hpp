@@ -1,0 +1,21 @@
+#pragma once
+// Generated flat plates for the library and tool benchmarks: each a different size with 20 to 60
+// holes and an outline of 600 pieces, about 50 KB of DXF.
+
+#include <string>
+
+#include "dxf_plate.hpp"
+
+namespace plates {
+
+inline std::string plate(std::size_t i) {
+  const double w = 200 + static_cast<double>(i % 97), h = 100 + static_cast<double>(i % 89);
+  auto p = kavrin_inspect::testing::plate(w, h, 600);
+  const std::size_t holes = 20 + i % 41;
+  for (std::size_t k = 0; k < holes; ++k) {
+    p.hole(10 + static_cast<double>(k % 10) * 17, 10 + static_cast<double>(k / 10) * 15, 6);
+  }
+  return p.dxf();
+}
+
+}  // namespace plates
