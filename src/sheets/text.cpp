@@ -341,17 +341,22 @@ std::vector<Line> join_lines(const std::vector<Text>& texts, bool scan_all) {
     }
   }
 
-  std::vector<Line> out;
-  out.reserve(open.size());
-  for (Open& o : open) {
-    o.line.text = plain(o.line.text);
-    out.push_back(std::move(o.line));
-  }
-  std::stable_sort(out.begin(), out.end(), [](const Line& p, const Line& q) {
+  for (Open& o : open) o.line.text = plain(o.line.text);
+  // The lines are sorted by their places in `open` (equal lines keep their order), so that the
+  // sort moves numbers rather than lines.
+  std::vector<std::size_t> sorted(open.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+  std::sort(sorted.begin(), sorted.end(), [&](std::size_t i, std::size_t j) {
+    const Line& p = open[i].line;
+    const Line& q = open[j].line;
     if (int o = order(q.y, p.y)) return o < 0;
     if (int o = order(p.x, q.x)) return o < 0;
-    return p.text < q.text;
+    if (p.text != q.text) return p.text < q.text;
+    return i < j;
   });
+  std::vector<Line> out;
+  out.reserve(open.size());
+  for (const std::size_t i : sorted) out.push_back(std::move(open[i].line));
   return out;
 }
 

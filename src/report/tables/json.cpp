@@ -61,20 +61,23 @@ Value scope(const model::Input& input, const model::Report& report) {
 model::ReportResult<std::string> json(const model::Input& input, const model::Report& report) {
   std::vector<Member> tables;
   for (const model::Sheet& sheet : report.sheets) tables.push_back({sheet.name, table(sheet)});
-  const Value document = object({
-      {"anonymous", Value(input.anonymous)},
-      {"completeness", core::to_value(report.result.completeness)},
-      {"format", Value("kavrin.report")},
-      {"format_version", Value(core::Number::of_unsigned(1))},
-      {"incomplete_notice", report.incomplete_notice ? Value(*report.incomplete_notice) : Value()},
-      {"locale", Value(report.locale)},
-      {"reference", input.reference && !input.anonymous ? Value(*input.reference) : Value()},
-      {"result", core::to_value(report.result)},
-      {"scope", scope(input, report)},
-      {"settings", settings(input.spec)},
-      {"tables", object(std::move(tables))},
-      {"title", Value(report.title)},
-  });
+  // Members are moved in: a braced list would copy the result's and the tables' whole trees.
+  std::vector<Member> members;
+  members.reserve(12);
+  const auto add = [&](const char* key, Value value) { members.push_back({key, std::move(value)}); };
+  add("anonymous", Value(input.anonymous));
+  add("completeness", core::to_value(report.result.completeness));
+  add("format", Value("kavrin.report"));
+  add("format_version", Value(core::Number::of_unsigned(1)));
+  add("incomplete_notice", report.incomplete_notice ? Value(*report.incomplete_notice) : Value());
+  add("locale", Value(report.locale));
+  add("reference", input.reference && !input.anonymous ? Value(*input.reference) : Value());
+  add("result", core::to_value(report.result));
+  add("scope", scope(input, report));
+  add("settings", settings(input.spec));
+  add("tables", object(std::move(tables)));
+  add("title", Value(report.title));
+  const Value document = object(std::move(members));
   std::string out;
   core::append_pretty(out, core::to_text(document));
   out += '\n';

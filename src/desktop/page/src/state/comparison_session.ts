@@ -6,7 +6,7 @@ import type { Delivery, EnginePool, RunHandle } from '../engine/pool/engine_pool
 import { Cancelled, EngineFailure, Refused } from '../engine/pool/errors.js';
 import type { Progress, Source } from '../engine/pool/messages.js';
 import type { ReportClient } from '../engine/report/report_client.js';
-import { cutText } from '../readers/well_formed.js';
+import { cutText, wellFormed } from '../readers/well_formed.js';
 import {
   drawingsNeeded, exportBundle, exportFileName, exportFormat, scopeMatches, type ExportChoice,
 } from './exports.js';
@@ -397,8 +397,8 @@ export class ComparisonSession {
   decide(position: string, finding: string | null, action: Action, note: string): void {
     const result = this.current.result;
     if (!result) return;
-    const added = addDecision(this.current.review, result, position, finding, action, note,
-      { id: `d_${crypto.randomUUID()}`, reviewer: this.current.reviewer.trim(), at: utcNow() });
+    const added = addDecision(this.current.review, result, position, finding, action, wellFormed(note),
+      { id: `d_${crypto.randomUUID()}`, reviewer: wellFormed(this.current.reviewer.trim()), at: utcNow() });
     if ('error' in added) throw new Error(added.error);
     this.change({ review: added.review });
   }
@@ -453,7 +453,7 @@ export class ComparisonSession {
   saveProject(withDeliveries: boolean, reference: string):
     Promise<{ name: string; mime: string; bytes: Uint8Array } | undefined> {
     return this.guarded('ui.project.failed', async () => {
-      const trimmed = reference.trim();
+      const trimmed = wellFormed(reference.trim());
       const made = await this.makeProject(withDeliveries, trimmed === '' ? null : trimmed);
       if (!made) return undefined;
       this.change({ project: made.project, notice: { code: 'ui.project.saved', params: { bytes: made.bytes.length } } });
@@ -463,7 +463,7 @@ export class ComparisonSession {
 
   async keepProject(reference: string): Promise<void> {
     await this.guarded('ui.storage.failed', async () => {
-      const trimmed = reference.trim();
+      const trimmed = wellFormed(reference.trim());
       const made = await this.makeProject(true, trimmed === '' ? null : trimmed);
       if (!made) return;
       const saved = String((made.project as { saved_utc?: unknown }).saved_utc ?? utcNow());
@@ -569,7 +569,7 @@ export class ComparisonSession {
   saveTemplate(name: string): Promise<{ name: string; mime: string; bytes: Uint8Array } | undefined> {
     return this.guarded('ui.template.invalid', async () => {
       const pair = this.pair();
-      const trimmed = name.trim();
+      const trimmed = wellFormed(name.trim());
       if (!this.pool || !pair || this.current.spec === null || trimmed === '') return undefined;
       const { answer } = await this.pool.call({ op: 'template.make', name: trimmed, spec: this.current.spec }, { a: pair[0], b: pair[1] });
       const bytes = new TextEncoder().encode(`${JSON.stringify((answer as { template: unknown }).template, null, 1)}\n`);

@@ -1,5 +1,5 @@
-// Writes small PDF files for the reader tests: pages with a content stream each and optional
-// image objects, with a correct cross-reference table.
+// Writes small PDF files for the reader tests: pages with a content stream each, optional image
+// objects and the standard font Helvetica as /F1, with a correct cross-reference table.
 import { deflateSync } from 'node:zlib';
 
 export function makePdf(pages, size = [200, 100]) {
@@ -10,6 +10,7 @@ export function makePdf(pages, size = [200, 100]) {
   };
   const catalog = add(null);
   const tree = add(null);
+  const font = add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>');
   const kids = [];
   for (const { content, images = [] } of pages) {
     const xobjects = images.map(({ width, height, rgb }, index) => {
@@ -22,7 +23,7 @@ export function makePdf(pages, size = [200, 100]) {
     });
     const stream = add(`<< /Length ${Buffer.byteLength(content, 'latin1')} >>\nstream\n${content}\nendstream`);
     kids.push(add(`<< /Type /Page /Parent ${tree} 0 R /MediaBox [0 0 ${size[0]} ${size[1]}] ` +
-      `/Resources << /XObject << ${xobjects.join(' ')} >> >> /Contents ${stream} 0 R >>`));
+      `/Resources << /Font << /F1 ${font} 0 R >> /XObject << ${xobjects.join(' ')} >> >> /Contents ${stream} 0 R >>`));
   }
   objects[catalog - 1] = `<< /Type /Catalog /Pages ${tree} 0 R >>`;
   objects[tree - 1] = `<< /Type /Pages /Kids [${kids.map((kid) => `${kid} 0 R`).join(' ')}] /Count ${kids.length} >>`;

@@ -163,6 +163,16 @@ test('the PDF reader gives painted paths under the current matrix and line width
   assert.deepEqual(page.skipped, {});
 });
 
+test('the PDF reader keeps at most 60,000 texts of a page and counts the rest', async () => {
+  // The library leaves out text beyond the page, so the lines are small enough to fit on it.
+  const lines = Array.from({ length: 60_001 }, (_, i) => `(t${i}) Tj 0 -0.2 Td`).join('\n');
+  const { json } = await pdfAnswer(makePdf([{ content: `BT /F1 0.2 Tf 0 12050 Td\n${lines}\nET` }], [200, 12100]));
+  const [page] = json.pages;
+  assert.equal(page.texts.length, 60_000);
+  assert.deepEqual(page.skipped, { texts_over_limit: 1 });
+  assert.equal(page.texts[0].s, 't0');
+});
+
 test('the PDF reader reduces a large picture to a grey raster', async () => {
   const { json, rasterBytes } = await pdfAnswer(makePdf([{
     content: 'q 200 0 0 100 0 0 cm /Im0 Do Q', images: [{ width: 5000, height: 3000, rgb: 200 }],

@@ -34,7 +34,7 @@ class FakePool implements Pool {
   propose = async () => ({ spec: { id: 'r1' }, runId: 'r1', tables: ['proposed'] });
   plan = async () => ({ runId: 'x', tables: ['planned'] });
   view = () => { this.views += 1; return this.viewAnswer(); };
-  call = async () => ({ answer: {}, output: null });
+  call: Pool['call'] = async () => ({ answer: {}, output: null });
   release = (delivery: Delivery) => { this.released.push(delivery.key); };
   setKernel = () => {};
   forgetResults = () => {};
@@ -159,6 +159,18 @@ describe('ComparisonSession', () => {
     expect(session.state.review.decisions.map((d) => d.action)).toEqual(['deferred']);
   });
 
+  it('hands the modules well-formed texts: a note and a reviewer name cut inside a surrogate pair', async () => {
+    const { pool, session } = await ready();
+    void session.compare();
+    await tick();
+    await finish(session, pool, resultOf('r1', [position('m1')]));
+    session.setReviewer(`${'x'.repeat(79)}😀`);
+    expect(session.state.reviewer).toBe('x'.repeat(79));
+    session.decide('m1', null, 'deferred', 'a\uD800');
+    const [made] = session.state.review.decisions;
+    expect([made.note, made.reviewer]).toEqual(['a\uFFFD', 'x'.repeat(79)]);
+  });
+
   it('carries the selection over by identifier, then by part key', async () => {
     const { pool, session } = await ready();
     void session.compare();
@@ -196,6 +208,28 @@ describe('ComparisonSession', () => {
     await session.shown('b', 'y.dxf').catch(() => {});
     await session.shown('b', 'y.dxf').catch(() => {});
     expect(pool.views).toBe(3);
+  });
+
+  it('caches pages of one sheet apart and asks again for a new result', async () => {
+    const { pool, session } = await ready();
+    const calls: unknown[] = [];
+    pool.call = async (op) => {
+      calls.push(op.page);
+      return { answer: { sheet: { view: { paths: [] }, pages: 3, page: op.page, kind: 'vector', strokes: 0 } }, output: null };
+    };
+    void session.compare();
+    await tick();
+    await finish(session, pool, resultOf('r1', [position('m1')]));
+    const second = await session.shown('a', 'S.PDF', 2);
+    await session.shown('a', 'S.PDF', 3);
+    await session.shown('a', 'S.PDF', 2);
+    expect(calls).toEqual([2, 3]);
+    expect(second).toEqual({ view: { paths: [] }, sheet: { pages: 3, page: 2, kind: 'vector', partial: false } });
+    void session.recalculate();
+    await tick();
+    await finish(session, pool, resultOf('r1', [position('m1')]));
+    await session.shown('a', 'S.PDF', 2);
+    expect(calls).toEqual([2, 3, 2]);
   });
 
   it('cuts the reviewer name to 80 characters and removes a blank one from storage', async () => {

@@ -45,6 +45,14 @@ it('sends the bytes of shelf.write unchanged, with the kind and name as headers'
   expect(calls[0][2]).toEqual({ headers: { 'x-kind': 'projects', 'x-name': 'x.bin' } });
 });
 
+it('lets a failing removal from the shelf count as done, and passes a failing clearing on', async () => {
+  const { shelfAccess } = await import('../../src/state/projects');
+  failing.add('shelf_remove');
+  failing.add('shelf_clear');
+  await expect(shelfAccess.remove('projects', 'x.bin')).resolves.toBeUndefined();
+  await expect(shelfAccess.clear()).rejects.toBe('failed');
+});
+
 it('rejects with the command\'s error word, and without a shell', async () => {
   failing.add('shelf_clear');
   await expect(ShellCommands.shelf.clear()).rejects.toBe('failed');
