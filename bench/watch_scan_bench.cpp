@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kavrin_station/watcher.hpp"
 #include "kavrin_watch/scan.hpp"
@@ -23,10 +24,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The folders made for the benchmarks, removed when the program ends.
+struct Folders {
+  std::vector<std::string> made;
+  ~Folders() {
+    for (const auto& folder : made) fs::remove_all(folder);
+  }
+} folders;
+
 std::string scratch_folder(const char* name) {
   const char* tmp = std::getenv("TMPDIR");
   std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX";
   if (::mkdtemp(path.data()) == nullptr) std::abort();
+  folders.made.push_back(path);
   return path;
 }
 
@@ -54,7 +64,8 @@ const std::string& watched_folder() {
   return folder;
 }
 
-// The peak counts the scan state too (every job's stamps), not only what a tick adds to it.
+// The memory of a tick: the scan state (every job's stamps) and the peak above it during ticks;
+// also the peak of the tick in which every job was due at once.
 void BM_SettledTick(benchmark::State& state) {
   watched_folder();
   const std::size_t before = peak_heap::reset();
@@ -62,13 +73,17 @@ void BM_SettledTick(benchmark::State& state) {
   (void)kavrin_watch::scan_watched_folder(scan, 0s);
   (void)kavrin_watch::scan_watched_folder(scan, 1s);  // every job settles: due once
   std::size_t jobs = 0;
+  const std::size_t kept = peak_heap::now;
+  state.counters["state_MB"] = static_cast<double>(kept - before) / 1e6;
+  state.counters["peak_with_due_MB"] = peak_heap::extra_mb(before);
+  peak_heap::reset();
   for (auto _ : state) {
     auto due = kavrin_watch::scan_watched_folder(scan, 2s);
     if (!due || !due->empty()) state.SkipWithError("a settled tick found work");
     jobs = scan.jobs.size();
   }
   state.counters["jobs"] = static_cast<double>(jobs);
-  state.counters["peak_extra_MB"] = peak_heap::extra_mb(before);
+  state.counters["tick_peak_MB"] = peak_heap::extra_mb(before);
 }
 BENCHMARK(BM_SettledTick)->Unit(benchmark::kMillisecond)->UseRealTime();
 

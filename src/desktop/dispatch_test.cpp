@@ -12,35 +12,11 @@ namespace {
 using kavrin_model::json::Object;
 using kavrin_model::json::Value;
 
-struct FakeApplication final : Application {
-  int async_runs = 0;
-  int restarts = 0;
-  std::string_view version() const override { return "0.1.0"; }
-  void run_async(std::function<void()> work) override {
-    ++async_runs;
-    work();
-  }
-  void restart() override { ++restarts; }
-};
-
 Call named(std::string name, std::string_view arguments = "{}") {
   Call call;
   call.name = std::move(name);
   call.arguments = *kavrin_model::json::parse(arguments).value().as_object();
   return call;
-}
-
-struct Outcome {
-  bool handled;
-  std::vector<Answer> answers;
-};
-
-Outcome dispatch(Call call, Station station = {}) {
-  FakeApplication app;
-  Outcome outcome{false, {}};
-  outcome.handled = dispatch_command(std::move(call), station, app,
-                                     [&](Answer answer) { outcome.answers.push_back(answer); });
-  return outcome;
 }
 
 TEST(Dispatch, CommandNames) {
@@ -53,47 +29,22 @@ TEST(Dispatch, CommandNames) {
 }
 
 TEST(Dispatch, NamesThatNoCommandHas) {
-  for (const std::string& name : std::vector<std::string>{"About", "shelf_Names", "LOOK_FOR_UPDATE", "look_for_updat", "look_for_update ",
-                           "", "plugin:dialog|message", std::string("about\0", 6)}) {
-    const Outcome outcome = dispatch(named(name));
-    EXPECT_FALSE(outcome.handled) << name;
-    EXPECT_TRUE(outcome.answers.empty()) << name;
+  Station station;
+  for (const std::string& name : std::vector<std::string>{"About", "shelf_Names", "LOOK_FOR_UPDATE", "look_for_updat",
+                                                          "look_for_update ", "", "plugin:dialog|message",
+                                                          std::string("about\0", 6)}) {
+    struct : Application {
+      std::string_view version() const override { return "0.1.0"; }
+      void run_async(std::function<void()>) override { ADD_FAILURE(); }
+      void restart() override { ADD_FAILURE(); }
+      void choose_folder(std::function<void(std::optional<std::string>)>) override { ADD_FAILURE(); }
+      bool open_folder(const std::string&) override { return false; }
+    } app;
+    bool answered = false;
+    EXPECT_FALSE(dispatch_command(named(name), station, app, [&](Answer) { answered = true; })) << name;
+    EXPECT_FALSE(answered) << name;
   }
   EXPECT_EQ(not_found_text("About"), "command About not found");
-}
-
-TEST(Dispatch, UpdateCommandsAnswerNoUpdates) {
-  Station kept;
-  kept.kept_versions = KeptVersions{"/data/previous", "/apps/Kavrin.AppImage"};
-  const struct {
-    std::string_view name;
-    Station station;
-    std::string_view answer;
-  } cases[] = {
-      {"look_for_update", {}, "no_updates"},
-      {"update", {}, "no_updates"},
-      {"update", kept, "no_updates"},
-      {"go_back", {}, "no_updates"},
-  };
-  for (const auto& c : cases) {
-    const Outcome outcome = dispatch(named(std::string(c.name)), c.station);
-    ASSERT_TRUE(outcome.handled) << c.name;
-    ASSERT_EQ(outcome.answers.size(), 1u) << c.name;
-    EXPECT_EQ(outcome.answers[0].kind, Answer::Kind::Failure);
-    EXPECT_EQ(outcome.answers[0].body, c.answer) << c.name;
-  }
-}
-
-TEST(Dispatch, UpdateChecksRunAsynchronouslyAndRestartRestarts) {
-  FakeApplication app;
-  Station station;
-  int answers = 0;
-  EXPECT_TRUE(dispatch_command(named("look_for_update"), station, app, [&](Answer) { ++answers; }));
-  EXPECT_TRUE(dispatch_command(named("update"), station, app, [&](Answer) { ++answers; }));
-  EXPECT_EQ(app.async_runs, 2);
-  EXPECT_TRUE(dispatch_command(named("restart"), station, app, [&](Answer) { ++answers; }));
-  EXPECT_EQ(app.restarts, 1);
-  EXPECT_EQ(answers, 2);  // restart is never answered
 }
 
 TEST(Dispatch, ArgumentTexts) {

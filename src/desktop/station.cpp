@@ -32,14 +32,23 @@ kavrin_model::Result<Station, std::string> make_station(const Surroundings& arou
     return fail(std::string("the program's own path is unknown"));
   Station station;
   station.data_folder = std::move(data).value();
-  station.kavrin_program = around.executable.parent_path() / "kavrin";
-  station.shelf_root = station.data_folder / "kept";
+  station.watcher = std::make_unique<kavrin_station::Watcher>((around.executable.parent_path() / "kavrin").string());
+  station.shelf = kavrin_station::Shelf((station.data_folder / "kept").string());
   if (around.appimage)
-    station.kept_versions = KeptVersions{station.data_folder / "previous", around.appimage};
+    station.kept_versions = kavrin_station::KeptVersions{(station.data_folder / "previous").string(), around.appimage};
   auto save = find_save_folder(around);
   if (!save) return fail(std::move(save).error());
   station.save_folder = std::move(save).value();
   return station;
+}
+
+kavrin_station::IoStatus watch_folder(Station& station, const std::string& folder, const std::string& locale) {
+  kavrin_station::WatchOptions options;
+  options.folder = folder;
+  options.locale = locale;
+  options.formats = {"json", "pdf", "xlsx"};
+  options.settle = std::chrono::seconds(10);
+  return kavrin_station::start_watcher(*station.watcher, options);
 }
 
 kavrin_model::Result<kavrin_model::Ok, std::string> create_private_folder(const fs::path& folder) {

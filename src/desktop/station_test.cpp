@@ -27,11 +27,11 @@ TEST(Station, FolderRules) {
     ASSERT_TRUE(station) << station.error();
     EXPECT_EQ(station->data_folder, c.data);
     EXPECT_EQ(station->save_folder, c.save);
-    EXPECT_EQ(station->shelf_root, fs::path(c.data) / "kept");
-    EXPECT_EQ(station->kavrin_program, "/opt/kavrin/bin/kavrin");
+    EXPECT_EQ(station->shelf.root(), fs::path(c.data) / "kept");
+    EXPECT_EQ(station->watcher->program(), "/opt/kavrin/bin/kavrin");
     EXPECT_EQ(station->kept_versions.has_value(), c.appimage != nullptr);
     if (c.appimage) {
-      EXPECT_EQ(station->kept_versions->previous_folder, fs::path(c.data) / "previous");
+      EXPECT_EQ(station->kept_versions->previous_folder, (fs::path(c.data) / "previous").string());
       EXPECT_EQ(station->kept_versions->program_file, c.appimage);
     }
   }

@@ -17,8 +17,10 @@ import unittest
 import urllib.error
 import urllib.request
 
-DRIVEN, PLAIN, OUT = sys.argv[1:4]
-del sys.argv[1:4]
+DRIVEN, PLAIN, OUT = map(os.path.abspath, sys.argv[1:4])
+# The program with its own page, when the page project has built one.
+REAL = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 and not sys.argv[4].startswith("-") else None
+del sys.argv[1:4 + (REAL is not None)]
 
 
 def free_port():
@@ -39,7 +41,7 @@ def environment(home, **extra):
 class Driver:
     """A W3C WebDriver session on the program's one web view."""
 
-    def __init__(self, home, **extra):
+    def __init__(self, home, binary=DRIVEN, **extra):
         self.port = free_port()
         self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"],
                                         env=environment(home, **extra),
@@ -51,7 +53,7 @@ class Driver:
                 break
             except OSError:
                 time.sleep(0.1)
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": DRIVEN, "args": []}}}}
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
         self.session = self.request("POST", "/session", caps)["sessionId"]
 
     def request(self, method, path, body=None):
@@ -133,6 +135,21 @@ class Window(unittest.TestCase):
         driver.wait_for("return document.readyState === 'complete' && window.pageFacts")
         return driver
 
+    @unittest.skipUnless(REAL, "the page project has built no page")
+    def test_the_programs_page_starts_its_engine(self):
+        started = time.time()
+        driver = Driver(self.home, binary=REAL)
+        self.addCleanup(lambda: end_process(driver.close()))
+        driver.wait_for("return document.querySelector('main') !== null")
+        print(f"\nstart to the page's first frame: {time.time() - started:.2f} s", file=sys.stderr)
+        self.assertEqual(driver.wait_for(
+            "const m = document.querySelector('main'); return m && m.dataset.engine !== 'loading' && m.dataset.engine",
+            timeout=60), "ready")
+        self.assertEqual(driver.run("return [window.isSecureContext, typeof crypto.randomUUID]"), [True, "function"])
+        self.assertEqual(driver.run("return window.__kavrinViolations"), [])
+        with open(os.path.join(OUT, "page.png"), "wb") as f:
+            f.write(base64.b64decode(driver.call("GET", "/screenshot")))
+
     def test_page_loads_secure_under_its_policy(self):
         driver = self.start()
         facts = driver.run("return window.pageFacts")
@@ -161,6 +178,28 @@ class Window(unittest.TestCase):
         self.assertEqual(driver.invoke("look_for_update", b"\x00\x01\xff", {"x-name": "a.bin"}),
                          ["err", "no_updates"])
 
+    def test_commands_on_the_station(self):
+        downloads = os.path.join(self.home, "Downloads")
+        os.makedirs(os.path.join(self.home, ".config"))
+        with open(os.path.join(self.home, ".config/user-dirs.dirs"), "w") as f:
+            f.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        driver = self.start()
+        status, about = driver.invoke("about")
+        self.assertEqual(status, "ok", about)
+        self.assertEqual(about, {"version": "0.1.0", "folder": None, "status": {"phase": "off", "events": []},
+                                 "saved": downloads, "updates": False, "previous": None})
+        body = bytes(range(256)) * 64
+        self.assertEqual(driver.invoke("save_file", body, {"x-name": "%C3%84nderung%201.pdf"}),
+                         ["ok", os.path.join(downloads, "Änderung 1.pdf")])
+        with open(os.path.join(downloads, "Änderung 1.pdf"), "rb") as f:
+            self.assertEqual(f.read(), body)
+        name = "0a1b2c3d-0000-4000-8000-00000000000f.json"
+        self.assertEqual(driver.invoke("shelf_write", body, {"x-kind": "projects", "x-name": name}), ["ok", None])
+        self.assertEqual(driver.invoke("shelf_names", {"kind": "projects"}), ["ok", [name]])
+        self.assertEqual(driver.invoke("shelf_read", {"kind": "projects", "name": name}), ["ok", list(body)])
+        self.assertEqual(driver.invoke("watch", {"path": "jobs", "on": True, "locale": "de"}), ["err", "no_folder"])
+        self.assertEqual(driver.invoke("watch", {"path": "/jobs"}), ["err", "command watch: argument on is missing"])
+
     def test_no_navigation_away_and_no_new_window(self):
         driver = self.start()
         driver.run("document.body.insertAdjacentHTML('beforeend', '<a id=out href=\"https://example.com/\">x</a>');"
@@ -175,6 +214,7 @@ class Window(unittest.TestCase):
 
     def test_data_folder_and_second_start(self):
         # A relative XDG_DATA_HOME is ignored: nothing lands below the working folder.
+        self.addCleanup(os.chdir, os.getcwd())
         os.chdir(self.home)
         driver = self.start(XDG_DATA_HOME="rel/dir")
         data = os.path.join(self.home, ".local/share/app.kavrin.desktop")

@@ -1,6 +1,7 @@
 // The order of input paths, the comparison of stamps and the digest of a job's inputs.
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -13,9 +14,18 @@ namespace km = kavrin_model;
 namespace kp = kavrin::platform;
 
 bool PathOrder::operator()(std::string_view left, std::string_view right) const {
-  // Component by component is byte order with the separator below every other byte.
+  // Component by component is byte order with the separator below every other byte. Equal
+  // leading words are passed over a word at a time: input paths share long prefixes.
   const std::size_t common = std::min(left.size(), right.size());
-  for (std::size_t i = 0; i < common; ++i) {
+  std::size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    std::uint64_t l = 0;
+    std::uint64_t r = 0;
+    std::memcpy(&l, left.data() + i, 8);
+    std::memcpy(&r, right.data() + i, 8);
+    if (l != r) break;
+  }
+  for (; i < common; ++i) {
     const auto l = static_cast<unsigned char>(left[i]);
     const auto r = static_cast<unsigned char>(right[i]);
     if (l == r) continue;

@@ -19,6 +19,7 @@
 #include "kavrin_desktop/context.hpp"
 #include "kavrin_desktop/dispatch.hpp"
 #include "kavrin_desktop/serving.hpp"
+#include "kavrin_station/settings.hpp"
 #include "page_scheme.hpp"
 #include "shell.hpp"
 
@@ -108,7 +109,9 @@ kavrin_model::Result<kavrin_model::Ok, std::string> create_main_window(Shell& sh
   const bool automation = allow_automation(web, shell);
 
   WebKitUserContentManager* scripts = webkit_user_content_manager_new();
-  for (std::string_view script : shell.context->global_scripts) {
+  std::vector<std::string_view> placed = shell.context->global_scripts;
+  if (automation) placed.push_back(test_script());
+  for (std::string_view script : placed) {
     const std::string source(script);
     WebKitUserScript* user = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
@@ -147,8 +150,18 @@ kavrin_model::Result<kavrin_model::Ok, std::string> create_main_window(Shell& sh
 kavrin_model::Result<kavrin_model::Ok, std::string> setup_desktop_app(Shell& shell) {
   auto station = make_station(surroundings(), shell.context->config.identifier);
   if (!station) return kavrin_model::fail(std::move(station).error());
+  // Resume watching as the user left it: the path as stored, reports in English; a folder that
+  // cannot be watched leaves the watcher off, without a word.
+  if (auto watched = kavrin_station::load_watched(station->data_folder.string()); watched && watched->on)
+    (void)watch_folder(*station, watched->path, "en");
   shell.station = std::move(station).value();
   return create_main_window(shell);
+}
+
+// The event loop is ending: no job of the watched folder outlives the program.
+void on_shutdown(GApplication*, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  if (shell.station) kavrin_station::stop_watcher(*shell.station->watcher);
 }
 
 int on_command_line(GApplication*, GApplicationCommandLine*, gpointer data) {
@@ -216,6 +229,7 @@ int run_desktop_app(int argc, char** argv) {
   g_object_unref(bus);
   shell.gtk = gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(shell.gtk, "command-line", G_CALLBACK(on_command_line), &shell);
+  g_signal_connect(shell.gtk, "shutdown", G_CALLBACK(on_shutdown), &shell);
   if (!g_application_register(G_APPLICATION(shell.gtk), nullptr, &error)) {
     std::fprintf(stderr, "kavrin-desktop: %s\n", error->message);
     g_error_free(error);

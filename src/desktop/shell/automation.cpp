@@ -19,8 +19,16 @@ bool allow_automation(WebKitWebContext* web, Shell& shell) {
                    &shell);
   return true;
 }
+
+// Records the page's policy violations where the tests can read them.
+std::string_view test_script() {
+  return "window.__kavrinViolations = [];"
+         "document.addEventListener('securitypolicyviolation', (e) =>"
+         " window.__kavrinViolations.push(e.violatedDirective + ' ' + e.blockedURI));";
+}
 #else
 bool allow_automation(WebKitWebContext*, Shell&) { return false; }
+std::string_view test_script() { return {}; }
 #endif
 
 }  // namespace kavrin_desktop

@@ -27,10 +27,14 @@ struct Shell final : Application {
   std::string_view version() const override { return context->config.version; }
   void run_async(std::function<void()> work) override;
   void restart() override;
+  void choose_folder(std::function<void(std::optional<std::string>)> done) override;
+  bool open_folder(const std::string& folder) override;
 };
 
 // Lets WebKitWebDriver drive the window in builds made for the window tests; answers whether
 // the web view is to be created for automation.
 bool allow_automation(WebKitWebContext* web, Shell& shell);
+// A script that such builds place in the page before its own; empty in the program.
+std::string_view test_script();
 
 }  // namespace kavrin_desktop

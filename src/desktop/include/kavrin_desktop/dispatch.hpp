@@ -3,6 +3,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "kavrin_desktop/call.hpp"
@@ -19,6 +21,11 @@ class Application {
   virtual void run_async(std::function<void()> work) = 0;
   // Ends the process and starts the program again with the same arguments.
   virtual void restart() = 0;
+  // The native folder dialog; answers the chosen folder's path, or nothing (cancelled, or not a
+  // folder of this computer).
+  virtual void choose_folder(std::function<void(std::optional<std::string>)> done) = 0;
+  // Opens the folder in the desktop's file manager; false when no launcher succeeds.
+  virtual bool open_folder(const std::string& folder) = 0;
 };
 
 // The page's commands, in byte order.

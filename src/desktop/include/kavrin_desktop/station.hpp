@@ -6,23 +6,24 @@
 #include <string>
 #include <string_view>
 
+#include <memory>
+
 #include "kavrin_model/result.hpp"
+#include "kavrin_station/shelf.hpp"
+#include "kavrin_station/versions.hpp"
+#include "kavrin_station/watcher.hpp"
 
 namespace kavrin_desktop {
 
-// What going back to the previous version needs; present only when the program runs from an
-// AppImage.
-struct KeptVersions {
-  std::filesystem::path previous_folder;  // data folder / "previous"
-  std::filesystem::path program_file;     // $APPIMAGE at start
-};
-
+// Fixed once set up; only the inside of the watcher changes later, under its own locks.
 struct Station {
-  std::filesystem::path shelf_root;      // data folder / "kept"
-  std::filesystem::path kavrin_program;  // the watcher's program
+  kavrin_station::Shelf shelf{""};                    // root: data folder / "kept"
+  std::unique_ptr<kavrin_station::Watcher> watcher;  // idle at first, runs `kavrin` beside us
   std::filesystem::path data_folder;
   std::filesystem::path save_folder;
-  std::optional<KeptVersions> kept_versions;
+  // Present only when the program runs from an AppImage: previous folder data folder /
+  // "previous", program file $APPIMAGE.
+  std::optional<kavrin_station::KeptVersions> kept_versions;
 };
 
 // The inputs of the folder rules, as the environment and the desktop give them (null: unset).
@@ -43,6 +44,10 @@ kavrin_model::Result<std::filesystem::path, std::string> find_save_folder(const 
 // The station of steps 1 to 7 of the set-up; creates no folder.
 kavrin_model::Result<Station, std::string> make_station(const Surroundings& around,
                                                         std::string_view identifier);
+
+// Starts the watcher on the folder with the options the desktop program always uses: reports
+// json, pdf and xlsx in the locale, settle time 10 s.
+kavrin_station::IoStatus watch_folder(Station& station, const std::string& folder, const std::string& locale);
 
 // Creates a folder with its parents, each new one with mode 0700; an existing one keeps its mode.
 kavrin_model::Result<kavrin_model::Ok, std::string> create_private_folder(const std::filesystem::path& folder);
