@@ -51,21 +51,21 @@ Grey Grey::turned(unsigned q) const {
 
 Page Page::turned(unsigned q) const {
   Page out = *this;
-  const Turn turn{width, height, q % 4};
-  if (turn.q == 0) return out;
-  if (turn.q % 2 == 1) std::swap(out.width, out.height);
+  const Turn by{width, height, q % 4};
+  if (by.q == 0) return out;
+  if (by.q % 2 == 1) std::swap(out.width, out.height);
   for (Text& t : out.texts) {
-    std::tie(t.x, t.y) = turn(t.x, t.y);
-    t.angle = kavrin_geom::reduce_degrees(t.angle + 90.0 * turn.q);
+    std::tie(t.x, t.y) = by(t.x, t.y);
+    t.angle = kavrin_geom::reduce_degrees(t.angle + 90.0 * by.q);
   }
   for (Stroke& s : out.strokes) {
-    std::tie(s.x1, s.y1) = turn(s.x1, s.y1);
-    std::tie(s.x2, s.y2) = turn(s.x2, s.y2);
+    std::tie(s.x1, s.y1) = by(s.x1, s.y1);
+    std::tie(s.x2, s.y2) = by(s.x2, s.y2);
   }
   for (Image& image : out.images) {
-    image.box = turn.box(image.box);
-    if (turn.q % 2 == 1) std::swap(image.w, image.h);
-    if (image.grey) image.grey = image.grey->turned(turn.q);
+    image.box = by.box(image.box);
+    if (by.q % 2 == 1) std::swap(image.w, image.h);
+    if (image.grey) image.grey = image.grey->turned(by.q);
   }
   return out;
 }

@@ -343,11 +343,11 @@ void write_block(const Block& block, std::optional<std::string_view> raw, bool s
   if (raw && (stored_only || stored <= std::min(fixed, dynamic))) {
     write_stored(*raw, final, bits, out);
   } else if (fixed <= dynamic) {
-    Sink sink(bits, out, fixed / 8 + 16);
+    Sink sink(bits, out, static_cast<std::size_t>(fixed / 8 + 16));
     sink.put(final ? 3 : 2, 3);
     write_symbols(block, kFixedLiteralLength, kFixedDistance, sink);
   } else {
-    Sink sink(bits, out, dynamic / 8 + 16);
+    Sink sink(bits, out, static_cast<std::size_t>(dynamic / 8 + 16));
     sink.put((final ? 1 : 0) | (2u << 1), 3);
     sink.put(static_cast<std::uint32_t>(header.literal_lengths - 257), 5);
     sink.put(static_cast<std::uint32_t>(header.distances - 1), 5);

@@ -14,7 +14,7 @@ namespace kavrin_dwg::r2000 {
 namespace {
 
 constexpr std::uint16_t kBlockControl = 48, kBlockHeader = 49, kLayerControl = 50, kLayer = 51,
-                        kLineTypeControl = 56, kLineType = 57;
+                        kLineType = 57;
 
 // The DXF name of a fixed object type, empty for those that are not entities.
 std::string_view fixed_dxf_name(std::uint16_t type) {

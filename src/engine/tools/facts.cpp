@@ -133,7 +133,8 @@ json::Value issue_of(const kavrin_inspect::Issue& issue, const kavrin_geom::Draw
   json::Array lines;
   for (std::size_t i = 0; i < issue.entities.size() && i < kLinesShown; ++i) {
     if (issue.entities[i] < drawing.entities.size()) {
-      lines.push_back(count(drawing.entities[issue.entities[i]].line));
+      const auto at = static_cast<std::size_t>(issue.entities[i]);
+      lines.push_back(count(drawing.entities[at].line));
     }
   }
   object.insert_or_assign("lines", json::Value(std::move(lines)));

@@ -60,8 +60,11 @@ std::optional<Drawing> cut_outline(const Drawing& drawing, const kavrin_inspect:
   reduced.units = drawing.units;
   reduced.names = drawing.names;
   reduced.block_paths = drawing.block_paths;
-  for (const std::uint64_t k : kept)
-    if (k < drawing.entities.size()) reduced.entities.push_back(drawing.entities[k]);
+  for (const std::uint64_t k : kept) {
+    if (k < drawing.entities.size()) {
+      reduced.entities.push_back(drawing.entities[static_cast<std::size_t>(k)]);
+    }
+  }
   const auto again = kavrin_inspect::analyze(reduced, profile);
   if (again.contours.empty() || !again.issues.empty()) return std::nullopt;
   if (!std::all_of(again.contours.begin(), again.contours.end(), [](const auto& c) { return c.closed; }))

@@ -15,7 +15,9 @@ kavrin_model::Result<View, json::Error> read(const std::string& text) {
   if (value.ok()) {
     // A parsed value keeps one member per key, so only the text shows a repeated key.
     const bool repeated = !from_text.ok() && from_text.error().message.starts_with("duplicate field");
-    if (!repeated) EXPECT_EQ(from_text.ok(), View::from_value(*value).ok()) << text;
+    if (!repeated) {
+      EXPECT_EQ(from_text.ok(), View::from_value(*value).ok()) << text;
+    }
   }
   return from_text;
 }

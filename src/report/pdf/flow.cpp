@@ -13,10 +13,10 @@ void Flow::need(float h) {
   if (head) row(head->widths, head->cells, true, head->size);
 }
 
-void Flow::paragraph(std::string_view text, bool bold, Rgb colour, float x, float width,
+void Flow::paragraph(std::string_view text, bool bold, Rgb colour, float x, float within,
                      float size) {
   const float lh = line_height(size);
-  for (std::string& line : fonts_->wrap(fonts_->clean(text), bold, size, width)) {
+  for (std::string& line : fonts_->wrap(fonts_->clean(text), bold, size, within)) {
     need(lh);
     push(Text{std::move(line), x, y + size, size, bold, colour});
     y += lh;

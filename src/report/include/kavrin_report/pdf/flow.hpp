@@ -79,8 +79,8 @@ class Flow {
 
   // Starts a new page unless `h` points fit between the cursor and the bottom limit.
   void need(float h);
-  // The cleaned `text` wrapped within `width` points, one Text per line from the cursor down.
-  void paragraph(std::string_view text, bool bold, Rgb colour, float x, float width, float size);
+  // The cleaned `text` wrapped within `within` points, one Text per line from the cursor down.
+  void paragraph(std::string_view text, bool bold, Rgb colour, float x, float within, float size);
   // A section heading at 12 pt with its rule below.
   void heading(std::string_view text);
   // One table row and its rule; a body row shorter than 120 pt is never split across pages.
