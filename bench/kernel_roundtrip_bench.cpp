@@ -44,13 +44,21 @@ void BM_SurfaceOfAPlaneFace(benchmark::State& state) {
   const auto text = linkrods();
   auto k = kernel(state);
   if (!k || !text) return state.SkipWithError("no kernel or no linkrods.step");
-  const Handle document = k->open(*text).value();
+  const auto document = k->open(*text);
+  if (!document.ok()) return state.SkipWithError(document.error().text.c_str());
+  const auto roots = k->roots(document.value());
+  if (!roots.ok()) return state.SkipWithError(roots.error().text.c_str());
   std::optional<Handle> plane;
-  for (Handle root : k->roots(document).value()) {
-    const auto shape = k->label(document, root)->shape;
-    if (!shape) continue;
-    for (Handle face : k->subs(*shape, ShapeKind::Face).value()) {
-      if (!plane && std::holds_alternative<Surface::Plane>(k->surface(face)->kind)) plane = face;
+  for (std::uint32_t root : roots.value()) {
+    const auto label = k->label(document.value(), root);
+    if (!label.ok() || !label->shape) continue;
+    const auto faces = k->subs(*label->shape, ShapeKind::Face);
+    if (!faces.ok()) return state.SkipWithError(faces.error().text.c_str());
+    for (Handle face : faces.value()) {
+      const auto surface = k->surface(face);
+      if (!plane && surface.ok() && std::holds_alternative<Surface::Plane>(surface->kind)) {
+        plane = face;
+      }
     }
   }
   if (!plane) return state.SkipWithError("no plane face");

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "allocator.hpp"
+#include "healing.hpp"
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_solid/kernel/wire.hpp"
@@ -316,6 +317,8 @@ std::string open(Call& call) {
     repaired = kavrin_model::lossy_utf8(text);
     text = repaired;
   }
+  static const bool healing = (healing::install(), true);
+  (void)healing;
   STEPCAFControl_Reader reader;
   reader.SetNameMode(true);
   reader.SetColorMode(false);
