@@ -10,7 +10,6 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -46,6 +45,7 @@
 
 #include "allocator.hpp"
 #include "healing.hpp"
+#include "validity.hpp"
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_solid/kernel/wire.hpp"
@@ -704,7 +704,7 @@ const std::map<std::string_view, Operation>& operations() {
       {"subs", subs},
       {"edges_of", edges_of},
       {"valid", [](Call& c) -> std::string {
-         return BRepCheck_Analyzer(c.shape(0).shape).IsValid() ? "true" : "false";
+         return validity::valid(c.shape(0).shape) ? "true" : "false";
        }},
       {"volume", [](Call& c) { return number(volume_properties(c).Mass()); }},
       {"area", [](Call& c) {

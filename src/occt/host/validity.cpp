@@ -1,0 +1,407 @@
+#include "validity.hpp"
+
+#include <BRepCheck.hxx>
+#include <BRepCheck_Edge.hxx>
+#include <BRepCheck_Face.hxx>
+#include <BRepCheck_IndexedDataMapOfShapeResult.hxx>
+#include <BRepCheck_ListIteratorOfListOfStatus.hxx>
+#include <BRepCheck_Shell.hxx>
+#include <BRepCheck_Solid.hxx>
+#include <BRepCheck_Vertex.hxx>
+#include <BRepCheck_Wire.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box2d.hxx>
+#include <BndLib_Add2dCurve.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2d_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <Geom_Curve.hxx>
+#include <Precision.hxx>
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
+#include <Standard_NullObject.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kavrin_occt::host::validity {
+
+namespace {
+
+// Planar faces with at least this many wires take the indexed nesting.
+constexpr std::size_t MANY_WIRES = 8;
+
+using Results = BRepCheck_IndexedDataMapOfShapeResult;
+
+void put(const TopoDS_Shape& shape, Results& results) {
+  if (results.Contains(shape)) return;
+  Handle(BRepCheck_Result) result;
+  switch (shape.ShapeType()) {
+    case TopAbs_VERTEX: result = new BRepCheck_Vertex(TopoDS::Vertex(shape)); break;
+    case TopAbs_EDGE: {
+      Handle(BRepCheck_Edge) edge = new BRepCheck_Edge(TopoDS::Edge(shape));
+      edge->GeometricControls(true);
+      result = edge;
+      break;
+    }
+    case TopAbs_WIRE: {
+      Handle(BRepCheck_Wire) wire = new BRepCheck_Wire(TopoDS::Wire(shape));
+      wire->GeometricControls(true);
+      result = wire;
+      break;
+    }
+    case TopAbs_FACE: {
+      Handle(BRepCheck_Face) face = new BRepCheck_Face(TopoDS::Face(shape));
+      face->GeometricControls(true);
+      result = face;
+      break;
+    }
+    case TopAbs_SHELL: result = new BRepCheck_Shell(TopoDS::Shell(shape)); break;
+    case TopAbs_SOLID: result = new BRepCheck_Solid(TopoDS::Solid(shape)); break;
+    default: break;
+  }
+  if (!result.IsNull()) result->SetParallel(false);
+  results.Add(shape, result);
+  for (TopoDS_Iterator it(shape); it.More(); it.Next()) put(it.Value(), results);
+}
+
+// The analyzer's answer for a failure within a check of `shape` in `context`.
+void failed(const Handle(BRepCheck_Result)& result, const TopoDS_Shape& shape,
+            const Handle(BRepCheck_Result)& context_result, const TopoDS_Shape& context) {
+  if (!context_result.IsNull()) context_result->SetFailStatus(context);
+  if (!result.IsNull()) {
+    result->SetFailStatus(shape);
+    result->SetFailStatus(context);
+  }
+}
+
+// Checks every sub-shape of `types` of `context` in that context, once each.
+void in_context(const TopoDS_Shape& context, TopAbs_ShapeEnum type, const Results& results,
+                const Handle(BRepCheck_Result)& context_result) {
+  TopTools_MapOfShape done;
+  for (TopExp_Explorer e(context, type); e.More(); e.Next()) {
+    const Handle(BRepCheck_Result)& result = results.FindFromKey(e.Current());
+    try {
+      OCC_CATCH_SIGNALS
+      if (done.Add(e.Current())) result->InContext(context);
+    } catch (const Standard_Failure&) {
+      failed(result, e.Current(), context_result, context);
+    }
+  }
+}
+
+bool any_of(const Handle(BRepCheck_Result)& result, const TopoDS_Shape& context,
+            bool (*bad)(BRepCheck_Status)) {
+  if (!result->IsStatusOnShape(context)) return false;
+  for (BRepCheck_ListIteratorOfListOfStatus s(result->StatusOnShape(context)); s.More(); s.Next()) {
+    if (bad(s.Value())) return true;
+  }
+  return false;
+}
+
+// A wire of the face for the nesting: the classifier of the face bounded by it alone, whether
+// that face holds the infinite point, its padded 2D box and the point OCCT tests it by.
+struct Loop {
+  TopoDS_Wire wire;
+  std::unique_ptr<BRepTopAdaptor_FClass2d> classifier;
+  bool hole = false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::optional<gp_Pnt2d> sample;
+  std::size_t inside = 0;
+};
+
+// The point of a wire that OCCT's nesting classifies: the middle of the first edge that is not
+// too short. None when no edge qualifies (the wire is then inside nothing); false when a curve
+// is missing (the face is left to the analyzer).
+bool sample_of(const TopoDS_Wire& wire, const TopoDS_Face& face, std::optional<gp_Pnt2d>& out) {
+  for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+    double first = 0, last = 0, parameter = 0;
+    const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (curve.IsNull()) return false;
+    if (!Precision::IsNegativeInfinite(first) && !Precision::IsPositiveInfinite(last)) {
+      parameter = (first + last) * 0.5;
+      if (std::abs(parameter - first) < Precision::PConfusion()) continue;
+      double first3 = 0, last3 = 0;
+      const Handle(Geom_Curve) spatial = BRep_Tool::Curve(edge, first3, last3);
+      if (spatial.IsNull()) continue;
+      gp_Pnt start, middle;
+      spatial->D0(first, start);
+      spatial->D0((first3 + last3) / 2., middle);
+      if (start.Distance(middle) < Precision::Confusion()) continue;
+    } else if (Precision::IsNegativeInfinite(first) && Precision::IsPositiveInfinite(last)) {
+      parameter = 0.;
+    } else if (Precision::IsNegativeInfinite(first)) {
+      parameter = last - 1.;
+    } else {
+      parameter = first + 1.;
+    }
+    out = curve->Value(parameter);
+    return true;
+  }
+  out.reset();
+  return true;
+}
+
+// The padded box of a wire's curves on the face; false when it cannot be bounded.
+bool box_of(Loop& loop, const TopoDS_Face& face) {
+  Bnd_Box2d box;
+  double tolerance = 0;
+  for (TopExp_Explorer e(loop.wire, TopAbs_EDGE); e.More(); e.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (curve.IsNull() || Precision::IsInfinite(first) || Precision::IsInfinite(last)) return false;
+    const Geom2dAdaptor_Curve adaptor(curve);
+    BndLib_Add2dCurve::Add(adaptor, std::max(first, adaptor.FirstParameter()),
+                           std::min(last, adaptor.LastParameter()), 0., box);
+    tolerance = std::max(tolerance, BRep_Tool::Tolerance(edge));
+  }
+  if (box.IsVoid() || box.IsOpenXmin() || box.IsOpenXmax() || box.IsOpenYmin() ||
+      box.IsOpenYmax()) {
+    return false;
+  }
+  box.Get(loop.x0, loop.y0, loop.x1, loop.y1);
+  const double pad = std::max(loop.x1 - loop.x0, loop.y1 - loop.y0) + 10 * tolerance + 1e-6;
+  loop.x0 -= pad;
+  loop.y0 -= pad;
+  loop.x1 += pad;
+  loop.y1 += pad;
+  return std::isfinite(loop.x0) && std::isfinite(loop.y0) && std::isfinite(loop.x1) &&
+         std::isfinite(loop.y1);
+}
+
+// OCCT's test for an outer wire of two edges running back on each other.
+bool thin(const TopoDS_Wire& wire, const TopoDS_Face& face) {
+  std::vector<TopoDS_Edge> edges;
+  for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
+    edges.push_back(TopoDS::Edge(e.Current()));
+  }
+  if (edges.size() != 2) return false;
+  TopoDS_Vertex v1, v2, v3, v4;
+  TopExp::Vertices(edges[0], v1, v2);
+  TopExp::Vertices(edges[1], v3, v4);
+  if (v1.IsNull() || v2.IsNull() || v3.IsNull() || v4.IsNull()) return false;
+  if (v1.IsSame(v2) || v3.IsSame(v4)) return false;
+  const bool first = v1.IsSame(v3) || v1.IsSame(v4), last = v2.IsSame(v3) || v2.IsSame(v4);
+  if (!first || !last) return false;
+  double f1 = 0, l1 = 0, f2 = 0, l2 = 0;
+  const Handle(Geom2d_Curve) c1 = BRep_Tool::CurveOnSurface(edges[0], face, f1, l1);
+  const Handle(Geom2d_Curve) c2 = BRep_Tool::CurveOnSurface(edges[1], face, f2, l2);
+  if (c1.IsNull() || c2.IsNull()) return false;
+  const double d1 = std::abs(l1 - f1) / 100., d2 = std::abs(l2 - f2) / 100.;
+  const double m1 = (l1 + f1) * 0.5, m2 = (l2 + f2) * 0.5;
+  const gp_Vec2d a(c1->Value(m1 - d1), c1->Value(m1 + d1)), b(c2->Value(m2 - d2), c2->Value(m2 + d2));
+  return !(a * b >= 0. && edges[0].Orientation() == edges[1].Orientation());
+}
+
+// The status OCCT's nesting and orientation of the wires gives a face whose wires do not
+// intersect, or none when this face must go the analyzer's way.
+std::optional<BRepCheck_Status> nesting(const TopoDS_Face& shape) {
+  const TopoDS_Face face = TopoDS::Face(shape.Oriented(TopAbs_FORWARD));
+  std::vector<Loop> loops;
+  for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
+    Loop loop;
+    loop.wire = TopoDS::Wire(w.Current());
+    TopoDS_Face alone = TopoDS::Face(shape.EmptyCopied());
+    alone.Orientation(TopAbs_FORWARD);
+    BRep_Builder().Add(alone, loop.wire);
+    loop.classifier = std::make_unique<BRepTopAdaptor_FClass2d>(alone, Precision::PConfusion());
+    loop.hole = loop.classifier->PerformInfinitePoint() != TopAbs_OUT;
+    if (!box_of(loop, face) || !sample_of(loop.wire, face, loop.sample)) return std::nullopt;
+    // A point outside the padded box must be answered by the box: outside the wire.
+    const gp_Pnt2d beyond(loop.x1 + 1., loop.y1 + 1.);
+    if (loop.classifier->Perform(beyond, false) != (loop.hole ? TopAbs_IN : TopAbs_OUT)) {
+      return std::nullopt;
+    }
+    loops.push_back(std::move(loop));
+  }
+  // The sample points by u; each wire asks its classifier only about those in its box.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    if (loops[i].sample) order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return loops[a].sample->X() < loops[b].sample->X(); });
+  for (Loop& outer : loops) {
+    auto k = std::lower_bound(order.begin(), order.end(), outer.x0, [&](std::size_t i, double x) {
+      return loops[i].sample->X() < x;
+    });
+    for (; k != order.end() && loops[*k].sample->X() <= outer.x1; ++k) {
+      const Loop& other = loops[*k];
+      const gp_Pnt2d& p = *other.sample;
+      if (p.Y() < outer.y0 || p.Y() > outer.y1 || other.wire.IsSame(outer.wire)) continue;
+      const TopAbs_State state = outer.classifier->Perform(p, false);
+      if (outer.hole ? state == TopAbs_OUT : state == TopAbs_IN) ++outer.inside;
+    }
+  }
+  // One wire holds all the others, or none holds any; the holder is the outer wire.
+  std::optional<std::size_t> outer;
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    if (loops[i].inside == 0) continue;
+    if (outer) return BRepCheck_InvalidImbricationOfWires;
+    outer = i;
+  }
+  if (outer && loops[*outer].inside != loops.size() - 1) return BRepCheck_InvalidImbricationOfWires;
+  const bool infinite = shape.Infinite();
+  if (loops.size() == 1 && !infinite) outer = 0;
+  if (!outer && !infinite) {
+    return loops.empty() ? BRepCheck_NoError : BRepCheck_InvalidImbricationOfWires;
+  }
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    if (outer && i == *outer) {
+      if (loops[i].hole) {
+        return thin(loops[i].wire, face) ? BRepCheck_NoError : BRepCheck_BadOrientationOfSubshape;
+      }
+    } else if (!loops[i].hole) {
+      return BRepCheck_BadOrientationOfSubshape;
+    }
+  }
+  return BRepCheck_NoError;
+}
+
+bool many_planar_wires(const TopoDS_Face& face) {
+  std::size_t wires = 0;
+  for (TopExp_Explorer w(face, TopAbs_WIRE); w.More() && wires < MANY_WIRES; w.Next()) ++wires;
+  if (wires < MANY_WIRES) return false;
+  return GeomAdaptor_Surface(BRep_Tool::Surface(face)).GetType() == GeomAbs_Plane;
+}
+
+// The analyzer's face step: vertices, edges and wires in the face, then the wires' relations.
+void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& result,
+                const Results& results) {
+  in_context(shape, TopAbs_VERTEX, results, result);
+  bool perform_wires = true;
+  TopTools_MapOfShape done;
+  for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) {
+    const Handle(BRepCheck_Result)& edge = results.FindFromKey(e.Current());
+    try {
+      OCC_CATCH_SIGNALS
+      if (done.Add(e.Current())) {
+        edge->InContext(shape);
+        perform_wires = perform_wires && !any_of(edge, shape, [](BRepCheck_Status s) {
+          return s == BRepCheck_NoCurveOnSurface || s == BRepCheck_InvalidCurveOnSurface ||
+                 s == BRepCheck_InvalidRange || s == BRepCheck_InvalidCurveOnClosedSurface;
+        });
+      }
+    } catch (const Standard_Failure&) {
+      failed(edge, e.Current(), result, shape);
+    }
+  }
+  bool orient_wires = perform_wires;
+  for (TopExp_Explorer w(shape, TopAbs_WIRE); w.More(); w.Next()) {
+    const Handle(BRepCheck_Result)& wire = results.FindFromKey(w.Current());
+    try {
+      OCC_CATCH_SIGNALS
+      wire->InContext(shape);
+      orient_wires = orient_wires && !any_of(wire, shape, [](BRepCheck_Status s) {
+        return s != BRepCheck_NoError;
+      });
+    } catch (const Standard_Failure&) {
+      failed(wire, w.Current(), result, shape);
+    }
+  }
+  const Handle(BRepCheck_Face) face = Handle(BRepCheck_Face)::DownCast(result);
+  try {
+    OCC_CATCH_SIGNALS
+    if (!perform_wires || !orient_wires) {
+      face->SetUnorientable();
+    } else if (!many_planar_wires(TopoDS::Face(shape))) {
+      face->OrientationOfWires(true);
+    } else if (const BRepCheck_Status crossing = face->IntersectWires(); crossing != BRepCheck_NoError) {
+      face->SetStatus(crossing);
+    } else if (const auto status = nesting(TopoDS::Face(shape))) {
+      if (*status != BRepCheck_NoError) face->SetStatus(*status);
+    } else {
+      face->OrientationOfWires(true);
+    }
+  } catch (const Standard_Failure&) {
+    result->SetFailStatus(shape);
+    for (TopExp_Explorer w(shape, TopAbs_WIRE); w.More(); w.Next()) {
+      const Handle(BRepCheck_Result)& wire = results.FindFromKey(w.Current());
+      if (wire.IsNull()) continue;
+      wire->SetFailStatus(w.Current());
+      wire->SetFailStatus(shape);
+      result->SetFailStatus(w.Current());
+    }
+  }
+}
+
+void perform(const Results& results) {
+  for (Standard_Integer i = 1; i <= results.Extent(); ++i) {
+    const TopoDS_Shape& shape = results.FindKey(i);
+    const Handle(BRepCheck_Result)& result = results.FindFromIndex(i);
+    switch (shape.ShapeType()) {
+      case TopAbs_EDGE: {
+        try {
+          const Handle(BRepCheck_Edge) edge = Handle(BRepCheck_Edge)::DownCast(result);
+          const BRepCheck_Status status = edge->CheckPolygonOnTriangulation(TopoDS::Edge(shape));
+          if (status != BRepCheck_NoError) edge->SetStatus(status);
+        } catch (const Standard_Failure&) {
+          if (!result.IsNull()) result->SetFailStatus(shape);
+        }
+        in_context(shape, TopAbs_VERTEX, results, result);
+        break;
+      }
+      case TopAbs_FACE: check_face(shape, result, results); break;
+      case TopAbs_SOLID: in_context(shape, TopAbs_SHELL, results, result); break;
+      default: break;
+    }
+  }
+}
+
+bool valid_sub(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, const Results& results) {
+  for (TopExp_Explorer e(shape, type); e.More(); e.Next()) {
+    const Handle(BRepCheck_Result)& result = results.FindFromKey(e.Current());
+    for (result->InitContextIterator(); result->MoreShapeInContext(); result->NextShapeInContext()) {
+      if (result->ContextualShape().IsSame(shape)) break;
+    }
+    if (!result->MoreShapeInContext()) break;
+    for (BRepCheck_ListIteratorOfListOfStatus s(result->StatusOnShape()); s.More(); s.Next()) {
+      if (s.Value() != BRepCheck_NoError) return false;
+    }
+  }
+  return true;
+}
+
+bool is_valid(const TopoDS_Shape& shape, const Results& results) {
+  const Handle(BRepCheck_Result)& result = results.FindFromKey(shape);
+  if (!result.IsNull() && result->Status().First() != BRepCheck_NoError) return false;
+  for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
+    if (!is_valid(it.Value(), results)) return false;
+  }
+  switch (shape.ShapeType()) {
+    case TopAbs_EDGE: return valid_sub(shape, TopAbs_VERTEX, results);
+    case TopAbs_FACE:
+      return valid_sub(shape, TopAbs_WIRE, results) && valid_sub(shape, TopAbs_EDGE, results) &&
+             valid_sub(shape, TopAbs_VERTEX, results);
+    case TopAbs_SOLID: return valid_sub(shape, TopAbs_SHELL, results);
+    default: return true;
+  }
+}
+
+}  // namespace
+
+bool valid(const TopoDS_Shape& shape) {
+  if (shape.IsNull()) throw Standard_NullObject("BRepCheck_Analyzer::Init() - NULL shape");
+  Results results;
+  put(shape, results);
+  perform(results);
+  return is_valid(shape, results);
+}
+
+}  // namespace kavrin_occt::host::validity

@@ -1,0 +1,90 @@
+// The validity check against OCCT's analyzer on planar faces of many wires, where it answers the
+// nesting of the wires its own way: the verdicts must agree, valid or not.
+
+#include "validity.hpp"
+
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom_Plane.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+
+#include <string>
+#include <vector>
+
+namespace kavrin_occt::host::validity {
+namespace {
+
+TopoDS_Wire circle(double x, double y, double radius, bool reversed = true) {
+  const gp_Circ c(gp_Ax2(gp_Pnt(x, y, 0), gp::DZ()), radius);
+  TopoDS_Wire wire = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c).Edge()).Wire();
+  if (reversed) wire.Reverse();
+  return wire;
+}
+
+TopoDS_Wire outline() {
+  return BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(100, 0, 0), gp_Pnt(100, 100, 0),
+                                    gp_Pnt(0, 100, 0), true)
+      .Wire();
+}
+
+// Nine by nine bores of radius 2 at a pitch of 10, the first of them replaced by `first`.
+std::vector<TopoDS_Wire> bores(const TopoDS_Wire& first) {
+  std::vector<TopoDS_Wire> wires{first};
+  for (int k = 1; k < 81; ++k) wires.push_back(circle(10 + 10 * (k % 9), 10 + 10 * (k / 9), 2));
+  return wires;
+}
+
+std::vector<TopoDS_Wire> with(std::vector<TopoDS_Wire> wires, const TopoDS_Wire& wire) {
+  wires.push_back(wire);
+  return wires;
+}
+
+TopoDS_Face face_of(const std::vector<TopoDS_Wire>& wires, const TopoDS_Wire* outer) {
+  BRepBuilderAPI_MakeFace face = outer ? BRepBuilderAPI_MakeFace(gp_Pln(), *outer, true)
+                                       : BRepBuilderAPI_MakeFace(gp_Pln());
+  TopoDS_Face f = face.Face();
+  BRep_Builder builder;
+  if (!outer) builder.MakeFace(f, new Geom_Plane(gp_Pln()), 1e-7);
+  for (const TopoDS_Wire& w : wires) builder.Add(f, w);
+  return f;
+}
+
+TEST(Validity, AgreesWithTheAnalyzerOnFacesOfManyWires) {
+  const TopoDS_Wire out = outline();
+  TopoDS_Wire reversed_out = out;
+  reversed_out.Reverse();
+  struct Case {
+    std::string name;
+    TopoDS_Shape shape;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"a perforated face", face_of(bores(circle(10, 10, 2)), &out), true},
+      {"a perforated sheet", BRepPrimAPI_MakePrism(face_of(bores(circle(10, 10, 2)), &out),
+                                                   gp_Vec(0, 0, 2)).Shape(), true},
+      {"a bore running the wrong way", face_of(bores(circle(10, 10, 2, false)), &out), false},
+      {"a bore outside the outline", face_of(bores(circle(150, 50, 2)), &out), false},
+      {"a bore within a bore", face_of(bores(circle(20, 10, 1)), &out), false},
+      {"two bores crossing", face_of(bores(circle(17, 10, 2)), &out), false},
+      {"the outline running the wrong way", face_of(with(bores(circle(10, 10, 2)), reversed_out), nullptr),
+       false},
+      {"bores without an outline", face_of(bores(circle(10, 10, 2)), nullptr), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BRepCheck_Analyzer(c.shape).IsValid(), c.valid) << c.name << " (the analyzer)";
+    EXPECT_EQ(valid(c.shape), c.valid) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kavrin_occt::host::validity
