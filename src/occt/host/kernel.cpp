@@ -317,8 +317,8 @@ std::string open(Call& call) {
     repaired = kavrin_model::lossy_utf8(text);
     text = repaired;
   }
-  static const bool healing = (healing::install(), true);
-  (void)healing;
+  static const bool installed = (healing::install(), true);  // once, before the first read
+  (void)installed;
   STEPCAFControl_Reader reader;
   reader.SetNameMode(true);
   reader.SetColorMode(false);
