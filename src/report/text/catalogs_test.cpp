@@ -110,13 +110,15 @@ TEST(Catalogs, EveryKeyIsAKnownNameInTheKeyGrammar) {
   }
 }
 
+// The page adds texts of its own (ui., desktop., hero.); the families the reports read are
+// complete in English.
 TEST(Catalogs, EnglishHoldsEveryKeyTheReportsUse) {
   std::map<std::string, std::size_t> families;
   for (const auto& [key, text] : catalogs()[0]) ++families[key.substr(0, key.find('.'))];
   const std::map<std::string, std::size_t> expected{
-      {"code", 160}, {"completeness", 3}, {"cost", 14}, {"report", 90},
-      {"status", 6}, {"summary", 2},      {"ui", 38}};
-  EXPECT_EQ(families, expected);
+      {"code", 160}, {"completeness", 3}, {"cost", 14}, {"report", 90}, {"status", 6}, {"summary", 2}};
+  for (const auto& [family, count] : expected) EXPECT_EQ(families[family], count) << family;
+  EXPECT_GE(families["ui"], 38u);
 }
 
 TEST(Catalogs, AKeyMissingInOneLanguageFallsBackToEnglish) {
