@@ -11,7 +11,7 @@ interface Props {
 // A labelled text field that holds at most `most` characters, never cutting a character in two.
 export function CutField({ label, value, most, onText, disabled }: Props) {
   return (
-    <label class="kv-labelled">
+    <label class="kv-d-field">
       <span>{label}</span>
       <input class="kv-field" type="text" value={value} disabled={disabled} onInput={(event) => {
         const input = event.currentTarget;

@@ -41,15 +41,15 @@ export function ExportDialog({ session, state }: Props) {
   return (
     <DialogFrame title={t('ui.export.title')} onClose={() => session.view({ dialog: null })} footer={(
       <>
-        <span class="kv-muted kv-foot-note">{t('ui.export.local')}</span>
+        <span class="kv-muted kv-d-note">{t('ui.export.local')}</span>
         <button type="button" class="kv-button kv-line" data-action="export-save" disabled={working || blocked}
           onClick={() => void save()}>{t('ui.export.save')}</button>
       </>
     )}>
       {!complete && <Notice warning={true}>{t('ui.export.incomplete')}</Notice>}
       {session.stale && <Notice warning={false}>{t('ui.export.stale')}</Notice>}
-      <div class="kv-row">
-        <label class="kv-labelled">
+      <div class="kv-d-row">
+        <label class="kv-d-field">
           <span>{t('ui.export.format')}</span>
           <select class="kv-field" name="kind" value={choice.kind}
             onChange={(event) => change({ kind: event.currentTarget.value as ExportChoice['kind'] })}>
@@ -57,7 +57,7 @@ export function ExportDialog({ session, state }: Props) {
           </select>
         </label>
         {choice.kind === 'csv' && (
-          <label class="kv-labelled">
+          <label class="kv-d-field">
             <span>{t('ui.export.table')}</span>
             <select class="kv-field" name="table" value={choice.table}
               onChange={(event) => change({ table: event.currentTarget.value as ExportChoice['table'] })}>
@@ -68,22 +68,22 @@ export function ExportDialog({ session, state }: Props) {
         <CutField label={t('ui.export.reference')} value={choice.reference} most={REFERENCE_LENGTH}
           onText={(reference) => change({ reference })} />
       </div>
-      {isDrawingKind(choice) ? <p class="kv-lead">{t('ui.export.drawing_hint')}</p> : (
+      {isDrawingKind(choice) ? <p class="kv-d-lead">{t('ui.export.drawing_hint')}</p> : (
         <>
-          <fieldset class="kv-scopes">
+          <fieldset class="kv-d-scopes">
             <legend>{t('ui.export.scope')}</legend>
             {EXPORT_SCOPES.map((scope) => (
-              <label key={scope} class="kv-check">
+              <label key={scope} class="kv-d-check">
                 <input type="radio" name="scope" value={scope} checked={choice.scope === scope}
                   onChange={() => change({ scope })} />
                 <span>{t(`ui.export.scope_${scope}`, { shown: counts[scope], total: counts.all })}</span>
               </label>
             ))}
           </fieldset>
-          <p class="kv-lead">{t('ui.export.scope_note')}</p>
+          <p class="kv-d-lead">{t('ui.export.scope_note')}</p>
         </>
       )}
-      <label class="kv-check">
+      <label class="kv-d-check">
         <input type="checkbox" name="anonymous" checked={choice.anonymous}
           onChange={(event) => change({ anonymous: event.currentTarget.checked })} />
         <span>{t('ui.export.anonymous')}</span>

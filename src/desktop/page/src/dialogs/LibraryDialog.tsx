@@ -33,22 +33,22 @@ export function LibraryDialog({ session, state }: Props) {
 
   return (
     <DialogFrame title={t('ui.library.title')} onClose={() => session.view({ dialog: null })}
-      footer={<span class="kv-muted kv-foot-note">{t('ui.export.local')}</span>}>
+      footer={<span class="kv-muted kv-d-note">{t('ui.export.local')}</span>}>
       <NoticeLine notice={state.notice} />
-      <p class="kv-lead">{t('ui.library.lead')}</p>
+      <p class="kv-d-lead">{t('ui.library.lead')}</p>
       {state.storage !== 'available' && <Notice warning={true}>{t('ui.storage.unavailable')}</Notice>}
-      <div class="kv-row">
+      <div class="kv-d-row">
         <CutField label={t('ui.library.name')} value={name} most={NAME_LENGTH} onText={setName} />
       </div>
-      <div class="kv-row">
+      <div class="kv-d-row">
         <FilePicker label={t('ui.library.index')} action="library-index" disabled={!usable} folder={true} line={true} onFiles={index} />
         <FilePicker label={t('ui.library.import')} action="library-import" disabled={!usable}
           onFiles={(files) => void session.importLibrary(files[0])} />
       </div>
-      <section class="kv-section">
+      <section class="kv-d-section">
         <h3>{t('ui.storage.title')}</h3>
         {state.kept.libraries.length > 0 ? <KeptList session={session} state={state} kind="libraries" />
-          : <p class="kv-lead">{t('ui.library.none')}</p>}
+          : <p class="kv-d-lead">{t('ui.library.none')}</p>}
       </section>
     </DialogFrame>
   );

@@ -43,38 +43,38 @@ export function ProjectDialog({ session, state }: Props) {
 
   return (
     <DialogFrame title={t('ui.project.title')} onClose={() => session.view({ dialog: null })}
-      footer={<span class="kv-muted kv-foot-note">{t('ui.export.local')}</span>}>
+      footer={<span class="kv-muted kv-d-note">{t('ui.export.local')}</span>}>
       <NoticeLine notice={state.notice} />
-      <section class="kv-section">
-        <div class="kv-row">
+      <section class="kv-d-section">
+        <div class="kv-d-row">
           <CutField label={t('ui.project.reviewer')} value={state.reviewer} most={REVIEWER_LENGTH}
             onText={(name) => session.setReviewer(name)} />
           <CutField label={t('ui.project.reference')} value={reference} most={REFERENCE_LENGTH} onText={setReference} />
         </div>
-        <p class="kv-lead">{t('ui.project.reviewer_hint')}</p>
-        <label class="kv-check">
+        <p class="kv-d-lead">{t('ui.project.reviewer_hint')}</p>
+        <label class="kv-d-check">
           <input type="checkbox" name="originals" checked={originals}
             onChange={(event) => setOriginals(event.currentTarget.checked)} />
           <span>{t('ui.project.originals')}</span>
         </label>
-        <p class="kv-lead">{t('ui.project.originals_hint')}</p>
-        <div class="kv-row">
+        <p class="kv-d-lead">{t('ui.project.originals_hint')}</p>
+        <div class="kv-d-row">
           <button type="button" class="kv-button kv-line" data-action="project-save" disabled={busy || stale}
             onClick={() => void save()}>{t('ui.project.save')}</button>
           <button type="button" class="kv-button" data-action="project-keep" disabled={busy || stale || storage !== 'available'}
             onClick={() => void session.keepProject(reference)}>{t('ui.storage.keep')}</button>
         </div>
-        <p class="kv-lead" data-note={note}>{t(note)}</p>
+        <p class="kv-d-lead" data-note={note}>{t(note)}</p>
       </section>
       {versions.length > 0 && (
-        <section class="kv-section">
+        <section class="kv-d-section">
           <h3>{t('ui.project.versions')}</h3>
-          <ul class="kv-lines">
+          <ul class="kv-d-lines">
             {versions.map((line) => (
               <li key={line.index}>
                 <span>{t('ui.project.version', { date: savedDate(locale, line.saved), positions: line.positions,
                   decisions: line.decisions })}</span>
-                {line.current ? <span class="kv-badge">{t('ui.project.version_current')}</span> : (
+                {line.current ? <span class="kv-d-badge">{t('ui.project.version_current')}</span> : (
                   <button type="button" class="kv-button" data-action="version-open" disabled={running}
                     onClick={() => void session.openVersion(line.index)}>{t('ui.project.version_open')}</button>
                 )}
@@ -83,14 +83,14 @@ export function ProjectDialog({ session, state }: Props) {
           </ul>
         </section>
       )}
-      <section class="kv-section">
+      <section class="kv-d-section">
         <h3>{t('ui.merge.title')}</h3>
-        <p class="kv-lead">{t('ui.merge.hint')}</p>
+        <p class="kv-d-lead">{t('ui.merge.hint')}</p>
         <FilePicker label={t('ui.merge.choose')} action="project-merge" disabled={busy || stale}
           onFiles={(files) => void session.mergeProject(files[0])} />
       </section>
       {state.kept.projects.length > 0 && (
-        <section class="kv-section">
+        <section class="kv-d-section">
           <h3>{t('ui.storage.title')}</h3>
           <KeptList session={session} state={state} kind="projects" />
         </section>

@@ -18,16 +18,16 @@ export function TableCard({ reading, spec, edit }: { reading: TableReading; spec
   const { t } = useTexts();
   const summed = tableSettingFor(spec, reading).sum_duplicates;
   return (
-    <div class="kv-card" data-table={`${reading.side}:${reading.file}`}>
-      <p class="kv-card-title">{reading.side.toUpperCase()} · <span class="kv-mono">{reading.file}</span></p>
-      <p class="kv-lead">
+    <div class="kv-d-card" data-table={`${reading.side}:${reading.file}`}>
+      <p class="kv-d-card-title">{reading.side.toUpperCase()} · <span class="kv-d-mono">{reading.file}</span></p>
+      <p class="kv-d-lead">
         {reading.header_row !== null ? t('ui.map.header_row', { row: reading.header_row }) : t('ui.map.no_header')}
         {' · '}{t('ui.map.rows', { count: reading.rows })}
         {!reading.used && <>{' · '}{t('ui.map.not_used')}</>}
       </p>
-      <div class="kv-fields">
+      <div class="kv-d-fields">
         {reading.sheets.length > 1 && (
-          <label class="kv-labelled">
+          <label class="kv-d-field">
             <span>{t('ui.map.sheet')}</span>
             <select class="kv-field" name="sheet" value={reading.sheet ?? ''}
               onChange={(event) => edit((now) => withSheet(now, reading, event.currentTarget.value))}>
@@ -35,7 +35,7 @@ export function TableCard({ reading, spec, edit }: { reading: TableReading; spec
             </select>
           </label>
         )}
-        <label class="kv-labelled">
+        <label class="kv-d-field">
           <span>{t('ui.map.decimal')}</span>
           <select class="kv-field" name="decimal" value={reading.decimal}
             onChange={(event) => edit((now) => withDecimal(now, reading, event.currentTarget.value as TableReading['decimal']))}>
@@ -45,7 +45,7 @@ export function TableCard({ reading, spec, edit }: { reading: TableReading; spec
         {TABLE_FIELDS.map((field) => {
           const read = reading.columns.find((column) => column.field === field)?.column ?? '';
           return (
-            <label key={field} class="kv-labelled">
+            <label key={field} class="kv-d-field">
               <span>{t(fieldLabel(field))}</span>
               <select class="kv-field" name={field} value={read}
                 onChange={(event) => edit((now) => withColumn(now, reading, field, event.currentTarget.value || null))}>
@@ -58,7 +58,7 @@ export function TableCard({ reading, spec, edit }: { reading: TableReading; spec
           );
         })}
       </div>
-      <label class="kv-check">
+      <label class="kv-d-check">
         <input type="checkbox" name="sum_duplicates" checked={summed}
           onChange={(event) => edit((now) => withSumDuplicates(now, reading, event.currentTarget.checked))} />
         <span>{t('ui.map.sum_duplicates')}</span>

@@ -31,14 +31,14 @@ export function TemplateSection({ session, state }: Props) {
     if (content) await session.applyTemplate(new Blob([content as BlobPart]));
   };
   return (
-    <section class="kv-section">
+    <section class="kv-d-section">
       <h3>{t('ui.template.title')}</h3>
-      <p class="kv-lead">{t('ui.template.hint')}</p>
+      <p class="kv-d-lead">{t('ui.template.hint')}</p>
       <NoticeLine notice={state.notice} />
-      <div class="kv-row">
+      <div class="kv-d-row">
         <CutField label={t('ui.template.name')} value={name} most={NAME_LENGTH} onText={setName} />
       </div>
-      <div class="kv-row">
+      <div class="kv-d-row">
         <button type="button" class="kv-button kv-line" data-action="template-save" disabled={state.busy || name.trim() === ''}
           onClick={() => void save()}>{t('ui.template.save')}</button>
         <FilePicker label={t('ui.template.apply_file')} action="template-file" disabled={state.busy}

@@ -50,28 +50,28 @@ export function ThisComputerDialog({ onClose, shell = ShellCommands }: Props) {
 
   return (
     <DialogFrame title={t('desktop.title')} onClose={onClose}>
-      <section class="kv-section">
+      <section class="kv-d-section">
         <h3>{t('desktop.folder.title')}</h3>
-        <p class="kv-lead">{t('desktop.folder.lead')}</p>
-        <div class="kv-row">
-          <label class="kv-labelled">
+        <p class="kv-d-lead">{t('desktop.folder.lead')}</p>
+        <div class="kv-d-row">
+          <label class="kv-d-field">
             <span>{t('desktop.folder.path')}</span>
             <input class="kv-field" type="text" value={text} disabled={watching}
               onInput={(event) => setTyped(event.currentTarget.value)} />
           </label>
         </div>
-        <div class="kv-row">
+        <div class="kv-d-row">
           <button type="button" class="kv-button" data-action="folder-choose" disabled={watching || working}
             onClick={() => void choose()}>{t('desktop.folder.choose')}</button>
           <button type="button" class="kv-button kv-line" data-action={watching ? 'folder-stop' : 'folder-start'}
             disabled={working || text.trim() === ''} onClick={() => void toggle()}>
             {t(watching ? 'desktop.folder.stop' : 'desktop.folder.start')}
           </button>
-          <span class="kv-status" role="status" data-phase={record.status.phase}>{t(`desktop.phase.${record.status.phase}`)}</span>
+          <span class="kv-d-status" role="status" data-phase={record.status.phase}>{t(`desktop.phase.${record.status.phase}`)}</span>
         </div>
         {problem === 'no_folder' && <Notice warning={true}>{t('desktop.folder.missing')}</Notice>}
         {record.status.events.length > 0 && (
-          <ul class="kv-lines">
+          <ul class="kv-d-lines">
             {record.status.events.map((event, index) => (
               <li key={`${index}-${event.job}`} data-event={eventKind(event)}>
                 <span>{t(`desktop.event.${eventKind(event)}`, { job: event.job })}</span>
@@ -84,7 +84,7 @@ export function ThisComputerDialog({ onClose, shell = ShellCommands }: Props) {
           </ul>
         )}
       </section>
-      <section class="kv-section">
+      <section class="kv-d-section">
         <h3>{t('desktop.version.title')}</h3>
         <p>{t('desktop.version.current', { version: record.version })}</p>
         <p class="kv-muted">{t('desktop.version.by_system')}</p>

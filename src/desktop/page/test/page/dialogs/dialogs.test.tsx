@@ -164,8 +164,8 @@ describe('ProjectDialog', () => {
     const session = open({ project: { versions: [version('r0', 1), version('r1', 5), version('r2', 0)], current: 1 },
       review: { runId: 'r1', decisions: [decision('x')], made: [] } });
     expect(screen.getByText(t('ui.project.versions'))).toBeTruthy();
-    const lines = [...document.querySelectorAll('.kv-lines > li')];
-    expect(lines.map((line) => Boolean(line.querySelector('.kv-badge')))).toEqual([false, true, false]);
+    const lines = [...document.querySelectorAll('.kv-d-lines > li')];
+    expect(lines.map((line) => Boolean(line.querySelector('.kv-d-badge')))).toEqual([false, true, false]);
     expect(lines[1].textContent).toContain(t('ui.project.version_current'));
     expect(lines[1].textContent).toContain('1 decision');
     const buttons = document.querySelectorAll<HTMLButtonElement>('[data-action="version-open"]');
@@ -292,7 +292,7 @@ describe('TablesDialog', () => {
   it('shows the sheet choice only for a workbook of several sheets, and the reading facts', () => {
     open(baseSpec, { tables: [reading({ sheets: ['Parts'], header_row: null, used: false })] });
     expect(document.querySelector('select[name="sheet"]')).toBeNull();
-    const card = document.querySelector('.kv-card')!.textContent!;
+    const card = document.querySelector('.kv-d-card')!.textContent!;
     for (const text of ['B · bom.xlsx', t('ui.map.no_header'), t('ui.map.rows', { count: 4 }), t('ui.map.not_used')]) {
       expect(card).toContain(text);
     }
@@ -338,7 +338,7 @@ describe('TablesDialog', () => {
     const session = open(baseSpec, { kept: { projects: [], libraries: [], templates: [{ id: 't1', name: 'Laser', saved: '2026-01-01T00:00:00Z', bytes: 2 }] } });
     expect(action('template-save')!.disabled).toBe(true);
     session.saveTemplate.mockResolvedValue({ name: 'Laser.kavrin-template.json', mime: 'application/json', bytes: new Uint8Array([1]) });
-    choose(document.querySelector<HTMLInputElement>('.kv-section:last-child input[type="text"]')!, 'Laser');
+    choose(document.querySelector<HTMLInputElement>('.kv-d-section:last-child input[type="text"]')!, 'Laser');
     fireEvent.click(action('template-save')!);
     await tick();
     expect(session.saveTemplate).toHaveBeenCalledWith('Laser');
