@@ -298,6 +298,15 @@ describe('TablesDialog', () => {
     }
   });
 
+  it('draws many tables a few at a time until all are shown', async () => {
+    const tables = Array.from({ length: 7 }, (_, i) => reading({ file: `bom-${i}.xlsx` }));
+    open(baseSpec, { tables });
+    expect(document.querySelectorAll('.kv-d-card').length).toBeLessThan(7);
+    await waitFor(() => expect(document.querySelectorAll('.kv-d-card')).toHaveLength(7));
+    expect([...document.querySelectorAll('.kv-d-card')].map((card) => card.getAttribute('data-table')))
+      .toEqual(tables.map((table) => `b:${table.file}`));
+  });
+
   it('pairs an unmatched A file with a B file, or with no counterpart, and removes a pairing', () => {
     const session = open();
     expect(screen.getByText(t('ui.map.pairing_none'))).toBeTruthy();
