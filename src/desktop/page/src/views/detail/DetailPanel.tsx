@@ -1,3 +1,4 @@
+import './detail.css';
 import { useState } from 'preact/hooks';
 import { GroupSymbol } from '../../frame/GroupSymbol.js';
 import { useTexts } from '../../frame/text_context.js';

@@ -1,3 +1,4 @@
+import './list.css';
 import type { RefObject } from 'preact';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { GroupSymbol } from '../../frame/GroupSymbol.js';

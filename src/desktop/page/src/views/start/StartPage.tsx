@@ -1,3 +1,4 @@
+import './start.css';
 import { useRef } from 'preact/hooks';
 import { useTexts } from '../../frame/text_context.js';
 import type { ComparisonSession, SessionState } from '../../state/comparison_session.js';
