@@ -61,6 +61,17 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
     return () => window.removeEventListener('keydown', listen);
   }, [session]);
 
+  // A file dropped outside the two zones must neither replace the page nor vanish unnoticed.
+  useEffect(() => {
+    const keep = (event: Event) => event.preventDefault();
+    window.addEventListener('dragover', keep);
+    window.addEventListener('drop', keep);
+    return () => {
+      window.removeEventListener('dragover', keep);
+      window.removeEventListener('drop', keep);
+    };
+  }, []);
+
   const { result, dialog } = state;
   const close = () => session.view({ dialog: null });
   return (

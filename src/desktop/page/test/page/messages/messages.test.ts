@@ -195,3 +195,23 @@ describe('the catalogues', () => {
     }
   });
 });
+
+// A key the page names that no catalogue holds would break the view that draws it.
+it('every key the views name literally has an English text', async () => {
+  const { readFileSync, readdirSync } = await import('node:fs');
+  const { join } = await import('node:path');
+  const missing: string[] = [];
+  const visit = (folder: string): void => {
+    for (const entry of readdirSync(folder, { withFileTypes: true })) {
+      const path = join(folder, entry.name);
+      if (entry.isDirectory()) visit(path);
+      else if (/\.tsx?$/.test(entry.name)) {
+        for (const [, key] of readFileSync(path, 'utf8').matchAll(/\bt\('([a-z0-9_.]+)'/g)) {
+          if (!Object.hasOwn(CATALOGS.en, desktopKey(key))) missing.push(`${entry.name}: ${key}`);
+        }
+      }
+    }
+  };
+  visit(join(import.meta.dirname, '../../../src'));
+  expect(missing).toEqual([]);
+});
