@@ -1,11 +1,11 @@
 // Every visible word of the page comes from the six catalogues that the reports use too; they are
 // imported at build time from the report module's files.
-import de from '../../../../report/text/catalogs/de.json';
-import en from '../../../../report/text/catalogs/en.json';
-import es from '../../../../report/text/catalogs/es.json';
-import fr from '../../../../report/text/catalogs/fr.json';
-import it from '../../../../report/text/catalogs/it.json';
-import pl from '../../../../report/text/catalogs/pl.json';
+import de from '../../../../report/text/catalogs/de.json' with { type: 'json' };
+import en from '../../../../report/text/catalogs/en.json' with { type: 'json' };
+import es from '../../../../report/text/catalogs/es.json' with { type: 'json' };
+import fr from '../../../../report/text/catalogs/fr.json' with { type: 'json' };
+import it from '../../../../report/text/catalogs/it.json' with { type: 'json' };
+import pl from '../../../../report/text/catalogs/pl.json' with { type: 'json' };
 import { compileMessage, type Arguments, type Formatter } from './format.js';
 import { normaliseLocale, type Locale } from './number.js';
 
