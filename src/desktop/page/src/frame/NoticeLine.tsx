@@ -5,9 +5,16 @@ const WARNING_WORDS = ['quota', 'failed', 'unavailable', 'not_', 'invalid', 'oth
 
 export const isWarningKey = (key: string): boolean => WARNING_WORDS.some((word) => key.includes(word));
 
-// The comparison state's notice: a catalogue key and its parameters.
+// The comparison state's notice: a catalogue key and its parameters. A notice whose key has no
+// text is left out rather than breaking the frame around it.
 export function NoticeLine({ notice }: { notice: { code: string; params: Record<string, unknown> } | null }) {
   const { t } = useTexts();
   if (!notice) return null;
-  return <Notice warning={isWarningKey(notice.code)}>{t(notice.code, notice.params)}</Notice>;
+  let text: string;
+  try {
+    text = t(notice.code, notice.params);
+  } catch {
+    return null;
+  }
+  return <Notice warning={isWarningKey(notice.code)}>{text}</Notice>;
 }

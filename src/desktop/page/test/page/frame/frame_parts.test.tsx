@@ -73,6 +73,8 @@ describe('notices', () => {
     expect(screen.getByRole('status').textContent).toBe(translator('en')('ui.map.changed'));
     rerender(<NoticeLine notice={{ code: 'desktop.save_failed', params: {} }} />);
     expect(screen.getByRole('alert')).toBeTruthy();
+    rerender(<NoticeLine notice={{ code: 'ui.no_such.notice', params: {} }} />);
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('shows the last save the shell reported', () => {
