@@ -1,6 +1,7 @@
 import './list.css';
 import type { RefObject } from 'preact';
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { Component } from 'preact';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { GroupSymbol } from '../../frame/GroupSymbol.js';
 import { useTexts } from '../../frame/text_context.js';
 import type { ComparisonSession, SessionState } from '../../state/comparison_session.js';
@@ -20,10 +21,18 @@ interface Props {
   search: RefObject<HTMLInputElement | null>;
 }
 
-function Row({ position, index, count, selected, focusable, review, onSelect }: {
-  position: Position; index: number; count: number; selected: boolean; focusable: boolean; review: Review;
+interface RowProps {
+  position: Position;
+  index: number;
+  count: number;
+  selected: boolean;
+  focusable: boolean;
+  review: Review;
+  locale: string;
   onSelect: (id: string) => void;
-}) {
+}
+
+function RowView({ position, index, count, selected, focusable, review, onSelect }: RowProps) {
   const { t, locale } = useTexts();
   const { key, title } = positionKey(position);
   const summary = positionSummary(locale, position);
@@ -48,16 +57,27 @@ function Row({ position, index, count, selected, focusable, review, onSelect }: 
   );
 }
 
-// The positions of the result, filtered; only the rows in view (and a few around) exist.
-export function PositionList({ session, state, active, search }: Props) {
-  const { t } = useTexts();
-  const { result, filter, review, selected } = state;
+// A row is drawn again only when what it shows changes, so a scroll step draws only the rows that
+// come into view.
+class Row extends Component<RowProps> {
+  shouldComponentUpdate(next: RowProps): boolean {
+    const now = this.props;
+    return (Object.keys(next) as (keyof RowProps)[]).some((name) => next[name] !== now[name]);
+  }
+
+  render() {
+    return <RowView {...this.props} />;
+  }
+}
+
+// The scroll area with the window of drawn rows; it keeps the selected row in view.
+function Rows({ rows, review, selected, onSelect, label }: {
+  rows: Position[]; review: Review; selected: string | null; onSelect: (id: string) => void; label: string;
+}) {
+  const { locale } = useTexts();
   const area = useRef<HTMLDivElement>(null);
   const [offset, setOffset] = useState(0);
   const [viewport, setViewport] = useState(FIRST_VIEWPORT);
-  const rows = useMemo(() => (result ? filterRows(result, filter, review) : []), [result, filter, review]);
-  const counts = useMemo(() => groupCounts(result?.matches ?? []), [result]);
-  const total = result?.matches.length ?? 0;
   const selectedIndex = selected === null ? -1 : rows.findIndex((position) => position.id === selected);
 
   useEffect(() => {
@@ -82,8 +102,27 @@ export function PositionList({ session, state, active, search }: Props) {
   }, [selectedIndex]);
 
   const { first, end } = rowWindow(offset, viewport, rows.length);
-  const select = (id: string) => session.select(id);
   const focusable = selectedIndex >= 0 ? selectedIndex : 0;
+  return (
+    <div ref={area} class="kv-list-area" onScroll={(event) => setOffset(event.currentTarget.scrollTop)}>
+      <div role="listbox" aria-label={label} class="kv-rows" style={{ height: `${ROW_HEIGHT * rows.length}px` }}>
+        {rows.slice(first, end).map((position, i) => (
+          <Row key={position.id} position={position} index={first + i} count={rows.length} review={review} locale={locale}
+            selected={position.id === selected} focusable={first + i === focusable} onSelect={onSelect} />
+        ))}
+      </div>
+    </div>
+  );
+}
+
+// The positions of the result, filtered; only the rows in view (and a few around) exist.
+export function PositionList({ session, state, active, search }: Props) {
+  const { t } = useTexts();
+  const { result, filter, review, selected } = state;
+  const rows = useMemo(() => (result ? filterRows(result, filter, review) : []), [result, filter, review]);
+  const counts = useMemo(() => groupCounts(result?.matches ?? []), [result]);
+  const total = result?.matches.length ?? 0;
+  const select = useCallback((id: string) => session.select(id), [session]);
   return (
     <div class="kv-list" data-active={active}>
       <header class="kv-list-head">
@@ -113,20 +152,13 @@ export function PositionList({ session, state, active, search }: Props) {
         <span>{t('ui.list.col_finding')}</span>
         <span />
       </div>
-      <div ref={area} class="kv-list-area" onScroll={(event) => setOffset(event.currentTarget.scrollTop)}>
-        {total === 0 ? (
+      {total === 0 ? (
+        <div class="kv-list-area">
           <div class="kv-notice kv-warning kv-list-nothing" role="alert">{t('tool.result.nothing')}</div>
-        ) : rows.length === 0 ? (
-          <p class="kv-muted kv-list-empty">{t('ui.list.empty')}</p>
-        ) : (
-          <div role="listbox" aria-label={t('ui.list.title')} class="kv-rows" style={{ height: `${ROW_HEIGHT * rows.length}px` }}>
-            {rows.slice(first, end).map((position, i) => (
-              <Row key={position.id} position={position} index={first + i} count={rows.length} review={review}
-                selected={position.id === selected} focusable={first + i === focusable} onSelect={select} />
-            ))}
-          </div>
-        )}
-      </div>
+        </div>
+      ) : rows.length === 0 ? (
+        <div class="kv-list-area"><p class="kv-muted kv-list-empty">{t('ui.list.empty')}</p></div>
+      ) : <Rows rows={rows} review={review} selected={selected} onSelect={select} label={t('ui.list.title')} />}
       <footer class="kv-list-foot kv-muted">{t('ui.list.shown', { shown: rows.length, total })}</footer>
     </div>
   );
