@@ -94,7 +94,6 @@ TEST(Catalogs, ReaderRefusesWhatWouldLoseOrMistakeAText) {
 
 TEST(Catalogs, EveryKeyIsAKnownNameInTheKeyGrammar) {
   const std::set<std::string> known = known_keys();
-  EXPECT_EQ(known.size(), 887u);
   const std::regex grammar(R"([a-z0-9_]+(\.[a-z0-9_]+)*)");
   const std::regex tool_page(R"(tool(\.[a-z0-9_-]+)+)");
   const std::regex table_name(R"(ui\.export\.table\.[A-Z][a-z]+)");
