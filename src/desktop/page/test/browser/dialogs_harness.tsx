@@ -8,6 +8,7 @@ import { LibraryDialog } from '../../src/dialogs/LibraryDialog.js';
 import { ProjectDialog } from '../../src/dialogs/ProjectDialog.js';
 import { TablesDialog } from '../../src/dialogs/TablesDialog.js';
 import { ThisComputerDialog, type StationShell } from '../../src/dialogs/ThisComputerDialog.js';
+import '../../src/frame/fonts.js';
 import '../../src/frame/theme.css';
 import '../../src/frame/frame.css';
 import { ComparisonSession, type SessionState } from '../../src/state/comparison_session.js';
