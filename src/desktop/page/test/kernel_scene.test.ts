@@ -2,8 +2,10 @@
 // and runs that check models. KAVRIN_MODULES names the folder with kavrin-core.wasm; the solid
 // module comes from the installed package, the STEP files from the build's fixtures.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { before, describe, test } from 'node:test';
 import { CoreHost } from '../src/engine/host/core_host.js';
@@ -123,4 +125,62 @@ describe('model scene', () => {
     assert.deepEqual(bare.call(JSON.stringify({ op: 'model.scene', spec: d.spec, file_b: 'x.step' }), '', d.a, d.b).answer,
       { none: 'kernel' });
   });
+});
+
+// The findings of a result, in order, as what the two programs must agree on.
+interface Change { kind: string; before_value: unknown; after_value: unknown; unit: string; source_refs: unknown }
+interface Note { code: string; params: unknown; source_refs: unknown }
+interface Match { after: string; status: string; geometry: Change[]; quality: Note[] }
+const findings = (result: { matches: Match[] }) => result.matches.flatMap((match) => [
+  ...match.geometry.map((change) => ({ file: match.after, status: match.status, code: change.kind,
+    before: change.before_value, after: change.after_value, unit: change.unit, refs: change.source_refs })),
+  ...match.quality.map((note) => ({ file: match.after, status: match.status, code: note.code, params: note.params,
+    refs: note.source_refs })),
+]);
+
+// Equal values, numbers within 1e-6 relative: the page's OCCT build (7.4) and the native one
+// (7.6) compute volumes and positions apart in the last digits; kinds, verdicts, face numbers and
+// every other value must be the same.
+function near(page: unknown, native: unknown, where: string): void {
+  if (typeof page === 'number' && typeof native === 'number') {
+    assert.ok(Math.abs(page - native) <= 1e-6 * Math.max(1, Math.abs(native)), `${where}: ${page} against ${native}`);
+  } else if (page && native && typeof page === 'object' && typeof native === 'object') {
+    assert.deepEqual(Object.keys(page), Object.keys(native), where);
+    for (const key of Object.keys(page)) near((page as any)[key], (native as any)[key], `${where}.${key}`);
+  } else {
+    assert.deepEqual(page, native, where);
+  }
+}
+
+describe('runs with models', () => {
+  const START = '2026-01-02T03:04:05Z';
+  const pairs: [string, string, string][] = [
+    ['a plate whose bore moved', 'plate.step', 'plate-bore-moved.step'],
+    ['an assembly with a moved screw', 'screws.step', 'screws-one-moved.step'],
+  ];
+  for (const [title, a, b] of pairs) {
+    test(`${title}: unchecked without the solid module, as the native program with it`, async () => {
+      const files = (name: string) => ({ 'bracket.step': step(name) });
+      const run = (host: CoreHost) => {
+        const d = deliveries(host, files(a), files(b));
+        return (host.run(JSON.stringify(d.spec), d.a, d.b, START) as { result: { matches: Match[] } }).result;
+      };
+      const kinds = (result: { matches: Match[] }) => findings(result).map((finding) => finding.code);
+      assert.ok(kinds(run(await core())).includes('file.model_unchecked'));
+      const checked = run(await core(await kernel()));
+      assert.ok(!kinds(checked).includes('file.model_unchecked'));
+
+      const folder = mkdtempSync(join(tmpdir(), 'models-'));
+      for (const [side, name] of [['a', a], ['b', b]]) {
+        mkdirSync(join(folder, side));
+        writeFileSync(join(folder, side, 'bracket.step'), step(name));
+      }
+      spawnSync(join(page, '../../../build/bin/kavrin'), ['compare', join(folder, 'a'), join(folder, 'b'),
+        '--output', join(folder, 'out'), '--formats', 'json']);
+      const native = JSON.parse(readFileSync(join(folder, 'out/result.json'), 'utf8'));
+      rmSync(folder, { recursive: true });
+      assert.ok(findings(checked).length > 0);
+      near(findings(checked), findings(native), 'findings');
+    });
+  }
 });
