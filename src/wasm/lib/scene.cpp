@@ -316,11 +316,11 @@ bool write_pair(std::string& out, const compare::Pair& pair, Meshes& meshes) {
   return true;
 }
 
-// An optional text field of the operation; present but not a text is refused.
+// An optional text field of the operation (null is left out); anything else is refused.
 kavrin_model::Result<std::optional<std::string>, std::string> file_field(
     const json::Object& op, std::string_view name) {
   const json::Value* value = op.find(name);
-  if (!value) return std::optional<std::string>();
+  if (!value || value->is_null()) return std::optional<std::string>();
   const std::string* text = value->as_string();
   if (!text) return fail(answer::invalid(std::string(name) + ": expected a text"));
   return std::optional<std::string>(*text);

@@ -56,13 +56,13 @@ describe('model scene', () => {
     host = await core(bridge);
   });
 
-  const scene = (a: Record<string, Uint8Array>, b: Record<string, Uint8Array>, fields: Record<string, string>) => {
+  const scene = (a: Record<string, Uint8Array>, b: Record<string, Uint8Array>, fields: Record<string, string | null>) => {
     const d = deliveries(host, a, b);
     return host.call(JSON.stringify({ op: 'model.scene', spec: d.spec, ...fields }), '', d.a, d.b);
   };
 
   test('only file_b: every part of B meshed one after another, no side A and no pairs', () => {
-    const { answer, output } = scene({}, { 'm.step': step('placed-three.step') }, { file_b: 'm.step' });
+    const { answer, output } = scene({}, { 'm.step': step('placed-three.step') }, { file_a: null, file_b: 'm.step' });
     const { a, b, pairs, chord_mm } = (answer as { scene: Scene }).scene;
     assert.deepEqual([a, pairs, chord_mm], [null, [], 0.02]);
     assert.equal(b!.placed.length, 3);
