@@ -15,7 +15,7 @@ import { startKernel, type Kernel } from '../src/kernel/start_kernel.js';
 const page = process.cwd(); // the page's folder
 const dist = join(page, 'node_modules/opencascade.js/dist/');
 const fixtures = join(page, '../../../build/step-fixtures');
-export const step = (name: string): Uint8Array => new Uint8Array(readFileSync(join(fixtures, name)));
+const step = (name: string): Uint8Array => new Uint8Array(readFileSync(join(fixtures, name)));
 const latin1 = (bytes: Uint8Array) => new TextDecoder('latin1').decode(bytes);
 const fromLatin1 = (text: string) => Uint8Array.from(text, (c) => c.charCodeAt(0));
 
@@ -27,14 +27,14 @@ async function nodeGlue(): Promise<OcctFactory> {
   return (await import(join(dist, 'opencascade.wasm.js'))).default as OcctFactory;
 }
 
-export const solid = WebAssembly.compile(readFileSync(join(dist, 'opencascade.wasm.wasm')));
-export const kernel = (): Promise<Kernel> => solid.then((module) => startKernel(module, nodeGlue));
-export const core = (withKernel?: Kernel): Promise<CoreHost> =>
+const solid = WebAssembly.compile(readFileSync(join(dist, 'opencascade.wasm.wasm')));
+const kernel = (): Promise<Kernel> => solid.then((module) => startKernel(module, nodeGlue));
+const core = (withKernel?: Kernel): Promise<CoreHost> =>
   WebAssembly.compile(readFileSync(join(process.env.KAVRIN_MODULES ?? '', 'kavrin-core.wasm')))
     .then((module) => CoreHost.create(module, withKernel ? { kernel: withKernel } : {}));
 
 // Two deliveries of named files and the proposed specification over them.
-export function deliveries(host: CoreHost, a: Record<string, Uint8Array>, b: Record<string, Uint8Array>) {
+function deliveries(host: CoreHost, a: Record<string, Uint8Array>, b: Record<string, Uint8Array>) {
   const handles = [a, b].map((files) => {
     const handle = host.open();
     for (const [name, bytes] of Object.entries(files)) assert.equal(host.add(handle, name, bytes), true);

@@ -62,9 +62,9 @@ function framed(json: string, tail: Uint8Array[] = []): Uint8Array {
   return out;
 }
 
-export const okAnswer = (value: unknown, tail?: Uint8Array[]): Uint8Array =>
+const okAnswer = (value: unknown, tail?: Uint8Array[]): Uint8Array =>
   framed(`{"ok":${JSON.stringify(value ?? null)}}`, tail);
-export const errorAnswer = (text: string): Uint8Array => framed(JSON.stringify({ error: text }));
+const errorAnswer = (text: string): Uint8Array => framed(JSON.stringify({ error: text }));
 
 // The bytes of a block of numbers, little-endian as the core module reads them.
 function littleEndian(block: Float32Array | Uint32Array): Uint8Array {
