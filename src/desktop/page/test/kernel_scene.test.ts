@@ -155,6 +155,7 @@ function near(page: unknown, native: unknown, where: string): void {
 describe('runs with models', () => {
   const START = '2026-01-02T03:04:05Z';
   const pairs: [string, string, string][] = [
+    ['the sample bracket in two revisions', 'bend-90.step', 'bend-80.step'],
     ['a plate whose bore moved', 'plate.step', 'plate-bore-moved.step'],
     ['an assembly with a moved screw', 'screws.step', 'screws-one-moved.step'],
   ];
