@@ -59,7 +59,8 @@ export function DrawingStage({ session, active, fit, finding, onFit, t, model }:
 
   const [paged, setPaged] = useState<{ key: string; pages: Pages }>({ key, pages: FIRST });
   const pages = paged.key === key ? paged.pages : FIRST;
-  const [shownFor, setShownFor] = useState<{ key: string } & Shown>({ key: '' });
+  // The answers of the pages shown, and each side's page count as last answered for this key.
+  const [shownFor, setShownFor] = useState<{ key: string; viewKey: string; counts: Pages } & Shown>({ key: '', viewKey: '', counts: FIRST });
   const [share, setShare] = useState(0.5);
   const [measurement, setMeasurement] = useState<Measurement>();
 
@@ -68,19 +69,23 @@ export function DrawingStage({ session, active, fit, finding, onFit, t, model }:
     if (!position || kind === 'model') return undefined;
     let live = true;
     const files = { a: position.before, b: position.after };
-    setShownFor({ key: viewKey, a: files.a ? undefined : MISSING, b: files.b ? undefined : MISSING });
+    setShownFor((now) => ({ key, viewKey, counts: now.key === key ? now.counts : FIRST, a: files.a ? undefined : MISSING,
+      b: files.b ? undefined : MISSING }));
     for (const side of ['a', 'b'] as const) {
       const file = files[side];
       if (!file) continue;
       session.shown(side, file, sheet ? pages[side] : 1).catch(() => UNREADABLE).then((answer) => {
-        if (live) setShownFor((now) => (now.key === viewKey ? { ...now, [side]: answer } : now));
+        if (live) {
+          setShownFor((now) => (now.viewKey === viewKey ? { ...now, [side]: answer, counts: { ...now.counts, [side]: pageCount(answer) } }
+            : now));
+        }
       });
     }
     return () => {
       live = false;
     };
   }, [viewKey, kind]);
-  const shown: Shown = shownFor.key === viewKey ? shownFor : {};
+  const shown: Shown = shownFor.viewKey === viewKey ? shownFor : {};
 
   const lastFinding = useRef(finding);
   useEffect(() => {
@@ -89,7 +94,7 @@ export function DrawingStage({ session, active, fit, finding, onFit, t, model }:
     if (position && sheet) setPaged({ key, pages: findingPages(position, finding, pages) });
   }, [finding]);
 
-  const counts: Pages = { a: pageCount(shown.a), b: pageCount(shown.b) };
+  const counts = shownFor.key === key ? shownFor.counts : FIRST;
   const step = (direction: 1 | -1) => setPaged({ key, pages: stepPages(pages, counts, direction) });
   const pressed = kind === 'model' && state.mode === 'slider' ? 'overlay' : state.mode;
   const measuring = state.measuring && kind === 'drawing';
