@@ -105,7 +105,11 @@ export function DrawingPane(props: PaneProps) {
   };
 
   const onPointerDown = (event: PointerEvent) => {
-    (event.currentTarget as Element).setPointerCapture?.(event.pointerId);
+    try {
+      (event.currentTarget as Element).setPointerCapture(event.pointerId);
+    } catch {
+      // A pointer that is no longer active cannot be captured; its moves still arrive here.
+    }
     const at = local(event);
     press.current = { id: event.pointerId, start: at, last: at, panning: false };
   };
@@ -125,7 +129,9 @@ export function DrawingPane(props: PaneProps) {
     const held = press.current;
     if (!held || held.id !== event.pointerId) return;
     press.current = undefined;
-    (event.currentTarget as Element).releasePointerCapture?.(event.pointerId);
+    if ((event.currentTarget as Element).hasPointerCapture?.(event.pointerId)) {
+      (event.currentTarget as Element).releasePointerCapture(event.pointerId);
+    }
     if (!held.panning && measuring && camera) click(local(event), camera);
   };
 
@@ -155,7 +161,7 @@ export function DrawingPane(props: PaneProps) {
           if (!view) return null;
           return (
             <g key={layer.side} clip-path={split !== undefined ? `url(#${clipId}-${layer.side})` : undefined}>
-              <g transform={`translate(${camera.x} ${camera.y}) scale(${camera.scale})`}>
+              <g transform={`translate(${camera.x} ${camera.y}) scale(${camera.scale})`} style={{ '--kv-unit': 1 / camera.scale }}>
                 <DrawingLayer view={view} picture={layer.shown?.picture as Picture | undefined} styleClass={styleClass(layer)}
                   placement={placementMatrix(layer.transform)} />
               </g>

@@ -110,6 +110,16 @@ describe('snap points', () => {
     ]);
   });
 
+  it('keeps every distinct point of a large drawing once', () => {
+    const lines: Segment[] = Array.from({ length: 300 }, (_, i) => ({ t: 'line', a: [i, 0], b: [i, -1e-5] }));
+    const arcs: Segment[] = lines.map((line, i) => ({ t: 'arc', c: [i, 0], r: 1, start: 0, sweep: 1, a: [i, 0], b: [i + 0.5, 1] }));
+    const points = snapPoints(view([...lines, ...arcs]), null);
+    expect(points).toHaveLength(300 + 300 + 300);
+    expect(points.filter((point) => point.kind === 'centre')).toHaveLength(300);
+    // A line's end 1e-5 below its start is the same point at 4 decimals.
+    expect(points.slice(0, 2)).toEqual([{ kind: 'end', at: [0, 0] }, { kind: 'end', at: [1, 0] }]);
+  });
+
   const points: SnapPoint[] = [{ kind: 'end', at: [0, 0] }, { kind: 'centre', at: [10, 0] }, { kind: 'end', at: [10, 0] }];
   it.each([
     ['the nearest within reach', [9, 0], 2, points[2]],
