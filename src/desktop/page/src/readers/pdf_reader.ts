@@ -40,7 +40,8 @@ const DOCUMENT_OPTIONS = {
   cMapPacked: true,
 };
 
-interface FetchedPage { page: any; content: any; list: any }
+interface TextItem { str?: string; transform: number[]; width: number; height: number }
+interface FetchedPage { page: any; items: TextItem[]; list: any }
 
 export function pdfReader(library: Library, folder: string): PdfReader {
   const reader = `pdfjs-dist ${library.version}`;
@@ -89,10 +90,10 @@ export function pdfReader(library: Library, folder: string): PdfReader {
         const pages = [];
         for (let number = 1; number <= count; number++) {
           for (let ahead = number; ahead < number + documents.length; ahead++) request(ahead);
-          const { page, content, list } = await pending.get(number)!;
+          const { page, items, list } = await pending.get(number)!;
           pending.delete(number);
           try {
-            pages.push(await readPage(library, page, content, list, rasters));
+            pages.push(await readPage(library, page, items, list, rasters));
           } finally {
             page.cleanup();
           }
@@ -110,17 +111,30 @@ export function pdfReader(library: Library, folder: string): PdfReader {
 // One page with its texts and its operator list, asked of the page's library worker together.
 async function fetchPage(library: Library, document: any, number: number): Promise<FetchedPage> {
   const page = await document.getPage(number);
-  const [content, list] = await Promise.all([
-    page.getTextContent({ includeMarkedContent: false, disableNormalization: false }),
+  const [items, list] = await Promise.all([
+    textItems(page),
     page.getOperatorList({ annotationMode: library.AnnotationMode.DISABLE }),
   ]);
-  return { page, content, list };
+  return { page, items, list };
 }
 
-async function readPage(library: Library, page: any, content: any, list: any, rasters: Rasters) {
+// The page's text items from the library's text stream, read chunk by chunk: the library's own
+// collecting iterates the stream with for await, which WebKit's streams do not offer.
+async function textItems(page: any): Promise<TextItem[]> {
+  const stream = page.streamTextContent({ includeMarkedContent: false, disableNormalization: false });
+  const reader = stream.getReader();
+  const items: TextItem[] = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return items;
+    for (const item of value.items as TextItem[]) items.push(item);
+  }
+}
+
+async function readPage(library: Library, page: any, items: TextItem[], list: any, rasters: Rasters) {
   const texts = [];
   let over = 0;
-  for (const item of content.items as { str?: string; transform: number[]; width: number; height: number }[]) {
+  for (const item of items) {
     if (!item.str) continue;
     if (texts.length >= LIMITS.texts) {
       over += 1;
