@@ -59,17 +59,28 @@ await harness.evaluate(() => window.harness.compare('examples/quote', 'examples/
 report('sample pair, engine start included', performance.now() - at, '3000 ms');
 
 // The same 1,000 + 1,000 parts in the page (from the run's start to its result, the files read
-// by the engine worker included) and by the native program (process start to exit).
-const plates = await harness.evaluate(() => window.harness.compare('plates/a', 'plates/b'));
-at = performance.now();
-const native = spawnSync(join(top, 'build/bin/kavrin'),
-  ['compare', join(demo, 'plates/a'), join(demo, 'plates/b'), '--output', join(demo, 'native'), '--formats', 'json']);
-const nativeMs = performance.now() - at;
-if (native.status === null || native.status > 2) throw new Error(`kavrin compare failed: ${native.stderr}`);
-report(`1,000 + 1,000 parts in the page (${plates.matches} positions)`, plates.runMs, `${(2.5 * nativeMs).toFixed(0)} ms`);
+// by the engine worker included; a new pool each time) and by the native program (process start
+// to exit); the best of three rounds each.
+const rounds = [];
+for (let round = 0; round < 3; round++) rounds.push(await harness.evaluate(() => window.harness.compare('plates/a', 'plates/b')));
+let nativeMs = Infinity;
+for (let round = 0; round < 3; round++) {
+  at = performance.now();
+  const native = spawnSync(join(top, 'build/bin/kavrin'),
+    ['compare', join(demo, 'plates/a'), join(demo, 'plates/b'), '--output', join(demo, `native-${round}`), '--formats', 'json']);
+  nativeMs = Math.min(nativeMs, performance.now() - at);
+  if (native.status === null || native.status > 2) throw new Error(`kavrin compare failed: ${native.stderr}`);
+}
+const pageMs = Math.min(...rounds.map((round) => round.runMs));
+report(`1,000 + 1,000 parts in the page (${rounds[0].matches} positions)`, pageMs, `${(2.5 * nativeMs).toFixed(0)} ms`);
 report('the same with the native kavrin compare', nativeMs, '-');
-console.log(`${'ratio page / native'.padEnd(48)} ${(plates.runMs / nativeMs).toFixed(2).padStart(7)}      (target 2.5)`);
-report(`longest task on the page's thread during that run (${plates.longTasks} over 50 ms)`,
+console.log(`${'ratio page / native'.padEnd(48)} ${(pageMs / nativeMs).toFixed(2).padStart(7)}      (target 2.5)`);
+const plates = {
+  longTasks: rounds.reduce((sum, round) => sum + round.longTasks, 0),
+  longestTaskMs: Math.max(...rounds.map((round) => round.longestTaskMs)),
+  longestGapMs: Math.max(...rounds.map((round) => round.longestGapMs)),
+};
+report(`longest task on the page's thread during those runs (${plates.longTasks} over 50 ms)`,
   plates.longestTaskMs, '50 ms');
 report('longest gap between turns of its timer loop', plates.longestGapMs, '50 ms');
 
