@@ -12,6 +12,7 @@ import { applyLocale, applyTheme, type Preferences, type Theme } from './prefere
 import { handleShortcut } from './shortcuts.js';
 import { TextContext } from './text_context.js';
 import { TopBar } from './TopBar.js';
+import { useWide } from './wide.js';
 
 export type Tab = 'list' | 'drawing' | 'detail';
 const TABS: readonly [Tab, string][] = [['list', 'ui.list.title'], ['drawing', 'ui.tab.drawing'], ['detail', 'ui.detail.title']];
@@ -35,6 +36,7 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
   const [finding, setFinding] = useState<{ position: string | null; id: string | null }>({ position: null, id: null });
   const [station, setStation] = useState(false);
   const search = useRef<HTMLInputElement>(null);
+  const wide = useWide();
   const texts = useMemo(() => ({ locale: preferences.locale, t: translator(preferences.locale) }), [preferences.locale]);
   const root = document.documentElement;
 
@@ -98,7 +100,7 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
                 <PositionList session={session} state={state} active={tab === 'list'} search={search} />
               </section>
               <section class="kv-panel kv-panel-stage" data-active={tab === 'drawing'} data-fit={fit}>
-                <DrawingStage session={session} active={tab === 'drawing'} fit={fit} finding={selectedFinding}
+                <DrawingStage session={session} active={wide || tab === 'drawing'} fit={fit} finding={selectedFinding}
                   onFit={raiseFit} t={texts.t} />
               </section>
               <section class="kv-panel kv-panel-detail" data-active={tab === 'detail'}>
