@@ -101,7 +101,7 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
               </section>
               <section class="kv-panel kv-panel-stage" data-active={tab === 'drawing'} data-fit={fit}>
                 <DrawingStage session={session} active={wide || tab === 'drawing'} fit={fit} finding={selectedFinding}
-                  onFit={raiseFit} t={texts.t} />
+                  onFit={raiseFit} />
               </section>
               <section class="kv-panel kv-panel-detail" data-active={tab === 'detail'}>
                 <DetailPanel session={session} state={state} active={tab === 'detail'} finding={selectedFinding}
