@@ -34,25 +34,30 @@ for (let i = 0; i < 9; i++) {
 }
 console.log(`${'tables dialog, all 20 table cards laid out'.padEnd(56)} median ${median(filled).toFixed(1).padStart(6)} ms`);
 
-// The main thread's busy time over a stretch, from the browser's own task accounting.
+// The main thread's busy time over a stretch, from the browser's own task accounting, with the
+// script's share and the number of layouts (none while the record stays the same).
 const cdp = await tab.context().newCDPSession(tab);
 await cdp.send('Performance.enable');
-const busy = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value])).TaskDuration;
+const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
 const SECONDS = 20;
 async function share(setUp) {
   await tab.evaluate(setUp);
   await tab.waitForTimeout(1500);
-  const before = await busy();
+  const before = await metrics();
   const at = Date.now();
   await tab.waitForTimeout(SECONDS * 1000);
-  return (await busy() - before) / ((Date.now() - at) / 1000);
+  const after = await metrics();
+  const seconds = (Date.now() - at) / 1000;
+  return { task: (after.TaskDuration - before.TaskDuration) / seconds, script: (after.ScriptDuration - before.ScriptDuration) / seconds,
+    layouts: after.LayoutCount - before.LayoutCount };
 }
+const percent = (share) => `${(100 * share).toFixed(3).padStart(6)} %`;
 const idle = await share(() => window.dialogs.close());
 const open = await share(() => window.dialogs.watch());
 const asked = await tab.evaluate(() => window.dialogs.asked());
-console.log(`${'main thread with no dialog open'.padEnd(56)} ${(100 * idle).toFixed(3).padStart(6)} % of one core`);
-console.log(`${`"This computer" open, ${asked} status answers`.padEnd(56)} ${(100 * open).toFixed(3).padStart(6)} % of one core`
-  + `   (target under 1 %; the dialog's own share ${(100 * (open - idle)).toFixed(3)} %)`);
+console.log(`${'main thread with no dialog open'.padEnd(56)} ${percent(idle.task)} of one core`);
+console.log(`${`"This computer" open, ${asked} status answers`.padEnd(56)} ${percent(open.task)} of one core   (target under 1 %;`
+  + ` script ${percent(open.script).trim()}, ${open.layouts} layouts)`);
 
 await browser.close();
 server.close();
