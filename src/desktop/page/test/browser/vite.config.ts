@@ -1,14 +1,16 @@
 import { defineConfig } from 'vite';
+import preact from '@preact/preset-vite';
 
-// The engine harness of the browser tests, built apart from the page.
+// The engine and views harnesses of the browser tests, built apart from the page.
 export default defineConfig({
   root: import.meta.dirname,
   base: '/harness/',
+  plugins: [preact()],
   build: {
     outDir: '../../../../../build/page-harness',
     emptyOutDir: true,
     modulePreload: { polyfill: false },
-    rolldownOptions: { input: 'harness.html' },
+    rolldownOptions: { input: ['harness.html', 'views.html'] },
   },
   worker: { format: 'es' },
   logLevel: 'warn',
