@@ -40,7 +40,9 @@ const [a, b] = [host.open(), host.open()];
 host.add(a, 'fifty.step', assembly);
 host.add(b, 'fifty.step', assembly);
 const spec = host.propose(a, b).spec;
-for (const [name, fields] of [['side B alone', { file_b: 'fifty.step' }], ['both sides (equal files)', { file_a: 'fifty.step', file_b: 'fifty.step' }]]) {
+// The first scene runs while the engine still tiers the module's code up; the second is warm.
+for (const [name, fields] of [['side B alone', { file_b: 'fifty.step' }], ['side B alone, again', { file_b: 'fifty.step' }],
+  ['both sides (equal files)', { file_a: 'fifty.step', file_b: 'fifty.step' }]]) {
   const [{ answer, output }, ms] = await timed(async () => host.call(JSON.stringify({ op: 'model.scene', spec, ...fields }), '', a, b));
   const scene = answer.scene;
   report(`node: scene of the 50-part assembly, ${name}`, ms, '10000 ms');
