@@ -3,13 +3,13 @@ import { census, cssRgb } from '../../src/views/solid/census.js';
 import { partRows, verdictChip } from '../../src/views/solid/part_rows.js';
 import { meshReadable, unreadableMeshes, type Mesh } from '../../src/views/solid/scene.js';
 import { markedFaces, overlayItems, partKeys, sceneBox, sideItems, type DrawItem } from '../../src/views/solid/scene_items.js';
-import { box, makeScene, shifted } from './fakes/solid_scene.js';
+import { box, makeScene, shifted, type PairSpec } from './fakes/solid_scene.js';
 
 const cube = box([0, 0, 0], [10, 10, 10]);
 const none = new Set<string>();
 
 // Assembly "frame" with two brackets in both revisions plus one part on one side only.
-function assembly(pair: Partial<Parameters<typeof makeScene>[2][number]> = {}) {
+function assembly(pair: Partial<PairSpec> = {}) {
   return makeScene(
     { parts: [cube], placed: [{ path: ['frame', 'bracket'], part: 0 }, { path: ['frame', 'old plate'], part: 0, placement: shifted(40, 0, 0) }] },
     { parts: [cube], placed: [{ path: ['frame', 'bracket:1'], part: 0 }, { path: ['frame', 'new plate'], part: 0, placement: shifted(0, 40, 0) }] },
