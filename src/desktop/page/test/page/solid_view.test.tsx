@@ -119,7 +119,9 @@ describe('the solid module', () => {
     const link = host.querySelector('a');
     if (!link) return;
     const opened = new MouseEvent('click', { bubbles: true, cancelable: true });
-    await act(async () => link.dispatchEvent(opened));
+    await act(async () => {
+      link.dispatchEvent(opened);
+    });
     expect(opened.defaultPrevented).toBe(true);
     expect(showLicence).toHaveBeenCalledTimes(1);
   });
@@ -182,7 +184,9 @@ describe('a shown scene', () => {
     const range = host.querySelector<HTMLInputElement>('input[type="range"]')!;
     expect([pressed(), range.value]).toEqual([['z'], '50']);
     range.value = '20';
-    await act(async () => range.dispatchEvent(new Event('input', { bubbles: true })));
+    await act(async () => {
+      range.dispatchEvent(new Event('input', { bubbles: true }));
+    });
     await act(async () => host.querySelector<HTMLButtonElement>('[data-section="x"]')!.click());
     expect([pressed(), host.querySelector<HTMLInputElement>('input[type="range"]')!.value]).toEqual([['x'], '20']);
     await show({ ...props, position: { ...position, id: 'p2' } });
