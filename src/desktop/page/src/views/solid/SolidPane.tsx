@@ -26,17 +26,17 @@ export interface SolidPaneProps {
 
 export const CENSUS_DELAY_MS = 150;
 
+// The canvas stays while the pane has no items, so that hiding parts never remakes its buffers.
 export function SolidPane(props: SolidPaneProps) {
   const { tag, items, t } = props;
   const [failed, setFailed] = useState(false);
-  let body;
-  if (failed) body = <p class="kv-solid-message">{t('ui.solid.no_webgl')}</p>;
-  else if (items.length === 0) body = <p class="kv-solid-message">{t('ui.solid.none')}</p>;
-  else body = <SolidCanvas {...props} onFailure={() => setFailed(true)} />;
+  const empty = items.length === 0;
   return (
-    <figure class="kv-solid-pane">
+    <figure class="kv-solid-pane" data-empty={empty ? 'yes' : 'no'}>
       <figcaption class="kv-solid-tag">{tag}</figcaption>
-      {body}
+      {!failed && <SolidCanvas {...props} onFailure={() => setFailed(true)} />}
+      {empty ? <p class="kv-solid-message kv-solid-empty">{t('ui.solid.none')}</p>
+        : failed && <p class="kv-solid-message">{t('ui.solid.no_webgl')}</p>}
     </figure>
   );
 }

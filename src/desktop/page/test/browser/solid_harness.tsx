@@ -1,0 +1,74 @@
+// Shows the 3-D view on made-up scenes in the browser, with counts of the graphics calls that
+// matter: vertex arrays made (one per mesh and canvas) and pixel read-backs (the census).
+import { render } from 'preact';
+import type { Kernel } from '../../src/state/comparison_session.js';
+import type { Position } from '../../src/state/result_types.js';
+import { SolidView, type SceneAnswer, type SolidViewProps } from '../../src/views/solid/SolidView.js';
+import { box, makeScene, shifted, sphere, type Solid } from '../page/fakes/solid_scene.js';
+
+const counts = { vertexArrays: 0, readPixels: 0 };
+const gl = WebGL2RenderingContext.prototype;
+const makeArray = gl.createVertexArray;
+gl.createVertexArray = function createVertexArray(this: WebGL2RenderingContext) {
+  counts.vertexArrays += 1;
+  return makeArray.call(this);
+};
+const readBack = gl.readPixels as (...args: unknown[]) => void;
+(gl as unknown as { readPixels: (...args: unknown[]) => void }).readPixels = function readPixels(this: WebGL2RenderingContext, ...args: unknown[]) {
+  counts.readPixels += 1;
+  readBack.apply(this, args);
+};
+
+const plate = box([0, 0, 0], [40, 20, 10]);
+
+// A plate shortened by 10 at one end and grown by 10 at the other; a plate that moved; a model
+// only in B; a cube; and 50 spheres of about 20,000 triangles each.
+function scene(name: string): SceneAnswer {
+  switch (name) {
+    case 'changed': return makeScene(
+      { parts: [plate], placed: [{ path: ['frame', 'plate'], part: 0 }] },
+      { parts: [box([10, 0, 0], [50, 20, 10])], placed: [{ path: ['frame', 'plate'], part: 0 }] },
+      [{ a: 0, b: 0, verdict: 'changed', removed: box([0, 0, 0], [10, 20, 10]), added: box([40, 0, 0], [50, 20, 10]) }]);
+    case 'moved': return makeScene(
+      { parts: [plate], placed: [{ path: ['plate'], part: 0 }] },
+      { parts: [plate], placed: [{ path: ['plate'], part: 0, placement: shifted(0, 30, 0) }] },
+      [{ a: 0, b: 0, verdict: 'same', moved: { shift_mm: 30, angle_rad: 0 } }]);
+    case 'solo': return makeScene(null, { parts: [plate], placed: [{ path: ['plate'], part: 0 }] });
+    case 'cube': return makeScene(null, { parts: [box([0, 0, 0], [10, 10, 10])], placed: [{ path: ['cube'], part: 0 }] });
+    case 'large': {
+      const parts: Solid[] = Array.from({ length: 50 }, (_, i) => sphere([(i % 10) * 25, Math.floor(i / 10) * 25, 0], 10, 71));
+      return makeScene(null, { parts, placed: parts.map((_, i) => ({ path: ['asm', `ball ${i}`], part: i })) });
+    }
+    default: return { none: name };
+  }
+}
+
+const position: Position = { id: 'p1', status: 'modified', before: 'a.step', after: 'b.step' };
+const kernel: Kernel = { state: 'ready', percent: 100, megabytes: 63 };
+const t = (key: string, args?: Record<string, unknown>) => (args ? `${key} ${JSON.stringify(args)}` : key);
+let answer: SceneAnswer = { none: 'missing' };
+let props: SolidViewProps = {
+  session: { scene: async () => answer, installKernel: async () => {} },
+  runId: 'r1', mode: 'overlay', kernel, position, fit: 0, finding: null, showLicence: () => {}, t,
+};
+
+// Shows a named scene (a new position for the view) or changes the view's other inputs; a fresh
+// view starts with the first orbit.
+function show({ scene: name, fresh, ...changes }: Partial<SolidViewProps> & { scene?: string; fresh?: boolean }) {
+  const stage = document.getElementById('stage')!;
+  if (fresh) render(null, stage);
+  if (name) answer = scene(name);
+  props = { ...props, ...changes, position: changes.position ?? (name ? { ...position, id: name } : props.position) };
+  render(<SolidView {...props} />, stage);
+}
+
+// The colour of a canvas's pixel at a share of its width and height from the top left.
+function pixel(pane: number, x: number, y: number): number[] {
+  const canvas = document.querySelectorAll('canvas')[pane];
+  const copy = new OffscreenCanvas(canvas.width, canvas.height);
+  const context = copy.getContext('2d')!;
+  context.drawImage(canvas, 0, 0);
+  return [...context.getImageData(Math.floor(x * canvas.width), Math.floor(y * canvas.height), 1, 1).data.slice(0, 3)];
+}
+
+(window as unknown as { solid: unknown }).solid = { show, pixel, counts };
