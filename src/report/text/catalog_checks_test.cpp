@@ -82,7 +82,7 @@ kavrin_report::text::Params dummy_params(const Shape& shape, double count) {
 
 TEST(CatalogTexts, AllSixHoldTheSameKeys) {
   const auto& english = catalogs()[0];
-  EXPECT_EQ(english.size(), 313u);
+  EXPECT_EQ(english.size(), 346u);
   for (std::size_t i = 1; i < locale_codes.size(); ++i) {
     std::vector<std::string> missing, extra;
     for (const auto& [key, text] : english) {

@@ -115,7 +115,7 @@ TEST(Catalogs, EnglishHoldsEveryKeyTheReportsUse) {
   for (const auto& [key, text] : catalogs()[0]) ++families[key.substr(0, key.find('.'))];
   const std::map<std::string, std::size_t> expected{
       {"code", 160}, {"completeness", 3}, {"cost", 14}, {"report", 90},
-      {"status", 6}, {"summary", 2},      {"ui", 38}};
+      {"status", 6}, {"summary", 2},      {"ui", 71}};
   EXPECT_EQ(families, expected);
 }
 

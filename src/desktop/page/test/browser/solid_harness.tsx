@@ -3,6 +3,10 @@
 import { render } from 'preact';
 import type { Kernel } from '../../src/state/comparison_session.js';
 import type { Position } from '../../src/state/result_types.js';
+import { boxDiagonal, fitOrbit } from '../../src/views/solid/orbit.js';
+import type { Scene } from '../../src/views/solid/scene.js';
+import { sceneBox, sideItems } from '../../src/views/solid/scene_items.js';
+import { SolidRenderer } from '../../src/views/solid/solid_renderer.js';
 import { SolidView, type SceneAnswer, type SolidViewProps } from '../../src/views/solid/SolidView.js';
 import { box, makeScene, shifted, sphere, type Solid } from '../page/fakes/solid_scene.js';
 
@@ -71,4 +75,37 @@ function pixel(pane: number, x: number, y: number): number[] {
   return [...context.getImageData(Math.floor(x * canvas.width), Math.floor(y * canvas.height), 1, 1).data.slice(0, 3)];
 }
 
-(window as unknown as { solid: unknown }).solid = { show, pixel, counts };
+// Times the renderer on the large scene in a canvas of its own: the first drawing (which makes
+// the buffers), then the median and the slowest of later drawings, each only the page's part of
+// the work (the graphics process draws afterwards), and one census.
+function timeDrawing(frames: number) {
+  const { scene: large, bytes } = scene('large') as { scene: Scene; bytes: Uint8Array };
+  const canvas = document.createElement('canvas');
+  canvas.width = 1600;
+  canvas.height = 1000;
+  document.body.append(canvas);
+  const renderer = new SolidRenderer(canvas);
+  const items = sideItems(large, 'b', new Set(), []);
+  const box = sceneBox(large, bytes, () => true)!;
+  const orbit = fitOrbit(box, 1600, 1000, null);
+  const draw = (yaw: number) => renderer.draw(items, { ...orbit, yaw }, null, boxDiagonal(box), [255, 255, 255]);
+  renderer.load(bytes);
+  let at = performance.now();
+  const triangles = draw(0);
+  const first = performance.now() - at;
+  const times: number[] = [];
+  for (let i = 1; i <= frames; i += 1) {
+    at = performance.now();
+    draw(0.01 * i);
+    times.push(performance.now() - at);
+  }
+  at = performance.now();
+  renderer.census();
+  const census = performance.now() - at;
+  renderer.dispose();
+  canvas.remove();
+  times.sort((one, other) => one - other);
+  return { triangles, first, median: times[times.length >> 1], slowest: times[times.length - 1], census, made: renderer.made };
+}
+
+(window as unknown as { solid: unknown }).solid = { show, pixel, counts, timeDrawing };
