@@ -155,8 +155,7 @@ void LargeReport(benchmark::State& state) {
   kavrin::testing::Client client(served.service.port);
   for (auto _ : state) {
     client.send(get);
-    const auto answer = client.answer(60'000);
-    if (!answer || answer->body.size() != 52'428'800) state.SkipWithError("no report");
+    if (client.drained_answer(60'000) != 52'428'800) state.SkipWithError("no report");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 52'428'800);
 }

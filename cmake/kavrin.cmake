@@ -51,6 +51,16 @@ function(kavrin_fuzz name source)
   target_link_libraries(${name} PRIVATE ${ARGN})
 endfunction()
 
+# A module's seed writer: bin/<name>, run by scripts/fuzz with the corpus folder as its argument.
+function(kavrin_fuzz_seeds name source)
+  if(NOT KAVRIN_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${source})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz-support)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+endfunction()
+
 # An engine-core module: the library <name> from every .cpp below the current folder (tests and
 # fuzz targets excepted), its public headers in include/, the test program <name>_tests from
 # every *_test.cpp, and the program <name>_consumers from the *_consumers_test.cpp files, which

@@ -1,7 +1,7 @@
 // The request head: finding its end, the request line and the fields (RFC 9112 sections 2 to 5),
 // strictly: anything a server could read two ways is refused.
 
-#include <cstring>
+#include <array>
 
 #include "kavrin_cli/http.hpp"
 
@@ -10,12 +10,15 @@ namespace {
 
 constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-// tchar of RFC 9110 section 5.6.2.
-bool token_byte(unsigned char c) {
-  if (c >= '0' && c <= '9') return true;
-  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
-  return c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
-}
+// tchar of RFC 9110 section 5.6.2, as a table over the byte.
+constexpr std::array<bool, 256> kTokenBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 32] = true;
+  for (const char c : std::string_view("!#$%&'*+-.^_`|~")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+bool token_byte(unsigned char c) { return kTokenBytes[c]; }
 
 bool token(std::string_view text) {
   if (text.empty()) return false;
@@ -25,14 +28,15 @@ bool token(std::string_view text) {
   return true;
 }
 
-// One line without its end; false for a bare CR inside it.
+// One line without its end. A bare CR left inside it is refused by the request line's and the
+// field line's byte checks.
 bool next_line(std::string_view& rest, std::string_view& line) {
   const std::size_t feed = rest.find('\n');
   if (feed == std::string_view::npos) return false;
   line = rest.substr(0, feed);
   rest.remove_prefix(feed + 1);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line.find('\r') == std::string_view::npos;
+  return true;
 }
 
 std::string_view trimmed(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -186,13 +187,7 @@ kavrin_model::Result<std::string, Request::BodyError> Request::read_body(
   return body;
 }
 
-void Request::answer(int status,
-                     const std::vector<std::pair<std::string_view, std::string_view>>& fields,
-                     std::string_view body) {
-  if (answered_) kavrin_model::fatal("a request answered twice");
-  answered_ = true;
-  Connection& c = *connection_;
-  const bool keep = c.body_done && keeps_alive(c.head);
+std::string Request::head_text(int status, const Fields& fields, std::uint64_t length, bool keep) const {
   std::string text = "HTTP/1.1 ";
   text += std::to_string(status);
   text += ' ';
@@ -201,15 +196,47 @@ void Request::answer(int status,
   for (const auto& [name, value] : fields) {
     text.append(name).append(": ").append(value).append("\r\n");
   }
-  if (status != 204) text.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n");
+  if (status != 204) text.append("Content-Length: ").append(std::to_string(length)).append("\r\n");
   if (!keep) {
     text += "Connection: close\r\n";
-  } else if (c.head.minor == 0) {
+  } else if (connection_->head.minor == 0) {
     text += "Connection: keep-alive\r\n";
   }
   text += "\r\n";
-  const bool bodiless = status == 204 || c.head.method == "HEAD";
-  const bool sent = send_all(c.fd.get(), text, bodiless ? std::string_view() : body);
+  return text;
+}
+
+bool Request::answering() {
+  if (answered_) kavrin_model::fatal("a request answered twice");
+  answered_ = true;
+  return connection_->body_done && keeps_alive(connection_->head);
+}
+
+void Request::answer(int status, const Fields& fields, std::string_view body) {
+  const bool keep = answering();
+  const std::string text = head_text(status, fields, body.size(), keep);
+  const bool bodiless = status == 204 || connection_->head.method == "HEAD";
+  const bool sent = send_all(connection_->fd.get(), text, bodiless ? std::string_view() : body);
+  server_->give_back(std::move(connection_), keep && sent);
+}
+
+void Request::answer_file(int status, const Fields& fields, int file, std::uint64_t size) {
+  const bool keep = answering();
+  const int socket = connection_->fd.get();
+  bool sent = send_all(socket, head_text(status, fields, size, keep), {});
+  if (connection_->head.method != "HEAD") {
+    // The kernel copies the file to the socket; a file that shrank since its size was taken
+    // leaves the announced length unmet, so the connection ends.
+    off_t offset = 0;
+    while (sent && static_cast<std::uint64_t>(offset) < size) {
+      const auto left = static_cast<std::size_t>(std::min<std::uint64_t>(size - offset, 1U << 30));
+      const ssize_t n = ::sendfile(socket, file, &offset, left);
+      if (n > 0) continue;
+      if (n < 0 && errno == EINTR) continue;
+      sent = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+             wait_for(socket, POLLOUT, kWriteStall, Clock::time_point::max());
+    }
+  }
   server_->give_back(std::move(connection_), keep && sent);
 }
 

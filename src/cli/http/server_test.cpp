@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
+#include <unistd.h>
 
+#include "kavrin_cli/posix.hpp"
 #include "loopback.hpp"
 
 namespace kavrin::http {
@@ -37,6 +40,11 @@ class Served : public ::testing::Test {
     const std::vector<std::pair<std::string_view, std::string_view>> fields{
         {"Content-Type", "text/plain"}};
     if (request.target() == "/empty") return request.answer(204, {}, "");
+    if (request.target().starts_with("/file")) {
+      // "/file" sends the whole file, "/file-short" announces more than the file holds.
+      const std::uint64_t extra = request.target() == "/file-short" ? 10 : 0;
+      return request.answer_file(200, fields, file_.get(), file_bytes().size() + extra);
+    }
     if (request.target() == "/body") {
       auto body = request.read_body(100);
       if (!body) {
@@ -49,6 +57,25 @@ class Served : public ::testing::Test {
   }
 
   Client client() { return Client(port_); }
+
+  // 3 MiB of a repeating pattern, more than one socket buffer holds.
+  static const std::string& file_bytes() {
+    static const std::string bytes = [] {
+      std::string b(3 << 20, '\0');
+      for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>('a' + i % 23);
+      return b;
+    }();
+    return bytes;
+  }
+  static inline kavrin::Fd file_{-1};
+  static void SetUpTestSuite() {
+    char path[] = "/tmp/kavrin-answer-file-XXXXXX";
+    file_ = kavrin::Fd(::mkstemp(path));
+    ::unlink(path);
+    ASSERT_EQ(::write(file_.get(), file_bytes().data(), file_bytes().size()),
+              static_cast<ssize_t>(file_bytes().size()));
+  }
+  static void TearDownTestSuite() { file_.reset(); }
 
   std::uint16_t port_ = 0;
   std::unique_ptr<Server> server_;
@@ -70,6 +97,10 @@ TEST_F(Served, RequestsTheLayerCannotHandOnGet400FramingAndTheConnectionCloses) 
       "GET / HTTP/1.1\r\nHost : x\r\n\r\n",
       "GET / HTTP/1.1\r\nX: a\r\n  folded\r\n\r\n",
       "GET / HTTP/1.1\r\nX: a\rb\r\n\r\n",
+      "GET /\r HTTP/1.1\r\n\r\n",
+      "GET / HTTP/1.1\r\r\n\r\n",
+      "GET / HTTP/1.1\r\nX\r: a\r\n\r\n",
+      "GET / HTTP/1.1\r\nX: a\r\r\n\r\n",
       std::string("GET /a\0b HTTP/1.1\r\n\r\n", 21),
       "GET  / HTTP/1.1\r\n\r\n",
       "GET / HTTP/1.1\r\nNo colon here\r\n\r\n",
@@ -194,6 +225,27 @@ TEST_F(Served, HeadGetsNoBodyBytesAndNoContentAnswersHaveNoLength) {
   const auto after = c.answer();
   ASSERT_TRUE(after);
   EXPECT_EQ(after->body, "GET /after");
+}
+
+TEST_F(Served, FilesAreSentWholeAndAFileShorterThanAnnouncedEndsTheConnection) {
+  Client c = client();
+  ASSERT_TRUE(c.send("GET /file HTTP/1.1\r\n\r\nHEAD /file HTTP/1.1\r\n\r\nGET /after HTTP/1.1\r\n\r\n"));
+  const auto whole = c.answer(10'000);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->body, file_bytes());
+  const auto head = c.answer(5000, true);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->field("Content-Length"), std::to_string(file_bytes().size()));
+  const auto after = c.answer();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, "GET /after");
+
+  Client cut = client();
+  ASSERT_TRUE(cut.send("GET /file-short HTTP/1.1\r\n\r\n"));
+  bool closed = false;
+  const std::string got = cut.read_for(2000, &closed);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(got.ends_with(file_bytes().substr(file_bytes().size() - 100)));
 }
 
 TEST_F(Served, ConnectionsBeyondTheLimitAreClosedAtOnce) {

@@ -108,7 +108,19 @@ Answer Answer::bytes(std::string body, std::string_view content_type) {
   return answer;
 }
 
-Answer Answer::empty() { return Answer{}; }
+Answer Answer::stored(RegularFile file, std::string_view content_type) {
+  Answer answer;
+  answer.kind = Kind::File;
+  answer.status = 200;
+  answer.file = std::move(file);
+  answer.content_type = content_type;
+  return answer;
+}
+
+Answer Answer::empty() {
+  Answer answer;
+  return answer;
+}
 
 Refusal refuse(std::uint16_t status, Code code, std::string message) {
   return {status, code, std::move(message)};
@@ -182,11 +194,13 @@ void Service::handle(http::Request& request) {
     if (answer.kind == Answer::Kind::Empty) {
       return request.answer(204, {{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}}, "");
     }
-    return request.answer(answer.status,
-                          {{"Content-Type", answer.content_type},
-                           {"Cache-Control", "no-store"},
-                           {"X-Content-Type-Options", "nosniff"}},
-                          answer.body);
+    const http::Request::Fields fields = {{"Content-Type", answer.content_type},
+                                           {"Cache-Control", "no-store"},
+                                           {"X-Content-Type-Options", "nosniff"}};
+    if (answer.kind == Answer::Kind::File) {
+      return request.answer_file(answer.status, fields, answer.file.fd.get(), answer.file.size);
+    }
+    return request.answer(answer.status, fields, answer.body);
   }
   const Refusal& refusal = reply.error();
   request.answer(refusal.status,

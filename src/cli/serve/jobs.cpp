@@ -40,7 +40,7 @@ json::Value member_of_run(const json::Value& run, std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> read_regular(const std::string& path, std::size_t limit) {
+std::optional<RegularFile> open_regular(const std::string& path, std::uint64_t limit) {
   if (has_nul(path)) return std::nullopt;
   Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
@@ -48,10 +48,16 @@ std::optional<std::string> read_regular(const std::string& path, std::size_t lim
       static_cast<std::uint64_t>(st.st_size) > limit) {
     return std::nullopt;
   }
-  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  return RegularFile{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
+}
+
+std::optional<std::string> read_regular(const std::string& path, std::size_t limit) {
+  auto file = open_regular(path, limit);
+  if (!file) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(file->size), '\0');
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+    const ssize_t n = ::read(file->fd.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return std::nullopt;
     got += static_cast<std::size_t>(n);
@@ -94,19 +100,23 @@ Reply Service::report(const std::string& id, std::string_view query) {
   }
   const RunFormat* wanted = format_named(format);
   if (wanted == nullptr) return kavrin_model::fail(refuse(400, Code::Format, std::string(kFormatList)));
-  auto held = lock();
-  const auto found = board.jobs.find(id);
-  if (found == board.jobs.end()) return kavrin_model::fail(refuse(404, Code::Job, "no such job"));
-  const Job& job = found->second;
-  if (job.state != JobState::Done) {
-    return kavrin_model::fail(refuse(409, Code::Report, "the job has no result: see its state"));
+  {
+    auto held = lock();
+    const auto found = board.jobs.find(id);
+    if (found == board.jobs.end()) return kavrin_model::fail(refuse(404, Code::Job, "no such job"));
+    const Job& job = found->second;
+    if (job.state != JobState::Done) {
+      return kavrin_model::fail(refuse(409, Code::Report, "the job has no result: see its state"));
+    }
+    if (std::find(job.formats.begin(), job.formats.end(), wanted->word) == job.formats.end()) {
+      return kavrin_model::fail(refuse(404, Code::Report, "this format was not ordered"));
+    }
   }
-  if (std::find(job.formats.begin(), job.formats.end(), wanted->word) == job.formats.end()) {
-    return kavrin_model::fail(refuse(404, Code::Report, "this format was not ordered"));
-  }
-  auto bytes = read_regular(work_folder + "/" + id + "/run/" + std::string(wanted->file), SIZE_MAX);
-  if (!bytes) return kavrin_model::fail(refuse(404, Code::Report, "the file is no longer there"));
-  return Answer::bytes(std::move(*bytes), content_type(wanted->word));
+  // Opened without the board's lock: a large report does not hold up other requests, and a job
+  // removed meanwhile either leaves its file readable through the descriptor or has none left.
+  auto file = open_regular(work_folder + "/" + id + "/run/" + std::string(wanted->file), UINT64_MAX);
+  if (!file) return kavrin_model::fail(refuse(404, Code::Report, "the file is no longer there"));
+  return Answer::stored(std::move(*file), content_type(wanted->word));
 }
 
 Reply Service::delete_job(const std::string& id) {

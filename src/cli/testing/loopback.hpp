@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -146,6 +147,33 @@ class Client {
       }
       if (!fill(until)) return std::nullopt;
     }
+  }
+
+  // The body length of one answer whose body bytes are read and dropped as they come (for
+  // large bodies, which answer() would gather), within `ms`.
+  std::optional<std::uint64_t> drained_answer(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::size_t end;
+    while ((end = pending_.find("\r\n\r\n")) == std::string::npos) {
+      if (!fill(until)) return std::nullopt;
+    }
+    const std::string_view head(pending_.data(), end);
+    const std::size_t at = head.find("\r\nContent-Length: ");
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::uint64_t length = std::stoull(std::string(head.substr(at + 18)));
+    std::uint64_t left = length;
+    const std::size_t here = static_cast<std::size_t>(std::min<std::uint64_t>(left, pending_.size() - end - 4));
+    pending_.erase(0, end + 4 + here);
+    left -= here;
+    std::vector<char> piece(1 << 20);
+    while (left > 0) {
+      pollfd one{fd_, POLLIN, 0};
+      if (::poll(&one, 1, ms) <= 0 || std::chrono::steady_clock::now() > until) return std::nullopt;
+      const ssize_t n = ::recv(fd_, piece.data(), std::min<std::uint64_t>(left, piece.size()), 0);
+      if (n <= 0) return std::nullopt;
+      left -= static_cast<std::uint64_t>(n);
+    }
+    return length;
   }
 
  private:

@@ -6,27 +6,20 @@
 #include <string>
 
 #include "testing/dwg_writer.hpp"
-
-namespace {
-
-void put(const std::string& folder, const std::string& name, const std::string& bytes) {
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/seed-" + name, std::ios::binary) << bytes;
-}
-
-}  // namespace
+#include "seed_files.hpp"
 
 int main(int argc, char** argv) {
   using namespace kavrin_io_dwg::testing;
   if (argc != 2) return 2;
+  bool ok = true;
   const std::string folder = std::string(argv[1]) + "/dwg_read_fuzz";
-  put(folder, "r2000", write_r2000({}).bytes);
-  put(folder, "r14", write_r2000({.release = "AC1014"}).bytes);
+  ok &= kavrin_fuzz::put_seed(folder, "r2000", write_r2000({}).bytes);
+  ok &= kavrin_fuzz::put_seed(folder, "r14", write_r2000({.release = "AC1014"}).bytes);
   R2004Layout layout;
   layout.sections = {{"AcDb:Header", "header"}, {"AcDb:Classes", "classes"},
                      {"AcDb:Handles", "handles"}, {"AcDb:AcDbObjects", std::string(100, 'o')}};
-  put(folder, "r2004", write_r2004(layout).bytes);
-  put(folder, "r2007", write_r2007({.sections = layout.sections}).bytes);
+  ok &= kavrin_fuzz::put_seed(folder, "r2004", write_r2004(layout).bytes);
+  ok &= kavrin_fuzz::put_seed(folder, "r2007", write_r2007({.sections = layout.sections}).bytes);
   const std::filesystem::path samples = KAVRIN_CAD_SAMPLES;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(samples, error)) {
@@ -34,7 +27,7 @@ int main(int argc, char** argv) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    put(folder, entry.path().stem().string(), bytes.str());
+    ok &= kavrin_fuzz::put_seed(folder, entry.path().stem().string(), bytes.str());
   }
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -114,10 +114,16 @@ class Request {
   // Writes the answer: the status line, `fields` in order, Content-Length (not for 204) and
   // "Connection: close" when the connection ends. A HEAD request gets no body bytes. Exactly
   // once per request; a write that stalls for kWriteStall drops the connection.
-  void answer(int status, const std::vector<std::pair<std::string_view, std::string_view>>& fields,
-              std::string_view body);
+  using Fields = std::vector<std::pair<std::string_view, std::string_view>>;
+  void answer(int status, const Fields& fields, std::string_view body);
+  // The same with the first `size` bytes of the open regular file `file` as the body, copied
+  // by the kernel; the caller keeps the descriptor.
+  void answer_file(int status, const Fields& fields, int file, std::uint64_t size);
 
  private:
+  bool answering();
+  std::string head_text(int status, const Fields& fields, std::uint64_t length, bool keep) const;
+
   Server* server_;
   std::unique_ptr<Connection> connection_;
   bool answered_ = false;

@@ -21,6 +21,7 @@
 
 #include "kavrin_cli/complaint.hpp"
 #include "kavrin_cli/http.hpp"
+#include "kavrin_cli/posix.hpp"
 #include "kavrin_model/json/codec.hpp"
 #include "kavrin_model/json/value.hpp"
 
@@ -43,17 +44,25 @@ struct Refusal {
 };
 Refusal refuse(std::uint16_t status, Code code, std::string message);
 
-// What an operation gives when it succeeds: a JSON document (200 or 202), stored bytes (200) or
-// nothing (204).
+// An open regular file and its size when it was opened.
+struct RegularFile {
+  Fd fd;
+  std::uint64_t size = 0;
+};
+
+// What an operation gives when it succeeds: a JSON document (200 or 202), stored bytes or a
+// stored file (200) or nothing (204).
 struct Answer {
-  enum class Kind : std::uint8_t { Json, Bytes, Empty };
+  enum class Kind : std::uint8_t { Json, Bytes, File, Empty };
   Kind kind = Kind::Empty;
   std::uint16_t status = 204;
   std::string body;  // the compact JSON text, or the bytes
+  RegularFile file;  // Kind::File
   std::string_view content_type;
 
   static Answer json(std::uint16_t status, const kavrin_model::json::Value& document);
   static Answer bytes(std::string body, std::string_view content_type);
+  static Answer stored(RegularFile file, std::string_view content_type);
   static Answer empty();
 };
 using Reply = kavrin_model::Result<Answer, Refusal>;
@@ -170,8 +179,10 @@ std::string_view openapi();
 std::optional<std::string> canonical_path(const std::string& path);
 // Whether `path` is `root` or lies below it, component by component.
 bool lies_below(std::string_view path, std::string_view root);
-// A regular file's bytes, not following a final link and never blocking on a FIFO or device;
-// nothing when it is no regular file or larger than `limit`.
+// A regular file opened for reading, not following a final link and never blocking on a FIFO
+// or device; nothing when it is no regular file or larger than `limit`.
+std::optional<RegularFile> open_regular(const std::string& path, std::uint64_t limit);
+// Such a file's bytes.
 std::optional<std::string> read_regular(const std::string& path, std::size_t limit);
 
 // Starts the service with the arguments after "serve"; returns only when the start fails.
