@@ -20,12 +20,13 @@ const browser = await chromium.launch({
 });
 const harness = await browser.newPage();
 await harness.goto(`${server.origin}/harness/solid.html`);
-const timed = await harness.evaluate(() => window.solid.timeDrawing(60));
+const timed = await harness.evaluate(() => window.solid.timeDrawing(10));
 const report = (name, ms, target) => console.log(`${name.padEnd(56)} ${ms.toFixed(2).padStart(9)} ms   (target ${target})`);
 console.log(`scene: ${timed.triangles} triangles in 50 meshes, ${timed.made} buffer sets made`);
 report('first drawing, buffers made', timed.first, 'none');
-report('later drawing, page thread, median of 60', timed.median, '5 ms');
-report('later drawing, page thread, slowest of 60', timed.slowest, '5 ms');
-report('census read-back of 1600 x 1000 pixels (once when still)', timed.census, 'none');
+report('later drawing, page thread, median of 10', timed.median, '5 ms');
+report('later drawing, page thread, slowest of 10', timed.slowest, '5 ms');
+report('the frame rasterised in software (graphics process)', timed.frame, 'none; GPU-bound');
+report('census of a finished 1600 x 1000 frame (once when still)', timed.census, 'none');
 await browser.close();
 server.close();

@@ -75,16 +75,25 @@ function pixel(pane: number, x: number, y: number): number[] {
   return [...context.getImageData(Math.floor(x * canvas.width), Math.floor(y * canvas.height), 1, 1).data.slice(0, 3)];
 }
 
+// Waits until the graphics process has drawn everything asked so far.
+async function finished(gl: WebGL2RenderingContext) {
+  const sync = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0)!;
+  gl.flush();
+  while (gl.getSyncParameter(sync, gl.SYNC_STATUS) !== gl.SIGNALED) await new Promise((resolve) => setTimeout(resolve, 5));
+  gl.deleteSync(sync);
+}
+
 // Times the renderer on the large scene in a canvas of its own: the first drawing (which makes
-// the buffers), then the median and the slowest of later drawings, each only the page's part of
-// the work (the graphics process draws afterwards), and one census.
-function timeDrawing(frames: number) {
+// the buffers), then later drawings, each only the page thread's part of the work and each after
+// the graphics process has finished the one before, and the census of a finished frame.
+async function timeDrawing(frames: number) {
   const { scene: large, bytes } = scene('large') as { scene: Scene; bytes: Uint8Array };
   const canvas = document.createElement('canvas');
   canvas.width = 1600;
   canvas.height = 1000;
   document.body.append(canvas);
   const renderer = new SolidRenderer(canvas);
+  const gl = canvas.getContext('webgl2')!;
   const items = sideItems(large, 'b', new Set(), []);
   const box = sceneBox(large, bytes, () => true)!;
   const orbit = fitOrbit(box, 1600, 1000, null);
@@ -94,10 +103,15 @@ function timeDrawing(frames: number) {
   const triangles = draw(0);
   const first = performance.now() - at;
   const times: number[] = [];
+  let frame = 0;
   for (let i = 1; i <= frames; i += 1) {
+    await finished(gl);
     at = performance.now();
     draw(0.01 * i);
     times.push(performance.now() - at);
+    at = performance.now();
+    await finished(gl);
+    frame += performance.now() - at;
   }
   at = performance.now();
   renderer.census();
@@ -105,7 +119,7 @@ function timeDrawing(frames: number) {
   renderer.dispose();
   canvas.remove();
   times.sort((one, other) => one - other);
-  return { triangles, first, median: times[times.length >> 1], slowest: times[times.length - 1], census, made: renderer.made };
+  return { triangles, first, median: times[times.length >> 1], slowest: times[times.length - 1], census, made: renderer.made, frame: frame / frames };
 }
 
 (window as unknown as { solid: unknown }).solid = { show, pixel, counts, timeDrawing };
