@@ -150,6 +150,28 @@ class Window(unittest.TestCase):
         with open(os.path.join(OUT, "page.png"), "wb") as f:
             f.write(base64.b64decode(driver.call("GET", "/screenshot")))
 
+    @unittest.skipUnless(REAL, "the page project has built no page")
+    def test_a_walk_through_the_sample_comparison(self):
+        driver = Driver(self.home, binary=REAL)
+        self.addCleanup(lambda: end_process(driver.close()))
+        driver.wait_for("return document.querySelector('main[data-engine=\"ready\"]') !== null", timeout=60)
+        # Folders reach the page both ways: the chooser's folder mode and dropped file-system entries.
+        self.assertEqual(driver.run(
+            "return ['webkitdirectory' in HTMLInputElement.prototype,"
+            " typeof DataTransferItem.prototype.webkitGetAsEntry]"), [True, "function"])
+        driver.run("document.querySelector('[data-action=\"sample\"]').click()")
+        run = driver.wait_for("const m = document.querySelector('main');"
+                              " return m.dataset.running === 'no' && m.dataset.run", timeout=90)
+        self.assertTrue(run)
+        self.assertEqual(driver.run("return document.querySelectorAll('[role=\"option\"]').length"), 7)
+        driver.run("document.body.focus(); window.dispatchEvent(new KeyboardEvent('keydown', {key: 'j'}))")
+        selected = driver.wait_for("return document.querySelector('[role=\"option\"][aria-selected=\"true\"]')?.dataset.id")
+        driver.run("document.querySelector('[data-action=\"query\"]').click()")
+        self.assertEqual(driver.wait_for(
+            f"return document.querySelector('[role=\"option\"][data-id=\"{selected}\"] .kv-mark')?.textContent"), "→")
+        with open(os.path.join(OUT, "walk.png"), "wb") as f:
+            f.write(base64.b64decode(driver.call("GET", "/screenshot")))
+
     def test_page_loads_secure_under_its_policy(self):
         driver = self.start()
         facts = driver.run("return window.pageFacts")

@@ -1,9 +1,13 @@
 // One look at the watched folder: which jobs are ready, which have settled, which are due.
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <span>
+#include <thread>
 
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_watch/scan.hpp"
@@ -59,6 +63,34 @@ std::string job_folder(const ScanState& scan, const std::string& name) {
   return scan.folder + (scan.folder.ends_with('/') ? "" : "/") + name;
 }
 
+// Jobs are looked at in batches whose snapshots are taken side by side: a snapshot is one
+// fstatat per file, work of the system that several threads do at once, and a batch bounds the
+// stamps held beside the scan state.
+constexpr std::size_t kBatch = 16;
+constexpr std::size_t kMostThreads = 8;
+
+using Snapshot = IoResult<std::optional<JobInputs>>;
+
+std::vector<std::optional<Snapshot>> snapshots(const ScanState& scan, std::span<const std::string> names) {
+  std::vector<std::optional<Snapshot>> taken(names.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < names.size();) taken[i].emplace(snapshot_job(job_folder(scan, names[i])));
+  };
+  const std::size_t threads = std::min<std::size_t>({kMostThreads, std::max(1U, std::thread::hardware_concurrency()), names.size()});
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (...) {
+      break;  // without a thread this one takes the rest
+    }
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  return taken;
+}
+
 }  // namespace
 
 IoResult<std::vector<DueJob>> scan_watched_folder(ScanState& scan, Moment now,
@@ -69,9 +101,14 @@ IoResult<std::vector<DueJob>> scan_watched_folder(ScanState& scan, Moment now,
     return !std::binary_search(names->begin(), names->end(), job.first);
   });
   std::vector<DueJob> due;
-  for (const std::string& name : *names) {
+  std::vector<std::optional<Snapshot>> batch;
+  for (std::size_t i = 0; i < names->size(); ++i) {
+    if (i % kBatch == 0) {
+      batch = snapshots(scan, std::span(*names).subspan(i, std::min(kBatch, names->size() - i)));
+    }
+    const std::string& name = (*names)[i];
     const std::string folder = job_folder(scan, name);
-    auto inputs = snapshot_job(folder);
+    Snapshot& inputs = *batch[i % kBatch];
     if (!inputs) {
       if (!tolerated(inputs.error())) return km::fail(std::move(inputs).error());
       scan.jobs.erase(name);

@@ -1,21 +1,32 @@
 import { render } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
 import { preinstallReports, solidModule, startEngine, startReports } from './engine/page_modules.js';
+import { AppFrame } from './frame/AppFrame.js';
 import { pageBase } from './frame/base.js';
+import './frame/fonts.js';
+import { startPreferences } from './frame/preferences.js';
+import { sampleLoader } from './frame/sample.js';
 import './frame/theme.css';
-import { ComparisonSession, type SessionState } from './state/comparison_session.js';
+import './frame/frame.css';
+import { ComparisonSession } from './state/comparison_session.js';
 
+// Start-up, in this order: base address, comparison state, frame, report client, storage,
+// engine (then the solid module and the reports in the background), the global record.
 const base = pageBase(document);
 const reports = startReports(base);
 const session = new ComparisonSession();
+const storage = (() => {
+  try {
+    return globalThis.localStorage;
+  } catch {
+    return undefined;
+  }
+})();
 
-function App() {
-  const [state, setState] = useState<SessionState>(session.state);
-  useEffect(() => session.subscribe(() => setState(session.state)), []);
-  return <main data-engine={state.engine} data-running={state.running ? 'yes' : 'no'} data-run={state.result?.run_id ?? ''} />;
-}
-
-render(<App />, document.getElementById('app')!);
+render(
+  <AppFrame session={session} base={base} loadSample={sampleLoader(session, base)}
+    preferences={startPreferences(storage, navigator.language ?? '')} storage={storage} />,
+  document.getElementById('app')!,
+);
 session.reportsReady(reports);
 session.storageReady();
 startEngine(base).then((pool) => {

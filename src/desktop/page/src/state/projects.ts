@@ -19,10 +19,17 @@ export interface Project {
 
 // A stem made safe for a file name: runs of other characters become one "_", leading "." and
 // "_" go, at most 60 code points.
-const safeStem = (stem: string): string =>
+export const safeStem = (stem: string): string =>
   Array.from(stem.replace(/[^\p{L}\p{N}._-]+/gu, '_').replace(/^[._]+/, '')).slice(0, 60).join('');
 
 export const projectFileName = (stem: string | null | undefined): string => `${safeStem(stem ?? '') || 'kavrin-project'}.kavrin`;
+
+const KEPT_EXTENSIONS: Readonly<Record<ShelfKind, string>> = {
+  projects: 'kavrin', libraries: 'kavrin-library.json', templates: 'kavrin-template.json',
+};
+
+// The name a kept item is saved under: its name made safe, or "kavrin", and its kind's extension.
+export const keptFileName = (kind: ShelfKind, name: string): string => `${safeStem(name) || 'kavrin'}.${KEPT_EXTENSIONS[kind]}`;
 
 export const templateFileName = (name: string): string =>
   `${projectFileName(name.trim()).slice(0, -'.kavrin'.length)}.kavrin-template.json`;

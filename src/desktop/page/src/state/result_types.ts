@@ -26,5 +26,6 @@ export interface Position {
 export interface Result {
   run_id: string;
   report_version: number;
+  completeness?: 'complete' | 'partial' | 'aborted';
   matches: Position[];
 }
