@@ -5,6 +5,7 @@ import type { ComparisonSession, SessionState } from '../state/comparison_sessio
 import { StartPage } from '../views/start/StartPage.js';
 import { PositionList } from '../views/list/PositionList.js';
 import { DetailPanel } from '../views/detail/DetailPanel.js';
+import { modelPosition, SolidView } from '../views/solid/SolidView.js';
 import { HelpDialog } from './HelpDialog.js';
 import { NoticeStrip } from './NoticeStrip.js';
 import { applyLocale, applyTheme, type Preferences, type Theme } from './preferences.js';
@@ -73,6 +74,7 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
   }, []);
 
   const { result, dialog } = state;
+  const selected = result?.matches.find((match) => match.id === state.selected);
   const close = () => session.view({ dialog: null });
   return (
     <TextContext.Provider value={texts}>
@@ -96,7 +98,11 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
                 <PositionList session={session} state={state} active={tab === 'list'} search={search} />
               </section>
               <section class="kv-panel kv-panel-stage" data-active={tab === 'drawing'} data-fit={fit}
-                data-finding={selectedFinding ?? ''} />
+                data-finding={selectedFinding ?? ''}>
+                {selected && modelPosition(selected) && (
+                  <SolidView session={session} state={state} position={selected} fit={fit} finding={selectedFinding} base={base} />
+                )}
+              </section>
               <section class="kv-panel kv-panel-detail" data-active={tab === 'detail'}>
                 <DetailPanel session={session} state={state} active={tab === 'detail'} finding={selectedFinding}
                   setFinding={chooseFinding} />

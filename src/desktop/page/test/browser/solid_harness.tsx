@@ -1,13 +1,14 @@
 // Shows the 3-D view on made-up scenes in the browser, with counts of the graphics calls that
 // matter: vertex arrays made (one per mesh and canvas) and pixel read-backs (the census).
 import { render } from 'preact';
-import type { Kernel } from '../../src/state/comparison_session.js';
+import { TextContext } from '../../src/frame/text_context.js';
+import type { SessionState } from '../../src/state/comparison_session.js';
 import type { Position } from '../../src/state/result_types.js';
 import { boxDiagonal, fitOrbit } from '../../src/views/solid/orbit.js';
 import type { Scene } from '../../src/views/solid/scene.js';
 import { sceneBox, sideItems } from '../../src/views/solid/scene_items.js';
 import { SolidRenderer } from '../../src/views/solid/solid_renderer.js';
-import { SolidView, type SceneAnswer, type SolidViewProps } from '../../src/views/solid/SolidView.js';
+import { SolidView, type SceneAnswer } from '../../src/views/solid/SolidView.js';
 import { box, makeScene, shifted, sphere, type Solid } from '../page/fakes/solid_scene.js';
 
 const counts = { vertexArrays: 0, readPixels: 0 };
@@ -48,22 +49,30 @@ function scene(name: string): SceneAnswer {
 }
 
 const position: Position = { id: 'p1', status: 'modified', before: 'a.step', after: 'b.step' };
-const kernel: Kernel = { state: 'ready', percent: 100, megabytes: 63 };
 const t = (key: string, args?: Record<string, unknown>) => (args ? `${key} ${JSON.stringify(args)}` : key);
+const session = { scene: async () => answer, installKernel: async () => {} };
 let answer: SceneAnswer = { none: 'missing' };
-let props: SolidViewProps = {
-  session: { scene: async () => answer, installKernel: async () => {} },
-  runId: 'r1', mode: 'overlay', kernel, position, fit: 0, finding: null, showLicence: () => {}, t,
-};
+
+interface Shown {
+  mode: SessionState['mode'];
+  position: Position;
+  fit: number;
+  finding: string | null;
+}
+let shown: Shown = { mode: 'overlay', position, fit: 0, finding: null };
 
 // Shows a named scene (a new position for the view) or changes the view's other inputs; a fresh
 // view starts with the first orbit.
-function show({ scene: name, fresh, ...changes }: Partial<SolidViewProps> & { scene?: string; fresh?: boolean }) {
+function show({ scene: name, fresh, ...changes }: Partial<Shown> & { scene?: string; fresh?: boolean }) {
   const stage = document.getElementById('stage')!;
   if (fresh) render(null, stage);
   if (name) answer = scene(name);
-  props = { ...props, ...changes, position: changes.position ?? (name ? { ...position, id: name } : props.position) };
-  render(<SolidView {...props} />, stage);
+  shown = { ...shown, ...changes, position: changes.position ?? (name ? { ...position, id: name } : shown.position) };
+  const state = { mode: shown.mode, kernel: { state: 'ready' as const, percent: 100, megabytes: 63 }, result: { run_id: 'r1', report_version: 1, matches: [] } };
+  render(
+    <TextContext.Provider value={{ locale: 'en', t }}>
+      <SolidView session={session} state={state} position={shown.position} fit={shown.fit} finding={shown.finding} base={new URL('/', location.href)} />
+    </TextContext.Provider>, stage);
 }
 
 // The colour of a canvas's pixel at a share of its width and height from the top left.

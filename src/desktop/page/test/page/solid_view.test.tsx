@@ -1,10 +1,11 @@
-import { render } from 'preact';
+import { render, type ComponentChildren } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { Kernel } from '../../src/state/comparison_session.js';
+import { TextContext } from '../../src/frame/text_context.js';
+import type { Kernel, SessionState } from '../../src/state/comparison_session.js';
 import type { Position } from '../../src/state/result_types.js';
 import { KernelModulePanel } from '../../src/views/solid/KernelModulePanel.js';
-import { SolidView, type SceneAnswer, type SolidViewProps } from '../../src/views/solid/SolidView.js';
+import { SolidView, type SceneAnswer, type SceneSource } from '../../src/views/solid/SolidView.js';
 import { box, makeScene } from './fakes/solid_scene.js';
 
 // Texts as their keys with their arguments, so the tests read which message is shown.
@@ -36,15 +37,25 @@ function sessionAnswering(...answers: SceneAnswer[]) {
   };
 }
 
-async function show(props: Partial<SolidViewProps> & Pick<SolidViewProps, 'session'>) {
-  const all: SolidViewProps = {
-    runId: 'r1', mode: 'overlay', kernel: ready, position, fit: 0, finding: null, showLicence: () => {}, t, ...props,
-  };
+interface Shown {
+  session: SceneSource;
+  mode?: SessionState['mode'];
+  kernel?: Kernel;
+  position?: Position;
+  finding?: string | null;
+}
+
+const base = new URL('http://page.test/');
+const inTexts = (children: ComponentChildren) => <TextContext.Provider value={{ locale: 'en', t }}>{children}</TextContext.Provider>;
+
+async function show(shown: Shown) {
+  const { session, mode = 'overlay', kernel = ready, finding = null } = shown;
+  const state = { mode, kernel, result: { run_id: 'r1', report_version: 1, matches: [] } };
   await act(async () => {
-    render(<SolidView {...all} />, host);
+    render(inTexts(<SolidView session={session} state={state} position={shown.position ?? position} fit={0} finding={finding} base={base} />), host);
   });
   await act(async () => {});
-  return all;
+  return shown;
 }
 
 const texts = (selector: string) => [...host.querySelectorAll(selector)].map((element) => element.textContent);
@@ -110,25 +121,38 @@ describe('the solid module', () => {
     ['failed', ['ui.solid.module', 'ui.solid.module_hint{"size":63}', 'ui.solid.failed', 'ui.solid.licence'], true],
     ['ready', ['ui.solid.installed', 'ui.solid.licence'], false],
   ])('panel while %s', async (state, lines, button) => {
-    const showLicence = vi.fn();
     await act(async () => {
-      render(<KernelModulePanel kernel={{ state, percent: 40, megabytes: 63 }} install={() => {}} showLicence={showLicence} t={t} />, host);
+      render(inTexts(<KernelModulePanel kernel={{ state, percent: 40, megabytes: 63 }} install={() => {}} base={base} />), host);
     });
     expect(texts('p')).toEqual(lines);
     expect(host.querySelector('[data-action="install-kernel"]') !== null).toBe(button);
-    const link = host.querySelector('a');
-    if (!link) return;
-    const opened = new MouseEvent('click', { bubbles: true, cancelable: true });
+  });
+
+  test('the licence link shows the module\'s text in a dialog of the page, not in a new window', async () => {
+    const fetched = vi.fn(async () => new Response('what the 3-D module is'));
+    vi.stubGlobal('fetch', fetched);
+    const opened = vi.spyOn(window, 'open');
     await act(async () => {
-      link.dispatchEvent(opened);
+      render(inTexts(<KernelModulePanel kernel={{ state: 'absent', percent: 0, megabytes: 63 }} install={() => {}} base={base} />), host);
     });
-    expect(opened.defaultPrevented).toBe(true);
-    expect(showLicence).toHaveBeenCalledTimes(1);
+    const link = host.querySelector('a')!;
+    expect(link.getAttribute('href')).toBe('http://page.test/licenses/kavrin-solid/KAVRIN.txt');
+    const click = new MouseEvent('click', { bubbles: true, cancelable: true });
+    await act(async () => {
+      link.dispatchEvent(click);
+    });
+    await act(async () => {});
+    expect(click.defaultPrevented).toBe(true);
+    expect(opened).not.toHaveBeenCalled();
+    expect(String((fetched.mock.calls[0] as unknown[])[0])).toBe('http://page.test/licenses/kavrin-solid/KAVRIN.txt');
+    expect(host.querySelector('dialog h2')!.textContent).toBe('ui.solid.licence');
+    await vi.waitFor(() => expect(host.querySelector('dialog pre')!.textContent).toBe('what the 3-D module is'));
+    vi.unstubAllGlobals();
   });
 });
 
 describe('a shown scene', () => {
-  test.each<[SolidViewProps['mode'], string[], string[]]>([
+  test.each<[SessionState['mode'], string[], string[]]>([
     ['overlay', ['ui.side.a + ui.side.b'], ['ui.solid.removed', 'ui.solid.added', 'ui.solid.exact']],
     ['slider', ['ui.side.a + ui.side.b'], ['ui.solid.removed', 'ui.solid.added', 'ui.solid.exact']],
     ['a', ['ui.side.a'], ['ui.solid.exact']],
@@ -193,4 +217,21 @@ describe('a shown scene', () => {
     expect(host.querySelector<HTMLInputElement>('[data-part="asm / bracket"] input')!.checked).toBe(true);
     expect(pressed()).toEqual(['off']);
   });
+});
+
+test('the frame shows the 3-D view in the middle panel for a pair of models only', async () => {
+  const { AppFrame } = await import('../../src/frame/AppFrame.js');
+  const { comparedSession, position: match } = await import('./views/session_fixture.js');
+  const { session, pool } = await comparedSession([match('m1', { before: 'a/m1.STEP', after: 'b/m1.stp' }), match('m2')]);
+  pool.call = async () => ({ answer: { none: 'kernel' }, output: null });
+  await act(async () => {
+    render(<AppFrame session={session} base={base} loadSample={async () => {}} preferences={{ locale: 'en', theme: 'dark' }} storage={localStorage} />, host);
+  });
+  const stage = () => host.querySelector('.kv-panel-stage')!;
+  await act(async () => session.select('m1'));
+  await act(async () => {});
+  expect(stage().querySelector('.kv-solid')).not.toBeNull();
+  expect(stage().querySelector('[data-action="install-kernel"]')).toBeNull(); // the module's state is still unknown
+  await act(async () => session.select('m2'));
+  expect(stage().querySelector('.kv-solid')).toBeNull();
 });

@@ -1,7 +1,9 @@
 // The offer to install the solid module, which reads STEP models, with its progress and the
 // link to the text that explains the module and its licences.
+import { useState } from 'preact/hooks';
+import { LicenceDialog } from '../../frame/LicenceDialog.js';
+import { useTexts } from '../../frame/text_context.js';
 import type { Kernel } from '../../state/comparison_session.js';
-import type { Translate } from './translate.js';
 
 // The text about the solid module in its licence folder under licenses/ at the base address.
 export const KERNEL_LICENCE = 'licenses/kavrin-solid/KAVRIN.txt';
@@ -9,11 +11,12 @@ export const KERNEL_LICENCE = 'licenses/kavrin-solid/KAVRIN.txt';
 interface Props {
   kernel: Kernel;
   install: () => void;
-  showLicence: () => void;
-  t: Translate;
+  base: URL;
 }
 
-export function KernelModulePanel({ kernel, install, showLicence, t }: Props) {
+export function KernelModulePanel({ kernel, install, base }: Props) {
+  const { t } = useTexts();
+  const [licence, setLicence] = useState(false);
   const { state } = kernel;
   if (state === 'unknown') return null;
   return (
@@ -26,11 +29,12 @@ export function KernelModulePanel({ kernel, install, showLicence, t }: Props) {
       {state === 'installing' && <p role="status">{t('ui.solid.installing', { percent: kernel.percent })}</p>}
       {state === 'failed' && <p role="alert">{t('ui.solid.failed')}</p>}
       <p>
-        <a href={KERNEL_LICENCE} onClick={(event) => {
+        <a href={new URL(KERNEL_LICENCE, base).href} onClick={(event) => {
           event.preventDefault();
-          showLicence();
+          setLicence(true);
         }}>{t('ui.solid.licence')}</a>
       </p>
+      {licence && <LicenceDialog base={base} path={KERNEL_LICENCE} title={t('ui.solid.licence')} onClose={() => setLicence(false)} />}
     </section>
   );
 }

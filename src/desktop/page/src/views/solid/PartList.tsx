@@ -1,7 +1,7 @@
 // The parts list beside the 3-D panes, with the section controls under it.
 import type { Section } from './orbit.js';
 import { verdictChip, type PartRow } from './part_rows.js';
-import type { Translate } from './translate.js';
+import { useTexts } from '../../frame/text_context.js';
 
 interface Props {
   rows: PartRow[];
@@ -9,12 +9,12 @@ interface Props {
   toggle: (key: string) => void;
   section: Section;
   setSection: (section: Section) => void;
-  t: Translate;
 }
 
 const AXES = ['x', 'y', 'z'] as const;
 
-export function PartList({ rows, hidden, toggle, section, setSection, t }: Props) {
+export function PartList({ rows, hidden, toggle, section, setSection }: Props) {
+  const { t } = useTexts();
   return (
     <aside class="kv-solid-parts">
       <h3>{t('ui.solid.parts')}</h3>

@@ -8,7 +8,7 @@ import {
 } from './orbit.js';
 import type { Box, DrawItem } from './scene_items.js';
 import { SolidRenderer } from './solid_renderer.js';
-import type { Translate } from './translate.js';
+import { useTexts } from '../../frame/text_context.js';
 
 export type OrbitSetter = (change: (orbit: Orbit | null) => Orbit | null) => void;
 
@@ -21,14 +21,14 @@ export interface SolidPaneProps {
   section: Section;
   fit: number;
   setOrbit: OrbitSetter;
-  t: Translate;
 }
 
 export const CENSUS_DELAY_MS = 150;
 
 // The canvas stays while the pane has no items, so that hiding parts never remakes its buffers.
 export function SolidPane(props: SolidPaneProps) {
-  const { tag, items, t } = props;
+  const { tag, items } = props;
+  const { t } = useTexts();
   const [failed, setFailed] = useState(false);
   const empty = items.length === 0;
   return (
@@ -48,7 +48,8 @@ interface Drag {
   move: boolean;
 }
 
-function SolidCanvas({ tag, bytes, items, box, orbit, section, fit, setOrbit, t, onFailure }: SolidPaneProps & { onFailure: () => void }) {
+function SolidCanvas({ tag, bytes, items, box, orbit, section, fit, setOrbit, onFailure }: SolidPaneProps & { onFailure: () => void }) {
+  const { t } = useTexts();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const renderer = useRef<SolidRenderer | null>(null);
   const drag = useRef<Drag | null>(null);

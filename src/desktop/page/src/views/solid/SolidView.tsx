@@ -2,7 +2,8 @@
 // shows one model, both overlaid with the removed and added material, or both side by side
 // turning together, beside the list of the assembly's parts.
 import { useEffect, useMemo, useState } from 'preact/hooks';
-import type { Kernel } from '../../state/comparison_session.js';
+import { useTexts } from '../../frame/text_context.js';
+import type { SessionState } from '../../state/comparison_session.js';
 import type { Position } from '../../state/result_types.js';
 import { KernelModulePanel } from './KernelModulePanel.js';
 import type { Orbit, Section } from './orbit.js';
@@ -11,7 +12,6 @@ import { partRows } from './part_rows.js';
 import { unreadableMeshes, type Scene } from './scene.js';
 import { markedFaces, overlayItems, sceneBox, sideItems, type DrawItem } from './scene_items.js';
 import { SolidPane, type OrbitSetter } from './SolidPane.js';
-import type { Translate } from './translate.js';
 import './solid.css';
 
 export type SceneAnswer = { scene: Scene; bytes: Uint8Array } | { none: string };
@@ -23,20 +23,23 @@ export interface SceneSource {
 
 export interface SolidViewProps {
   session: SceneSource;
-  runId: string;
-  mode: 'a' | 'b' | 'overlay' | 'split' | 'slider';
-  kernel: Kernel;
+  state: Pick<SessionState, 'mode' | 'kernel' | 'result'>;
   position: Position;
   fit: number;
   finding: string | null;
-  showLicence: () => void;
-  t: Translate;
+  base: URL;
 }
+
+// Whether a position compares solid models: its files end in .step, .stp or .p21.
+export const modelPosition = (position: Position): boolean =>
+  [position.before, position.after].some((file) => typeof file === 'string' && /\.(step|stp|p21)$/i.test(file));
 
 const SWATCHES = { removed: '#eb4d42', added: '#3dbd6b', before: '#5999f280', marked: '#ffc733' };
 
-export function SolidView({ session, runId, mode, kernel, position, fit, finding, showLicence, t }: SolidViewProps) {
-  const key = `${runId}:${position.id}:${kernel.state}`;
+export function SolidView({ session, state, position, fit, finding, base }: SolidViewProps) {
+  const { t } = useTexts();
+  const { mode, kernel } = state;
+  const key = `${state.result?.run_id ?? ''}:${position.id}:${kernel.state}`;
   const [shown, setShown] = useState<{ key: string; answer: SceneAnswer } | null>(null);
   const [hidden, setHidden] = useState<ReadonlySet<string>>(new Set());
   const [section, setSection] = useState<Section>(null);
@@ -93,7 +96,7 @@ export function SolidView({ session, runId, mode, kernel, position, fit, finding
       return (
         <div class="kv-solid">
           <p class="kv-solid-message">{t('ui.solid.unchecked')}</p>
-          <KernelModulePanel kernel={kernel} install={() => void session.installKernel()} showLicence={showLicence} t={t} />
+          <KernelModulePanel kernel={kernel} install={() => void session.installKernel()} base={base} />
         </div>
       );
     }
@@ -117,10 +120,10 @@ export function SolidView({ session, runId, mode, kernel, position, fit, finding
         <div class="kv-solid-panes">
           {panes.map((pane, i) => (
             <SolidPane key={i} tag={pane.tag} bytes={scene.bytes} items={pane.items} box={prepared.box} orbit={orbit}
-              section={section} fit={fit} setOrbit={setOrbit as OrbitSetter} t={t} />
+              section={section} fit={fit} setOrbit={setOrbit as OrbitSetter} />
           ))}
         </div>
-        <PartList rows={prepared.rows} hidden={hidden} toggle={toggle} section={section} setSection={setSection} t={t} />
+        <PartList rows={prepared.rows} hidden={hidden} toggle={toggle} section={section} setSection={setSection} />
       </div>
       <p class="kv-solid-readout" aria-live="polite">
         {overlay && pairs.some((pair) => pair.removed || pair.added) && (
