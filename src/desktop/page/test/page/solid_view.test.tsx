@@ -1,12 +1,14 @@
 import { render, type ComponentChildren } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { AppFrame } from '../../src/frame/AppFrame.js';
 import { TextContext } from '../../src/frame/text_context.js';
 import type { Kernel, SessionState } from '../../src/state/comparison_session.js';
 import type { Position } from '../../src/state/result_types.js';
 import { KernelModulePanel } from '../../src/views/solid/KernelModulePanel.js';
 import { SolidView, type SceneAnswer, type SceneSource } from '../../src/views/solid/SolidView.js';
 import { box, makeScene } from './fakes/solid_scene.js';
+import { comparedSession, position as match } from './views/session_fixture.js';
 
 // Texts as their keys with their arguments, so the tests read which message is shown.
 const t = (key: string, args?: Record<string, unknown>) => (args ? `${key}${JSON.stringify(args)}` : key);
@@ -220,8 +222,6 @@ describe('a shown scene', () => {
 });
 
 test('the frame shows the 3-D view in the middle panel for a pair of models only', async () => {
-  const { AppFrame } = await import('../../src/frame/AppFrame.js');
-  const { comparedSession, position: match } = await import('./views/session_fixture.js');
   const { session, pool } = await comparedSession([match('m1', { before: 'a/m1.STEP', after: 'b/m1.stp' }), match('m2')]);
   pool.call = async () => ({ answer: { none: 'kernel' }, output: null });
   await act(async () => {
