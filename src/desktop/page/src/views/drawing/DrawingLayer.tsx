@@ -1,0 +1,45 @@
+// One side's drawing in the y-flipped graphic: a scanned picture when there is one, the contours
+// and the texts. The paths are built once per view; moving the camera never redraws a layer.
+import { memo } from 'preact/compat';
+import { useMemo } from 'preact/hooks';
+import { contourPath } from './contour_path.js';
+import type { Matrix } from './placement.js';
+import type { Box, View } from './view_types.js';
+
+export interface Picture {
+  box: Box;
+  url: string;
+}
+
+interface Props {
+  view: View;
+  picture?: Picture;
+  styleClass: string;
+  placement: Matrix;
+}
+
+function Layer({ view, picture, styleClass, placement }: Props) {
+  const paths = useMemo(() => view.paths.map((contour) => ({ d: contourPath(contour), etch: contour.process === 'etch' })), [view]);
+  return (
+    <g class={`geo ${styleClass}`} transform={`matrix(${placement.join(' ')})`}>
+      {picture && (
+        <image href={picture.url} x={picture.box[0]} y={-picture.box[3]} width={picture.box[2] - picture.box[0]}
+          height={picture.box[3] - picture.box[1]} preserveAspectRatio="none" />
+      )}
+      {paths.map((path, i) => <path key={i} d={path.d} class={path.etch ? 'etch' : undefined} />)}
+      {view.texts.map((label, i) => {
+        const [x, y] = [label.at[0], -label.at[1]];
+        return (
+          <text key={`t${i}`} x={x} y={y} font-size={label.height || 2.5} transform={`rotate(${-(label.rotation_deg ?? 0)} ${x} ${y})`}>
+            {label.content}
+          </text>
+        );
+      })}
+    </g>
+  );
+}
+
+const same = (a: Props, b: Props) => a.view === b.view && a.picture === b.picture && a.styleClass === b.styleClass
+  && a.placement.every((value, i) => value === b.placement[i]);
+
+export const DrawingLayer = memo(Layer, same);
