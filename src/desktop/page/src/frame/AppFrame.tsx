@@ -5,7 +5,8 @@ import type { ComparisonSession, SessionState } from '../state/comparison_sessio
 import { StartPage } from '../views/start/StartPage.js';
 import { PositionList } from '../views/list/PositionList.js';
 import { DetailPanel } from '../views/detail/DetailPanel.js';
-import { modelPosition, SolidView } from '../views/solid/SolidView.js';
+import { positionKind } from '../views/drawing/stage_model.js';
+import { SolidView } from '../views/solid/SolidView.js';
 import { HelpDialog } from './HelpDialog.js';
 import { NoticeStrip } from './NoticeStrip.js';
 import { applyLocale, applyTheme, type Preferences, type Theme } from './preferences.js';
@@ -99,7 +100,7 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
               </section>
               <section class="kv-panel kv-panel-stage" data-active={tab === 'drawing'} data-fit={fit}
                 data-finding={selectedFinding ?? ''}>
-                {selected && modelPosition(selected) && (
+                {selected && positionKind(selected) === 'model' && (
                   <SolidView session={session} state={state} position={selected} fit={fit} finding={selectedFinding} base={base} />
                 )}
               </section>

@@ -30,10 +30,6 @@ export interface SolidViewProps {
   base: URL;
 }
 
-// Whether a position compares solid models: its files end in .step, .stp or .p21.
-export const modelPosition = (position: Position): boolean =>
-  [position.before, position.after].some((file) => typeof file === 'string' && /\.(step|stp|p21)$/i.test(file));
-
 const SWATCHES = { removed: '#eb4d42', added: '#3dbd6b', before: '#5999f280', marked: '#ffc733' };
 
 export function SolidView({ session, state, position, fit, finding, base }: SolidViewProps) {
