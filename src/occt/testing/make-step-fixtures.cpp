@@ -411,6 +411,19 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) document.place(root, part, "Spacer", translation(20.0 * i, 0, 0));
     save("placed-three.step", step_text(document));
   }
+  {
+    // Fifty distinct plates with a bore each on a grid: the page's scene benchmark.
+    Document document;
+    const TDF_Label root = document.assembly("Fifty");
+    for (int i = 0; i < 50; ++i) {
+      const double length = 40 + i;
+      const std::string name = "Plate " + std::to_string(i + 1);
+      const TDF_Label part =
+          document.part(name, cut(plate(length), through_bore(length / 2, 25, 6 + i % 5)));
+      document.place(root, part, name, translation(120.0 * (i % 10), 60.0 * (i / 10), 0));
+    }
+    save("assembly-50.step", step_text(document));
+  }
   for (const double shift : {0.0, 5.0}) {
     Document document;
     const TDF_Label base = document.part("Base", plate());

@@ -23,6 +23,7 @@ const loaded = await instantiate(file, {
     partials.push(new TextDecoder().decode(loaded.memory().slice(pointer, pointer + length)));
   },
   kv_tool: () => 0n,
+  kv_kernel: () => 0n,
 });
 
 // Imports within the granted lists, exports all there.

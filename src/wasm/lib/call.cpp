@@ -31,6 +31,7 @@ const ModuleState::Operation ModuleState::kOperations[] = {
     {"library.search", &ModuleState::library_search},
     {"template.make", &ModuleState::make_template},
     {"template.apply", &ModuleState::apply_template},
+    {"model.scene", &ModuleState::model_scene},
 };
 
 kavrin_model::Result<Delivery*, std::string> ModuleState::delivery_b(std::uint32_t b) {

@@ -15,6 +15,7 @@
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_model/run_id.hpp"
 #include "kavrin_wasm/answer.hpp"
+#include "kavrin_wasm/kernel.hpp"
 #include "kavrin_wasm/readers.hpp"
 #include "kavrin_wasm/state.hpp"
 
@@ -148,6 +149,9 @@ std::string ModuleState::run(std::string_view spec, std::uint32_t a, std::uint32
   kavrin_engine::RunHandles handles;
   handles.pdf = pdf ? &pdf_questions : nullptr;
   handles.ocr = pdf && (readers_ & kRecogniser) ? &ocr_questions : nullptr;
+  // Models are checked only when the page's kernel answers the probe.
+  HostKernel kernel(host_);
+  if (kernel.ready()) handles.kernel = &kernel;
 
   Reporting reporting(host_);
   contract::RunResult result;

@@ -20,6 +20,9 @@ __attribute__((import_module("kavrin"), import_name("kv_partial"))) void kv_part
     const char* json, std::int32_t length);
 __attribute__((import_module("kavrin"), import_name("kv_tool"))) std::uint64_t kv_tool(
     const char* name, std::int32_t name_length, const char* input, std::int32_t input_length);
+__attribute__((import_module("kavrin"), import_name("kv_kernel"))) std::uint64_t kv_kernel(
+    const char* request, std::int32_t request_length, const char* payload,
+    std::int32_t payload_length);
 }
 
 namespace {
@@ -37,6 +40,15 @@ class Imports final : public kavrin_wasm::Host {
     std::string answer;
     if (!kavrin_abi::take(kv_tool(name.data(), static_cast<std::int32_t>(name.size()),
                                   input.data(), static_cast<std::int32_t>(input.size())),
+                          answer)) {
+      return std::nullopt;
+    }
+    return answer;
+  }
+  std::optional<std::string> kernel(std::string_view request, std::string_view payload) override {
+    std::string answer;
+    if (!kavrin_abi::take(kv_kernel(request.data(), static_cast<std::int32_t>(request.size()),
+                                    payload.data(), static_cast<std::int32_t>(payload.size())),
                           answer)) {
       return std::nullopt;
     }

@@ -1,23 +1,25 @@
 // Copies the engine's modules into the page's engine/ folder under names that carry their
-// digest and writes engine/modules.json. Usage: engine-manifest.mjs <module folder> <engine folder>
-// The core module must exist; the report module is listed when it was built.
+// digest and writes engine/modules.json.
+// Usage: engine-manifest.mjs <module folder> <engine folder> [solid module file]
+// The core module must exist; the report module is listed when it was built, the solid module
+// (the published OCCT build, installed only when the user asks for it) when its file is named.
 import { createHash } from 'node:crypto';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [from, to] = process.argv.slice(2);
+const [from, to, solid] = process.argv.slice(2);
 if (!from || !to) {
-  console.error('usage: engine-manifest.mjs <module folder> <engine folder>');
+  console.error('usage: engine-manifest.mjs <module folder> <engine folder> [solid module file]');
   process.exit(2);
 }
 const modules = [
   { id: 'core', stem: 'kavrin-core', abi: 4, required: true },
   { id: 'report', stem: 'kavrin-report', abi: 1, required: false },
+  ...(solid ? [{ id: 'solid', stem: 'kavrin-solid', abi: 0, required: true, source: solid }] : []),
 ];
 mkdirSync(to, { recursive: true });
 const entries = [];
-for (const { id, stem, abi, required } of modules) {
-  const source = join(from, `${stem}.wasm`);
+for (const { id, stem, abi, required, source = join(from, `${stem}.wasm`) } of modules) {
   if (!existsSync(source)) {
     if (required) {
       console.error(`engine-manifest: ${source} is missing`);

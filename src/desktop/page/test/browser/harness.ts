@@ -1,7 +1,8 @@
 // Drives the page's engine in the browser: the real module store, pool and workers, with the
 // deliveries the test server lists under demo/.
-import { startEngine } from '../../src/engine/page_modules.js';
+import { solidModule, startEngine } from '../../src/engine/page_modules.js';
 import type { Source } from '../../src/engine/pool/messages.js';
+import { startKernel } from '../../src/kernel/start_kernel.js';
 import { startReaders } from '../../src/readers/page_readers.js';
 
 const root = new URL('/', location.href);
@@ -54,4 +55,39 @@ async function ocr(words: string, width = 900, height = 200) {
   return JSON.parse(new TextDecoder().decode(await (await readers).ocr(picture)));
 }
 
-(window as unknown as { harness: unknown }).harness = { compare, pdf, ocr };
+// A comparison of two deliveries with STEP models in the page's workers, the solid module
+// installed and handed to the pool first when asked, then the model scene of one file on both
+// sides; with the times of the steps (the module also started once on the page's thread).
+async function models(a: string, b: string, file: string, kernel: boolean) {
+  const pool = await startEngine(root);
+  const ms: Record<string, number> = {};
+  const timed = async <T>(name: string, work: () => Promise<T>): Promise<T> => {
+    const at = performance.now();
+    const done = await work();
+    ms[name] = performance.now() - at;
+    return done;
+  };
+  if (kernel) {
+    const solid = solidModule(root);
+    await timed('install', () => solid.install());
+    const module = await timed('compile', () => solid.load());
+    await timed('instantiate', () => startKernel(module));
+    pool.setKernel(module);
+  }
+  const quote = pool.delivery(await delivery(a));
+  const order = pool.delivery(await delivery(b));
+  const { spec } = await pool.propose(quote, order);
+  const result = await timed('run', () => pool.run(spec, quote, order, { slot: 'main' }).result);
+  const { answer, output } = await timed('scene', () =>
+    pool.call({ op: 'model.scene', spec, file_a: file, file_b: file }, { a: quote, b: order }));
+  const scene = (answer as { scene?: { pairs: { verdict: unknown }[] } }).scene;
+  return {
+    codes: [...new Set(JSON.stringify(result).match(/(?<="(code|kind)":")[^"]+/g) ?? [])].sort(),
+    none: (answer as { none?: string }).none ?? null,
+    verdicts: scene?.pairs.map((pair) => pair.verdict) ?? [],
+    bytes: output?.length ?? 0,
+    ms,
+  };
+}
+
+(window as unknown as { harness: unknown }).harness = { compare, pdf, ocr, models };

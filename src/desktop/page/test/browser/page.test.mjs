@@ -95,6 +95,26 @@ test('deliveries with PDF sheets and scans give the native program\'s findings',
   assert.ok(outcome.codes.includes('sheet.scan_registered'));
 });
 
+// A plate whose bore moved (page-check prepares it under models/): its models are not checked
+// until the solid module is installed; with it the run checks them and the scene shows the change.
+test('STEP models are unchecked without the solid module and compared with it', async (t) => {
+  if (!existsSync(join(demo, 'models'))) return t.skip('no deliveries with models prepared');
+  const outcomes = [];
+  for (const kernel of [false, true]) {
+    const { page, complaints } = await open('/harness/harness.html');
+    outcomes.push(await page.evaluate((installed) => window.harness.models('models/a', 'models/b', 'bracket.step', installed), kernel));
+    await page.close();
+    assert.deepEqual(complaints, []);
+  }
+  const [without, withKernel] = outcomes;
+  assert.ok(without.codes.includes('file.model_unchecked'));
+  assert.equal(without.none, 'kernel');
+  assert.ok(!withKernel.codes.includes('file.model_unchecked'));
+  assert.ok(withKernel.codes.includes('geometry.hole_added') && withKernel.codes.includes('geometry.material_removed'));
+  assert.deepEqual([withKernel.none, withKernel.verdicts], [null, ['changed']]);
+  assert.ok(withKernel.bytes > 0);
+});
+
 test('the page\'s session compares the sample pair, exports through the report worker and reopens its project', async () => {
   const { page, complaints } = await open('/');
   await page.waitForSelector('main[data-engine="ready"]', { state: 'attached', timeout: 20_000 });

@@ -28,6 +28,18 @@ it('names the module files by their digest and lists them in order with the buil
     `kavrin-report.${report.slice(0, 16)}.wasm`, 'modules.json']);
 });
 
+it('lists the solid module under its own stem when its file is named, and fails when that file is missing', () => {
+  const from = mkdtempSync(join(tmpdir(), 'modules-'));
+  const to = join(from, 'engine');
+  writeFileSync(join(from, 'kavrin-core.wasm'), 'core');
+  writeFileSync(join(from, 'opencascade.wasm.wasm'), 'solid bytes');
+  execFileSync('node', [tool, from, to, join(from, 'opencascade.wasm.wasm')]);
+  const solid = sha256('solid bytes');
+  expect(JSON.parse(readFileSync(join(to, 'modules.json'), 'utf8')).modules.at(-1))
+    .toEqual({ id: 'solid', file: `kavrin-solid.${solid.slice(0, 16)}.wasm`, bytes: 11, sha256: solid, abi: 0 });
+  expect(() => execFileSync('node', [tool, from, to, join(from, 'none.wasm')], { stdio: 'pipe' })).toThrow();
+});
+
 it('fails without the core module', () => {
   const from = mkdtempSync(join(tmpdir(), 'modules-'));
   expect(() => execFileSync('node', [tool, from, join(from, 'engine')], { stdio: 'pipe' })).toThrow();

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { EngineError } from '../../src/engine/host/errors';
 import type { FromWorker, ToWorker } from '../../src/engine/pool/messages';
 import { AnswerCache, LARGEST_KEPT_ANSWER } from '../../src/engine/worker/answer_cache';
-import { EngineWorkerHandler, FILE_READ_LIMIT, type EngineHost, type PageReaders } from '../../src/engine/worker/engine_worker_handler';
+import { EngineWorkerHandler, FILE_READ_LIMIT, type EngineHost, type Kernel, type PageReaders } from '../../src/engine/worker/engine_worker_handler';
 import { runWithAnswers } from '../../src/engine/worker/run_with_answers';
 import { utcSeconds } from '../../src/engine/worker/utc_seconds';
 
@@ -153,6 +153,35 @@ describe('engine worker', () => {
     expect(await send({ type: 'run.start', run_id: 'r1', spec: { id: 'r1', candidate: { content_id: 'c1' } } }))
       .toEqual({ type: 'run.done', run_id: 'r1', result: { answer: [7] } });
     expect(asked).toEqual(['pdf 1']);
+  });
+
+  it('starts the kernel for models only, keeps it, and starts a fresh one after a trap stopped it', async () => {
+    const attached: unknown[] = [];
+    const { host } = fakeHost({ setKernel: (kernel) => { attached.push(kernel); } });
+    let stopped = false;
+    const started: Kernel[] = [];
+    const handler = new EngineWorkerHandler(() => {}, {
+      createHost: async () => host,
+      startKernel: async () => {
+        const kernel = Object.assign(() => null, { stopped: () => stopped });
+        started.push(kernel);
+        return kernel;
+      },
+    });
+    await handler.receive({ type: 'init', module });
+    await handler.receive({ type: 'kernel', module });
+    const run = (key: string) => handler.receive({ type: 'run.start', run_id: 'r1', spec: { id: 'r1', candidate: { content_id: `c${key}` } } });
+    await handler.receive({ type: 'load', request: 1, key: '1', source: files('x.dxf') });
+    await run('1');
+    expect(started).toHaveLength(0);
+    await handler.receive({ type: 'load', request: 2, key: '2', source: files('a.STEP') });
+    await run('2');
+    await run('2');
+    expect(started).toHaveLength(1);
+    stopped = true;
+    await run('2');
+    expect(started).toHaveLength(2);
+    expect(attached).toEqual(started);
   });
 });
 

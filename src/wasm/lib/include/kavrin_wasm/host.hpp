@@ -1,6 +1,6 @@
 #pragma once
 // What the module asks of the page that hosts it: a clock, progress and finished matches of a
-// running comparison, and answers to reader questions. The module build calls its imports; tests
+// running comparison, answers to reader questions and the geometry kernel's answers. The module build calls its imports; tests
 // pass their own.
 
 #include <cstdint>
@@ -22,6 +22,11 @@ class Host {
   virtual void partial(std::string_view match) = 0;
   // The answer to a reader question ("pdf " or "ocr " and a content id), or none.
   virtual std::optional<std::string> tool(std::string_view name, std::string_view input) = 0;
+  // The framed answer of the geometry kernel to one request (JSON text and the payload that
+  // only "open" uses), or none when the page has no kernel.
+  virtual std::optional<std::string> kernel(std::string_view /*request*/, std::string_view /*payload*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace kavrin_wasm

@@ -119,6 +119,7 @@ class ModuleState {
   Answer library_search(const Call& call);
   Answer make_template(const Call& call);
   Answer apply_template(const Call& call);
+  Answer model_scene(const Call& call);
 
   Host& host_;
   std::vector<std::optional<Delivery>> slots_;

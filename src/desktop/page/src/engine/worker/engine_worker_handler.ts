@@ -13,7 +13,9 @@ export type EngineHost = Pick<CoreHost, 'about' | 'readers' | 'open' | 'add' | '
   | 'close' | 'propose' | 'plan' | 'prepare' | 'run' | 'view' | 'sheet' | 'call' | 'setProgress' | 'setPartial'
   | 'setKernel' | 'setTool'>;
 
-export type Kernel = (request: Uint8Array, payload: Uint8Array) => Uint8Array | null;
+// The kernel bridge; `stopped` tells when a trap ended its instance, so the next start makes a
+// fresh one.
+export type Kernel = ((request: Uint8Array, payload: Uint8Array) => Uint8Array | null) & { stopped?(): boolean };
 
 export interface PageReaders {
   pdf(bytes: Uint8Array): Promise<Uint8Array>;
@@ -67,7 +69,7 @@ export class EngineWorkerHandler {
   private readers?: Promise<PageReaders | undefined>;
   private kernelModule?: WebAssembly.Module;
   private kernelStart?: Promise<void>;
-  private kernelAttached = false;
+  private kernel?: Kernel;
   private chain: Promise<void> = Promise.resolve();
 
   constructor(private readonly post: Post, private readonly settings: WorkerSettings) {}
@@ -321,18 +323,20 @@ export class EngineWorkerHandler {
     return this.readers;
   }
 
-  // Attaches the kernel bridge before a run or a scene that has solid models; a failed start
-  // forgets the kernel module, and models stay unchecked.
+  // Attaches the kernel bridge before a run or a scene that has solid models, and a fresh one
+  // after a trap stopped it; a failed start forgets the kernel module, and models stay unchecked.
   private async startKernel(host: EngineHost, keys: (string | null)[]): Promise<void> {
     const start = this.settings.startKernel;
-    if (this.kernelAttached || !this.kernelModule || !start) return;
+    if ((this.kernel && !this.kernel.stopped?.()) || !this.kernelModule || !start) return;
     if (!keys.some((key) => key !== null && this.loaded.get(key)?.models)) return;
     const module = this.kernelModule;
     this.kernelStart ??= start(module).then((kernel) => {
       host.setKernel(kernel);
-      this.kernelAttached = true;
+      this.kernel = kernel;
     }, () => {
       this.kernelModule = undefined;
+      this.kernel = undefined;
+      host.setKernel(undefined);
     }).finally(() => {
       this.kernelStart = undefined;
     });
