@@ -5,7 +5,7 @@ import type { ComparisonSession, SessionState } from '../state/comparison_sessio
 import { StartPage } from '../views/start/StartPage.js';
 import { PositionList } from '../views/list/PositionList.js';
 import { DetailPanel } from '../views/detail/DetailPanel.js';
-import { positionKind } from '../views/drawing/stage_model.js';
+import { DrawingStage } from '../views/drawing/DrawingStage.js';
 import { SolidView } from '../views/solid/SolidView.js';
 import { HelpDialog } from './HelpDialog.js';
 import { NoticeStrip } from './NoticeStrip.js';
@@ -13,6 +13,7 @@ import { applyLocale, applyTheme, type Preferences, type Theme } from './prefere
 import { handleShortcut } from './shortcuts.js';
 import { TextContext } from './text_context.js';
 import { TopBar } from './TopBar.js';
+import { useWide } from './wide.js';
 
 export type Tab = 'list' | 'drawing' | 'detail';
 const TABS: readonly [Tab, string][] = [['list', 'ui.list.title'], ['drawing', 'ui.tab.drawing'], ['detail', 'ui.detail.title']];
@@ -36,6 +37,7 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
   const [finding, setFinding] = useState<{ position: string | null; id: string | null }>({ position: null, id: null });
   const [station, setStation] = useState(false);
   const search = useRef<HTMLInputElement>(null);
+  const wide = useWide();
   const texts = useMemo(() => ({ locale: preferences.locale, t: translator(preferences.locale) }), [preferences.locale]);
   const root = document.documentElement;
 
@@ -53,10 +55,11 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
   };
   useEffect(() => applyLocale(root, storage, initial.locale), []);
 
+  const raiseFit = () => setFit((count) => count + 1);
   useEffect(() => {
     const listen = (event: KeyboardEvent) => handleShortcut(event, {
       session,
-      fit: () => setFit((count) => count + 1),
+      fit: raiseFit,
       focusSearch: () => search.current?.focus(),
     });
     window.addEventListener('keydown', listen);
@@ -75,7 +78,6 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
   }, []);
 
   const { result, dialog } = state;
-  const selected = result?.matches.find((match) => match.id === state.selected);
   const close = () => session.view({ dialog: null });
   return (
     <TextContext.Provider value={texts}>
@@ -98,11 +100,11 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
               <section class="kv-panel kv-panel-list" data-active={tab === 'list'}>
                 <PositionList session={session} state={state} active={tab === 'list'} search={search} />
               </section>
-              <section class="kv-panel kv-panel-stage" data-active={tab === 'drawing'} data-fit={fit}
-                data-finding={selectedFinding ?? ''}>
-                {selected && positionKind(selected) === 'model' && (
-                  <SolidView session={session} state={state} position={selected} fit={fit} finding={selectedFinding} base={base} />
-                )}
+              <section class="kv-panel kv-panel-stage" data-active={tab === 'drawing'} data-fit={fit}>
+                <DrawingStage session={session} active={wide || tab === 'drawing'} fit={fit} finding={selectedFinding}
+                  onFit={raiseFit} model={(position) => (
+                    <SolidView session={session} state={state} position={position} fit={fit} finding={selectedFinding} base={base} />
+                  )} />
               </section>
               <section class="kv-panel kv-panel-detail" data-active={tab === 'detail'}>
                 <DetailPanel session={session} state={state} active={tab === 'detail'} finding={selectedFinding}

@@ -1,8 +1,10 @@
 // Draws the page's views alone, on made-up results, for screenshots and timings in the browser.
 import { render } from 'preact';
 import '../../src/frame/theme.css';
+import '../../src/frame/frame.css';
 import { initialState, type SessionState, type ShownView } from '../../src/state/comparison_session.js';
 import type { Position } from '../../src/state/result_types.js';
+import { TextContext } from '../../src/frame/text_context.js';
 import { DrawingStage, type StageSession } from '../../src/views/drawing/DrawingStage.js';
 import { snapPoints } from '../../src/views/drawing/snap.js';
 import type { Contour, DrawnPosition, Segment, View } from '../../src/views/drawing/view_types.js';
@@ -84,13 +86,19 @@ export function large(segments: number): View {
 function mount(session: Session) {
   document.body.innerHTML = '<div id="app" style="height: 100vh"></div>';
   let fit = 0;
-  const draw = () => render(<DrawingStage session={session} active fit={fit} finding="g2" onFit={() => { fit += 1; draw(); }} t={t} />,
+  const draw = () => render(
+    <TextContext.Provider value={{ locale: 'en', t }}>
+      <DrawingStage session={session} active fit={fit} finding="g2" onFit={() => { fit += 1; draw(); }} />
+    </TextContext.Provider>,
     document.getElementById('app')!);
   draw();
 }
 
 const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
-const camera = () => document.querySelector('.kv-pane-canvas > g > g')?.getAttribute('transform') ?? '';
+const camera = () => {
+  const plane = document.querySelector('.kv-pane-plane') as SVGSVGElement | null;
+  return `${plane?.style.transform} ${plane?.firstElementChild?.getAttribute('transform')}`;
+};
 
 async function drawn(): Promise<void> {
   while (!document.querySelector('g.geo path')) await frame();
@@ -104,6 +112,7 @@ const views = {
     const turn = { rotation_rad: Math.PI / 2, translation_mm: [120, 0] as [number, number], mirrored: false };
     const unturned = bracket(false);
     const a: View = { ...unturned, paths: unturned.paths.map((path) => ({ ...path, segments: path.segments.map((s) => turnBack(s)) })),
+      texts: unturned.texts.map((label) => ({ ...label, at: back(label.at), rotation_deg: -90 })),
       bbox_mm: [0, 0, 70, 120] };
     const position: DrawnPosition = { id: 'p', status: 'modified', before: 'bracket.dxf', after: 'bracket.dxf', transform: turn,
       geometry: [{ id: 'g1', kind: 'geometry.hole_moved', bbox_a: [14, 54, 26, 66], bbox_b: [64, 14, 76, 26] },
@@ -156,13 +165,15 @@ const views = {
 };
 
 // A quarter turn back, so that turning A by a quarter turn lays it onto B.
+const back = ([x, y]: [number, number]): [number, number] => [y, 120 - x];
+
 function turnBack(segment: Segment): Segment {
-  const p = ([x, y]: [number, number]): [number, number] => [y, -x + 120];
+  const p = back;
   switch (segment.t) {
     case 'line': return { ...segment, a: p(segment.a), b: p(segment.b) };
     case 'arc': return { ...segment, c: p(segment.c), a: p(segment.a), b: p(segment.b), start: segment.start - Math.PI / 2 };
     case 'circle': return { ...segment, c: p(segment.c) };
-    default: return { ...segment, points: segment.points.map(p) };
+    case 'curve': return { ...segment, points: segment.points.map(p) };
   }
 }
 

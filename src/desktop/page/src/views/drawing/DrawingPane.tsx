@@ -2,13 +2,14 @@
 // findings, the grid, the slider's split and the measurement, all in one SVG filling the pane.
 import type { JSX } from 'preact';
 import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { fitCamera, toDrawing, toScreen, zoomAt, type Camera, type Size } from './camera.js';
+import { covers, fitCamera, shift, toDrawing, toScreen, zoomAt, type Camera, type Size } from './camera.js';
 import { DrawingLayer, type Picture } from './DrawingLayer.js';
 import { gridLines } from './grid.js';
 import { placedBox, placementMatrix } from './placement.js';
 import { nearestSnap, snapPoints, type SnapPoint } from './snap.js';
 import { viewOf, type Layer, type Mark } from './stage_model.js';
-import type { Translate } from './text.js';
+import { useTexts } from '../../frame/text_context.js';
+import type { Translate } from '../../messages/lookup.js';
 import type { Box, Point } from './view_types.js';
 
 export interface Measurement {
@@ -26,13 +27,13 @@ export interface PaneProps {
   fit: number;
   share: number | null; // the slider's share, or none when the pane is not split
   onMeasure: (measurement: Measurement | undefined) => void;
-  t: Translate;
 }
 
 const PAN_FROM = 4; // px a press must move before it pans
 const SNAP_WITHIN = 10; // px
 const MARK_MARGIN = 6; // px
 const ZOOM = 1.2;
+const SETTLE_MS = 150; // after the last wheel turn, the geometry is drawn afresh at the new camera
 
 const REASONS: Record<string, string> = { reader: 'ui.view.reader', unreadable: 'ui.view.unreadable', missing: 'ui.view.none' };
 
@@ -56,10 +57,14 @@ interface Press {
 }
 
 export function DrawingPane(props: PaneProps) {
-  const { layers, marks, measuring, share, t } = props;
+  const { layers, marks, measuring, share } = props;
+  const { t } = useTexts();
   const frame = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<Size>({ width: 0, height: 0 });
-  const [camera, setCamera] = useState<Camera>();
+  // The current camera, and the one the geometry was last drawn at.
+  const [cameras, setCameras] = useState<{ live: Camera; drawn: Camera }>();
+  const camera = cameras?.live;
+  const settling = useRef<ReturnType<typeof setTimeout>>(undefined);
   const [measurement, setMeasurement] = useState<Measurement>();
   const press = useRef<Press | undefined>(undefined);
 
@@ -77,8 +82,18 @@ export function DrawingPane(props: PaneProps) {
   const box = unionBox(layers);
   const boxKey = box?.join(' ') ?? '';
   useLayoutEffect(() => {
-    setCamera(box && size.width > 0 && size.height > 0 ? fitCamera(box, size) : undefined);
+    const fitted = box && size.width > 0 && size.height > 0 ? fitCamera(box, size) : undefined;
+    setCameras(fitted && { live: fitted, drawn: fitted });
   }, [boxKey, size.width, size.height, props.fit]);
+  useLayoutEffect(() => () => clearTimeout(settling.current), []);
+
+  // Moves the camera; the geometry is drawn afresh only when its plane would no longer cover the pane.
+  const moveTo = (next: (live: Camera) => Camera) => setCameras((now) => {
+    if (!now) return now;
+    const live = next(now.live);
+    return { live, drawn: covers(live, now.drawn, size) ? now.drawn : live };
+  });
+  const settle = () => setCameras((now) => now && { live: now.live, drawn: now.live });
 
   const report = (next: Measurement | undefined) => {
     setMeasurement(next);
@@ -101,7 +116,9 @@ export function DrawingPane(props: PaneProps) {
     if (!camera) return;
     event.preventDefault();
     const at = local(event);
-    setCamera((now) => now && zoomAt(now, at, event.deltaY < 0 ? ZOOM : 1 / ZOOM));
+    moveTo((now) => zoomAt(now, at, event.deltaY < 0 ? ZOOM : 1 / ZOOM));
+    clearTimeout(settling.current);
+    settling.current = setTimeout(settle, SETTLE_MS);
   };
 
   const onPointerDown = (event: PointerEvent) => {
@@ -122,7 +139,7 @@ export function DrawingPane(props: PaneProps) {
     held.panning = true;
     const [dx, dy] = [at[0] - held.last[0], at[1] - held.last[1]];
     held.last = at;
-    setCamera((now) => now && { ...now, x: now.x + dx, y: now.y + dy });
+    moveTo((now) => ({ ...now, x: now.x + dx, y: now.y + dy }));
   };
 
   const onPointerUp = (event: PointerEvent) => {
@@ -132,7 +149,8 @@ export function DrawingPane(props: PaneProps) {
     if ((event.currentTarget as Element).hasPointerCapture?.(event.pointerId)) {
       (event.currentTarget as Element).releasePointerCapture(event.pointerId);
     }
-    if (!held.panning && measuring && camera) click(local(event), camera);
+    if (held.panning) settle();
+    else if (measuring && camera) click(local(event), camera);
   };
 
   const click = (screen: Point, at: Camera) => {
@@ -145,31 +163,39 @@ export function DrawingPane(props: PaneProps) {
   const split = share !== null && camera ? size.width * share : undefined;
   const styleClass = (layer: Layer) => (layer.solo || share !== null ? 'solo' : layer.side);
 
+  const { width, height } = size;
+  const plane = cameras && shift(cameras.live, cameras.drawn);
   return (
     <div ref={frame} class={`kv-pane${measuring ? ' measuring' : ''}`} onWheel={onWheel} onPointerDown={onPointerDown}
       onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={() => (press.current = undefined)}>
-      <svg class="kv-pane-canvas" width={size.width} height={size.height}>
+      <svg class="kv-pane-canvas" width={width} height={height}>
         {split !== undefined && (
           <defs>
-            <clipPath id={`${clipId}-a`}><rect x={0} y={0} width={split} height={size.height} /></clipPath>
-            <clipPath id={`${clipId}-b`}><rect x={split} y={0} width={Math.max(size.width - split, 0)} height={size.height} /></clipPath>
+            <clipPath id={`${clipId}-a`}><rect x={0} y={0} width={split} height={height} /></clipPath>
+            <clipPath id={`${clipId}-b`}><rect x={split} y={0} width={Math.max(width - split, 0)} height={height} /></clipPath>
           </defs>
         )}
         {props.grid && camera && <Grid camera={camera} size={size} t={t} />}
-        {camera && layers.map((layer) => {
-          const view = viewOf(layer.shown);
-          if (!view) return null;
-          return (
-            <g key={layer.side} clip-path={split !== undefined ? `url(#${clipId}-${layer.side})` : undefined}>
-              <g transform={`translate(${camera.x} ${camera.y}) scale(${camera.scale})`} style={{ '--kv-unit': 1 / camera.scale }}>
+      </svg>
+      {cameras && plane && layers.map((layer) => {
+        const view = viewOf(layer.shown);
+        if (!view) return null;
+        const { drawn } = cameras;
+        return (
+          <div key={layer.side} class="kv-pane-layer" style={split !== undefined ? { clipPath: `url(#${clipId}-${layer.side})` } : undefined}>
+            <svg class="kv-pane-plane" width={3 * width} height={3 * height} style={{ left: -width, top: -height,
+              transformOrigin: `${width}px ${height}px`, transform: `translate(${plane.x}px, ${plane.y}px) scale(${plane.k})` }}>
+              <g transform={`translate(${drawn.x + width} ${drawn.y + height}) scale(${drawn.scale})`} style={{ '--kv-unit': 1 / drawn.scale }}>
                 <DrawingLayer view={view} picture={layer.shown?.picture as Picture | undefined} styleClass={styleClass(layer)}
                   placement={placementMatrix(layer.transform)} />
               </g>
-            </g>
-          );
-        })}
+            </svg>
+          </div>
+        );
+      })}
+      <svg class="kv-pane-canvas" width={width} height={height}>
         {camera && marks.map((mark) => <MarkBox key={`${mark.side}${mark.id}`} mark={mark} camera={camera} active={mark.id === props.finding} />)}
-        {split !== undefined && <line class="kv-divider" x1={split} y1={0} x2={split} y2={size.height} />}
+        {split !== undefined && <line class="kv-divider" x1={split} y1={0} x2={split} y2={height} />}
         {camera && measurement && <MeasureMarks measurement={measurement} camera={camera} />}
       </svg>
       <span class="kv-pane-tag">{props.tag}</span>

@@ -9,7 +9,7 @@ import { DrawingPane, type Measurement } from './DrawingPane.js';
 import {
   findingPages, pageCount, panesFor, positionKind, stepPages, type Mode, type Pages, type Shown, type Side,
 } from './stage_model.js';
-import type { Translate } from './text.js';
+import { useTexts } from '../../frame/text_context.js';
 import type { DrawnPosition } from './view_types.js';
 import './drawing.css';
 
@@ -28,7 +28,6 @@ export interface StageProps {
   fit: number; // the fit signal
   finding: string | null; // the selected finding
   onFit: () => void; // the fit request
-  t: Translate;
   model?: (position: Position) => ComponentChildren; // the 3-D view of a model position
 }
 
@@ -50,8 +49,14 @@ function useSessionState(session: StageSession): SessionState {
   return state;
 }
 
-export function DrawingStage({ session, active, fit, finding, onFit, t, model }: StageProps) {
+export function DrawingStage({ session, active, fit, finding, onFit, model }: StageProps) {
+  const { t } = useTexts();
   const state = useSessionState(session);
+  // A stage shown again (the drawing tab of a narrow window) fits its drawings anew.
+  const [shownAgain, setShownAgain] = useState(0);
+  useEffect(() => {
+    if (active) setShownAgain((count) => count + 1);
+  }, [active]);
   const position = session.selectedPosition as DrawnPosition | undefined;
   const key = position && state.result ? `${state.result.run_id}:${position.id}` : '';
   const kind = position ? positionKind(position) : 'drawing';
@@ -104,26 +109,26 @@ export function DrawingStage({ session, active, fit, finding, onFit, t, model }:
     <div class="kv-stage-tools" role="toolbar">
       <div class="kv-stage-modes" role="group">
         {MODES.filter(({ mode }) => mode !== 'slider' || kind !== 'model').map(({ mode, key: label }) => (
-          <button type="button" data-mode={mode} aria-pressed={pressed === mode} onClick={() => session.view({ mode })}>{t(label)}</button>
+          <button type="button" class="kv-button" data-mode={mode} aria-pressed={pressed === mode} onClick={() => session.view({ mode })}>{t(label)}</button>
         ))}
       </div>
-      <button type="button" data-action="fit" onClick={onFit}>{t('ui.view.fit')}</button>
+      <button type="button" class="kv-button" data-action="fit" onClick={onFit}>{t('ui.view.fit')}</button>
       {kind !== 'model' && (
-        <button type="button" data-action="grid" aria-pressed={state.grid} onClick={() => session.view({ grid: !state.grid })}>
+        <button type="button" class="kv-button" data-action="grid" aria-pressed={state.grid} onClick={() => session.view({ grid: !state.grid })}>
           {t('ui.view.grid')}
         </button>
       )}
       {kind === 'drawing' && (
-        <button type="button" data-action="measure" aria-pressed={state.measuring}
+        <button type="button" class="kv-button" data-action="measure" aria-pressed={state.measuring}
           onClick={() => session.view({ measuring: !state.measuring })}>{t('ui.view.measure')}</button>
       )}
       {sheet && (counts.a > 1 || counts.b > 1) && (
         <span class="kv-stage-pages">
-          <button type="button" data-action="page-previous" disabled={pages.a === 1 && pages.b === 1} onClick={() => step(-1)}>
+          <button type="button" class="kv-button" data-action="page-previous" disabled={pages.a === 1 && pages.b === 1} onClick={() => step(-1)}>
             {t('ui.sheet.previous')}
           </button>
           <span>{position?.after ? t('ui.sheet.page', { page: pages.b, pages: counts.b }) : t('ui.sheet.page', { page: pages.a, pages: counts.a })}</span>
-          <button type="button" data-action="page-next" disabled={pages.a === counts.a && pages.b === counts.b} onClick={() => step(1)}>
+          <button type="button" class="kv-button" data-action="page-next" disabled={pages.a === counts.a && pages.b === counts.b} onClick={() => step(1)}>
             {t('ui.sheet.next')}
           </button>
         </span>
@@ -136,7 +141,7 @@ export function DrawingStage({ session, active, fit, finding, onFit, t, model }:
   );
 
   if (position && kind === 'model') {
-    return <section class="kv-stage" hidden={!active}>{toolbar}<div class="kv-stage-canvas">{model?.(position)}</div></section>;
+    return <section class="kv-stage">{toolbar}<div class="kv-stage-canvas">{model?.(position)}</div></section>;
   }
 
   const panes = position ? panesFor(position, state.mode, shown, pages, sheet) : [];
@@ -152,14 +157,14 @@ export function DrawingStage({ session, active, fit, finding, onFit, t, model }:
   if ((state.mode === 'overlay' || state.mode === 'slider') && !measuring && position?.transform) readout.push(t('ui.view.aligned'));
 
   return (
-    <section class="kv-stage" hidden={!active}>
+    <section class="kv-stage">
       {toolbar}
       <div class="kv-stage-canvas">
         {panes.length === 0 && <div class="kv-pane"><p class="kv-pane-message">{t('ui.view.choose')}</p></div>}
         {panes.map((pane) => (
           <DrawingPane key={`${key}\n${pane.tag.join()}`} layers={pane.layers} marks={pane.marks} finding={finding}
-            tag={pane.tag.map((side) => t(`ui.side.${side}`)).join(' + ')} measuring={measuring} grid={state.grid} fit={fit}
-            share={pane.split ? share : null} onMeasure={setMeasurement} t={t} />
+            tag={pane.tag.map((side) => t(`ui.side.${side}`)).join(' + ')} measuring={measuring} grid={state.grid}
+            fit={fit + shownAgain} share={pane.split ? share : null} onMeasure={setMeasurement} />
         ))}
       </div>
       <p class="kv-stage-readout" aria-live="polite">{readout.map((line) => <span>{line}</span>)}</p>

@@ -36,3 +36,19 @@ export function zoomAt(camera: Camera, screen: Point, factor: number): Camera {
   const [px, py] = toDrawing(camera, screen);
   return { x: screen[0] - px * scale, y: screen[1] + py * scale, scale };
 }
+
+// The geometry is drawn at one camera (`drawn`) on a plane one pane larger on every side, and
+// moved to the current camera (`live`) by a transform of that plane alone: pan and zoom then only
+// move a picture the browser already has. `shift` is that transform, a scale by k about the
+// pane's top left corner followed by a move by (x, y).
+export function shift(live: Camera, drawn: Camera): { x: number; y: number; k: number } {
+  const k = live.scale / drawn.scale;
+  return { x: live.x - k * drawn.x, y: live.y - k * drawn.y, k };
+}
+
+// Whether the plane drawn at `drawn`, moved to `live`, still covers the whole pane.
+export function covers(live: Camera, drawn: Camera, size: Size): boolean {
+  const { x, y, k } = shift(live, drawn);
+  return -x / k >= -size.width && (size.width - x) / k <= 2 * size.width
+    && -y / k >= -size.height && (size.height - y) / k <= 2 * size.height;
+}

@@ -2,7 +2,8 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { initialState, type SessionState, type ShownView } from '../../../src/state/comparison_session.js';
 import type { Position } from '../../../src/state/result_types.js';
-import { DrawingStage, type StageSession } from '../../../src/views/drawing/DrawingStage.js';
+import { TextContext } from '../../../src/frame/text_context.js';
+import { DrawingStage, type StageProps, type StageSession } from '../../../src/views/drawing/DrawingStage.js';
 import type { DrawnPosition, View } from '../../../src/views/drawing/view_types.js';
 
 // The panes measure 800 × 600 px.
@@ -68,15 +69,31 @@ const settle = async () => {
   await act(async () => {});
 };
 
+const stage = (props: Partial<StageProps> & { session: StageSession }) => (
+  <TextContext.Provider value={{ locale: 'en', t }}>
+    <DrawingStage active fit={0} finding={null} onFit={() => {}} {...props} />
+  </TextContext.Provider>
+);
+
 async function show(session: FakeSession, finding: string | null = null) {
-  const shown = render(<DrawingStage session={session} active fit={0} finding={finding} onFit={() => {}} t={t} />);
+  const shown = render(stage({ session, finding }));
   await settle();
   return shown;
 }
 
 const pane = () => document.querySelector('.kv-pane') as HTMLElement;
 const layerMatrices = () => [...document.querySelectorAll('g.geo')].map((g) => `${g.getAttribute('class')} ${g.getAttribute('transform')}`);
-const cameraOf = () => document.querySelector('.kv-pane-canvas > g > g')?.getAttribute('transform');
+// The camera the pane shows: its geometry's plane drawn at one camera, moved by a CSS transform.
+const cameraOf = () => {
+  const plane = document.querySelector('.kv-pane-plane') as SVGSVGElement | null;
+  if (!plane) return undefined;
+  const numbers = (text: string) => text.match(/-?\d+(\.\d+)?(e-?\d+)?/g)!.map(Number);
+  const [x, y, k] = numbers(plane.style.transform);
+  const [dx, dy, scale] = numbers(plane.firstElementChild!.getAttribute('transform')!);
+  const round = (value: number) => Math.round(value * 1e9) / 1e9;
+  return `translate(${round(x + k * (dx - 800))} ${round(y + k * (dy - 600))}) scale(${round(k * scale)})`;
+};
+const drawnAt = () => document.querySelector('.kv-pane-plane > g')!.getAttribute('transform');
 const readout = () => document.querySelector('.kv-stage-readout')!.textContent;
 
 describe('modes and sides', () => {
@@ -167,6 +184,9 @@ describe('pointer and wheel', () => {
     // The hole's centre stays under the pointer.
     expect(x + 20 * scale).toBeCloseTo(screenOf(20, 25).clientX, 9);
     expect(y - 25 * scale).toBeCloseTo(screenOf(20, 25).clientY, 9);
+    // Once the wheel rests, the geometry is drawn afresh at the new scale.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 200)));
+    expect(drawnAt()).toMatch(new RegExp(`scale\\(${scale}\\)$`));
   });
 
   const drag = (from: { clientX: number; clientY: number }, by: number) => {
@@ -183,6 +203,25 @@ describe('pointer and wheel', () => {
       expect(cameraOf()).toBe(camera);
       expect(document.querySelectorAll('.kv-measure circle')).toHaveLength(points);
     });
+
+  it('panning moves the drawn plane alone and draws it afresh at the new camera on release', async () => {
+    await show(new FakeSession(drawing(), always(plate)));
+    const [first, drawn] = [document.querySelector('g.geo path'), drawnAt()];
+    fireEvent.pointerDown(pane(), { pointerId: 1, clientX: 100, clientY: 100 });
+    for (const x of [110, 400, 900]) fireEvent.pointerMove(pane(), { pointerId: 1, clientX: x, clientY: 100 });
+    await act(async () => {});
+    expect(cameraOf()).toBe('translate(864 468) scale(6.72)'); // 800 px: the plane still covers the pane
+    expect(drawnAt()).toBe(drawn);
+    expect(document.querySelector('g.geo path')).toBe(first);
+    fireEvent.pointerMove(pane(), { pointerId: 1, clientX: 1800, clientY: 100 });
+    await act(async () => {});
+    expect(cameraOf()).toBe('translate(1764 468) scale(6.72)');
+    expect(drawnAt()).toBe('translate(2564 1068) scale(6.72)');
+    fireEvent.pointerUp(pane(), { pointerId: 1, clientX: 1700, clientY: 100 });
+    await act(async () => {});
+    expect(cameraOf()).toBe('translate(1764 468) scale(6.72)');
+    expect(document.querySelector('g.geo path')).toBe(first);
+  });
 
   it('measuring snaps to a centre within 10 px, takes a free point beyond, and starts anew on a third click', async () => {
     const session = new FakeSession(drawing(), always(plate), { measuring: true });
@@ -247,7 +286,7 @@ describe('sheets', () => {
     const session = new FakeSession(sheets, answer);
     const shown = await show(session);
     expect([...document.querySelectorAll('rect.kv-mark')].map((mark) => mark.getAttribute('data-finding'))).toEqual(['on1', 'any']);
-    shown.rerender(<DrawingStage session={session} active fit={0} finding="on2" onFit={() => {}} t={t} />);
+    shown.rerender(stage({ session, finding: 'on2' }));
     await settle();
     expect(session.asked.slice(-2)).toEqual([['a', 'a.pdf', 2], ['b', 'b.pdf', 2]]);
     const marks = [...document.querySelectorAll('rect.kv-mark')];
@@ -268,7 +307,7 @@ describe('toolbar', () => {
     expect([session.state.mode, session.state.grid, session.state.measuring]).toEqual(['split', false, true]);
     cleanup();
     const model = new FakeSession(drawing({ after: 'part.step' }), always(plate), { mode: 'slider' });
-    render(<DrawingStage session={model} active fit={0} finding={null} onFit={() => {}} t={t} model={() => <p>3-D</p>} />);
+    render(stage({ session: model, model: () => <p>3-D</p> }));
     expect([...document.querySelectorAll('[data-mode]')].map((button) => button.getAttribute('data-mode'))).toEqual(['a', 'b', 'overlay', 'split']);
     expect(document.querySelector('[aria-pressed="true"]')!.getAttribute('data-mode')).toBe('overlay');
     expect(document.querySelectorAll('[data-action="grid"], [data-action="measure"], .kv-stage-readout')).toHaveLength(0);

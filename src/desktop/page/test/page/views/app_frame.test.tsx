@@ -109,9 +109,9 @@ describe('AppFrame', () => {
     const session = new ComparisonSession(undefined, noShelf());
     draw(session);
     const theme = screen.getAllByRole('combobox')[1];
-    await act(() => void fireEvent.change(theme, { target: { value: 'light' } }));
+    await act(() => void fireEvent.input(theme, { target: { value: 'light' } }));
     expect([document.documentElement.dataset.theme, localStorage.getItem('kv-theme')]).toEqual(['light', 'light']);
-    await act(() => void fireEvent.change(theme, { target: { value: 'dark' } }));
+    await act(() => void fireEvent.input(theme, { target: { value: 'dark' } }));
     expect([document.documentElement.dataset.theme, localStorage.getItem('kv-theme')]).toEqual(['dark', null]);
   });
 });
