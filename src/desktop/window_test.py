@@ -130,6 +130,60 @@ def end_process(pid):
         time.sleep(0.1)
 
 
+# Compares the sample STEP pair (samples/step/a and b) and answers the 3-D scene of its position
+# with a plate in both revisions, a piece removed from one end and one added at the other.
+SAMPLE_MODELS = """
+const done = arguments[arguments.length - 1];
+const session = window.kavrin.session;
+function box(min, max) {
+  const out = { positions: [], normals: [], triangles: [] };
+  for (let axis = 0; axis < 3; axis += 1) for (const high of [0, 1]) {
+    const u = (axis + 1) % 3, v = (axis + 2) % 3, at = out.positions.length / 3;
+    for (const [du, dv] of [[0, 0], [1, 0], [1, 1], [0, 1]]) {
+      const p = [0, 0, 0], n = [0, 0, 0];
+      p[axis] = high ? max[axis] : min[axis]; p[u] = du ? max[u] : min[u]; p[v] = dv ? max[v] : min[v];
+      n[axis] = high ? 1 : -1;
+      out.positions.push(...p); out.normals.push(...n);
+    }
+    out.triangles.push(...(high ? [0, 1, 2, 0, 2, 3] : [0, 2, 1, 0, 3, 2]).map((c) => at + c));
+  }
+  return out;
+}
+function scene() {
+  const solids = [box([10, 0, 0], [50, 20, 10]), box([0, 0, 0], [40, 20, 10]), box([0, 0, 0], [10, 20, 10]), box([40, 0, 0], [50, 20, 10])];
+  const meshes = [];
+  const chunks = [];
+  let at = 0;
+  for (const solid of solids) {
+    const vertices = solid.positions.length / 3, triangles = solid.triangles.length / 3;
+    const bytes = new Uint8Array(24 * vertices + 12 * triangles), view = new DataView(bytes.buffer);
+    [...solid.positions, ...solid.normals].forEach((x, i) => view.setFloat32(4 * i, x, true));
+    solid.triangles.forEach((x, i) => view.setUint32(24 * vertices + 4 * i, x, true));
+    meshes.push({ at, vertices, triangles, faces: [] });
+    chunks.push(bytes);
+    at += bytes.length;
+  }
+  const bytes = new Uint8Array(at);
+  chunks.reduce((offset, chunk) => (bytes.set(chunk, offset), offset + chunk.length), 0);
+  const I = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0];
+  return { bytes, scene: {
+    a: { parts: [{ mesh: meshes[1] }], placed: [{ path: ['bracket'], part: 0, placement: I }] },
+    b: { parts: [{ mesh: meshes[0] }], placed: [{ path: ['bracket'], part: 0, placement: I }] },
+    pairs: [{ a: 0, b: 0, verdict: 'changed', moved: null, removed: meshes[2], added: meshes[3] }] } };
+}
+(async () => {
+  for (const side of ['a', 'b']) {
+    const blob = await (await fetch(`samples/step/${side}/bracket.step`)).blob();
+    session.put(side, [{ name: 'bracket.step', blob }]);
+  }
+  while (!session.state.sides.a || !session.state.sides.b) await new Promise((r) => setTimeout(r, 50));
+  session.scene = async () => scene();
+  await session.compare();
+  done(session.state.result.matches.map((m) => [m.id, m.before ?? '', m.after ?? '']));
+})().catch((error) => done(String(error)));
+"""
+
+
 def delivery(folder):
     """A delivery's files for the page: relative names and their bytes in base64."""
     files = []
@@ -240,6 +294,28 @@ class Window(unittest.TestCase):
         self.assertEqual(driver.wait_for(
             f"return document.querySelector('[role=\"option\"][data-id=\"{selected}\"] .kv-mark')?.textContent"), "→")
         with open(os.path.join(OUT, "walk.png"), "wb") as f:
+            f.write(base64.b64decode(driver.call("GET", "/screenshot")))
+
+    @unittest.skipUnless(REAL, "the page project has built no page")
+    def test_the_3d_view_draws_in_the_window(self):
+        """The sample STEP pair compared in the window; its scene, which needs the solid module,
+        is answered here with two boxes, so the page's own renderer draws through the web
+        view's WebGL 2 (Mesa's software GL under Xvfb)."""
+        driver = Driver(self.home, binary=REAL)
+        self.addCleanup(lambda: end_process(driver.close()))
+        driver.wait_for("return document.querySelector('main[data-engine=\"ready\"]') !== null", timeout=60)
+        self.assertTrue(driver.run("return !!document.createElement('canvas').getContext('webgl2')"))
+        matches = driver.run_async(SAMPLE_MODELS)
+        self.assertTrue(isinstance(matches, list) and matches, matches)
+        model = next(m for m in matches if m[1].endswith(".step"))
+        driver.run(f"window.kavrin.session.select({json.dumps(model[0])})")
+        drawn = driver.wait_for("const c = document.querySelector('.kv-panel-stage canvas');"
+                                " return c && c.hasAttribute('drawn') && [c.getAttribute('triangles'),"
+                                " Number(c.getAttribute('drawn')), Number(c.getAttribute('removed'))]", timeout=30)
+        self.assertEqual(drawn[0], "36")
+        self.assertGreater(drawn[1], 20)
+        self.assertGreater(drawn[2], 0)
+        with open(os.path.join(OUT, "solid.png"), "wb") as f:
             f.write(base64.b64decode(driver.call("GET", "/screenshot")))
 
     def test_page_loads_secure_under_its_policy(self):

@@ -6,6 +6,12 @@ import { StartPage } from '../views/start/StartPage.js';
 import { PositionList } from '../views/list/PositionList.js';
 import { DetailPanel } from '../views/detail/DetailPanel.js';
 import { DrawingStage } from '../views/drawing/DrawingStage.js';
+import { ExportDialog } from '../dialogs/ExportDialog.js';
+import { LibraryDialog } from '../dialogs/LibraryDialog.js';
+import { ProjectDialog } from '../dialogs/ProjectDialog.js';
+import { TablesDialog } from '../dialogs/TablesDialog.js';
+import { ThisComputerDialog } from '../dialogs/ThisComputerDialog.js';
+import { SolidView } from '../views/solid/SolidView.js';
 import { HelpDialog } from './HelpDialog.js';
 import { NoticeStrip } from './NoticeStrip.js';
 import { applyLocale, applyTheme, type Preferences, type Theme } from './preferences.js';
@@ -101,7 +107,9 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
               </section>
               <section class="kv-panel kv-panel-stage" data-active={tab === 'drawing'} data-fit={fit}>
                 <DrawingStage session={session} active={wide || tab === 'drawing'} fit={fit} finding={selectedFinding}
-                  onFit={raiseFit} />
+                  onFit={raiseFit} model={(position) => (
+                    <SolidView session={session} state={state} position={position} fit={fit} finding={selectedFinding} base={base} />
+                  )} />
               </section>
               <section class="kv-panel kv-panel-detail" data-active={tab === 'detail'}>
                 <DetailPanel session={session} state={state} active={tab === 'detail'} finding={selectedFinding}
@@ -114,8 +122,15 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
             <StartPage session={session} state={state} loadSample={loadSample} />
           </div>
         )}
+        {dialog === 'settings' && state.spec !== null && <TablesDialog session={session} state={state} />}
         {dialog === 'help' && <HelpDialog base={base} onClose={close} />}
-        {station && null}
+        {dialog === 'export' && result && <ExportDialog session={session} state={state} />}
+        {dialog === 'project' && result && <ProjectDialog session={session} state={state} />}
+        {dialog === 'library' && <LibraryDialog session={session} state={state} />}
+        {station && <ThisComputerDialog onClose={() => {
+          setStation(false);
+          session.view({ dialog: session.state.dialog });
+        }} />}
       </main>
     </TextContext.Provider>
   );

@@ -6,7 +6,7 @@ export const LICENCES_FILE = 'licenses/licenses.txt';
 
 // A licence text of the page's own licenses/ folder, shown in the page: the desktop program
 // opens no second window.
-export function LicenceDialog({ base, path, onClose }: { base: URL; path: string; onClose: () => void }) {
+export function LicenceDialog({ base, path, title, onClose }: { base: URL; path: string; title?: string; onClose: () => void }) {
   const { t } = useTexts();
   const [text, setText] = useState<string | null>(null);
   const [failed, setFailed] = useState(false);
@@ -21,7 +21,7 @@ export function LicenceDialog({ base, path, onClose }: { base: URL; path: string
     };
   }, [base, path]);
   return (
-    <DialogFrame title={t('ui.help.licences')} onClose={onClose}>
+    <DialogFrame title={title ?? t('ui.help.licences')} onClose={onClose}>
       {failed ? <p class="kv-muted">{t('ui.help.licences_missing')}</p> : <pre class="kv-licence">{text ?? ''}</pre>}
     </DialogFrame>
   );
