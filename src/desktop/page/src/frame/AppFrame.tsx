@@ -119,7 +119,7 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
           </>
         ) : (
           <div class="kv-start-area">
-            <StartPage session={session} state={state} loadSample={loadSample} />
+            <StartPage session={session} state={state} loadSample={loadSample} base={base} />
           </div>
         )}
         {dialog === 'settings' && state.spec !== null && <TablesDialog session={session} state={state} />}

@@ -5,6 +5,7 @@ import type { ComparisonSession, SessionState } from '../../state/comparison_ses
 import { ClearStorageRow, holdsKept } from './ClearStorageRow.js';
 import { DeliveryZone } from './DeliveryZone.js';
 import { KeptList } from './KeptList.js';
+import { KernelModulePanel } from '../solid/KernelModulePanel.js';
 import { ProjectDifference, type Difference } from './ProjectDifference.js';
 
 interface Pending {
@@ -14,7 +15,7 @@ interface Pending {
 
 // The work area while there is no result: the two deliveries, the start of the comparison, the
 // sample, projects and the items kept on this computer.
-export function StartPage({ session, state, loadSample }: { session: ComparisonSession; state: SessionState; loadSample: () => Promise<void> }) {
+export function StartPage({ session, state, loadSample, base }: { session: ComparisonSession; state: SessionState; loadSample: () => Promise<void>; base: URL }) {
   const { t } = useTexts();
   const projectInput = useRef<HTMLInputElement>(null);
   const ready = state.engine === 'ready';
@@ -66,6 +67,7 @@ export function StartPage({ session, state, loadSample }: { session: ComparisonS
           }} />
         </div>
         <p class="kv-muted kv-small">{t('ui.start.demo_note')}</p>
+        <KernelModulePanel kernel={state.kernel} install={() => void session.installKernel()} base={base} />
         {holdsKept(state) && (
           <section class="kv-kept-section">
             <h3 class="kv-kept-title">{t('ui.storage.title')}</h3>

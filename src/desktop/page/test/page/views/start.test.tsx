@@ -91,15 +91,26 @@ describe('DeliveryZone and StartPage', () => {
     session.engineReady(new InstantPool(resultOf([])));
     session.put('a', [{ name: 'a.zip', blob: new Blob(['a']) }]);
     await tick();
-    renderInTexts(<Live session={session} view={(state) => <StartPage session={session} state={state} loadSample={async () => {}} />} />);
+    renderInTexts(<Live session={session} view={(state) => <StartPage session={session} state={state} loadSample={async () => {}} base={new URL('http://page.test/')} />} />);
     expect((document.querySelector('[data-action="compare"]') as HTMLButtonElement).disabled).toBe(true);
     expect(screen.getByText(t('ui.start.need_both'))).toBeTruthy();
+  });
+
+  it('offers the solid module on the start page once its state is known', async () => {
+    const session = new ComparisonSession(undefined, noShelf());
+    const view = () => renderInTexts(<Live session={session} view={(state) => <StartPage session={session} state={state} loadSample={async () => {}} base={new URL('http://page.test/')} />} />);
+    const unknown = view();
+    expect(document.querySelector('[data-action="install-kernel"]')).toBeNull();
+    unknown.unmount();
+    setState(session, { kernel: { state: 'absent', percent: 0, megabytes: 66 } });
+    view();
+    expect(document.querySelector('[data-action="install-kernel"]')).toBeTruthy();
   });
 
   it('shows the kept section for a reviewer name alone, with the clear button enabled', async () => {
     const session = new ComparisonSession(undefined, noShelf());
     setState(session, { reviewer: 'Ann' });
-    renderInTexts(<Live session={session} view={(state) => <StartPage session={session} state={state} loadSample={async () => {}} />} />);
+    renderInTexts(<Live session={session} view={(state) => <StartPage session={session} state={state} loadSample={async () => {}} base={new URL('http://page.test/')} />} />);
     expect(screen.getByText(t('ui.storage.title'))).toBeTruthy();
     expect((document.querySelector('[data-action="storage-clear"]') as HTMLButtonElement).disabled).toBe(false);
     expect(document.querySelector('.kv-kept')).toBeNull();
