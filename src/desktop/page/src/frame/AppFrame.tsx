@@ -74,13 +74,18 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
   // A file dropped outside the two zones must neither replace the page nor vanish unnoticed.
   useEffect(() => {
     const keep = (event: Event) => event.preventDefault();
+    const aside = (event: DragEvent) => {
+      if (event.defaultPrevented) return; // a zone took it
+      event.preventDefault();
+      if (event.dataTransfer?.types.includes('Files')) session.droppedAside();
+    };
     window.addEventListener('dragover', keep);
-    window.addEventListener('drop', keep);
+    window.addEventListener('drop', aside);
     return () => {
       window.removeEventListener('dragover', keep);
-      window.removeEventListener('drop', keep);
+      window.removeEventListener('drop', aside);
     };
-  }, []);
+  }, [session]);
 
   const { result, dialog } = state;
   const close = () => session.view({ dialog: null });

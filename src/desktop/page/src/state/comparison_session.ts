@@ -390,6 +390,11 @@ export class ComparisonSession {
     this.change({ filter: { ...this.current.filter, ...changes } });
   }
 
+  // Files dropped beside the two zones are taken by no side: the notice says where they go.
+  droppedAside(): void {
+    this.change({ notice: { code: 'ui.start.drop_outside', params: {} } });
+  }
+
   view(changes: Partial<Pick<SessionState, 'mode' | 'grid' | 'measuring' | 'dialog'>>): void {
     this.change('dialog' in changes ? { ...changes, exporting: { state: 'idle' }, notice: null } : changes);
   }

@@ -124,14 +124,28 @@ describe('AppFrame', () => {
     expect(open).not.toHaveBeenCalled();
   });
 
-  it('keeps a file dropped outside the zones from replacing the page', () => {
+  it('keeps a file dropped outside the zones from replacing the page and says where it goes', async () => {
     const session = new ComparisonSession(undefined, noShelf());
     draw(session);
+    const files = () => {
+      const event = new Event('drop', { cancelable: true, bubbles: true });
+      Object.defineProperty(event, 'dataTransfer', { value: { types: ['Files'] } });
+      return event;
+    };
     for (const type of ['dragover', 'drop']) {
       const event = new Event(type, { cancelable: true, bubbles: true });
       document.body.dispatchEvent(event);
       expect(event.defaultPrevented).toBe(true);
     }
+    expect(screen.queryByText(t('ui.start.drop_outside'))).toBeNull();
+    const taken = files();
+    taken.preventDefault(); // as a zone does with its own drop
+    await act(() => void document.body.dispatchEvent(taken));
+    expect(screen.queryByText(t('ui.start.drop_outside'))).toBeNull();
+    const aside = files();
+    await act(() => void document.body.dispatchEvent(aside));
+    expect(aside.defaultPrevented).toBe(true);
+    expect(screen.getByText(t('ui.start.drop_outside'))).toBeTruthy();
   });
 
   it('applies the chosen appearance at once and forgets a dark one', async () => {
