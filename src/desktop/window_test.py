@@ -7,6 +7,7 @@ plain program and a folder for screenshots. Every case gets a home folder of its
 import base64
 import json
 import os
+import re
 import socket
 import stat
 import subprocess
@@ -21,6 +22,8 @@ DRIVEN, PLAIN, OUT = map(os.path.abspath, sys.argv[1:4])
 # The program with its own page, when the page project has built one.
 REAL = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 and not sys.argv[4].startswith("-") else None
 del sys.argv[1:4 + (REAL is not None)]
+TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "../.."))
+BIN = os.path.dirname(PLAIN)
 
 
 def free_port():
@@ -56,24 +59,26 @@ class Driver:
         caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
         self.session = self.request("POST", "/session", caps)["sessionId"]
 
-    def request(self, method, path, body=None):
+    def request(self, method, path, body=None, timeout=30):
         data = None if body is None else json.dumps(body).encode()
         req = urllib.request.Request(self.base + path, data=data, method=method,
                                      headers={"Content-Type": "application/json"})
         try:
-            with urllib.request.urlopen(req, timeout=30) as response:
+            with urllib.request.urlopen(req, timeout=timeout) as response:
                 return json.loads(response.read())["value"]
         except urllib.error.HTTPError as error:
             raise AssertionError(error.read().decode()) from None
 
-    def call(self, method, path, body=None):
-        return self.request(method, f"/session/{self.session}{path}", body)
+    def call(self, method, path, body=None, timeout=30):
+        return self.request(method, f"/session/{self.session}{path}", body, timeout)
 
     def run(self, script, *args):
         return self.call("POST", "/execute/sync", {"script": script, "args": list(args)})
 
-    def run_async(self, script, *args):
-        return self.call("POST", "/execute/async", {"script": script, "args": list(args)})
+    def run_async(self, script, *args, timeout=30):
+        if timeout != 30:
+            self.call("POST", "/timeouts", {"script": timeout * 1000})
+        return self.call("POST", "/execute/async", {"script": script, "args": list(args)}, timeout + 5)
 
     def invoke(self, name, payload=None, headers=None):
         """A command call through the shell's global interface: ["ok", value] or ["err", text]."""
@@ -125,6 +130,40 @@ def end_process(pid):
         time.sleep(0.1)
 
 
+def delivery(folder):
+    """A delivery's files for the page: relative names and their bytes in base64."""
+    files = []
+    for root, _, names in os.walk(folder):
+        for name in sorted(names):
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                files.append([os.path.relpath(path, folder), base64.b64encode(f.read()).decode()])
+    return files
+
+
+# Loads both sides into the page's session, compares them and gives the result's finding codes.
+COMPARE = """
+const done = arguments[arguments.length - 1];
+const [a, b] = arguments;
+const { session } = window.kavrin;
+const files = (list) => list.map(([name, data]) =>
+  ({ name, blob: new Blob([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))]) }));
+(async () => {
+  session.reset();
+  session.put('a', files(a));
+  session.put('b', files(b));
+  while (!session.state.sides.a?.info || !session.state.sides.b?.info) {
+    if (session.state.problem) break;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  await session.compare();
+  const result = session.state.result;
+  return { problem: session.state.problem, positions: result ? result.matches.length : 0,
+           codes: [...new Set(JSON.stringify(result ?? {}).match(/(?<="code":")[^"]+/g) ?? [])].sort() };
+})().then(done, (error) => done({ problem: String(error), positions: 0, codes: [] }));
+"""
+
+
 class Window(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="kavrin-desktop-")
@@ -149,6 +188,37 @@ class Window(unittest.TestCase):
         self.assertEqual(driver.run("return window.__kavrinViolations"), [])
         with open(os.path.join(OUT, "page.png"), "wb") as f:
             f.write(base64.b64decode(driver.call("GET", "/screenshot")))
+
+    @unittest.skipUnless(REAL, "the page project has built no page")
+    def test_the_programs_page_compares_with_its_readers_in_the_engine_workers(self):
+        # The PDF and text readers run in workers of their own started inside the engine workers.
+        # A reader that cannot start leaves its questions unanswered, which the result shows as a
+        # reader failure; with both running the page finds what the native program finds.
+        sheets = os.path.join(self.home, "sheets")
+        subprocess.run([os.path.join(TOP, "scripts/make-examples"), "--sheets", sheets], check=True,
+                       stdout=subprocess.DEVNULL)
+        subprocess.run([os.path.join(BIN, "kavrin-sample-sheets"), sheets, "deliveries"], check=True,
+                       stdout=subprocess.DEVNULL)
+        native = subprocess.run([os.path.join(BIN, "kavrin"), "compare", f"{sheets}/quote", f"{sheets}/order",
+                                 "--output", os.path.join(self.home, "native"), "--formats", "json"],
+                                stdout=subprocess.DEVNULL)
+        self.assertLessEqual(native.returncode, 2)
+        with open(os.path.join(self.home, "native/result.json"), encoding="utf-8") as f:
+            native_codes = sorted(set(re.findall(r'"code": ?"([^"]+)"', f.read())))
+        driver = Driver(self.home, binary=REAL)
+        self.addCleanup(lambda: end_process(driver.close()))
+        driver.wait_for("const m = document.querySelector('main'); return m && m.dataset.engine === 'ready'", timeout=60)
+        for name, folder in (("sample pair", os.path.join(TOP, "examples")), ("pair with sheets", sheets)):
+            with self.subTest(name):
+                outcome = driver.run_async(COMPARE, delivery(f"{folder}/quote"), delivery(f"{folder}/order"),
+                                           timeout=180)
+                self.assertIsNone(outcome["problem"], outcome)
+                self.assertGreaterEqual(outcome["positions"], 6)
+                self.assertFalse([code for code in outcome["codes"] if code.endswith("_reader_failed")])
+                if folder == sheets:
+                    self.assertEqual(outcome["codes"], native_codes)
+                    self.assertIn("sheet.scan_registered", outcome["codes"])
+        self.assertEqual(driver.run("return window.__kavrinViolations"), [])
 
     @unittest.skipUnless(REAL, "the page project has built no page")
     def test_a_walk_through_the_sample_comparison(self):

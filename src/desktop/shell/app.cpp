@@ -18,6 +18,7 @@
 #include "channel.hpp"
 #include "kavrin_desktop/context.hpp"
 #include "kavrin_desktop/dispatch.hpp"
+#include "kavrin_desktop/folder_files.hpp"
 #include "kavrin_desktop/serving.hpp"
 #include "kavrin_station/settings.hpp"
 #include "page_scheme.hpp"
@@ -93,6 +94,33 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
 
 GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// The page's folder chooser names the type "inode/directory". WebKitGTK's own chooser has no
+// folder mode and would hand the folder over as one file, so the shell asks for a folder and
+// answers with the files below it (one more than a delivery takes, as a dropped folder gives).
+constexpr std::size_t kFolderFiles = 5001;
+
+gboolean choose_folder_files(WebKitWebView*, WebKitFileChooserRequest* request, Shell* shell) {
+  bool folder = false;
+  for (const gchar* const* type = webkit_file_chooser_request_get_mime_types(request); type && *type; ++type) {
+    folder = folder || std::string_view(*type) == "inode/directory";
+  }
+  if (!folder) return FALSE;
+  g_object_ref(request);
+  shell->choose_folder([request](std::optional<std::string> chosen) {
+    const std::vector<std::string> files = chosen ? files_below(*chosen, kFolderFiles) : std::vector<std::string>{};
+    if (files.empty()) {
+      webkit_file_chooser_request_cancel(request);
+    } else {
+      std::vector<const gchar*> paths;
+      for (const std::string& file : files) paths.push_back(file.c_str());
+      paths.push_back(nullptr);
+      webkit_file_chooser_request_select_files(request, paths.data());
+    }
+    g_object_unref(request);
+  });
+  return TRUE;
+}
+
 // Creates the window "main" with its web view; the data folder is made here.
 kavrin_model::Result<kavrin_model::Ok, std::string> create_main_window(Shell& shell) {
   auto made = create_private_folder(shell.station->data_folder);
@@ -128,6 +156,7 @@ kavrin_model::Result<kavrin_model::Ok, std::string> create_main_window(Shell& sh
   shell.view = WEBKIT_WEB_VIEW(view);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(refuse_new_window), nullptr);
+  g_signal_connect(view, "run-file-chooser", G_CALLBACK(choose_folder_files), &shell);
 
   GtkWidget* window = gtk_application_window_new(shell.gtk);
   shell.window = GTK_WINDOW(window);

@@ -8,6 +8,7 @@
 
 #include "kavrin_model/json/codec.hpp"
 #include "kavrin_sheets/testing/answers.hpp"
+#include "kavrin_sheets/testing/answers_by_bytes.hpp"
 
 namespace kavrin_engine::sheets {
 namespace {
@@ -15,16 +16,7 @@ namespace {
 namespace t = kavrin_sheets::testing;
 using kavrin_model::contract::Status;
 
-// Answers by PDF bytes; a PDF without an answer gets none.
-class Reader final : public kavrin_sheets::Reader {
- public:
-  std::map<std::string, std::string, std::less<>> answers;
-  std::optional<std::string> read(std::string_view pdf) override {
-    const auto found = answers.find(pdf);
-    if (found == answers.end()) return std::nullopt;
-    return found->second;
-  }
-};
+using Reader = kavrin_sheets::testing::AnswersByBytes;
 
 struct Delivery {
   package::Package a, b;

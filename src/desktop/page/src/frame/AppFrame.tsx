@@ -5,12 +5,19 @@ import type { ComparisonSession, SessionState } from '../state/comparison_sessio
 import { StartPage } from '../views/start/StartPage.js';
 import { PositionList } from '../views/list/PositionList.js';
 import { DetailPanel } from '../views/detail/DetailPanel.js';
+import { DrawingStage } from '../views/drawing/DrawingStage.js';
+import { ExportDialog } from '../dialogs/ExportDialog.js';
+import { LibraryDialog } from '../dialogs/LibraryDialog.js';
+import { ProjectDialog } from '../dialogs/ProjectDialog.js';
+import { TablesDialog } from '../dialogs/TablesDialog.js';
+import { ThisComputerDialog } from '../dialogs/ThisComputerDialog.js';
 import { HelpDialog } from './HelpDialog.js';
 import { NoticeStrip } from './NoticeStrip.js';
 import { applyLocale, applyTheme, type Preferences, type Theme } from './preferences.js';
 import { handleShortcut } from './shortcuts.js';
 import { TextContext } from './text_context.js';
 import { TopBar } from './TopBar.js';
+import { useWide } from './wide.js';
 
 export type Tab = 'list' | 'drawing' | 'detail';
 const TABS: readonly [Tab, string][] = [['list', 'ui.list.title'], ['drawing', 'ui.tab.drawing'], ['detail', 'ui.detail.title']];
@@ -34,6 +41,7 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
   const [finding, setFinding] = useState<{ position: string | null; id: string | null }>({ position: null, id: null });
   const [station, setStation] = useState(false);
   const search = useRef<HTMLInputElement>(null);
+  const wide = useWide();
   const texts = useMemo(() => ({ locale: preferences.locale, t: translator(preferences.locale) }), [preferences.locale]);
   const root = document.documentElement;
 
@@ -51,10 +59,11 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
   };
   useEffect(() => applyLocale(root, storage, initial.locale), []);
 
+  const raiseFit = () => setFit((count) => count + 1);
   useEffect(() => {
     const listen = (event: KeyboardEvent) => handleShortcut(event, {
       session,
-      fit: () => setFit((count) => count + 1),
+      fit: raiseFit,
       focusSearch: () => search.current?.focus(),
     });
     window.addEventListener('keydown', listen);
@@ -95,8 +104,10 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
               <section class="kv-panel kv-panel-list" data-active={tab === 'list'}>
                 <PositionList session={session} state={state} active={tab === 'list'} search={search} />
               </section>
-              <section class="kv-panel kv-panel-stage" data-active={tab === 'drawing'} data-fit={fit}
-                data-finding={selectedFinding ?? ''} />
+              <section class="kv-panel kv-panel-stage" data-active={tab === 'drawing'} data-fit={fit}>
+                <DrawingStage session={session} active={wide || tab === 'drawing'} fit={fit} finding={selectedFinding}
+                  onFit={raiseFit} />
+              </section>
               <section class="kv-panel kv-panel-detail" data-active={tab === 'detail'}>
                 <DetailPanel session={session} state={state} active={tab === 'detail'} finding={selectedFinding}
                   setFinding={chooseFinding} />
@@ -108,8 +119,15 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
             <StartPage session={session} state={state} loadSample={loadSample} />
           </div>
         )}
+        {dialog === 'settings' && state.spec !== null && <TablesDialog session={session} state={state} />}
         {dialog === 'help' && <HelpDialog base={base} onClose={close} />}
-        {station && null}
+        {dialog === 'export' && result && <ExportDialog session={session} state={state} />}
+        {dialog === 'project' && result && <ProjectDialog session={session} state={state} />}
+        {dialog === 'library' && <LibraryDialog session={session} state={state} />}
+        {station && <ThisComputerDialog onClose={() => {
+          setStation(false);
+          session.view({ dialog: session.state.dialog });
+        }} />}
       </main>
     </TextContext.Provider>
   );

@@ -48,13 +48,13 @@ export function TopBar({ session, state, preferences, setLocale, setTheme, openS
         </button>
         <label class="kv-choice">
           <span class="kv-choice-label">{t('ui.top.language')}</span>
-          <select value={preferences.locale} onChange={(event) => setLocale(event.currentTarget.value as Locale)}>
+          <select value={preferences.locale} onInput={(event) => setLocale(event.currentTarget.value as Locale)}>
             {LOCALES.map((code) => <option key={code} value={code}>{code.toUpperCase()}</option>)}
           </select>
         </label>
         <label class="kv-choice">
           <span class="kv-choice-label">{t('ui.top.theme')}</span>
-          <select value={preferences.theme} onChange={(event) => setTheme(event.currentTarget.value as Theme)}>
+          <select value={preferences.theme} onInput={(event) => setTheme(event.currentTarget.value as Theme)}>
             {THEMES.map((theme) => <option key={theme} value={theme}>{t(`ui.theme.${theme}`)}</option>)}
           </select>
         </label>

@@ -20,57 +20,80 @@ export async function loadPdfLibrary(folder: string): Promise<Library> {
   return import(/* @vite-ignore */ new URL('pdf.min.mjs', folder).href);
 }
 
+// Pages are read by up to this many library workers side by side, each holding its own copy of
+// the document: most of a drawing page's time goes into the library's worker listing the page's
+// operations and handing them over, which the workers do in parallel.
+export const PDF_LANES = 3;
+
+const DOCUMENT_OPTIONS = {
+  enableXfa: false,
+  disableFontFace: true,
+  useSystemFonts: false,
+  stopAtErrors: true,
+  disableStream: true,
+  disableRange: true,
+  disableAutoFetch: true,
+  isEvalSupported: false,
+  isImageDecoderSupported: false,
+  isOffscreenCanvasSupported: false,
+  maxImageSize: LARGEST_DECODED_PICTURE,
+  cMapPacked: true,
+};
+
+interface TextItem { str?: string; transform: number[]; width: number; height: number }
+interface FetchedPage { page: any; items: TextItem[]; list: any }
+
 export function pdfReader(library: Library, folder: string): PdfReader {
   const reader = `pdfjs-dist ${library.version}`;
-  let worker: any;
-  const started = () => {
-    worker ??= new library.PDFWorker({
-      port: new Worker(new URL('pdf.worker.min.mjs', folder).href, { type: 'module' }),
-    });
-    return worker;
-  };
+  const workers: any[] = [];
+  const worker = (lane: number) => (workers[lane] ??= new library.PDFWorker({
+    port: new Worker(new URL('pdf.worker.min.mjs', folder).href, { type: 'module' }),
+  }));
+  const open = (bytes: Uint8Array, lane: number) => library.getDocument({
+    ...DOCUMENT_OPTIONS,
+    data: bytes.slice(),
+    worker: worker(lane),
+    cMapUrl: new URL('cmaps/', folder).href,
+    standardFontDataUrl: new URL('standard_fonts/', folder).href,
+  });
   const answer = (rest: Record<string, unknown>, rasters = new Rasters()) =>
     frame({ format: 'kavrin.pdf/1', reader, ...rest }, rasters);
   return {
     stop() {
-      worker?.destroy();
-      worker = undefined;
+      for (const each of workers) each?.destroy();
+      workers.length = 0;
     },
     async read(bytes) {
       if (bytes.length === 0) return answer({ status: 'error', error: 'empty' });
-      const task = library.getDocument({
-        data: bytes.slice(),
-        worker: started(),
-        enableXfa: false,
-        disableFontFace: true,
-        useSystemFonts: false,
-        stopAtErrors: true,
-        disableStream: true,
-        disableRange: true,
-        disableAutoFetch: true,
-        isEvalSupported: false,
-        isImageDecoderSupported: false,
-        isOffscreenCanvasSupported: false,
-        maxImageSize: LARGEST_DECODED_PICTURE,
-        cMapUrl: new URL('cmaps/', folder).href,
-        cMapPacked: true,
-        standardFontDataUrl: new URL('standard_fonts/', folder).href,
-      });
-      let document: any;
+      const tasks = [open(bytes, 0)];
       try {
-        document = await task.promise;
-      } catch (error) {
-        await task.destroy().catch(() => {});
-        return answer({ status: 'error', error: (error as Error)?.name === 'PasswordException' ? 'encrypted' : 'damaged' });
-      }
-      try {
-        if (document.numPages > LIMITS.pages) return answer({ status: 'error', error: 'too_large' });
+        let first: any;
+        try {
+          first = await tasks[0].promise;
+        } catch (error) {
+          return answer({ status: 'error', error: (error as Error)?.name === 'PasswordException' ? 'encrypted' : 'damaged' });
+        }
+        const count: number = first.numPages;
+        if (count > LIMITS.pages) return answer({ status: 'error', error: 'too_large' });
+        while (tasks.length < Math.min(PDF_LANES, count)) tasks.push(open(bytes, tasks.length));
+        const documents = [first, ...await Promise.all(tasks.slice(1).map((task) => task.promise))];
+        // Page n is read by lane (n - 1) mod lanes; each lane works one page ahead of the walk,
+        // which takes the pages in order (the rasters' offsets follow it).
+        const pending = new Map<number, Promise<FetchedPage>>();
+        const request = (number: number) => {
+          if (number > count || pending.has(number)) return;
+          const fetched = fetchPage(library, documents[(number - 1) % documents.length], number);
+          fetched.catch(() => {});
+          pending.set(number, fetched);
+        };
         const rasters = new Rasters();
         const pages = [];
-        for (let number = 1; number <= document.numPages; number++) {
-          const page = await document.getPage(number);
+        for (let number = 1; number <= count; number++) {
+          for (let ahead = number; ahead < number + documents.length; ahead++) request(ahead);
+          const { page, items, list } = await pending.get(number)!;
+          pending.delete(number);
           try {
-            pages.push(await readPage(library, page, rasters));
+            pages.push(await readPage(library, page, items, list, rasters));
           } finally {
             page.cleanup();
           }
@@ -79,17 +102,39 @@ export function pdfReader(library: Library, folder: string): PdfReader {
       } catch {
         return answer({ status: 'error', error: 'damaged' });
       } finally {
-        await document.destroy().catch(() => {});
+        await Promise.all(tasks.map((task) => task.destroy().catch(() => {})));
       }
     },
   };
 }
 
-async function readPage(library: Library, page: any, rasters: Rasters) {
-  const content = await page.getTextContent({ includeMarkedContent: false, disableNormalization: false });
+// One page with its texts and its operator list, asked of the page's library worker together.
+async function fetchPage(library: Library, document: any, number: number): Promise<FetchedPage> {
+  const page = await document.getPage(number);
+  const [items, list] = await Promise.all([
+    textItems(page),
+    page.getOperatorList({ annotationMode: library.AnnotationMode.DISABLE }),
+  ]);
+  return { page, items, list };
+}
+
+// The page's text items from the library's text stream, read chunk by chunk: the library's own
+// collecting iterates the stream with for await, which WebKit's streams do not offer.
+async function textItems(page: any): Promise<TextItem[]> {
+  const stream = page.streamTextContent({ includeMarkedContent: false, disableNormalization: false });
+  const reader = stream.getReader();
+  const items: TextItem[] = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return items;
+    for (const item of value.items as TextItem[]) items.push(item);
+  }
+}
+
+async function readPage(library: Library, page: any, items: TextItem[], list: any, rasters: Rasters) {
   const texts = [];
   let over = 0;
-  for (const item of content.items as { str?: string; transform: number[]; width: number; height: number }[]) {
+  for (const item of items) {
     if (!item.str) continue;
     if (texts.length >= LIMITS.texts) {
       over += 1;
@@ -97,7 +142,6 @@ async function readPage(library: Library, page: any, rasters: Rasters) {
     }
     texts.push({ s: wellFormed(item.str), m: Array.from(item.transform), w: item.width, h: item.height });
   }
-  const list = await page.getOperatorList({ annotationMode: library.AnnotationMode.DISABLE });
   const drawing = await walkPage(list, library.OPS as Ops, rasters, (id) => picture(page, id));
   if (over > 0) drawing.skipped.texts_over_limit = over;
   const rotate = ((page.rotate % 360) + 360) % 360;

@@ -20,10 +20,44 @@ async function compare(a: string, b: string) {
   const order = pool.delivery(await delivery(b));
   const { spec } = await pool.propose(quote, order);
   const stages = new Set<string>();
+  const watch = watchThread();
+  const started = performance.now();
   const run = pool.run(spec, quote, order, { slot: 'main', onProgress: (progress) => stages.add(progress.stage) });
   const result = (await run.result) as { run_id: string; matches: unknown[] };
+  const runMs = performance.now() - started;
   const codes = [...new Set(JSON.stringify(result).match(/(?<="code":")[^"]+/g) ?? [])].sort();
-  return { runId: await run.runId, resultRunId: result.run_id, matches: result.matches.length, stages: [...stages], codes };
+  return { runId: await run.runId, resultRunId: result.run_id, matches: result.matches.length, stages: [...stages], codes,
+    runMs, ...watch.stop() };
+}
+
+// The page thread's longest tasks while watched: the tasks the browser reports as long (over
+// 50 ms) and the longest gap between two turns of a timer loop (about 4 ms apart when idle),
+// which any task delays.
+function watchThread() {
+  const long: number[] = [];
+  const observer = typeof PerformanceObserver !== 'undefined'
+    && PerformanceObserver.supportedEntryTypes?.includes('longtask')
+    ? new PerformanceObserver((list) => { for (const entry of list.getEntries()) long.push(entry.duration); })
+    : undefined;
+  observer?.observe({ type: 'longtask' });
+  let last = performance.now();
+  let gap = 0;
+  let timer = 0;
+  const tick = () => {
+    const now = performance.now();
+    gap = Math.max(gap, now - last);
+    last = now;
+    timer = window.setTimeout(tick, 0);
+  };
+  tick();
+  return {
+    stop() {
+      clearTimeout(timer);
+      for (const entry of observer?.takeRecords() ?? []) long.push(entry.duration);
+      observer?.disconnect();
+      return { longTasks: long.length, longestTaskMs: Math.max(0, ...long), longestGapMs: gap };
+    },
+  };
 }
 
 // The readers on the page's thread, for checks of their answers.

@@ -1,7 +1,8 @@
 // The built page and its engine in headless Chromium, served with the page's policy.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { existsSync, mkdtempSync, readFileSync, symlinkSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -202,11 +203,40 @@ test('the PDF reader reduces a large picture to a grey raster', async () => {
   assert.equal(rasterBytes, 1666 * 1000);
 });
 
+// A one-page file that opens only with a password, as qpdf encrypts it (AES-256).
+function encryptedPdf() {
+  const folder = mkdtempSync(join(tmpdir(), 'encrypted-'));
+  writeFileSync(join(folder, 'plain.pdf'), makePdf([{ content: '0 0 m 10 10 l S' }]));
+  execFileSync('qpdf', ['--encrypt', 'user-secret', 'owner-secret', '256', '--',
+    join(folder, 'plain.pdf'), join(folder, 'locked.pdf')]);
+  const bytes = readFileSync(join(folder, 'locked.pdf'));
+  rmSync(folder, { recursive: true });
+  return bytes;
+}
+
+test('the PDF reader keeps the pages and their rasters in page order', async () => {
+  // Pages are read by several library workers side by side; the answer must not show it.
+  const pages = Array.from({ length: 5 }, (_, i) => ({
+    content: `q 20 0 0 10 0 0 cm /Im0 Do Q 0 0 m ${i + 1} 0 l S`,
+    images: [{ width: 4 + i, height: 2, rgb: 40 * i }],
+  }));
+  const { json, rasterBytes } = await pdfAnswer(makePdf(pages));
+  assert.equal(json.status, 'ok');
+  let at = 0;
+  json.pages.forEach((page, i) => {
+    assert.deepEqual(page.paths, [{ p: 'S', w: 1, d: [0, 0, 0, 1, i + 1, 0] }]);
+    assert.deepEqual(page.images[0].grey, { at, w: 4 + i, h: 2 });
+    at += (4 + i) * 2;
+  });
+  assert.equal(rasterBytes, at);
+});
+
 test('the PDF reader refuses files by their error words', async () => {
   const cases = [
     [new Uint8Array(0), 'empty'],
     [Buffer.from('not a pdf at all'), 'damaged'],
     [makePdf(Array.from({ length: 401 }, () => ({ content: '' }))), 'too_large'],
+    [encryptedPdf(), 'encrypted'],
   ];
   for (const [bytes, error] of cases) {
     const { json } = await pdfAnswer(bytes);

@@ -34,7 +34,7 @@ export function QualitySection({ diagnostics, unitOf, setUnit }: Props) {
                 <label class="kv-choice">
                   {t('ui.detail.unit')}
                   <select class="kv-field" value={unitOf(reference)}
-                    onChange={(event) => setUnit(reference, (event.currentTarget.value || null) as 'mm' | 'inch' | null)}>
+                    onInput={(event) => setUnit(reference, (event.currentTarget.value || null) as 'mm' | 'inch' | null)}>
                     <option value="">{t('ui.unit.as_file')}</option>
                     <option value="mm">{t('ui.unit.mm')}</option>
                     <option value="inch">{t('ui.unit.inch')}</option>

@@ -75,7 +75,8 @@ export function DeliveryZone({ session, state, side }: { session: ComparisonSess
         </button>
         {loaded && <button type="button" class="kv-button" onClick={() => session.clear(side)}>{t('ui.start.remove')}</button>}
         <input ref={filesInput} type="file" multiple hidden onChange={choose} data-chooser="files" />
-        <input ref={folderInput} type="file" hidden onChange={choose} data-chooser="folder"
+        {/* The type tells the desktop shell to answer with a folder's files (its web view has no folder mode). */}
+        <input ref={folderInput} type="file" hidden onChange={choose} data-chooser="folder" accept="inode/directory"
           {...{ webkitdirectory: '', directory: '' }} />
       </div>
     </section>

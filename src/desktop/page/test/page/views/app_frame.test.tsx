@@ -76,6 +76,35 @@ describe('AppFrame', () => {
     expect(session.state.dialog).toBe('help');
   });
 
+  it('lets the keys act behind the This computer dialog; Escape closes it and stops measuring', async () => {
+    const about = { version: '0.1.0', folder: null, status: { phase: 'off', events: [] }, saved: '/home/u', updates: false, previous: null };
+    (globalThis as { __KAVRIN_SHELL__?: unknown }).__KAVRIN_SHELL__ = { invoke: async (name: string) => (name === 'about' ? about : null) };
+    const { session } = await comparedSession([position('m1'), position('m2')]);
+    session.select('m1');
+    draw(session);
+    await press('m');
+    await act(() => void fireEvent.click(document.querySelector('[data-action="station"]')!));
+    expect(await screen.findByRole('dialog', { hidden: true })).toBeTruthy();
+    await press('j');
+    expect(session.state.selected).toBe('m2');
+    const dialog = screen.getByRole('dialog', { hidden: true });
+    await act(() => {
+      dialog.dispatchEvent(new Event('cancel', { cancelable: true }));
+      fireEvent.keyDown(dialog, { key: 'Escape', bubbles: true });
+    });
+    expect(screen.queryByRole('dialog', { hidden: true })).toBeNull();
+    expect(session.state.measuring).toBe(false);
+    delete (globalThis as { __KAVRIN_SHELL__?: unknown }).__KAVRIN_SHELL__;
+  });
+
+  it.each<[string, string]>([['export', 'ui.export.title'], ['project', 'ui.project.title'], ['settings', 'ui.top.settings'],
+    ['library', 'ui.library.title']])('opens the dialog %s from the state', async (dialog, title) => {
+    const { session } = await comparedSession([position('m1')]);
+    draw(session);
+    await act(() => session.view({ dialog: dialog as 'export' }));
+    expect(screen.getByRole('heading', { hidden: true, name: t(title) })).toBeTruthy();
+  });
+
   it('ignores every key but Escape without a result', async () => {
     const session = new ComparisonSession(undefined, noShelf());
     draw(session);
@@ -109,9 +138,9 @@ describe('AppFrame', () => {
     const session = new ComparisonSession(undefined, noShelf());
     draw(session);
     const theme = screen.getAllByRole('combobox')[1];
-    await act(() => void fireEvent.change(theme, { target: { value: 'light' } }));
+    await act(() => void fireEvent.input(theme, { target: { value: 'light' } }));
     expect([document.documentElement.dataset.theme, localStorage.getItem('kv-theme')]).toEqual(['light', 'light']);
-    await act(() => void fireEvent.change(theme, { target: { value: 'dark' } }));
+    await act(() => void fireEvent.input(theme, { target: { value: 'dark' } }));
     expect([document.documentElement.dataset.theme, localStorage.getItem('kv-theme')]).toEqual(['dark', null]);
   });
 });

@@ -82,7 +82,7 @@ describe('DetailPanel', () => {
       quality: [{ code: 'quality.units_unknown', severity: 'review', params: {}, source_refs: [{ type: 'dxf_entity', side: 'b', file: 'b/m1.dxf' }] }],
       alternatives: [{ side: 'b', file: 'b/other.dxf', score: 0.8765 }],
     });
-    await act(() => void fireEvent.change(screen.getByRole('combobox'), { target: { value: 'inch' } }));
+    await act(() => void fireEvent.input(screen.getByRole('combobox'), { target: { value: 'inch' } }));
     await tick();
     expect((session.state.spec as { unit_overrides: unknown[] }).unit_overrides).toEqual([{ side: 'b', file: 'b/m1.dxf', unit: 'inch' }]);
     expect(session.stale).toBe(true);
