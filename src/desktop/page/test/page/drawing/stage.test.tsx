@@ -315,6 +315,27 @@ describe('toolbar', () => {
     expect(model.asked).toEqual([]);
   });
 
+  it('fit and a stage shown again discard pan and zoom', async () => {
+    const session = new FakeSession(drawing(), always(plate));
+    const shown = await show(session);
+    const pan = () => {
+      fireEvent.pointerDown(pane(), { pointerId: 1, clientX: 100, clientY: 100 });
+      fireEvent.pointerMove(pane(), { pointerId: 1, clientX: 150, clientY: 100 });
+      fireEvent.pointerUp(pane(), { pointerId: 1, clientX: 150, clientY: 100 });
+    };
+    pan();
+    await settle();
+    expect(cameraOf()).toBe('translate(114 468) scale(6.72)');
+    shown.rerender(stage({ session, fit: 1 }));
+    await settle();
+    expect(cameraOf()).toBe('translate(64 468) scale(6.72)');
+    pan();
+    shown.rerender(stage({ session, fit: 1, active: false }));
+    shown.rerender(stage({ session, fit: 1, active: true }));
+    await settle();
+    expect(cameraOf()).toBe('translate(64 468) scale(6.72)');
+  });
+
   it('without a position the stage asks to choose one', async () => {
     const session = new FakeSession(drawing(), always(plate), { selected: null });
     await show(session);
