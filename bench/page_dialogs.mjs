@@ -4,18 +4,13 @@
 // second. Run from the top folder:
 //   node bench/page_dialogs.mjs
 import { join } from 'node:path';
-import { createRequire } from 'node:module';
 
 const top = join(import.meta.dirname, '..');
 const page = join(top, 'src/desktop/page');
-const { chromium } = createRequire(join(page, 'package.json'))('playwright-core');
-const { serve } = await import(join(page, 'test/browser/serve.mjs'));
+const { serve, launchChromium } = await import(join(page, 'test/browser/serve.mjs'));
 
 const server = await serve({ page: join(top, 'out/desktop'), harness: join(top, 'build/page-harness'), demo: top });
-const browser = await chromium.launch({
-  executablePath: process.env.KAVRIN_CHROMIUM ?? '/usr/bin/chromium',
-  args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-});
+const browser = await launchChromium();
 const tab = await browser.newPage({ viewport: { width: 1280, height: 900 } });
 await tab.goto(`${server.origin}/harness/dialogs.html`);
 await tab.waitForFunction(() => 'dialogs' in window);

@@ -6,12 +6,10 @@ import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createRequire } from 'node:module';
 
 const top = join(import.meta.dirname, '..');
 const page = join(top, 'src/desktop/page');
-const { chromium } = createRequire(join(page, 'package.json'))('playwright-core');
-const { serve } = await import(join(page, 'test/browser/serve.mjs'));
+const { serve, launchChromium } = await import(join(page, 'test/browser/serve.mjs'));
 const { makePdf } = await import(join(page, 'test/browser/make_pdf.mjs'));
 
 const demo = mkdtempSync(join(tmpdir(), 'deliveries-'));
@@ -41,10 +39,7 @@ for (const side of ['a', 'b']) {
   writeFileSync(join(folder, 'list.csv'), list);
 }
 const server = await serve({ page: join(top, 'out/desktop'), harness: join(top, 'build/page-harness'), demo });
-const browser = await chromium.launch({
-  executablePath: process.env.KAVRIN_CHROMIUM ?? '/usr/bin/chromium',
-  args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-});
+const browser = await launchChromium();
 const report = (name, ms, target) => console.log(`${name.padEnd(48)} ${ms.toFixed(0).padStart(7)} ms   (target ${target})`);
 
 const start = await browser.newPage();

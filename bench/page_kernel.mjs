@@ -50,18 +50,14 @@ for (const [name, fields] of [['side B alone', { file_b: 'fifty.step' }], ['side
 }
 
 // Chromium: the built page's module store and workers through the harness.
-const { chromium } = createRequire(join(page, 'package.json'))('playwright-core');
-const { serve } = await import(join(page, 'test/browser/serve.mjs'));
+const { serve, launchChromium } = await import(join(page, 'test/browser/serve.mjs'));
 const demo = mkdtempSync(join(tmpdir(), 'deliveries-'));
 for (const side of ['a', 'b']) {
   mkdirSync(join(demo, 'fifty', side), { recursive: true });
   cpSync(join(fixtures, 'assembly-50.step'), join(demo, 'fifty', side, 'fifty.step'));
 }
 const server = await serve({ page: join(top, 'out/desktop'), harness: join(top, 'build/page-harness'), demo });
-const browser = await chromium.launch({
-  executablePath: process.env.KAVRIN_CHROMIUM ?? '/usr/bin/chromium',
-  args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-});
+const browser = await launchChromium();
 const tab = await browser.newPage();
 await tab.goto(`${server.origin}/harness/harness.html`);
 const outcome = await tab.evaluate(() => window.harness.models('fifty/a', 'fifty/b', 'fifty.step', true));

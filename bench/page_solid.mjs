@@ -4,20 +4,15 @@
 // The figures are the page thread's share of a drawing (the graphics process rasterises the
 // triangles afterwards, on the CPU here, on the GPU on a real machine).
 import { join } from 'node:path';
-import { createRequire } from 'node:module';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 
 const top = join(import.meta.dirname, '..');
 const page = join(top, 'src/desktop/page');
-const { chromium } = createRequire(join(page, 'package.json'))('playwright-core');
-const { serve } = await import(join(page, 'test/browser/serve.mjs'));
+const { serve, launchChromium } = await import(join(page, 'test/browser/serve.mjs'));
 
 const server = await serve({ page: join(top, 'out/desktop'), harness: join(top, 'build/page-harness'), demo: mkdtempSync(join(tmpdir(), 'solid-')) });
-const browser = await chromium.launch({
-  executablePath: process.env.KAVRIN_CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-});
+const browser = await launchChromium(['--use-angle=swiftshader', '--enable-unsafe-swiftshader']);
 const harness = await browser.newPage();
 await harness.goto(`${server.origin}/harness/solid.html`);
 const timed = await harness.evaluate(() => window.solid.timeDrawing(10));

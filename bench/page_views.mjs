@@ -4,18 +4,13 @@
 // from the top folder:
 //   node bench/page_views.mjs
 import { join } from 'node:path';
-import { createRequire } from 'node:module';
 
 const top = join(import.meta.dirname, '..');
 const page = join(top, 'src/desktop/page');
-const { chromium } = createRequire(join(page, 'package.json'))('playwright-core');
-const { serve } = await import(join(page, 'test/browser/serve.mjs'));
+const { serve, launchChromium } = await import(join(page, 'test/browser/serve.mjs'));
 
 const server = await serve({ page: join(top, 'out/desktop'), harness: join(top, 'build/page-harness'), demo: top });
-const browser = await chromium.launch({
-  executablePath: process.env.KAVRIN_CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--disable-gpu-vsync', '--disable-frame-rate-limit', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-});
+const browser = await launchChromium(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
 const report = (name, ms, target) => console.log(`${name.padEnd(56)} ${ms.toFixed(1).padStart(8)} ms   (target ${target})`);
 
 const views = await browser.newPage({ viewport: { width: 1280, height: 800 } });

@@ -2,7 +2,7 @@ import { useTexts } from '../frame/text_context.js';
 import {
   TABLE_FIELDS, tableSettingFor, withColumn, withDecimal, withSheet, withSumDuplicates, type RunSpec, type TableField,
   type TableReading,
-} from '../state/spec_edits.js';
+} from '../state/run_edits.js';
 import './dialogs.css';
 
 export type SpecEdit = (change: (spec: RunSpec) => RunSpec) => void;

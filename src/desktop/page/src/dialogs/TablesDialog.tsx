@@ -4,7 +4,7 @@ import { useTexts } from '../frame/text_context.js';
 import type { ComparisonSession, SessionState } from '../state/comparison_session.js';
 import {
   thresholdOf, withManualMatch, withoutManualMatch, withThreshold, type RunSpec, type TableReading,
-} from '../state/spec_edits.js';
+} from '../state/run_edits.js';
 import { TableCard, type SpecEdit } from './TableCard.js';
 import { TemplateSection, type TemplateSession } from './TemplateSection.js';
 import './dialogs.css';

@@ -5,8 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
-import { serve } from './serve.mjs';
+import { launchChromium, serve } from './serve.mjs';
 
 const top = join(import.meta.dirname, '../../../../..');
 const screens = join(top, 'build/page-screens');
@@ -16,10 +15,7 @@ let browser;
 before(async () => {
   mkdirSync(screens, { recursive: true });
   server = await serve({ page: join(top, 'out/desktop'), harness: join(top, 'build/page-harness'), demo: top });
-  browser = await chromium.launch({
-    executablePath: process.env.KAVRIN_CHROMIUM ?? '/usr/bin/chromium',
-    args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {

@@ -5,9 +5,8 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
 import { makePdf } from './make_pdf.mjs';
-import { serve } from './serve.mjs';
+import { launchChromium, serve } from './serve.mjs';
 
 const top = join(import.meta.dirname, '../../../../..');
 let server;
@@ -28,10 +27,7 @@ before(async () => {
     harness: join(top, 'build/page-harness'),
     demo: (demo = deliveries()),
   });
-  browser = await chromium.launch({
-    executablePath: process.env.KAVRIN_CHROMIUM ?? '/usr/bin/chromium',
-    args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {

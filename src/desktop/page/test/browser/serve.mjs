@@ -1,11 +1,12 @@
 // A static server for the browser tests: the built page at / (index.html for any unknown path, as
 // the desktop program serves it), the engine harness under /harness/ and the deliveries of the
 // demo folder under /demo/ (<folder>/index.json lists a folder's files by relative name), every
-// HTML answer with the page's policy.
+// HTML answer with the page's policy; and the one way the tests and benchmarks start Chromium.
 import { createHash } from 'node:crypto';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
+import { chromium } from 'playwright-core';
 
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
@@ -69,4 +70,12 @@ export async function serve({ page, harness, demo }) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { origin: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
+}
+
+// Headless Chromium (KAVRIN_CHROMIUM, else Debian's), with `args`; without the sandbox as root.
+export function launchChromium(args = []) {
+  return chromium.launch({
+    executablePath: process.env.KAVRIN_CHROMIUM ?? '/usr/bin/chromium',
+    args: [...args, ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+  });
 }

@@ -5,8 +5,7 @@ import { after, before, test } from 'node:test';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
-import { serve } from './serve.mjs';
+import { launchChromium, serve } from './serve.mjs';
 
 const top = join(import.meta.dirname, '../../../../..');
 let server;
@@ -16,10 +15,7 @@ const complaints = [];
 
 before(async () => {
   server = await serve({ page: join(top, 'out/desktop'), harness: join(top, 'build/page-harness'), demo: mkdtempSync(join(tmpdir(), 'solid-')) });
-  browser = await chromium.launch({
-    executablePath: process.env.KAVRIN_CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-  });
+  browser = await launchChromium(['--use-angle=swiftshader', '--enable-unsafe-swiftshader']);
   page = await browser.newPage({ viewport: { width: 1100, height: 650 } });
   page.on('pageerror', (error) => complaints.push(error.message));
   page.on('console', (message) => message.type() === 'error' && complaints.push(message.text()));

@@ -4,8 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
-import { serve } from './serve.mjs';
+import { launchChromium, serve } from './serve.mjs';
 
 const top = join(import.meta.dirname, '../../../../..');
 const shots = join(top, 'build/screenshots');
@@ -15,10 +14,7 @@ let browser;
 before(async () => {
   mkdirSync(shots, { recursive: true });
   server = await serve({ page: join(top, 'out/desktop'), harness: join(top, 'build/page-harness'), demo: top });
-  browser = await chromium.launch({
-    executablePath: process.env.KAVRIN_CHROMIUM ?? '/usr/bin/chromium',
-    args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {

@@ -8,7 +8,7 @@ import type { ComparisonSession, SessionState } from '../../state/comparison_ses
 import {
   conflictingDecisions, groupOf, isChecked, isOpen, positionAction, type Action, type Decision,
 } from '../../state/review.js';
-import { withManualMatch, withUnitOverride, type RunSpec } from '../../state/spec_edits.js';
+import { withManualMatch, withUnitOverride, type RunSpec } from '../../state/run_edits.js';
 import { positionKey, type PositionView } from '../list/position_text.js';
 import { FindingSection, type ChangeView } from './FindingSection.js';
 import { QualitySection, type DiagnosticView } from './QualitySection.js';

@@ -9,7 +9,7 @@ import { translator } from '../../../src/messages/lookup';
 import { ComparisonSession } from '../../../src/state/comparison_session';
 import { KeptItems } from '../../../src/state/projects';
 import type { Decision } from '../../../src/state/review';
-import type { RunSpec, TableReading } from '../../../src/state/spec_edits';
+import type { RunSpec, TableReading } from '../../../src/state/run_edits';
 import { FakeSession, Live, position, resultOf } from './store';
 
 const t = translator('en');

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   tableSettingFor, thresholdOf, withColumn, withDecimal, withManualMatch, withoutManualMatch, withSheet, withSumDuplicates,
   withTableSetting, withThreshold, withUnitOverride, type RunSpec, type TableReading, type TableSetting,
-} from '../../src/state/spec_edits';
+} from '../../src/state/run_edits';
 
 const reading = (extra: Partial<TableReading> = {}): TableReading => ({
   side: 'b', file: 'bom.xlsx', sheet: 'Parts', sheets: ['Parts', 'Notes'], header_row: 2, decimal: 'undecided',
