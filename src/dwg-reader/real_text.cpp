@@ -1,11 +1,75 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "kavrin_dwg/group_writer.hpp"
 
 namespace kavrin_dwg {
+namespace {
+
+// The powers of ten that a double holds exactly, as far as the short decimals below need them.
+constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// The shortest round-trip digits of a finite, positive `magnitude`, found without the general
+// conversion when a decimal of at most nine fraction digits reads back to it: the integer m and
+// the smallest k with m / 10^k rounding to `magnitude`. The doubles that round to `magnitude`
+// lie within 2^-53 of it (relative), and the product below errs by as much again, so a fitting
+// m lies within 2^-52 × the product of it; that cheap test passes little else, and the division,
+// rounded correctly, decides. While m stays below 2^49 at most one m fits each k, and the fewest
+// fraction digits give the fewest digits, which is what the general conversion writes. False
+// when no such decimal exists.
+bool short_decimal(double magnitude, std::uint64_t& m, int& k) {
+  constexpr double kLimit = 0x1p49;
+  for (int i = 0; i < static_cast<int>(std::size(kPowers)); ++i) {
+    const double scaled = magnitude * kPowers[i];
+    if (scaled >= kLimit) return false;
+    // The nearest integer (or, next to a half, its neighbour: the tests below decide).
+    const auto integer = static_cast<std::int64_t>(scaled + 0.5);
+    const auto nearest = static_cast<double>(integer);
+    // Exact: both lie below 2^49 and close together, or `nearest` is 0.
+    const double off = std::fabs(scaled - nearest);
+    if (off > scaled * 0x1p-51 || nearest / kPowers[i] != magnitude) continue;
+    m = static_cast<std::uint64_t>(integer);
+    k = i;
+    return true;
+  }
+  return false;
+}
+
+// The digits d1...dn of 0.d1...dn × 10^e, the shortest that read back to `magnitude`.
+struct Digits {
+  char text[24];
+  int n = 0;
+  int e = 0;
+};
+
+Digits digits_of(double magnitude) {
+  Digits d;
+  std::uint64_t m = 0;
+  int k = 0;
+  if (short_decimal(magnitude, m, k)) {
+    const int length = static_cast<int>(std::to_chars(d.text, d.text + sizeof d.text, m).ptr - d.text);
+    d.n = length;
+    while (d.n > 1 && d.text[d.n - 1] == '0') --d.n;  // only an integer (k = 0) ends in zeros
+    d.e = length - k;
+    return d;
+  }
+  // Shortest round-trip digits as d.ddde±x; the value is 0.d1...dn × 10^e with e = x + 1.
+  char text[32];
+  const char* end =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr;
+  const char* e_at = std::find(static_cast<const char*>(text), end, 'e');
+  for (const char* c = text; c != e_at; ++c)
+    if (*c != '.') d.text[d.n++] = *c;
+  int exponent = 0;
+  std::from_chars(e_at + (e_at[1] == '+' ? 2 : 1), end, exponent);
+  d.e = exponent + 1;
+  return d;
+}
+
+}  // namespace
 
 char* format_real(char* out, double value) {
   if (std::signbit(value)) *out++ = '-';
@@ -13,18 +77,9 @@ char* format_real(char* out, double value) {
     *out++ = '0';
     return out;
   }
-  // Shortest round-trip digits as d.ddde±x; the value is 0.d1...dn × 10^e with e = x + 1.
-  char text[32];
-  const char* end = std::to_chars(text, text + sizeof text, std::fabs(value),
-                                  std::chars_format::scientific).ptr;
-  const char* e_at = std::find(static_cast<const char*>(text), end, 'e');
-  char digits[20];
-  int n = 0;
-  for (const char* c = text; c != e_at; ++c)
-    if (*c != '.') digits[n++] = *c;
-  int exponent = 0;
-  std::from_chars(e_at + (e_at[1] == '+' ? 2 : 1), end, exponent);
-  const int e = exponent + 1;
+  const Digits d = digits_of(std::fabs(value));
+  const char* digits = d.text;
+  const int n = d.n, e = d.e;
   if (e > std::max(n, 15) || e < -3) {
     *out++ = digits[0];
     if (n > 1) {

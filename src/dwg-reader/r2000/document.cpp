@@ -205,8 +205,7 @@ class Walk {
   kavrin_model::Status<Failure> walk_chain(const Followers& followers, Take&& take) {
     if (followers.first == 0) {
       for (std::uint64_t handle : followers.listed) {
-        if (!owned_.insert(handle).second)
-          return failure(FailureKind::BadHandle, "an entity owned twice");
+        if (!own(handle)) return failure(FailureKind::BadHandle, "an entity owned twice");
         KAVRIN_TRY_ASSIGN(o, file_.object(handle));
         if (!o.entity) return failure(FailureKind::BadHandle, "a list names a non-entity");
         KAVRIN_TRY(take(o));
@@ -217,8 +216,7 @@ class Walk {
     std::uint64_t handle = followers.first;
     for (std::size_t steps = 0;; ++steps) {
       if (steps >= file_.object_count()) return failure(FailureKind::Cycle, "an endless chain");
-      if (!owned_.insert(handle).second)
-        return failure(FailureKind::Cycle, "an entity met twice");
+      if (!own(handle)) return failure(FailureKind::Cycle, "an entity met twice");
       KAVRIN_TRY_ASSIGN(o, file_.object(handle));
       if (!o.entity) return failure(FailureKind::BadHandle, "a chain reaches a non-entity");
       KAVRIN_TRY(take(o));
@@ -322,6 +320,16 @@ class Walk {
     return entity;
   }
 
+  // Marks the object of `handle` as owned; false when it was already. A handle that the map
+  // does not list is left to the object's reading, which refuses it.
+  bool own(std::uint64_t handle) {
+    const auto index = file_.index_of(handle);
+    if (!index) return true;
+    if (owned_[*index]) return false;
+    owned_[*index] = true;
+    return true;
+  }
+
   // The model may grow to a small multiple of the file, no more.
   kavrin_model::Status<Failure> charge(std::uint64_t bytes) {
     if (bytes > budget_) return failure(FailureKind::TooLarge, "the drawing outgrows its file");
@@ -335,7 +343,7 @@ class Walk {
   std::unordered_map<std::uint64_t, std::string> layer_names_;
   std::unordered_map<std::uint64_t, std::string> line_types_;
   std::unordered_map<std::uint64_t, std::string> block_names_;
-  std::unordered_set<std::uint64_t> owned_;
+  std::vector<bool> owned_ = std::vector<bool>(file_.object_count());  // by place in the map
 };
 
 }  // namespace
