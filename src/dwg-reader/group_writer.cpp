@@ -79,6 +79,14 @@ char32_t utf16_rank(char32_t code_point) {
   return code_point >= 0xE000 && code_point <= 0xFFFF ? code_point + 0x110000 : code_point;
 }
 
+// Printable ASCII other than the quote and the backslash: valid UTF-8 without line breaks,
+// written into JSON as it is.
+bool plain_text(std::string_view text) {
+  for (char c : text)
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+  return true;
+}
+
 }  // namespace
 
 bool Utf16Less::operator()(std::string_view a, std::string_view b) const {
@@ -131,6 +139,8 @@ std::string_view GroupWriter::encode(std::int32_t group, std::string_view text) 
 }
 
 void GroupWriter::WriteText(std::int32_t group, std::string_view text) {
+  if (text.size() <= kPlainText && plain_text(text))
+    return plain(group, text.data(), text.data() + text.size());
   code(group);
   kavrin_model::json::write_string(*out_, encode(group, text));
 }
@@ -188,11 +198,16 @@ std::map<std::string, std::uint64_t, Utf16Less> GroupWriter::kinds() const {
 
 void GroupWriter::CountKind(std::string_view type) {
   ++entities_;
-  const auto found = kinds_.find(type);
+  if (last_kind_ && last_kind_->first == type) {
+    ++last_kind_->second;
+    return;
+  }
+  auto found = kinds_.find(type);
   if (found != kinds_.end())
     ++found->second;
   else
-    kinds_.emplace(std::string(type), 1);
+    found = kinds_.emplace(std::string(type), 1).first;
+  last_kind_ = &*found;
 }
 
 bool GroupWriter::IsLayoutSpace(const model::BlockRecord& record) {
@@ -200,9 +215,8 @@ bool GroupWriter::IsLayoutSpace(const model::BlockRecord& record) {
 }
 
 void GroupWriter::WriteEntityHeader(std::string_view type, const Entity& entity, bool paper) {
-  code(0);
   const std::string_view written = encode(0, type);
-  kavrin_model::json::write_string(*out_, written);
+  WriteText(0, written);
   // An attribute belongs to the reference before it, even where none stands before it.
   if (written != "ATTRIB") CountKind(written);
   WriteHandle(entity.handle);

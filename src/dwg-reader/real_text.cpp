@@ -11,36 +11,45 @@ namespace {
 
 // The powers of ten that a double holds exactly, as far as the short decimals below need them.
 constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr int kMostFractionDigits = 9;
 
 // The shortest round-trip digits of a finite, positive `magnitude`, found without the general
 // conversion when a decimal of at most nine fraction digits reads back to it: the integer m and
-// the smallest k with m / 10^k rounding to `magnitude`. The doubles that round to `magnitude`
-// lie within 2^-53 of it (relative), and the product below errs by as much again, so a fitting
-// m lies within 2^-52 × the product of it; that cheap test passes little else, and the division,
-// rounded correctly, decides. While m stays below 2^49 at most one m fits each k, and the fewest
-// fraction digits give the fewest digits, which is what the general conversion writes. False
-// when no such decimal exists.
+// the smallest k with m / 10^k rounding to `magnitude`.
+// While m / 10^k stays below 2^49 / 10^k, the doubles that round to `magnitude` span less than
+// 1/8 of a unit of the last digit, so at most one m fits each k; and a fitting m at k fits at
+// every finer k as m × 10, m × 100 ... So one product at the finest k tells: the doubles that
+// round to `magnitude` lie within 2^-53 of it (relative), the product errs by as much again,
+// so a fitting M lies within 2^-52 × the product of it, and the division, rounded correctly,
+// decides. M's trailing zeros then give the smallest k; the fewest fraction digits give the
+// fewest digits, which is what the general conversion writes. False when no such decimal
+// exists.
 bool short_decimal(double magnitude, std::uint64_t& m, int& k) {
   constexpr double kLimit = 0x1p49;
-  for (int i = 0; i < static_cast<int>(std::size(kPowers)); ++i) {
-    const double scaled = magnitude * kPowers[i];
-    if (scaled >= kLimit) return false;
-    // The nearest integer (or, next to a half, its neighbour: the tests below decide).
-    const auto integer = static_cast<std::int64_t>(scaled + 0.5);
-    const auto nearest = static_cast<double>(integer);
-    // Exact: both lie below 2^49 and close together, or `nearest` is 0.
-    const double off = std::fabs(scaled - nearest);
-    if (off > scaled * 0x1p-51 || nearest / kPowers[i] != magnitude) continue;
-    m = static_cast<std::uint64_t>(integer);
-    k = i;
-    return true;
+  int finest = kMostFractionDigits;
+  double scaled = magnitude * kPowers[finest];
+  while (scaled >= kLimit) {
+    if (finest == 0) return false;
+    scaled = magnitude * kPowers[--finest];
   }
-  return false;
+  // The nearest integer (or, next to a half, its neighbour: the tests below decide).
+  const auto integer = static_cast<std::int64_t>(scaled + 0.5);
+  const auto nearest = static_cast<double>(integer);
+  // Exact: both lie below 2^49 and close together, or `nearest` is 0.
+  const double off = std::fabs(scaled - nearest);
+  if (integer == 0 || off > scaled * 0x1p-51 || nearest / kPowers[finest] != magnitude)
+    return false;
+  m = static_cast<std::uint64_t>(integer);
+  k = finest;
+  while (k >= 4 && m % 10000 == 0) m /= 10000, k -= 4;
+  if (k >= 2 && m % 100 == 0) m /= 100, k -= 2;
+  if (k >= 1 && m % 10 == 0) m /= 10, k -= 1;
+  return true;
 }
 
 // The digits d1...dn of 0.d1...dn × 10^e, the shortest that read back to `magnitude`.
 struct Digits {
-  char text[24];
+  char text[48]{};  // zeros after the digits: the layout below copies whole blocks
   int n = 0;
   int e = 0;
 };
@@ -77,14 +86,18 @@ char* format_real(char* out, double value) {
     *out++ = '0';
     return out;
   }
+  // The digits go in blocks of fixed size, which the room of kRealChars holds, and the end of
+  // the text is set after them.
   const Digits d = digits_of(std::fabs(value));
   const char* digits = d.text;
   const int n = d.n, e = d.e;
+  constexpr std::size_t kBlock = 24;
   if (e > std::max(n, 15) || e < -3) {
     *out++ = digits[0];
     if (n > 1) {
       *out++ = '.';
-      out = std::copy(digits + 1, digits + n, out);
+      std::memcpy(out, digits + 1, kBlock);
+      out += n - 1;
     }
     *out++ = 'E';
     *out++ = e - 1 < 0 ? '-' : '+';
@@ -93,18 +106,19 @@ char* format_real(char* out, double value) {
     return std::to_chars(out, out + 8, magnitude).ptr;
   }
   if (e <= 0) {
-    *out++ = '0';
-    *out++ = '.';
-    out = std::fill_n(out, -e, '0');
-    return std::copy(digits, digits + n, out);
+    std::memcpy(out, "0.000", 5);
+    out += 2 - e;
+    std::memcpy(out, digits, kBlock);
+    return out + n;
   }
+  std::memcpy(out, digits, kBlock);
   if (e < n) {
-    out = std::copy(digits, digits + e, out);
-    *out++ = '.';
-    return std::copy(digits + e, digits + n, out);
+    out[e] = '.';
+    std::memcpy(out + e + 1, digits + e, kBlock);
+    return out + n + 1;
   }
-  out = std::copy(digits, digits + n, out);
-  return std::fill_n(out, e - n, '0');
+  std::memset(out + n, '0', 16);
+  return out + e;
 }
 
 void append_real(std::string& out, double value) {

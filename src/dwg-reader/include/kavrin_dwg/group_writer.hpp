@@ -21,8 +21,9 @@ namespace kavrin_dwg {
 // an exponent of at least two digits ("1E-05", "1E+15", "12.5", "-0").
 void append_real(std::string& out, double value);
 
-// The same into `out`, which has room for kRealChars; returns the end of the text.
-inline constexpr std::size_t kRealChars = 32;
+// The same into `out`, which has room for kRealChars; returns the end of the text. The bytes
+// after the end, within that room, are scratch.
+inline constexpr std::size_t kRealChars = 48;
 char* format_real(char* out, double value);
 
 // Orders UTF-8 texts by their UTF-16 code units.
@@ -69,7 +70,9 @@ class GroupWriter {
   // Starts the next chunk when the last one is full; groups never straddle two.
   void open_group();
   void code(std::int32_t code);
-  // Writes the group's code and its value, which needs no escaping, as one append.
+  // Writes the group's code and its value, which needs no escaping and has at most
+  // kPlainText bytes, as one append.
+  static constexpr std::size_t kPlainText = 40;
   void plain(std::int32_t code, const char* value, const char* end);
   // The text as written under `group`: valid UTF-8, line breaks replaced.
   std::string_view encode(std::int32_t group, std::string_view text);
@@ -86,6 +89,7 @@ class GroupWriter {
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
   };
   std::unordered_map<std::string, std::uint64_t, Hash, std::equal_to<>> kinds_;
+  std::pair<const std::string, std::uint64_t>* last_kind_ = nullptr;  // the kind counted last
   std::uint64_t entities_ = 0;
   bool first_ = true;
   bool not_finite_ = false;
