@@ -233,17 +233,18 @@ class Walk {
   }
 
   kavrin_model::Status<Failure> chain(const Followers& entities, std::vector<model::Entity>& out) {
+    // Built in place: a failure drops the whole drawing.
     return walk_chain(entities, [&](Object& o) -> kavrin_model::Status<Failure> {
-      KAVRIN_TRY_ASSIGN(entity, entity_of(o));
-      KAVRIN_TRY(charge(sizeof(model::Entity) + entity.dxf_name.size() +
-                        entity.layer.value_or("").size() + entity.line_type.value_or("").size()));
-      out.push_back(std::move(entity));
-      return kavrin_model::Ok{};
+      model::Entity& entity = out.emplace_back();
+      KAVRIN_TRY(read_entity(o, entity));
+      return charge(sizeof(model::Entity) + entity.dxf_name.size() +
+                    entity.layer.value_or("").size() + entity.line_type.value_or("").size());
     });
   }
 
-  Read<model::Entity> entity_of(Object& o) {
-    KAVRIN_TRY_ASSIGN(entity, header_of(o));
+  // Fills the default `entity` from `o`.
+  kavrin_model::Status<Failure> read_entity(Object& o, model::Entity& entity) {
+    KAVRIN_TRY(read_header(o, entity));
     KAVRIN_TRY_ASSIGN(decoded, decode_entity(o, file_));
     if (!decoded.decoded)
       notes_.note(NoteType::Warning, "Unlisted object with DXF name " + std::string(o.dxf_name) +
@@ -260,7 +261,7 @@ class Walk {
     }
     if (auto* polyline = std::get_if<model::Polyline>(&entity.shape))
       if (decoded.followers) KAVRIN_TRY(vertices(*decoded.followers, *polyline));
-    return entity;
+    return kavrin_model::Ok{};
   }
 
   // The attributes of a reference, its SEQEND passed over.
@@ -289,6 +290,12 @@ class Walk {
 
   Read<model::Entity> header_of(const Object& o) {
     model::Entity entity;
+    KAVRIN_TRY(read_header(o, entity));
+    return entity;
+  }
+
+  // The entity header's fields of the default `entity` from `o`.
+  kavrin_model::Status<Failure> read_header(const Object& o, model::Entity& entity) {
     entity.handle = o.handle;
     entity.invisible = (o.invisibility & 1) != 0;
     if (o.type >= 500) {
@@ -317,7 +324,7 @@ class Walk {
         notes_.note(NoteType::Warning, "an entity names no line type; it is left out");
       }
     }
-    return entity;
+    return kavrin_model::Ok{};
   }
 
   // Marks the object of `handle` as owned; false when it was already. A handle that the map
