@@ -1,6 +1,7 @@
 // The walk of an R14 or 2000 file into the drawing model: the layer table, the block records in
 // table order and the entities each one owns.
 
+#include <algorithm>
 #include <array>
 #include <variant>
 #include <unordered_map>
@@ -233,13 +234,21 @@ class Walk {
   }
 
   kavrin_model::Status<Failure> chain(const Followers& entities, std::vector<model::Entity>& out) {
+    // Room for the entities listed, or for every object not owned yet, as far as the memory
+    // budget reaches: the pages left unused are never touched, and a record of few entities
+    // gives the rest back.
+    const std::uint64_t most = entities.first == 0 ? entities.listed.size() : unowned_;
+    out.reserve(static_cast<std::size_t>(std::min(most, budget_ / sizeof(model::Entity))));
     // Built in place: a failure drops the whole drawing.
-    return walk_chain(entities, [&](Object& o) -> kavrin_model::Status<Failure> {
+    auto walked = walk_chain(entities, [&](Object& o) -> kavrin_model::Status<Failure> {
       model::Entity& entity = out.emplace_back();
       KAVRIN_TRY(read_entity(o, entity));
       return charge(sizeof(model::Entity) + entity.dxf_name.size() +
                     entity.layer.value_or("").size() + entity.line_type.value_or("").size());
     });
+    if (!walked.ok()) return walked;
+    if (out.capacity() > 2 * out.size() + 16) out.shrink_to_fit();
+    return kavrin_model::Ok{};
   }
 
   // Fills the default `entity` from `o`.
@@ -334,6 +343,7 @@ class Walk {
     if (!index) return true;
     if (owned_[*index]) return false;
     owned_[*index] = true;
+    --unowned_;
     return true;
   }
 
@@ -351,6 +361,7 @@ class Walk {
   std::unordered_map<std::uint64_t, std::string> line_types_;
   std::unordered_map<std::uint64_t, std::string> block_names_;
   std::vector<bool> owned_ = std::vector<bool>(file_.object_count());  // by place in the map
+  std::uint64_t unowned_ = file_.object_count();
 };
 
 }  // namespace
