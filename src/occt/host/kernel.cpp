@@ -696,6 +696,11 @@ using Operation = std::string (*)(Call&);
 const std::map<std::string_view, Operation>& operations() {
   static const std::map<std::string_view, Operation> table = {
       {"ready", [](Call&) -> std::string { return "true"; }},
+      // The counted heap, for the benchmarks: bytes in use now and the most since the start.
+      {"memory", [](Call&) -> std::string {
+         return "{\"in_use\":" + std::to_string(memory_in_use()) + ",\"peak\":" +
+                std::to_string(memory_peak()) + "}";
+       }},
       {"open", open},
       {"close", close},
       {"roots", roots},
