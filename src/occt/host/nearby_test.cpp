@@ -10,36 +10,18 @@
 #include <BRepBndLib.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepTools.hxx>
-#include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Quaternion.hxx>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testing_models.hpp"
 #include "validity.hpp"
 
 namespace kavrin_occt::host::nearby {
 namespace {
-
-std::vector<std::string> models() {
-  std::vector<std::string> paths;
-  for (const auto& entry : std::filesystem::directory_iterator(KAVRIN_STEP_FIXTURES)) {
-    const std::string name = entry.path().filename().string();
-    // The larger perforated plates add nothing the 10 × 10 one does not show; the broken
-    // files hold no solid (and one of them crashes OCCT's reader outside the host).
-    if (name == "perforated-30.step" || name == "perforated-60.step") continue;
-    if (name.starts_with("broken-")) continue;
-    paths.push_back(entry.path().string());
-  }
-  for (const char* sample : {"screw.step", "linkrods.step"}) {
-    const std::string path = std::string("/usr/share/opencascade/data/step/") + sample;
-    if (std::filesystem::exists(path)) paths.push_back(path);
-  }
-  return paths;
-}
 
 struct Tally {
   int answered = 0;
@@ -84,10 +66,7 @@ TEST(Nearby, AgreesWithTheClassifierOnEveryValidSolid) {
   turned.SetTranslationPart(gp_Vec(12.5, -40, 7));
   Tally tally;
   int solids = 0;
-  for (const std::string& path : models()) {
-    STEPControl_Reader reader;
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || reader.TransferRoots() == 0) continue;
-    const TopoDS_Shape shape = reader.OneShape();
+  for (const auto& [path, shape] : testing::models()) {
     for (TopExp_Explorer e(shape, TopAbs_SOLID); e.More(); e.Next()) {
       if (!validity::valid(e.Current())) continue;
       ++solids;
