@@ -74,13 +74,17 @@ void BM_OpenLinkrods(benchmark::State& state) {
   const auto text = linkrods();
   if (!text) return state.SkipWithError("no linkrods.step");
   const bool uncounted = state.range(0) == 1;
-  double cpu = 0, peak = 0;
+  double cpu = 0, peak = 0, base = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto started = uncounted ? kavrin_occt::Native::start_program(KAVRIN_UNCOUNTED_HOST, LIMIT)
                              : kavrin_occt::Native::start(LIMIT);
     if (!started.ok()) return state.SkipWithError(started.error().text.c_str());
     auto& k = *started.value();
+    if (!uncounted) {
+      const auto memory = k.host_memory();
+      base = memory.ok() ? static_cast<double>(memory.value().in_use) / 1e6 : 0;
+    }
     const double before = step_host::cpu_s(k);
     state.ResumeTiming();
     const auto document = k.open(*text);
@@ -91,7 +95,10 @@ void BM_OpenLinkrods(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["host_cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-  if (!uncounted) state.counters["host_counted_peak_MB"] = peak;
+  if (!uncounted) {
+    state.counters["host_counted_peak_MB"] = peak;
+    state.counters["host_counted_at_start_MB"] = base;  // the host's own, before the import
+  }
 }
 BENCHMARK(BM_OpenLinkrods)->ArgName("uncounted")->Arg(0)->Arg(1)
     ->Unit(benchmark::kMillisecond)->Iterations(5);
