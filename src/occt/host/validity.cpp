@@ -49,25 +49,28 @@ constexpr std::size_t MANY_WIRES = 8;
 
 using Results = BRepCheck_IndexedDataMapOfShapeResult;
 
-// OCCT's check of a wire in its face, which can file what it found in a stand-in face under
-// the face itself (below).
-class Wire final : public BRepCheck_Wire {
+// OCCT's check of a wire or a vertex in its face, which can file what it found in a stand-in
+// face under the face itself (below).
+template <class Check, class Shape>
+class Filed final : public Check {
  public:
-  explicit Wire(const TopoDS_Wire& wire) : BRepCheck_Wire(wire) {}
+  explicit Filed(const Shape& shape) : Check(shape) {}
 
   void file_under(const TopoDS_Shape& stand_in, const TopoDS_Shape& face) {
-    if (!myMap.IsBound(stand_in)) return;
-    const Handle(BRepCheck_HListOfStatus) found = myMap(stand_in);
-    myMap.UnBind(stand_in);
-    myMap.Bind(face, found);
+    if (!this->myMap.IsBound(stand_in)) return;
+    const Handle(BRepCheck_HListOfStatus) found = this->myMap(stand_in);
+    this->myMap.UnBind(stand_in);
+    this->myMap.Bind(face, found);
   }
 };
+using Wire = Filed<BRepCheck_Wire, TopoDS_Wire>;
+using Vertex = Filed<BRepCheck_Vertex, TopoDS_Vertex>;
 
 void put(const TopoDS_Shape& shape, Results& results) {
   if (results.Contains(shape)) return;
   Handle(BRepCheck_Result) result;
   switch (shape.ShapeType()) {
-    case TopAbs_VERTEX: result = new BRepCheck_Vertex(TopoDS::Vertex(shape)); break;
+    case TopAbs_VERTEX: result = new Vertex(TopoDS::Vertex(shape)); break;
     case TopAbs_EDGE: {
       Handle(BRepCheck_Edge) edge = new BRepCheck_Edge(TopoDS::Edge(shape));
       edge->GeometricControls(true);
@@ -365,10 +368,46 @@ void wire_in_face(const Handle(BRepCheck_Result)& result, const TopoDS_Wire& wir
   checked.file_under(alone, face);
 }
 
+// OCCT's check of a vertex in its face looks the vertex up among all vertices of the face
+// (quadratic in the bores) and then reads only the face's surface, location and tolerance. On a
+// face of many wires each vertex is checked in an empty copy of the face that holds one wire
+// with the vertex, in the face's order.
+void vertices_in_face(const TopoDS_Face& face, const Results& results,
+                      const Handle(BRepCheck_Result)& face_result) {
+  TopTools_MapOfShape done;
+  BRep_Builder builder;
+  for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
+    TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
+    builder.Add(alone, w.Current());
+    for (TopExp_Explorer v(w.Current(), TopAbs_VERTEX); v.More(); v.Next()) {
+      if (!done.Add(v.Current())) continue;
+      const Handle(BRepCheck_Result)& result = results.FindFromKey(v.Current());
+      Vertex& checked = static_cast<Vertex&>(*result);
+      try {
+        OCC_CATCH_SIGNALS
+        try {
+          checked.InContext(alone);
+        } catch (...) {
+          checked.file_under(alone, face);
+          throw;
+        }
+        checked.file_under(alone, face);
+      } catch (const Standard_Failure&) {
+        failed(result, v.Current(), face_result, face);
+      }
+    }
+  }
+}
+
 // The analyzer's face step: vertices, edges and wires in the face, then the wires' relations.
 void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& result,
                 const Results& results) {
-  in_context(shape, TopAbs_VERTEX, results, result);
+  const bool many_wires = many_planar_wires(TopoDS::Face(shape));
+  if (many_wires) {
+    vertices_in_face(TopoDS::Face(shape), results, result);
+  } else {
+    in_context(shape, TopAbs_VERTEX, results, result);
+  }
   bool perform_wires = true;
   TopTools_MapOfShape done;
   for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) {
@@ -388,7 +427,7 @@ void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& resul
   }
   bool orient_wires = perform_wires;
   const std::optional<StandIn> stand_in =
-      many_planar_wires(TopoDS::Face(shape)) ? StandIn::of(TopoDS::Face(shape)) : std::nullopt;
+      many_wires ? StandIn::of(TopoDS::Face(shape)) : std::nullopt;
   for (TopExp_Explorer w(shape, TopAbs_WIRE); w.More(); w.Next()) {
     const Handle(BRepCheck_Result)& wire = results.FindFromKey(w.Current());
     try {
@@ -406,7 +445,7 @@ void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& resul
     OCC_CATCH_SIGNALS
     if (!perform_wires || !orient_wires) {
       face->SetUnorientable();
-    } else if (!many_planar_wires(TopoDS::Face(shape))) {
+    } else if (!many_wires) {
       face->OrientationOfWires(true);
     } else if (const BRepCheck_Status crossing = face->IntersectWires(); crossing != BRepCheck_NoError) {
       face->SetStatus(crossing);
