@@ -36,7 +36,7 @@ Read read_one(const package::Package& package, std::string_view name, kavrin_she
   }
   auto document = kavrin_sheets::read(*pdf, bytes);
   if (!document.ok()) return {Read::Failed{document.error()}};
-  Read::Document read{std::move(document).value(), {}};
+  Read::Document read{std::move(document).value(), {}, {}};
   read.sheets.reserve(read.document.pages.size());
   for (const kavrin_sheets::Page& page : read.document.pages)
     read.sheets.push_back(kavrin_sheets::pages::Sheet::of(page));
@@ -304,10 +304,10 @@ std::vector<Found> pairing(const Context& c, const std::vector<Read>& a, const s
       if (ka[i]) ++holders[*ka[i]].a;
     for (std::size_t j : lone_b) {
       if (!kb[j]) continue;
-      const auto found = holders.find(*kb[j]);
-      if (found == holders.end()) continue;
-      ++found->second.b;
-      found->second.only_b = j;
+      const auto held = holders.find(*kb[j]);
+      if (held == holders.end()) continue;
+      ++held->second.b;
+      held->second.only_b = j;
     }
     const std::vector<std::size_t> snapshot = lone_a;
     for (std::size_t i : snapshot) {
