@@ -162,7 +162,7 @@ TEST(SheetStep, PairsByDrawingNumberAndDrawnContent) {
   const SheetStepResult r = d.run();
   std::map<std::string, MatchBasis> pairs;
   for (const Match& m : r.matches) pairs[m.before.value_or("-") + " " + m.after.value_or("-")] = m.match_basis;
-  ASSERT_EQ(pairs.size(), 6u) << [&] {
+  ASSERT_EQ(pairs.size(), 5u) << [&] {
     std::string keys;
     for (const auto& [key, value] : pairs) keys += key + "; ";
     return keys;

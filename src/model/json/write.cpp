@@ -156,7 +156,19 @@ void write_number(std::string& out, F value) {
 }  // namespace
 
 void write_f64(std::string& out, double value) { write_number(out, value); }
-void write_f32(std::string& out, float value) { write_number(out, value); }
+void write_f32(std::string& out, float value) {
+  // From 2^24 on, std::to_chars may write a float's exact whole value where that is shorter
+  // than its shortest digits with an exponent; answers keep the double that text reads back as.
+  if (std::isfinite(value) && std::fabs(value) >= 16777216.0f) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    double wide = 0;
+    std::from_chars(text, end, wide);
+    write_f64(out, wide);
+    return;
+  }
+  write_number(out, value);
+}
 
 void write_u64(std::string& out, std::uint64_t value) {
   char buffer[24];
