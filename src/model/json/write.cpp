@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "fast_float/fast_float.h"
 #include "kavrin_model/result.hpp"
 
 namespace kavrin_model::json {
@@ -163,7 +164,7 @@ void write_f32(std::string& out, float value) {
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     double wide = 0;
-    std::from_chars(text, end, wide);
+    fast_float::from_chars(text, end, wide);
     write_f64(out, wide);
     return;
   }
