@@ -113,6 +113,9 @@ struct Pages {
   bool build;
   Tally tally;
   std::vector<double> numbers;  // one path's "d", reused
+  // One page's strokes as they are made, reused: the page then gets them in one allocation of
+  // their exact size, not in the growing steps of the whole page's list.
+  std::vector<Stroke> strokes;
   std::vector<Page> out;
 };
 
@@ -222,17 +225,15 @@ const std::array<Field<PdfError, PathRec>, 2> kPathFields = {{
      }, true},
     {"d", [](TextReader& r, PathRec& t) -> Step {
        t.pages.numbers.clear();
-       return read_list(r, kFailed, [&](TextReader& e) -> Step {
-         KAVRIN_TRY_ASSIGN(v, json_record::read_number(e, kFailed));
-         t.pages.numbers.push_back(v);
-         return Ok{};
-       });
+       return json_record::read_numbers(r, t.pages.numbers, kFailed);
      }, true},
 }};
 
 Step read_paths(TextReader& reader, PageCtx& ctx) {
   Pages& pages = ctx.pages;
-  return read_list(reader, kFailed, [&](TextReader& r) -> Step {
+  std::vector<Stroke>& out = pages.strokes;
+  out.clear();
+  const Step read = read_list(reader, kFailed, [&](TextReader& r) -> Step {
     PathRec path{pages, {}};
     pages.numbers.clear();
     KAVRIN_TRY(read_record(r, kPathFields, path, kFailed));
@@ -242,7 +243,6 @@ Step read_paths(TextReader& reader, PageCtx& ctx) {
       if (!std::isfinite(v)) return fail(kFailed);
     if (path.p != "S") ++ctx.page.fills;
     bool over = false;
-    std::vector<Stroke>& out = ctx.page.strokes;
     const bool formed = walk(*ctx.frame, pages.numbers, [&](Point a, Point b) {
       if (pages.tally.strokes == pages.budget.strokes) {
         over = true;
@@ -256,6 +256,8 @@ Step read_paths(TextReader& reader, PageCtx& ctx) {
     if (over) return fail(PdfError::TooLarge);
     return Ok{};
   });
+  if (read.ok()) ctx.page.strokes.assign(out.begin(), out.end());
+  return read;
 }
 
 // --- Picture records. ---
@@ -488,7 +490,7 @@ const std::array<Field<PdfError, Head>, 5> kHeadFields = {{
        if (r.shape() != json_record::Shape::Array) return fail(kFailed);
        const std::size_t start = r.index();
        if (h.direct && h.format == kFormat && h.status == "ok") {
-         Pages pages{*h.budget, h.raster, true, {}, {}, {}};
+         Pages pages{*h.budget, h.raster, true, {}, {}, {}, {}};
          auto read = read_list(r, kFailed, [&](TextReader& e) { return read_page(e, h.text, pages); });
          if (!read.ok()) {
            h.direct_failed = true;
@@ -507,7 +509,7 @@ const std::array<Field<PdfError, Head>, 5> kHeadFields = {{
 // Reads the page list built or, under status "error", only checked for form.
 Result<std::vector<Page>, PdfError> read_pages(const Head& head, std::string_view raster,
                                                const Budget& budget, bool build) {
-  Pages pages{budget, raster, build, {}, {}, {}};
+  Pages pages{budget, raster, build, {}, {}, {}, {}};
   if (head.pages.empty()) return std::move(pages.out);
   TextReader reader(head.pages);
   KAVRIN_TRY(read_list(reader, kFailed,
