@@ -112,7 +112,7 @@ struct Pages {
   std::string_view raster;
   bool build;
   Tally tally;
-  std::vector<double> numbers;  // one path's "d", reused
+  std::vector<double> numbers;  // one path's "d" or one text's "m", reused
   // One page's strokes as they are made, reused: the page then gets them in one allocation of
   // their exact size, not in the growing steps of the whole page's list.
   std::vector<Stroke> strokes;
@@ -161,6 +161,7 @@ Step PageCtx::make_frame() {
 // --- Text records. ---
 
 struct TextRec {
+  std::vector<double>& numbers;  // the list of "m" as read, reused
   std::string s;
   std::array<double, 6> m{};
   double w = 0, h = 0;
@@ -172,7 +173,13 @@ const std::array<Field<PdfError, TextRec>, 4> kTextFields = {{
        t.s = std::move(s);
        return Ok{};
      }, true},
-    {"m", [](TextReader& r, TextRec& t) { return read_numbers(r, t.m, kFailed); }, true},
+    {"m", [](TextReader& r, TextRec& t) -> Step {
+       t.numbers.clear();
+       KAVRIN_TRY(read_numbers(r, t.numbers, kFailed));
+       if (t.numbers.size() != t.m.size()) return fail(kFailed);
+       std::copy(t.numbers.begin(), t.numbers.end(), t.m.begin());
+       return Ok{};
+     }, true},
     {"w", [](TextReader& r, TextRec& t) -> Step {
        KAVRIN_TRY_ASSIGN(v, json_record::read_number(r, kFailed));
        t.w = v;
@@ -199,7 +206,7 @@ Step add_text(PageCtx& ctx, const TextRec& t) {
 
 Step read_texts(TextReader& reader, PageCtx& ctx) {
   return read_list(reader, kFailed, [&](TextReader& r) -> Step {
-    TextRec t;
+    TextRec t{ctx.pages.numbers, {}, {}, 0, 0};
     KAVRIN_TRY(read_record(r, kTextFields, t, kFailed));
     if (!ctx.pages.build) return Ok{};
     if (++ctx.text_records > ctx.pages.budget.texts_per_page) return fail(PdfError::TooLarge);
@@ -249,7 +256,7 @@ Step read_paths(TextReader& reader, PageCtx& ctx) {
         return false;
       }
       ++pages.tally.strokes;
-      out.push_back(Stroke{a.x, a.y, b.x, b.y});
+      out.emplace_back(a.x, a.y, b.x, b.y);
       return true;
     });
     if (!formed) return fail(kFailed);
