@@ -256,7 +256,9 @@ Step read_paths(TextReader& reader, PageCtx& ctx) {
         return false;
       }
       ++pages.tally.strokes;
-      out.emplace_back(a.x, a.y, b.x, b.y);
+      // Filled in place: a temporary Stroke copied in would be read back before its stores land.
+      Stroke& s = out.emplace_back();
+      s.x1 = a.x, s.y1 = a.y, s.x2 = b.x, s.y2 = b.y;
       return true;
     });
     if (!formed) return fail(kFailed);
