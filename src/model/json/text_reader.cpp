@@ -241,36 +241,35 @@ Result<Number, Error> TextReader::parse_number() {
   std::size_t i = index_;
   const bool negative = text[i] == '-';
   if (negative) ++i;
-  auto digit_at = [&](std::size_t k) { return k < size && is_digit(static_cast<unsigned char>(text[k])); };
-  // One or more digits from i, else false with i where they should be.
-  auto digits = [&] {
+  const auto digit_at = [&](std::size_t k) { return k < size && is_digit(static_cast<unsigned char>(text[k])); };
+  // Passes one or more digits from i; false when none stands there.
+  const auto digits = [&] {
     if (!digit_at(i)) return false;
-    do ++i;
-    while (digit_at(i));
+    do ++i; while (digit_at(i));
     return true;
   };
-  auto fault = [&]() -> Result<Number, Error> {
+  // The error for a digit missing at i.
+  const auto no_digit = [&] {
     index_ = i;
-    if (i == size) return fail(syntax_here("EOF while parsing a value"));
-    return fail(syntax_past("invalid number"));
+    return i == size ? syntax_here("EOF while parsing a value") : syntax_past("invalid number");
   };
   if (i < size && text[i] == '0') {
     ++i;
-    if (digit_at(i)) return fault();
+    if (digit_at(i)) return fail(no_digit());
   } else if (!digits()) {
-    return fault();
+    return fail(no_digit());
   }
   bool is_float = false;
   if (i < size && text[i] == '.') {
     is_float = true;
     ++i;
-    if (!digits()) return fault();
+    if (!digits()) return fail(no_digit());
   }
   if (i < size && (text[i] == 'e' || text[i] == 'E')) {
     is_float = true;
     ++i;
     if (i < size && (text[i] == '+' || text[i] == '-')) ++i;
-    if (!digits()) return fault();
+    if (!digits()) return fail(no_digit());
   }
   index_ = i;
   const char* first = text_.data() + start;
