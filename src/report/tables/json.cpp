@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kavrin_model/json/pretty.hpp"
+#include "kavrin_model/json/sorted_text.hpp"
 #include "kavrin_report/tables/tables.hpp"
 
 namespace kavrin_report::tables {
@@ -121,10 +122,10 @@ void tables(Writer& writer, const model::Report& report) {
 
 template <class T>
 void value(Writer& writer, const T& v) {
-  core::write_value(writer.piece(), core::to_value(v));
+  core::write_sorted(writer.piece(), v);
 }
 
-// A list element by element: the tree of one element is held at a time.
+// A list element by element, the pieces handed on as they grow.
 template <class T>
 void value(Writer& writer, const std::vector<T>& items) {
   writer.piece() += '[';
@@ -136,8 +137,8 @@ void value(Writer& writer, const std::vector<T>& items) {
   writer.piece() += ']';
 }
 
-// The result as its value would be written, member by member in key order, so that the value
-// tree of the whole result is never held.
+// The result as its value would be written, member by member in key order, so that its text is
+// handed on as it grows.
 void result(Writer& writer, const kavrin_model::contract::RunResult& r) {
   constexpr auto fields = kavrin_model::contract::RunResult::json_fields();
   constexpr std::size_t count = std::tuple_size_v<decltype(fields)>;
