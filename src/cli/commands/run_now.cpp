@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "kavrin_cli/library.hpp"
+#include "kavrin_cli/library.hpp"
 #include "kavrin_cli/main.hpp"
 #include "kavrin_cli/sidecar.hpp"
 #include "kavrin_engine/run/run.hpp"
@@ -94,6 +96,8 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
   handles.dwg = dwg ? &*dwg : nullptr;
   handles.pdf = pdf ? &*pdf : nullptr;
   handles.ocr = ocr ? &*ocr : nullptr;
+  handles.runner = library::on_threads;
+  handles.runner = library::on_threads;
   kavrin_engine::RunStart run_start{utc_text(wall.tv_sec), 0};
   Quiet quiet;
   kavrin_model::contract::RunResult result;
