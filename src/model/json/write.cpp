@@ -90,6 +90,14 @@ void append_plain(std::string& out, const Digits& d, bool bare_whole = false) {
 template <class F>
 void plain_shortest(std::string& out, F value) {
   if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
+  // The common case at once: when the shortest text of a value with a fraction is positional,
+  // it holds the shortest round-trip digits around the point, which is the plain form.
+  char buffer[40];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (ec == std::errc() && std::find(buffer, end, '.') != end && std::find(buffer, end, 'e') == end) {
+    out.append(buffer, end);
+    return;
+  }
   if (std::signbit(value)) out += '-';
   if (value == 0) {
     out += '0';
