@@ -56,6 +56,18 @@ class Filed final : public Check {
  public:
   explicit Filed(const Shape& shape) : Check(shape) {}
 
+  // The check in `stand_in`, filed under `face` also when OCCT throws.
+  void in_stand_in(const TopoDS_Face& stand_in, const TopoDS_Shape& face) {
+    try {
+      this->InContext(stand_in);
+    } catch (...) {
+      file_under(stand_in, face);
+      throw;
+    }
+    file_under(stand_in, face);
+  }
+
+ private:
   void file_under(const TopoDS_Shape& stand_in, const TopoDS_Shape& face) {
     if (!this->myMap.IsBound(stand_in)) return;
     const Handle(BRepCheck_HListOfStatus) found = this->myMap(stand_in);
@@ -358,14 +370,7 @@ void wire_in_face(const Handle(BRepCheck_Result)& result, const TopoDS_Wire& wir
   const TopoDS_Face alone =
       stand_in && !result->IsStatusOnShape(face) ? stand_in->with(wire) : TopoDS_Face();
   if (alone.IsNull()) return result->InContext(face);
-  Wire& checked = static_cast<Wire&>(*result);
-  try {
-    checked.InContext(alone);
-  } catch (...) {
-    checked.file_under(alone, face);
-    throw;
-  }
-  checked.file_under(alone, face);
+  static_cast<Wire&>(*result).in_stand_in(alone, face);
 }
 
 // OCCT's check of a vertex in its face looks the vertex up among all vertices of the face
@@ -382,16 +387,9 @@ void vertices_in_face(const TopoDS_Face& face, const Results& results,
     for (TopExp_Explorer v(w.Current(), TopAbs_VERTEX); v.More(); v.Next()) {
       if (!done.Add(v.Current())) continue;
       const Handle(BRepCheck_Result)& result = results.FindFromKey(v.Current());
-      Vertex& checked = static_cast<Vertex&>(*result);
       try {
         OCC_CATCH_SIGNALS
-        try {
-          checked.InContext(alone);
-        } catch (...) {
-          checked.file_under(alone, face);
-          throw;
-        }
-        checked.file_under(alone, face);
+        static_cast<Vertex&>(*result).in_stand_in(alone, face);
       } catch (const Standard_Failure&) {
         failed(result, v.Current(), face_result, face);
       }
