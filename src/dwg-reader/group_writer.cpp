@@ -89,6 +89,25 @@ bool plain_text(std::string_view text) {
   return true;
 }
 
+// The group codes that DXF uses, each written as its digits and the comma after them, packed
+// into a word with the length in its top byte.
+constexpr std::size_t kCodeTexts = 1100;
+constexpr std::array<std::uint64_t, kCodeTexts> kCodeText = [] {
+  std::array<std::uint64_t, kCodeTexts> texts{};
+  for (std::size_t code = 0; code < kCodeTexts; ++code) {
+    char digits[4];
+    int length = 0;
+    for (std::size_t rest = code; length == 0 || rest > 0; rest /= 10)
+      digits[length++] = static_cast<char>('0' + rest % 10);
+    std::uint64_t word = 0;
+    for (int i = 0; i < length; ++i)
+      word |= std::uint64_t(std::uint8_t(digits[length - 1 - i])) << (8 * i);
+    word |= std::uint64_t{','} << (8 * length);
+    texts[code] = word | std::uint64_t(length + 1) << 56;
+  }
+  return texts;
+}();
+
 }  // namespace
 
 bool Utf16Less::operator()(std::string_view a, std::string_view b) const {
@@ -123,6 +142,11 @@ char* GroupWriter::start_group(std::int32_t group, std::size_t value_room) {
   char* at = out_->data() + used_;
   if (!first_) *at++ = ',';
   first_ = false;
+  if (group >= 0 && static_cast<std::size_t>(group) < kCodeTexts) {
+    const std::uint64_t text = kCodeText[static_cast<std::size_t>(group)];
+    std::memcpy(at, &text, 8);
+    return at + (text >> 56);
+  }
   at = std::to_chars(at, at + 11, group).ptr;
   *at++ = ',';
   return at;
@@ -164,29 +188,25 @@ void GroupWriter::WriteText(std::int32_t group, std::string_view text) {
   end_group(at + escaped_.size());
 }
 
-void GroupWriter::padded(std::int32_t group, const char* value, const char* end) {
-  char* at = start_group(group, kPadded);
+void GroupWriter::WriteInteger(std::int32_t group, std::int64_t value) {
+  char* at = start_group(group, 20);
   *at++ = '"';
-  std::memcpy(at, value, kPadded);
-  at += end - value;
+  at = std::to_chars(at, at + 20, value).ptr;
   *at++ = '"';
   end_group(at);
 }
 
-void GroupWriter::WriteInteger(std::int32_t group, std::int64_t value) {
-  char digits[kPadded];
-  padded(group, digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
 void GroupWriter::WriteReal(std::int32_t group, double value) {
-  static_assert(kRealChars >= kPadded);
-  char text[kRealChars];
-  char* end = text;
+  // The digits go straight into the chunk, whose bytes after them are scratch until the next
+  // group.
+  char* at = start_group(group, kRealChars);
+  *at++ = '"';
   if (std::isfinite(value))
-    end = format_real(text, value);
+    at = format_real(at, value);
   else
     not_finite_ = true;
-  padded(group, text, end);
+  *at++ = '"';
+  end_group(at);
 }
 
 void GroupWriter::WritePoint(std::int32_t group, const Point& point) {
@@ -196,11 +216,14 @@ void GroupWriter::WritePoint(std::int32_t group, const Point& point) {
 }
 
 void GroupWriter::WriteHandle(std::uint64_t handle) {
-  char digits[kPadded];
-  char* end = std::to_chars(digits, digits + sizeof digits, handle, 16).ptr;
-  for (char* c = digits; c != end; ++c)
+  char* at = start_group(5, 16);
+  *at++ = '"';
+  char* const digits = at;
+  at = std::to_chars(at, at + 16, handle, 16).ptr;
+  for (char* c = digits; c != at; ++c)
     if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
-  padded(5, digits, end);
+  *at++ = '"';
+  end_group(at);
 }
 
 void GroupWriter::WriteAngle(std::int32_t group, double radians) {

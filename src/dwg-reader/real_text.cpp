@@ -23,9 +23,9 @@ constexpr int kMostFractionDigits = 9;
 // every finer k as m × 10, m × 100 ... So one product at the finest k tells: the doubles that
 // round to `magnitude` lie within 2^-53 of it (relative), the product errs by as much again,
 // so a fitting M lies within 2^-52 × the product of it, and the division, rounded correctly,
-// decides. M's trailing zeros then give the smallest k; the fewest fraction digits give the
-// fewest digits, which is what the general conversion writes. False when no such decimal
-// exists.
+// decides. M's trailing zeros, dropped by the caller, then give the smallest k; the fewest
+// fraction digits give the fewest digits, which is what the general conversion writes. False
+// when no such decimal exists.
 bool short_decimal(double magnitude, std::uint64_t& m, int& k) {
   constexpr double kLimit = 0x1p49;
   int finest = kMostFractionDigits;
@@ -43,9 +43,6 @@ bool short_decimal(double magnitude, std::uint64_t& m, int& k) {
     return false;
   m = static_cast<std::uint64_t>(integer);
   k = finest;
-  while (k >= 4 && m % 10000 == 0) m /= 10000, k -= 4;
-  if (k >= 2 && m % 100 == 0) m /= 100, k -= 2;
-  if (k >= 1 && m % 10 == 0) m /= 10, k -= 1;
   return true;
 }
 
@@ -137,30 +134,88 @@ bool long_decimal(double magnitude, std::uint64_t& m, int& exponent) {
   return found == 1;
 }
 
-// The digits d1...dn of 0.d1...dn × 10^e, the shortest that read back to `magnitude`.
+// The eight decimal digits of v < 10^8 as the bytes of a word, the first digit in the lowest
+// byte: the two halves of four digits, then their pairs, then the single digits are split in
+// all lanes of the word at once (x * 10486 >> 20 is x / 100 below 10^4, x * 103 >> 10 is x / 10
+// below 100).
+[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint64_t v) {
+  const std::uint64_t halves = v / 10000 | (v % 10000) << 32;
+  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007F;
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000F;
+  return (tens | (pairs - tens * 10) << 8) | 0x3030303030303030;
+}
+
+constexpr std::uint64_t kTens[20] = {1,
+                                     10,
+                                     100,
+                                     1000,
+                                     10000,
+                                     100000,
+                                     1000000,
+                                     10000000,
+                                     100000000,
+                                     1000000000,
+                                     10000000000,
+                                     100000000000,
+                                     1000000000000,
+                                     10000000000000,
+                                     100000000000000,
+                                     1000000000000000,
+                                     10000000000000000,
+                                     100000000000000000,
+                                     1000000000000000000,
+                                     10000000000000000000u};
+
+// The number of decimal digits of m > 0: log10(2) ≈ 1233 / 2^12 from its bit length.
+int decimal_length(std::uint64_t m) {
+  const int t = (64 - std::countl_zero(m)) * 1233 >> 12;
+  return t + (m >= kTens[t] ? 1 : 0);
+}
+
+// The digits d1...dn of 0.d1...dn × 10^e, the shortest that read back to `magnitude`, from
+// text + start on.
 struct Digits {
-  char text[48]{};  // zeros after the digits: the layout below copies whole blocks
+  // Three words of digits, then zeros: the layout below copies whole blocks.
+  char text[48];
+  int start = 0;
   int n = 0;
   int e = 0;
 };
+
+// Writes the digits of m > 0 to end at d.text + 24 and its significant ones into d.start and
+// d.n; returns their count with the trailing zeros.
+[[gnu::always_inline]] inline int write_digits(std::uint64_t m, Digits& d) {
+  const int length = decimal_length(m);
+  const std::uint64_t low = eight_digits(m % 100000000);
+  std::memcpy(d.text + 16, &low, 8);
+  if (length > 8) {
+    const std::uint64_t rest = m / 100000000;
+    const std::uint64_t middle = eight_digits(rest % 100000000);
+    std::memcpy(d.text + 8, &middle, 8);
+    if (length > 16) {
+      const std::uint64_t high = eight_digits(rest / 100000000);
+      std::memcpy(d.text, &high, 8);
+    }
+  }
+  std::memset(d.text + 24, 0, 24);
+  d.start = 24 - length;
+  d.n = length;
+  while (d.n > 1 && d.text[d.start + d.n - 1] == '0') --d.n;
+  return length;
+}
 
 Digits digits_of(double magnitude) {
   Digits d;
   std::uint64_t m = 0;
   int k = 0;
   if (short_decimal(magnitude, m, k)) {
-    const int length = static_cast<int>(std::to_chars(d.text, d.text + sizeof d.text, m).ptr - d.text);
-    d.n = length;
-    while (d.n > 1 && d.text[d.n - 1] == '0') --d.n;  // only an integer (k = 0) ends in zeros
-    d.e = length - k;
+    d.e = write_digits(m, d) - k;
     return d;
   }
   int scale = 0;
   if (long_decimal(magnitude, m, scale)) {
-    const int length = static_cast<int>(std::to_chars(d.text, d.text + sizeof d.text, m).ptr - d.text);
-    d.n = length;
-    while (d.n > 1 && d.text[d.n - 1] == '0') --d.n;
-    d.e = length + scale;
+    d.e = write_digits(m, d) + scale;
     return d;
   }
   // Shortest round-trip digits as d.ddde±x; the value is 0.d1...dn × 10^e with e = x + 1.
@@ -168,6 +223,7 @@ Digits digits_of(double magnitude) {
   const char* end =
       std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific).ptr;
   const char* e_at = std::find(static_cast<const char*>(text), end, 'e');
+  std::memset(d.text, 0, sizeof d.text);
   for (const char* c = text; c != e_at; ++c)
     if (*c != '.') d.text[d.n++] = *c;
   int exponent = 0;
@@ -187,7 +243,7 @@ char* format_real(char* out, double value) {
   // The digits go in blocks of fixed size, which the room of kRealChars holds, and the end of
   // the text is set after them.
   const Digits d = digits_of(std::fabs(value));
-  const char* digits = d.text;
+  const char* digits = d.text + d.start;
   const int n = d.n, e = d.e;
   constexpr std::size_t kBlock = 24;
   if (e > std::max(n, 15) || e < -3) {

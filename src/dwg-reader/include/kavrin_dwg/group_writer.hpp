@@ -77,10 +77,6 @@ class GroupWriter {
   char* start_group(std::int32_t group, std::size_t value_room);
   // Ends the group whose last byte stands before `at`.
   void end_group(const char* at);
-  // Writes a value that needs no escaping and whose buffer holds kPadded bytes, of which the
-  // bytes from `end` on are scratch: copied whole, then cut.
-  static constexpr std::size_t kPadded = 32;
-  void padded(std::int32_t code, const char* value, const char* end);
   // The text as written under `group`: valid UTF-8, line breaks replaced.
   std::string_view encode(std::int32_t group, std::string_view text);
   void WriteHandle(std::uint64_t handle);
