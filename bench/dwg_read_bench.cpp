@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -112,7 +113,12 @@ void CommonData(benchmark::State& state) {
 }
 BENCHMARK(CommonData)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void Generated(benchmark::State& state) { Describe(state, generated()); }
+// KAVRIN_DWG_GENERATED=path also writes the drawing there, for timing the program on it.
+void Generated(benchmark::State& state) {
+  if (const char* path = std::getenv("KAVRIN_DWG_GENERATED"))
+    std::ofstream(path, std::ios::binary) << generated();
+  Describe(state, generated());
+}
 
 // Data pages of 256 codewords, as large as real pages, 48 MB in all.
 void RsSyndromes(benchmark::State& state) {

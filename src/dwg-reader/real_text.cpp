@@ -173,31 +173,51 @@ int decimal_length(std::uint64_t m) {
   return t + (m >= kTens[t] ? 1 : 0);
 }
 
-// The digits d1...dn of 0.d1...dn × 10^e, the shortest that read back to `magnitude`, from
+__extension__ typedef unsigned __int128 Word;
+
+// The digits d1...dn of 0.d1...dn × 10^e, the shortest that read back to `magnitude`: up to 16
+// of them in `word` (d1 in its lowest byte, zero bytes after the last digit), more from
 // text + start on.
 struct Digits {
-  // Three words of digits, then zeros: the layout below copies whole blocks.
+  Word word = 0;
+  bool in_word = false;
+  // Digits, then zeros: the layout below copies whole blocks.
   char text[48];
   int start = 0;
   int n = 0;
   int e = 0;
 };
 
-// Writes the digits of m > 0 to end at d.text + 24 and its significant ones into d.start and
-// d.n; returns their count with the trailing zeros.
+constexpr Word kZeros =
+    static_cast<Word>(0x3030303030303030) << 64 | 0x3030303030303030;
+
+// Writes the digits of m > 0 into d and the count of its significant ones into d.n; returns
+// their count with the trailing zeros.
 [[gnu::always_inline]] inline int write_digits(std::uint64_t m, Digits& d) {
   const int length = decimal_length(m);
   const std::uint64_t low = eight_digits(m % 100000000);
-  std::memcpy(d.text + 16, &low, 8);
-  if (length > 8) {
-    const std::uint64_t rest = m / 100000000;
-    const std::uint64_t middle = eight_digits(rest % 100000000);
-    std::memcpy(d.text + 8, &middle, 8);
-    if (length > 16) {
-      const std::uint64_t high = eight_digits(rest / 100000000);
-      std::memcpy(d.text, &high, 8);
-    }
+  const std::uint64_t rest = m / 100000000;
+  if (length <= 16) {
+    // The sixteen digits of m with leading zeros as one number, shifted to begin with m's first.
+    const std::uint64_t middle = length > 8 ? eight_digits(rest) : 0;
+    const Word word =
+        (static_cast<Word>(low) << 64 | middle) >> (8 * (16 - length));
+    // The last byte that is not the digit 0 ends the significant digits.
+    const Word others = word ^ (kZeros >> (8 * (16 - length)));
+    const auto high = static_cast<std::uint64_t>(others >> 64);
+    const int last = high != 0 ? 127 - std::countl_zero(high)
+                               : 63 - std::countl_zero(static_cast<std::uint64_t>(others));
+    d.word = word;
+    d.in_word = true;
+    d.n = last / 8 + 1;
+    return length;
   }
+  // Seventeen digits and more, right-aligned to end at text + 24.
+  const std::uint64_t middle = eight_digits(rest % 100000000);
+  const std::uint64_t high = eight_digits(rest / 100000000);
+  std::memcpy(d.text, &high, 8);
+  std::memcpy(d.text + 8, &middle, 8);
+  std::memcpy(d.text + 16, &low, 8);
   std::memset(d.text + 24, 0, 24);
   d.start = 24 - length;
   d.n = length;
@@ -242,11 +262,35 @@ char* format_real(char* out, double value) {
   }
   // The digits go in blocks of fixed size, which the room of kRealChars holds, and the end of
   // the text is set after them.
-  const Digits d = digits_of(std::fabs(value));
-  const char* digits = d.text + d.start;
+  Digits d = digits_of(std::fabs(value));
   const int n = d.n, e = d.e;
+  const bool positional = e <= std::max(n, 15) && e >= -3;
+  if (positional && d.in_word) {
+    // Laid out from the word itself: the stores of the digits are never read back.
+    if (e <= 0) {
+      std::memcpy(out, "0.000", 5);
+      out += 2 - e;
+      std::memcpy(out, &d.word, 16);
+      return out + n;
+    }
+    std::memcpy(out, &d.word, 16);
+    if (e < n) {
+      const Word fraction = d.word >> (8 * e);
+      std::memcpy(out + e + 1, &fraction, 16);
+      out[e] = '.';
+      return out + n + 1;
+    }
+    std::memset(out + n, '0', 16);
+    return out + e;
+  }
+  char* text = d.text;
+  if (d.in_word) {
+    std::memcpy(text, &d.word, 16);
+    std::memset(text + 16, 0, 32);
+  }
+  const char* digits = text + d.start;
   constexpr std::size_t kBlock = 24;
-  if (e > std::max(n, 15) || e < -3) {
+  if (!positional) {
     *out++ = digits[0];
     if (n > 1) {
       *out++ = '.';
