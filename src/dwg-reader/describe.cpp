@@ -52,7 +52,7 @@ Answer describe(std::string_view bytes, Library& library) {
   json::write_string(out, magic);
 
   NoteLog notes;
-  GroupWriter writer(answer.groups, notes);
+  GroupWriter writer(notes);
   std::uint64_t blocks = 0;
   std::string version;
   const auto refusal = [&]() -> std::optional<Refusal> {
@@ -67,7 +67,8 @@ Answer describe(std::string_view bytes, Library& library) {
     settings.strict = true;
     settings.keep_unknown_entities = true;
     settings.keep_unknown_objects = false;
-    Reading reading = library.read(bytes, settings, notes);
+    // The groups are written as the entities are read.
+    Reading reading = library.stream(bytes, settings, notes, writer);
     if (!reading.ok()) {
       const Failure& failure = reading.error();
       if (failure.kind == FailureKind::NotSupported)
@@ -76,7 +77,7 @@ Answer describe(std::string_view bytes, Library& library) {
     }
     if (notes.has_error()) return Refusal{"damaged", "the reader reported an error"};
     const model::Document& document = *reading;
-    auto written = writer.WriteDocument(document);
+    auto written = writer.Finish(document, answer.groups);
     if (!written.ok()) return Refusal{"damaged", "a number in the file is not finite"};
     blocks = *written;
     version = kavrin_model::lossy_utf8(document.version);

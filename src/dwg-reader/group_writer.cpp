@@ -122,26 +122,34 @@ bool Utf16Less::operator()(std::string_view a, std::string_view b) const {
   return a.empty() && !b.empty();
 }
 
-GroupWriter::GroupWriter(std::vector<std::string>& chunks, NoteSink& notes)
-    : chunks_(chunks), notes_(notes) {
-  out_ = &chunks_.emplace_back(kChunk / 16, '\0');
+GroupWriter::GroupWriter(NoteSink& notes) : notes_(notes) {
+  front_.first = true;
+  // Small at first: the last chunk grows by doubling up to its full size.
+  for (Stream* stream : {&front_, &blocks_, &layouts_})
+    stream->chunks.emplace_back(kChunk / 256, '\0');
+  to(layouts_);
 }
 
-void GroupWriter::Finish() { out_->resize(used_); }
+void GroupWriter::to(Stream& stream) {
+  if (stream_) stream_->used = used_;
+  stream_ = &stream;
+  out_ = &stream.chunks.back();
+  used_ = stream.used;
+}
 
 char* GroupWriter::start_group(std::int32_t group, std::size_t value_room) {
   // The separator, the code and the value's quotes around it.
   const std::size_t room = value_room + 16;
   if (used_ >= kChunk) {
-    Finish();
-    out_ = &chunks_.emplace_back(std::max(kChunk + kChunk / 8, room), '\0');
+    out_->resize(used_);
+    out_ = &stream_->chunks.emplace_back(std::max(kChunk + kChunk / 8, room), '\0');
     used_ = 0;
   } else if (out_->size() - used_ < room) {
     out_->resize(std::max(used_ + room, std::min(2 * out_->size(), kChunk + kChunk / 8)));
   }
   char* at = out_->data() + used_;
-  if (!first_) *at++ = ',';
-  first_ = false;
+  if (!stream_->first) *at++ = ',';
+  stream_->first = false;
   if (group >= 0 && static_cast<std::size_t>(group) < kCodeTexts) {
     const std::uint64_t text = kCodeText[static_cast<std::size_t>(group)];
     std::memcpy(at, &text, 8);
@@ -204,7 +212,7 @@ void GroupWriter::WriteReal(std::int32_t group, double value) {
   if (std::isfinite(value))
     at = format_real(at, value);
   else
-    not_finite_ = true;
+    stream_->not_finite = true;
   *at++ = '"';
   end_group(at);
 }
@@ -236,16 +244,17 @@ std::map<std::string, std::uint64_t, Utf16Less> GroupWriter::kinds() const {
 
 void GroupWriter::CountKind(std::string_view type) {
   ++entities_;
-  if (last_kind_ && last_kind_->first == type) {
-    ++last_kind_->second;
-    return;
-  }
+  for (Kind* kind : recent_kinds_)
+    if (kind && kind->first == type) {
+      ++kind->second;
+      return;
+    }
   auto found = kinds_.find(type);
   if (found != kinds_.end())
     ++found->second;
   else
     found = kinds_.emplace(std::string(type), 1).first;
-  last_kind_ = &*found;
+  recent_kinds_[next_recent_++ % recent_kinds_.size()] = &*found;
 }
 
 bool GroupWriter::IsLayoutSpace(const model::BlockRecord& record) {
@@ -253,7 +262,7 @@ bool GroupWriter::IsLayoutSpace(const model::BlockRecord& record) {
 }
 
 void GroupWriter::WriteEntityHeader(std::string_view type, const Entity& entity, bool paper) {
-  const std::string_view written = encode(0, type);
+  const std::string_view written = plain_text(type) ? type : encode(0, type);
   WriteText(0, written);
   // An attribute belongs to the reference before it, even where none stands before it.
   if (written != "ATTRIB") CountKind(written);
@@ -306,7 +315,8 @@ void GroupWriter::WriteOther(const Entity& entity, const model::Other& other, bo
   const std::string type = entity.dxf_name.empty() ? upper(other.kind) : entity.dxf_name;
   if (type == "VERTEX" || type == "SEQEND") {
     // Only a polyline or a block reference ends with these, and both write their own.
-    notes_.note(NoteType::Warning, "a " + type + " outside a polyline was left out");
+    stream_->notes.push_back(
+        {NoteType::Warning, "a " + type + " outside a polyline was left out", stream_->places - 1});
     return;
   }
   if (type == "POLYLINE" && other.mesh != model::Other::Mesh::None) {
@@ -433,13 +443,56 @@ void GroupWriter::WriteEntity(const Entity& entity, bool paper) {
       entity.shape);
 }
 
-kavrin_model::Result<std::uint64_t, WriteError> GroupWriter::WriteDocument(
-    const model::Document& document) {
-  struct Finishing {
-    GroupWriter& writer;
-    ~Finishing() { writer.Finish(); }
-  } finishing{*this};
-  const auto refused = [] { return kavrin_model::fail(WriteError::NotFinite); };
+void GroupWriter::close_block() {
+  if (!open_block_) return;
+  to(blocks_);
+  WriteText(0, "ENDBLK");
+  open_block_ = false;
+}
+
+void GroupWriter::record(const model::BlockRecord& record) {
+  close_block();
+  if (IsLayoutSpace(record)) {
+    to(layouts_);
+    paper_ = starts_with_ci(record.name, "*Paper_Space");
+    return;
+  }
+  ++blocks_written_;
+  to(blocks_);
+  paper_ = false;
+  if (blocks_.stop) return;
+  WriteText(0, "BLOCK");
+  WriteText(2, record.name);
+  WriteInteger(70, record.flags);
+  WritePoint(10, record.base_point);
+  if (!record.xref_path.empty()) WriteText(1, record.xref_path);
+  open_block_ = true;
+}
+
+void GroupWriter::entity(const model::Entity& entity) {
+  // Past a real that is not finite the answer is an error: what follows counts for nothing.
+  if (stream_->stop) return;
+  const std::uint64_t place = stream_->places++;
+  WriteEntity(entity, paper_);
+  // A real of a definition's own (its base point) ends the writing at the next entity.
+  if (stream_->not_finite) stream_->stop = place;
+}
+
+kavrin_model::Result<std::uint64_t, WriteError> GroupWriter::Finish(
+    const model::Document& document, std::vector<std::string>& chunks) {
+  close_block();
+  // The warnings of the entities in the order of the answer, up to the first entity that holds,
+  // or comes after, a real that is not finite.
+  const auto raise = [&](const Stream& stream, std::optional<std::uint64_t> stop) {
+    for (const Held& held : stream.notes)
+      if (!stop || held.place <= *stop) notes_.note(held.type, held.message);
+  };
+  raise(blocks_, blocks_.stop);
+  if (!blocks_.stop)
+    raise(layouts_, blocks_.not_finite && layouts_.places > 0 ? 0 : layouts_.stop);
+  if (blocks_.not_finite || layouts_.not_finite) return kavrin_model::fail(WriteError::NotFinite);
+
+  to(front_);
   WriteText(0, "SECTION");
   WriteText(2, "HEADER");
   WriteText(9, "$ACADVER");
@@ -460,40 +513,26 @@ kavrin_model::Result<std::uint64_t, WriteError> GroupWriter::WriteDocument(
   }
   WriteText(0, "ENDTAB");
   WriteText(0, "ENDSEC");
-
-  std::uint64_t blocks = 0;
   WriteText(0, "SECTION");
   WriteText(2, "BLOCKS");
-  for (const model::BlockRecord& record : document.block_records) {
-    if (IsLayoutSpace(record)) continue;
-    ++blocks;
-    WriteText(0, "BLOCK");
-    WriteText(2, record.name);
-    WriteInteger(70, record.flags);
-    WritePoint(10, record.base_point);
-    if (!record.xref_path.empty()) WriteText(1, record.xref_path);
-    for (const Entity& entity : record.entities) {
-      WriteEntity(entity, false);
-      if (not_finite_) return refused();
-    }
-    WriteText(0, "ENDBLK");
-  }
-  WriteText(0, "ENDSEC");
 
+  to(blocks_);
+  WriteText(0, "ENDSEC");
   WriteText(0, "SECTION");
   WriteText(2, "ENTITIES");
-  for (const model::BlockRecord& record : document.block_records) {
-    if (!IsLayoutSpace(record)) continue;
-    const bool paper = starts_with_ci(record.name, "*Paper_Space");
-    for (const Entity& entity : record.entities) {
-      WriteEntity(entity, paper);
-      if (not_finite_) return refused();
-    }
-  }
+
+  to(layouts_);
   WriteText(0, "ENDSEC");
   WriteText(0, "EOF");
-  if (not_finite_) return refused();
-  return blocks;
+  to(front_);
+
+  for (Stream* stream : {&front_, &blocks_, &layouts_}) {
+    stream->chunks.back().resize(stream->used);
+    for (std::string& chunk : stream->chunks)
+      if (!chunk.empty()) chunks.push_back(std::move(chunk));
+    stream->chunks.clear();
+  }
+  return blocks_written_;
 }
 
 }  // namespace kavrin_dwg

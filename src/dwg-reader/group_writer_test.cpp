@@ -335,5 +335,40 @@ TEST(GroupWriter, RefusesEveryNumberThatIsNotFinite) {
   }
 }
 
+// The writer's warnings follow the reading's in the order of the answer (block definitions
+// first), and end with the first entity that holds, or follows, a real that is not finite.
+TEST(GroupWriter, RaisesTheWarningsOfTheEntitiesWrittenUpToANumberNotFinite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto vertex = [](std::uint64_t h) { return entity(h, model::Other{}, "VERTEX"); };
+  const auto seqend = [](std::uint64_t h) { return entity(h, model::Other{}, "SEQEND"); };
+  const auto bad = [&](std::uint64_t h) { return entity(h, model::Line{{nan, 0, 0}, {}}, "LINE"); };
+  const model::BlockRecord bad_base{"A", 0, {nan, 0, 0}, "", {}};
+  const std::string vertex_note = "a VERTEX outside a polyline was left out";
+  const std::string seqend_note = "a SEQEND outside a polyline was left out";
+  const struct {
+    const char* what;
+    model::Document d;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"none not finite", document({vertex(1)}, {}, {{"B", 0, {}, "", {seqend(2)}}}),
+       {seqend_note, vertex_note}},
+      {"up to the entity", document({vertex(1), bad(2), seqend(3)}), {vertex_note}},
+      {"a definition before the layouts",
+       document({vertex(1)}, {}, {{"B", 0, {}, "", {seqend(2), bad(3)}}}), {seqend_note}},
+      {"a base point, then the layouts' first",
+       document({vertex(1), seqend(2)}, {}, {bad_base}), {vertex_note}},
+      {"a base point, then the next definition's first",
+       document({vertex(1)}, {}, {bad_base, {"B", 0, {}, "", {seqend(2), vertex(3)}}}),
+       {seqend_note}},
+  };
+  for (const auto& c : cases) {
+    const auto answer = parsed(testing::answer_for("AC1015", c.d));
+    EXPECT_EQ(answer.remarks, c.notes.size()) << c.what;
+    ASSERT_EQ(answer.notes.size(), c.notes.size()) << c.what;
+    for (std::size_t i = 0; i < c.notes.size(); ++i)
+      EXPECT_EQ(answer.notes[i].message, c.notes[i]) << c.what << " " << i;
+  }
+}
+
 }  // namespace
 }  // namespace kavrin_dwg

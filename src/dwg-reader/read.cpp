@@ -19,11 +19,19 @@ std::string_view name(NoteType type) {
   return kNames[static_cast<std::size_t>(type)];
 }
 
-Reading read(std::string_view bytes, const Settings&, NoteSink& notes) {
+void hand_over(model::Document& document, EntitySink& entities) {
+  for (model::BlockRecord& record : document.block_records) {
+    entities.record(record);
+    for (const model::Entity& entity : record.entities) entities.entity(entity);
+    record.entities = {};
+  }
+}
+
+Reading read(std::string_view bytes, const Settings&, NoteSink& notes, EntitySink* entities) {
   const std::string_view version = bytes.substr(0, 6);
   if (version == "AC1014" || version == "AC1015" || version == "AC1018" || version == "AC1021" || version == "AC1024" ||
       version == "AC1027" || version == "AC1032")
-    return r2000::read_document(bytes, notes);
+    return r2000::read_document(bytes, notes, entities);
   return kavrin_model::fail(
       Failure{FailureKind::NotSupported,
               "the release " + std::string(bytes.substr(0, 6)) + " is not read yet"});

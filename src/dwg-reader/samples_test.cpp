@@ -145,12 +145,24 @@ TEST(Samples, TheR14DrawingHoldsWhatTheR2000OneHolds) {
   EXPECT_EQ(old_answer->entities, answer->entities);
 }
 
+// The own library, its entities handed over only once the document is whole.
+class WholeLibrary final : public Library {
+ public:
+  Reading read(std::string_view bytes, const Settings& settings, NoteSink& notes) override {
+    return kavrin_dwg::read(bytes, settings, notes);
+  }
+};
+
 // Seeded single-byte changes of the real drawing: every one gives an answer, "ok" or an error,
-// that reads as an answer. The fuzz target makes many more.
+// that reads as an answer, and the same as when the drawing is read whole before it is
+// written. The fuzz target makes many more.
 void expect_answers_to_changed_bytes(const std::string& name, int changes) {
   SCOPED_TRACE(name);
   const std::string dwg = sample(name);
   if (dwg.empty()) GTEST_SKIP() << "no sample drawings";
+  OwnLibrary streaming;
+  WholeLibrary whole;
+  EXPECT_TRUE(describe(dwg, streaming).joined() == describe(dwg, whole).joined());
   std::uint64_t state = 1;
   int ok = 0, refused = 0;
   for (int i = 0; i < changes; ++i) {
@@ -158,8 +170,9 @@ void expect_answers_to_changed_bytes(const std::string& name, int changes) {
     std::string changed = dwg;
     const std::size_t at = (state >> 33) % changed.size();
     changed[at] = static_cast<char>(changed[at] ^ (1 + (state >> 25) % 255));
-    OwnLibrary library;
-    const auto answer = kavrin_io_dwg::Answer::from_json(describe(changed, library).joined());
+    const std::string text = describe(changed, streaming).joined();
+    EXPECT_TRUE(text == describe(changed, whole).joined()) << at;
+    const auto answer = kavrin_io_dwg::Answer::from_json(text);
     ASSERT_TRUE(answer.ok()) << at;
     (answer->status == "ok" ? ok : refused)++;
   }

@@ -54,8 +54,8 @@ Entry table_entry(const File& file, Object& o) {
 
 class Walk {
  public:
-  Walk(const File& file, std::uint64_t input_size, NoteSink& notes)
-      : file_(file), notes_(notes), budget_(memory_cap(input_size)) {}
+  Walk(const File& file, std::uint64_t input_size, NoteSink& notes, EntitySink* entities)
+      : file_(file), notes_(notes), entities_(entities), budget_(memory_cap(input_size)) {}
 
   Read<model::Document> run() {
     model::Document document;
@@ -152,8 +152,11 @@ class Walk {
       owned.push_back(entities);
     }
     // The entities only once every record is named, for the references among them.
-    for (std::size_t i = 0; i < owned.size(); ++i)
-      KAVRIN_TRY(chain(owned[i], document.block_records[i].entities));
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+      model::BlockRecord& record = document.block_records[i];
+      if (entities_) entities_->record(record);
+      KAVRIN_TRY(chain(owned[i], record.entities));
+    }
     return kavrin_model::Ok{};
   }
 
@@ -234,6 +237,18 @@ class Walk {
   }
 
   kavrin_model::Status<Failure> chain(const Followers& entities, std::vector<model::Entity>& out) {
+    if (entities_) {
+      // Each entity handed on as soon as it is read, in one reused value; the budget is charged
+      // as though the drawing were kept.
+      model::Entity entity;
+      return walk_chain(entities, [&](Object& o) -> kavrin_model::Status<Failure> {
+        entity = model::Entity{};
+        KAVRIN_TRY(read_entity(o, entity));
+        KAVRIN_TRY(charge(kept_size(entity)));
+        entities_->entity(entity);
+        return kavrin_model::Ok{};
+      });
+    }
     // Room for the entities listed, or for every object not owned yet, as far as the memory
     // budget reaches: the pages left unused are never touched, and a record of few entities
     // gives the rest back.
@@ -243,12 +258,17 @@ class Walk {
     auto walked = walk_chain(entities, [&](Object& o) -> kavrin_model::Status<Failure> {
       model::Entity& entity = out.emplace_back();
       KAVRIN_TRY(read_entity(o, entity));
-      return charge(sizeof(model::Entity) + entity.dxf_name.size() +
-                    entity.layer.value_or("").size() + entity.line_type.value_or("").size());
+      return charge(kept_size(entity));
     });
     if (!walked.ok()) return walked;
     if (out.capacity() > 2 * out.size() + 16) out.shrink_to_fit();
     return kavrin_model::Ok{};
+  }
+
+  // What the model is charged for an entity, beside what its shape holds.
+  static std::uint64_t kept_size(const model::Entity& entity) {
+    return sizeof(model::Entity) + entity.dxf_name.size() + entity.layer.value_or("").size() +
+           entity.line_type.value_or("").size();
   }
 
   // Fills the default `entity` from `o`.
@@ -356,6 +376,7 @@ class Walk {
 
   const File& file_;
   NoteSink& notes_;
+  EntitySink* entities_;  // where the entities go, or null for the document's records
   std::uint64_t budget_;
   std::unordered_map<std::uint64_t, std::string> layer_names_;
   std::unordered_map<std::uint64_t, std::string> line_types_;
@@ -366,9 +387,10 @@ class Walk {
 
 }  // namespace
 
-Read<model::Document> read_document(std::string_view bytes, NoteSink& notes) {
+Read<model::Document> read_document(std::string_view bytes, NoteSink& notes,
+                                    EntitySink* entities) {
   KAVRIN_TRY_ASSIGN(file, File::open(bytes, notes));
-  Walk walk(file, bytes.size(), notes);
+  Walk walk(file, bytes.size(), notes, entities);
   KAVRIN_TRY_ASSIGN(document, walk.run());
   document.version = std::string(bytes.substr(0, 6));
   return document;

@@ -132,7 +132,9 @@ Read<HeaderVars> read_header_vars(HeaderStreams in, const File& file);
 
 namespace kavrin_dwg::r2000 {
 
-// The layers, the block records and the headers of the entities they own.
-Read<model::Document> read_document(std::string_view bytes, NoteSink& notes);
+// The layers, the block records and the entities they own; with `entities`, those go there as
+// they are read and the records keep none.
+Read<model::Document> read_document(std::string_view bytes, NoteSink& notes,
+                                    EntitySink* entities = nullptr);
 
 }  // namespace kavrin_dwg::r2000
