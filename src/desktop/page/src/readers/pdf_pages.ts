@@ -1,7 +1,8 @@
-// The pages of one PDF document read in this thread: the PDF library runs its parser here too
-// (its in-thread mode), so a page's operator list is walked where it is made, and only the page's
-// JSON text and its rasters leave the thread.
+// The pages of one PDF document read in this thread: the PDF library runs its parser here too,
+// joined to it by a port that hands messages over within the thread, so a page's operator list is
+// walked where it is made, and only the page's JSON text and its rasters leave the thread.
 import type { Picture } from './grey_raster.js';
+import { HandOverPort } from './hand_over_port.js';
 import { LIMITS, paintsImages, Rasters, walkPage } from './pdf_walk.js';
 import { wellFormed } from './well_formed.js';
 
@@ -44,17 +45,15 @@ export class PdfPages {
   private task: any;
   private document: any;
 
-  private constructor(private readonly library: Library, private readonly folder: string) {}
+  private constructor(private readonly library: Library, private readonly folder: string, private readonly worker: any) {}
 
-  // The library with its parser loaded into this thread.
+  // The library with its parser loaded into this thread, the two joined by one port.
   static async load(folder: string): Promise<PdfPages> {
-    const library = await loadPdfLibrary(folder);
-    await import(/* @vite-ignore */ new URL('pdf.worker.min.mjs', folder).href);
-    return new PdfPages(library, folder);
-  }
-
-  get reader(): string {
-    return `pdfjs-dist ${this.library.version}`;
+    const [library, parser] = await Promise.all([loadPdfLibrary(folder),
+      import(/* @vite-ignore */ new URL('pdf.worker.min.mjs', folder).href)]);
+    const port = new HandOverPort();
+    parser.WorkerMessageHandler.initializeFromPort(port);
+    return new PdfPages(library, folder, new library.PDFWorker({ port }));
   }
 
   async open(bytes: Uint8Array): Promise<Opened> {
@@ -62,6 +61,7 @@ export class PdfPages {
     this.task = this.library.getDocument({
       ...DOCUMENT_OPTIONS,
       data: bytes,
+      worker: this.worker,
       cMapUrl: new URL('cmaps/', this.folder).href,
       standardFontDataUrl: new URL('standard_fonts/', this.folder).href,
     });
