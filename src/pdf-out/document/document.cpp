@@ -187,10 +187,16 @@ kavrin_model::Status<std::string> Document::add_pages(
   canvases.reserve(count);
   for (std::size_t i = 0; i < count; ++i) canvases.push_back(s.canvas(width, height, {}));
   std::vector<std::string> compressed(count);
+  // Pages drawn one after another share one content buffer, as begun pages do; pages drawn side
+  // by side each have their own while they are drawn.
+  const bool in_turn = !run;
   const std::function<void(std::size_t)> job = [&](std::size_t i) {
+    std::string& content = canvases[i].state_->content;
+    if (in_turn) content = std::move(s.spare);
     draw(i, canvases[i]);
     compressed[i] = State::compressed(canvases[i]);
-    canvases[i].state_->content = std::string();  // only the pages being drawn hold content
+    if (in_turn) s.spare = std::move(content);
+    content = std::string();
   };
   if (run) {
     run(count, job);
