@@ -130,8 +130,8 @@ Ending compare(const std::vector<std::string>& arguments) {
       else if (format.word == "pdf-letter") request.format = {kavrin_report::Format::Pdf{kavrin_report::Paper::Letter}};
       else if (format.word == "xlsx") request.format = {kavrin_report::Format::Xlsx{}};
       else request.format = {kavrin_report::Format::Csv{"Changes"}};
-      KAVRIN_TRY_ASSIGN(bytes, rendered(std::move(request), prepared.spec, prepared.a.package, prepared.b.package,
-                                        library::on_threads));
+      KAVRIN_TRY_ASSIGN(bytes, rendered(std::move(request), prepared.spec, prepared.a.package,
+                                        prepared.b.package, library::on_threads));
       KAVRIN_TRY(out::into_run(std::string(format.file), bytes));
     }
     json::Object end;

@@ -88,8 +88,8 @@ Ending report(const std::vector<std::string>& arguments) {
   request.filter.only_queries = args.has("--queries");
   request.anonymous = args.has("--anonymous");
 
-  KAVRIN_TRY_ASSIGN(bytes, rendered(std::move(request), prepared.spec, prepared.a.package, prepared.b.package,
-                                        library::on_threads));
+  KAVRIN_TRY_ASSIGN(bytes, rendered(std::move(request), prepared.spec, prepared.a.package,
+                                    prepared.b.package, library::on_threads));
   KAVRIN_TRY(out::write(*out_file, bytes));
   return 0;
 }
