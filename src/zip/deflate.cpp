@@ -31,10 +31,10 @@ constexpr std::size_t kSkipAfter = 128;
 constexpr std::size_t kMaxSkip = 64;
 
 // A whole block of such literals that went out stored starts the stored run: from there on the
-// input is taken in chunks, each stored at once while it still looks incompressible (see
+// input is taken in chunks of almost 32 KiB, each stored at once while it still looks incompressible (see
 // `incompressible`), without entering its bytes as literals or weighing Huffman codes for them.
 // Inputs that never give a stored block of literals only are encoded as without it.
-constexpr std::size_t kStoredChunk = 16384;
+constexpr std::size_t kStoredChunk = kWindow - 2 * kMinLookahead;  // what fits between two slides
 constexpr std::size_t kStoredProbe = 32;  // a chunk is searched and entered at every 32nd position
 
 struct Settings {
@@ -167,16 +167,17 @@ struct Deflater::State {
     return stored && literals_only;
   }
 
-  // The chunk [at, at + n) looks incompressible: the bytes of every other run of 64 in it are
-  // spread so evenly that a Huffman code of them saves under 1.3 % (their collision entropy
-  // -log2 Σp² is at least log2 239, and the entropy is never below it), and no probe finds a
+  // The chunk [at, at + n) looks incompressible: the bytes of every fourth run of 64 in it are
+  // spread so evenly that a Huffman code of them would save under 1.3 % (Σ f(f - 1) / m(m - 1),
+  // the unbiased estimate of Σp² from m bytes counted, is at most 1/239: a collision entropy
+  // -log2 Σp² of at least log2 239, below which the entropy never falls), and no probe finds a
   // match. The probes are the first 32 positions, which meet every alignment of the positions
   // entered before, and every 32nd one.
   bool incompressible(std::size_t at, std::size_t n) {
     std::array<std::array<std::uint32_t, 256>, 4> freq{};
     const unsigned char* bytes = window.data() + at;
-    std::size_t counted = 0;
-    for (std::size_t run = 0; run < n; run += 128) {
+    std::uint64_t counted = 0;
+    for (std::size_t run = 0; run < n; run += 256) {
       const std::size_t stop = std::min(run + 64, n);
       std::size_t i = run;
       for (; i + 4 <= stop; i += 4) {
@@ -188,12 +189,12 @@ struct Deflater::State {
       for (; i < stop; ++i) ++freq[0][bytes[i]];
       counted += stop - run;
     }
-    std::uint64_t squares = 0;
+    std::uint64_t pairs = 0;
     for (std::size_t b = 0; b < 256; ++b) {
       const std::uint64_t f = std::uint64_t{freq[0][b]} + freq[1][b] + freq[2][b] + freq[3][b];
-      squares += f * f;
+      pairs += f * (f - (f > 0));
     }
-    if (squares * 239 > std::uint64_t{counted} * counted) return false;
+    if (counted < 2 || pairs * 239 > counted * (counted - 1)) return false;
     const std::size_t saved_pos = pos;
     bool found = false;
     for (std::size_t q = at; q + kMinMatch <= end && q < at + n && !found;
