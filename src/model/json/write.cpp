@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "kavrin_model/result.hpp"
+#include "shortest.hpp"
 
 namespace kavrin_model::json {
 namespace {
@@ -19,8 +21,18 @@ struct Digits {
   int exponent = 0;
 };
 
-template <class F>
-Digits shortest_digits(F value) {
+Digits shortest_digits(double value) {
+  const detail::Decimal decimal = detail::shortest_decimal(std::fabs(value));
+  Digits d;
+  char reversed[24];
+  for (std::uint64_t rest = decimal.digits; rest != 0; rest /= 10)
+    reversed[d.count++] = static_cast<char>('0' + rest % 10);
+  for (int i = 0; i < d.count; ++i) d.text[i] = reversed[d.count - 1 - i];
+  d.exponent = decimal.exponent + d.count - 1;
+  return d;
+}
+
+Digits shortest_digits(float value) {
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                  std::chars_format::scientific);
@@ -40,32 +52,44 @@ Digits shortest_digits(F value) {
 }
 
 // Plain notation: all digits placed around the decimal point, whole values ending in ".0"
-// unless `bare_whole`.
+// unless `bare_whole`. Laid out on the stack and appended at once: the longest form, a tiny
+// subnormal, takes 2 + 323 zeros + 17 digits.
 void append_plain(std::string& out, const Digits& d, bool bare_whole = false) {
+  char buffer[360];
+  char* p = buffer;
   const int n = d.count, e = d.exponent;
+  auto put = [&p](const char* from, int count) {
+    std::memcpy(p, from, static_cast<std::size_t>(count));
+    p += count;
+  };
+  auto zeros = [&p](int count) {
+    std::memset(p, '0', static_cast<std::size_t>(count));
+    p += count;
+  };
   if (e < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out.append(d.text, static_cast<std::size_t>(n));
+    put("0.", 2);
+    zeros(-e - 1);
+    put(d.text, n);
   } else if (n - 1 <= e) {
-    out.append(d.text, static_cast<std::size_t>(n));
-    out.append(static_cast<std::size_t>(e + 1 - n), '0');
-    if (!bare_whole) out += ".0";
+    put(d.text, n);
+    zeros(e + 1 - n);
+    if (!bare_whole) put(".0", 2);
   } else {
-    out.append(d.text, static_cast<std::size_t>(e + 1));
-    out += '.';
-    out.append(d.text + e + 1, static_cast<std::size_t>(n - e - 1));
+    put(d.text, e + 1);
+    *p++ = '.';
+    put(d.text + e + 1, n - e - 1);
   }
+  out.append(buffer, p);
 }
 
 template <class F>
 void plain_shortest(std::string& out, F value) {
   if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
-  if (std::signbit(value)) out += '-';
   if (value == 0) {
-    out += '0';
+    out += std::signbit(value) ? "-0" : "0";
     return;
   }
+  if (std::signbit(value)) out += '-';
   append_plain(out, shortest_digits(value), true);
 }
 

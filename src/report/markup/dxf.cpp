@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cmath>
 
 #include "kavrin_report/markup/writers.hpp"
@@ -13,13 +14,17 @@ using drawing::Segment;
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
+// The code line of a group.
+Output& code_line(Output& out, int code) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits - 1, code).ptr;
+  *end = '\n';
+  return out << std::string_view(digits, static_cast<std::size_t>(end + 1 - digits));
+}
+
 // One group: the code line and the value line.
-Output& group(Output& out, int code, std::string_view value) {
-  return out << std::to_string(code) << "\n" << value << "\n";
-}
-Output& group(Output& out, int code, double value) {
-  return out << std::to_string(code) << "\n" << value << "\n";
-}
+Output& group(Output& out, int code, std::string_view value) { return code_line(out, code) << value << "\n"; }
+Output& group(Output& out, int code, double value) { return code_line(out, code) << value << "\n"; }
 
 void start_entity(Output& out, std::string_view type, std::string_view layer) {
   group(out, 0, type);
@@ -135,7 +140,7 @@ std::optional<std::string> dxf_document(const Sheet& sheet) {
   tables(out);
   group(out, 0, "SECTION");
   group(out, 2, "ENTITIES");
-  if (sheet.a) drawing_entities(out, "KAVRIN_A", *sheet.a, Carry{sheet.placement ? &*sheet.placement : nullptr});
+  if (sheet.a) drawing_entities(out, "KAVRIN_A", *sheet.a, Carry(sheet.placement));
   if (sheet.b) drawing_entities(out, "KAVRIN_B", *sheet.b, Carry{});
   for (const Mark& mark : sheet.marks) {
     const auto& [x0, y0, x1, y1] = mark.box;

@@ -38,13 +38,18 @@ inline double sheet_size(const Sheet& sheet) {
 
 // How the points of one shown drawing reach the sheet: drawing A by the placement, when there
 // is one; drawing B as it is.
-struct Carry {
-  const kavrin_model::contract::Transform* placement = nullptr;
-
-  drawing::Point operator()(drawing::Point p) const {
-    return placement ? drawing::carried(p, *placement) : p;
+class Carry {
+ public:
+  Carry() = default;
+  explicit Carry(const std::optional<kavrin_model::contract::Transform>& placement) {
+    if (placement) carrier_.emplace(*placement);
   }
-  bool mirrored() const { return placement && placement->mirrored; }
+
+  drawing::Point operator()(drawing::Point p) const { return carrier_ ? (*carrier_)(p) : p; }
+  bool mirrored() const { return carrier_ && carrier_->mirrored(); }
+
+ private:
+  std::optional<drawing::Carrier> carrier_;
 };
 
 // The file of the sheet of `position` as `document` writes it; "size" is unavailable when the

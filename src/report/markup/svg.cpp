@@ -101,7 +101,7 @@ std::optional<std::string> svg_document(const Sheet& sheet) {
       << width << " " << height << "\" data-kavrin=\"review\">\n";
   out << "<title>" << xml(sheet.notes.size() > 1 ? sheet.notes[1] : "") << "</title>\n";
   out << "<desc>" << xml(sheet.notes.empty() ? "" : sheet.notes[0]) << "</desc>\n";
-  if (sheet.a) group(out, "KAVRIN_A", "#1d4ed8", *sheet.a, Carry{sheet.placement ? &*sheet.placement : nullptr}, size);
+  if (sheet.a) group(out, "KAVRIN_A", "#1d4ed8", *sheet.a, Carry(sheet.placement), size);
   if (sheet.b) group(out, "KAVRIN_B", "#14171a", *sheet.b, Carry{}, size);
 
   out << "<g id=\"KAVRIN_CHANGES\" fill=\"none\" stroke=\"#c2410c\" stroke-width=\""

@@ -21,6 +21,24 @@ Box moved(const Box& box, const std::optional<kavrin_model::contract::Transform>
 // The carry of one point by a placement: mirrored, rotated, moved.
 Point carried(Point p, const kavrin_model::contract::Transform& placement);
 
+// A placement made ready to carry many points: its cosine and sine are worked out once, and
+// each point comes out exactly as `carried` gives it.
+class Carrier {
+ public:
+  explicit Carrier(const kavrin_model::contract::Transform& placement);
+
+  Point operator()(Point p) const {
+    const double x = p[0];
+    const double y = mirrored_ ? -p[1] : p[1];
+    return {x * cos_ - y * sin_ + dx_, x * sin_ + y * cos_ + dy_};
+  }
+  bool mirrored() const { return mirrored_; }
+
+ private:
+  double cos_, sin_, dx_, dy_;
+  bool mirrored_;
+};
+
 // How many straight pieces draw an arc: one per 7.5 degrees of |sweep|, rounded up, 1 to 96 (a
 // sweep that is not a number gives 1).
 std::size_t arc_pieces(double sweep);
