@@ -14,24 +14,50 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 // Shortest round-trip digits of a finite non-zero |value| and its decimal exponent E, such that
-// value = d1.d2...dn * 10^E.
+// value = d1.d2...dn * 10^E. The text has room beyond the digits, so that they can be copied in
+// whole blocks.
 struct Digits {
-  char text[24];
+  char text[48]{};
   int count = 0;
   int exponent = 0;
 };
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of v < 10^8 leftwards from `end`, `count` of them (leading zeros kept).
+void put_digits_left(char* end, std::uint32_t v, int count) {
+  for (; count >= 2; count -= 2, v /= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+  }
+  if (count == 1) end[-1] = static_cast<char>('0' + v % 10);
+}
+
 Digits shortest_digits(double value) {
+  constexpr std::uint64_t kEight = 100000000;
   const detail::Decimal decimal = detail::shortest_decimal(std::fabs(value));
   Digits d;
-  char reversed[24];
-  for (std::uint64_t rest = decimal.digits; rest != 0; rest /= 10)
-    reversed[d.count++] = static_cast<char>('0' + rest % 10);
-  for (int i = 0; i < d.count; ++i) d.text[i] = reversed[d.count - 1 - i];
+  std::uint64_t rest = decimal.digits;
+  for (std::uint64_t bound = 10; d.count < 19 && rest >= bound; bound *= 10) ++d.count;
+  ++d.count;
+  // Eight digits at a time in 32-bit arithmetic, from the right.
+  char* end = d.text + d.count;
+  int left = d.count;
+  while (left > 8) {
+    put_digits_left(end, static_cast<std::uint32_t>(rest % kEight), 8);
+    rest /= kEight;
+    end -= 8;
+    left -= 8;
+  }
+  put_digits_left(end, static_cast<std::uint32_t>(rest), left);
   d.exponent = decimal.exponent + d.count - 1;
   return d;
 }
 
+// Floats are rare here: std::to_chars gives their digits.
 Digits shortest_digits(float value) {
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
@@ -52,45 +78,61 @@ Digits shortest_digits(float value) {
 }
 
 // Plain notation: all digits placed around the decimal point, whole values ending in ".0"
-// unless `bare_whole`. Laid out on the stack and appended at once: the longest form, a tiny
-// subnormal, takes 2 + 323 zeros + 17 digits.
-void append_plain(std::string& out, const Digits& d, bool bare_whole = false) {
-  char buffer[360];
-  char* p = buffer;
-  const int n = d.count, e = d.exponent;
+// unless `bare_whole`; answers the end of what it wrote. The longest form, a tiny subnormal,
+// takes 2 + 323 zeros + 17 digits; short runs are copied in blocks of 24 that may reach past
+// the end, into the room kPlainLength leaves.
+char* put_plain(char* p, const Digits& d, bool bare_whole) {
+  constexpr int kRun = 24;
   auto put = [&p](const char* from, int count) {
-    std::memcpy(p, from, static_cast<std::size_t>(count));
+    std::memcpy(p, from, kRun);  // count <= 20, from within Digits::text
     p += count;
   };
   auto zeros = [&p](int count) {
-    std::memset(p, '0', static_cast<std::size_t>(count));
+    if (count <= kRun) std::memset(p, '0', kRun);
+    else std::memset(p, '0', static_cast<std::size_t>(count));
     p += count;
   };
+  const int n = d.count, e = d.exponent;
   if (e < 0) {
-    put("0.", 2);
+    *p++ = '0';
+    *p++ = '.';
     zeros(-e - 1);
     put(d.text, n);
   } else if (n - 1 <= e) {
     put(d.text, n);
     zeros(e + 1 - n);
-    if (!bare_whole) put(".0", 2);
+    if (!bare_whole) {
+      *p++ = '.';
+      *p++ = '0';
+    }
   } else {
     put(d.text, e + 1);
     *p++ = '.';
     put(d.text + e + 1, n - e - 1);
   }
-  out.append(buffer, p);
+  return p;
+}
+
+void append_plain(std::string& out, const Digits& d, bool bare_whole = false) {
+  char buffer[kPlainLength];
+  out.append(buffer, put_plain(buffer, d, bare_whole));
+}
+
+template <class F>
+char* plain_shortest(char* out, F value) {
+  if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
+  if (std::signbit(value)) *out++ = '-';
+  if (value == 0) {
+    *out++ = '0';
+    return out;
+  }
+  return put_plain(out, shortest_digits(value), true);
 }
 
 template <class F>
 void plain_shortest(std::string& out, F value) {
-  if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
-  if (value == 0) {
-    out += std::signbit(value) ? "-0" : "0";
-    return;
-  }
-  if (std::signbit(value)) out += '-';
-  append_plain(out, shortest_digits(value), true);
+  char buffer[kPlainLength];
+  out.append(buffer, plain_shortest(buffer, value));
 }
 
 }  // namespace
@@ -158,6 +200,7 @@ void write_i64(std::string& out, std::int64_t value) {
 }
 
 void write_plain(std::string& out, double value) { plain_shortest(out, value); }
+char* write_plain(char* out, double value) { return plain_shortest(out, value); }
 void write_plain(std::string& out, float value) { plain_shortest(out, value); }
 
 std::string display_f64(double value) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,20 +17,60 @@
 namespace kavrin_report::markup::detail {
 
 // Text with numbers; remembers whether a number to be written was not finite, so the writer can
-// refuse the whole file instead of writing one that no reader takes.
-struct Output {
-  std::string text;
+// refuse the whole file instead of writing one that no reader takes. Small pieces gather in a
+// block that goes onto the text when full: a mark-up is millions of short pieces.
+class Output {
+ public:
   bool broken = false;
 
-  Output& operator<<(std::string_view s) {
-    text += s;
-    return *this;
+  Output& operator<<(std::string_view s) { return put(s.data(), s.size()); }
+  // A string literal: its length is known here, so the copy is a few moves.
+  template <std::size_t N>
+  Output& operator<<(const char (&literal)[N]) {
+    return put(literal, N - 1);
   }
   Output& operator<<(double v) {
-    if (std::isfinite(v)) kavrin_model::json::write_plain(text, v);
-    else broken = true;
+    if (!std::isfinite(v)) {
+      broken = true;
+      return *this;
+    }
+    if (kBlock - used_ < kavrin_model::json::kPlainLength) flush();
+    used_ = static_cast<std::size_t>(kavrin_model::json::write_plain(block() + used_, v) - block_.get());
     return *this;
   }
+  bool empty() const { return used_ == 0 && text_.empty(); }
+  std::string text() && {
+    flush();
+    return std::move(text_);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 14;
+
+  Output& put(const char* s, std::size_t size) {
+    if (kBlock - used_ < size) {
+      flush();
+      if (size > kBlock) {
+        text_.append(s, size);
+        return *this;
+      }
+    }
+    std::memcpy(block() + used_, s, size);
+    used_ += size;
+    return *this;
+  }
+  char* block() {
+    if (!block_) block_ = std::unique_ptr<char[]>(new char[kBlock]);
+    return block_.get();
+  }
+  void flush() {
+    text_.append(block_.get(), used_);
+    used_ = 0;
+  }
+
+  std::string text_;
+  std::unique_ptr<char[]> block_;
+  std::size_t used_ = 0;
 };
 
 // The larger of the sheet's width and height, at least 1 mm.

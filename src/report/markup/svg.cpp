@@ -69,12 +69,13 @@ void contour(Output& out, const drawing::Contour& c, const Carry& carry, const S
   Output dashes;
   if (c.process == "etch") dashes << " stroke-dasharray=\"" << 4 * size.stroke << " " << 3 * size.stroke << "\"";
   out.broken = out.broken || dashes.broken;
-  if (!path.text.empty()) {
-    out << "<path data-process=\"" << process << "\"" << dashes.text << " d=\"" << path.text
-        << (c.closed ? "Z" : "") << "\"/>\n";
+  const std::string dash_attribute = std::move(dashes).text();
+  if (!path.empty()) {
+    out << "<path data-process=\"" << process << "\"" << dash_attribute << " d=\""
+        << std::move(path).text() << (c.closed ? "Z" : "") << "\"/>\n";
   }
   for (const auto& [centre, r] : circles) {
-    out << "<circle data-process=\"" << process << "\"" << dashes.text << " cx=\"" << centre[0]
+    out << "<circle data-process=\"" << process << "\"" << dash_attribute << " cx=\"" << centre[0]
         << "\" cy=\"" << -centre[1] << "\" r=\"" << r << "\"/>\n";
   }
 }
@@ -126,7 +127,7 @@ std::optional<std::string> svg_document(const Sheet& sheet) {
   }
   out << "</g>\n</svg>\n";
   if (out.broken) return std::nullopt;
-  return std::move(out.text);
+  return std::move(out).text();
 }
 
 model::ReportResult<std::string> svg(const model::Input& input, const model::Report& report,
