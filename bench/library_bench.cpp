@@ -5,7 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "kavrin_cli/library.hpp"
 #include "kavrin_inspect/analyze.hpp"
@@ -22,11 +29,14 @@ using kavrin_engine::package::Package;
 
 constexpr std::size_t PLATES = 5000;
 
+// 10 to 28 holes: with the outline about 20 cut pairs per entry, and 20 libraries about 150 MB.
+std::string library_plate(std::size_t i) { return plates::plate(i, 10, 19); }
+
 const Package& delivery() {
   static const Package package = [] {
     Package p;
     for (std::size_t i = 0; i < PLATES; ++i) {
-      p.add("plate-" + std::to_string(i) + ".dxf", plates::plate(i), Limits{});
+      p.add("plate-" + std::to_string(i) + ".dxf", library_plate(i), Limits{});
     }
     return p;
   }();
@@ -68,7 +78,7 @@ BENCHMARK(BM_IndexThreads)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime
 
 // The query: a plate of the library under another name.
 const index::Entry& query() {
-  static const index::Entry entry = index::describe("query.dxf", plates::plate(1234));
+  static const index::Entry entry = index::describe("query.dxf", library_plate(1234));
   return entry;
 }
 
@@ -87,6 +97,37 @@ void search_libraries(benchmark::State& state) {
   state.counters["peak_extra_MB"] = peak_heap::extra_mb(before);
 }
 BENCHMARK(search_libraries)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// `kavrin search` of one library from process start to its exit, as a user runs it: the index
+// and the query are written to a temporary folder first; the program is the one beside this.
+void BM_SearchCommandFromStart(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("kavrin-library-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "plates.json", std::ios::binary) << library_text();
+  std::ofstream(folder / "query.dxf", std::ios::binary) << library_plate(1234);
+  const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "kavrin").string();
+  const std::string index_path = (folder / "plates.json").string();
+  const std::string query_path = (folder / "query.dxf").string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("search"),
+                          const_cast<char*>(index_path.c_str()), const_cast<char*>("--like"),
+                          const_cast<char*>(query_path.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) != 0 ||
+        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("kavrin search failed");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_SearchCommandFromStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Scoring(benchmark::State& state) {
   static const index::Index read = std::move(index::read(library_text())).value();

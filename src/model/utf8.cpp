@@ -1,5 +1,8 @@
 #include "kavrin_model/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kavrin_model {
 
 Utf8Char read_utf8(std::string_view utf8) {
@@ -52,10 +55,21 @@ void append_utf8(std::string& out, char32_t code_point) {
 }
 
 bool valid_utf8(std::string_view text) {
-  while (!text.empty()) {
-    const Utf8Char c = read_utf8(text);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // ASCII eight bytes at a time: no byte has its high bit set.
+    for (std::uint64_t word = 0; i + 8 <= text.size(); i += 8) {
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080u) != 0) break;
+    }
+    if (i == text.size()) break;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Char c = read_utf8(text.substr(i));
     if (!c.valid) return false;
-    text.remove_prefix(c.length);
+    i += c.length;
   }
   return true;
 }

@@ -80,6 +80,11 @@ kavrin_watch::IoStatus start_watcher(Watcher& watcher, const WatchOptions& optio
   auto stop = std::make_shared<std::atomic<bool>>(false);
   kavrin_watch::ScanState scan{options.folder, options.settle, {}};
   JobRun run{watcher.program_, options.formats, options.locale};
+  {
+    // The folder was just found: the watch reads as on before its first scan has ended.
+    std::lock_guard held(watcher.status_lock_);
+    watcher.status_.phase = WatchPhase::Watching;
+  }
   try {
     std::thread thread(watcher_loop, std::move(run), std::move(scan), Clock::now(),
                        tick_period(options.settle), stop, std::ref(watcher.status_lock_),
@@ -87,6 +92,8 @@ kavrin_watch::IoStatus start_watcher(Watcher& watcher, const WatchOptions& optio
     std::lock_guard held(watcher.run_lock_);
     watcher.run_ = Watcher::Run{stop, std::move(thread)};
   } catch (const std::system_error& error) {
+    std::lock_guard held(watcher.status_lock_);
+    watcher.status_.phase = WatchPhase::Off;
     return km::fail(kp::os_error(error.code().value()));
   }
   return km::Ok{};

@@ -23,6 +23,7 @@ struct Connection {
   bool peer_closed = false;   // the client's end of the stream has arrived
   bool body_done = false;    // the request's body has been read to its end
   bool continued = false;    // "100 Continue" has been sent
+  bool in_lane = false;      // registered in the request threads' epoll set
 };
 
 // Writes all bytes; false when the peer is gone or a write makes no progress for kWriteStall.

@@ -133,6 +133,36 @@ TEST_F(Served, LinesMayEndInLineFeedsAloneAndPipelinedRequestsAreAnsweredInOrder
   }
 }
 
+// After an answer a kept-alive connection waits with the request threads; what comes next
+// whole, in pieces, or broken is handled as on a fresh connection.
+TEST_F(Served, KeptAliveConnectionsTakeTheirNextRequestWholeInPiecesOrBroken) {
+  Client c = client();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(c.send("GET /whole HTTP/1.1\r\n\r\n"));
+    const auto a = c.answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->body, "GET /whole");
+  }
+  ASSERT_TRUE(c.send("\r\nGET /pie"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(c.send("ces HTTP/1.1\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(c.send("\r\n"));
+  const auto pieces = c.answer();
+  ASSERT_TRUE(pieces);
+  EXPECT_EQ(pieces->body, "GET /pieces");
+  ASSERT_TRUE(c.send("GET /after HTTP/1.1\r\n\r\n"));
+  const auto after = c.answer();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, "GET /after");
+  ASSERT_TRUE(c.send("GET  /bad HTTP/1.1\r\n\r\n"));
+  const auto bad = c.answer();
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->status, 400);
+  EXPECT_EQ(bad->body, kFramingBody);
+  EXPECT_TRUE(c.closes_within(3000));
+}
+
 TEST_F(Served, ConnectionsCloseWhenTheRequestAsksOrCannotGoOn) {
   struct Case {
     std::string raw;

@@ -25,9 +25,10 @@ class Query {
     areas_ = kavrin_pairing::areas_descending(*summary_);
   }
 
-  double name(const Entry& entry) const {
-    const std::string stem = kavrin_pairing::stem(entry.path);
-    return kavrin_pairing::stem_likeness(stem_, groups_, stem, kavrin_pairing::numbers(stem));
+  double name(const Entry& entry) {
+    kavrin_pairing::stem_into(other_stem_, entry.path);
+    kavrin_pairing::numbers_into(other_groups_, other_stem_);
+    return kavrin_pairing::stem_likeness(stem_, groups_, other_stem_, other_groups_);
   }
 
   Likeness against(const Entry& entry, double name) {
@@ -48,6 +49,8 @@ class Query {
   std::vector<std::string> groups_;
   std::optional<kavrin_pairing::Summary> summary_;
   std::vector<double> areas_;
+  std::string other_stem_;
+  std::vector<std::string> other_groups_;
   kavrin_pairing::Summary other_;
   std::vector<double> other_areas_;
 };

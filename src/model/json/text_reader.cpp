@@ -236,37 +236,42 @@ Result<std::string_view, Error> TextReader::parse_string() {
 
 Result<Number, Error> TextReader::parse_number() {
   const std::size_t start = index_;
-  const bool negative = text_[index_] == '-';
-  if (negative) ++index_;
-  auto next = [&]() -> int {
-    return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : -1;
+  const char* const text = text_.data();
+  const std::size_t size = text_.size();
+  std::size_t i = index_;
+  const bool negative = text[i] == '-';
+  if (negative) ++i;
+  const auto digit_at = [&](std::size_t k) { return k < size && is_digit(static_cast<unsigned char>(text[k])); };
+  // Passes one or more digits from i; false when none stands there.
+  const auto digits = [&] {
+    if (!digit_at(i)) return false;
+    do ++i; while (digit_at(i));
+    return true;
   };
-  // One or more digits, or the error for what stands there instead.
-  auto digits = [&]() -> Status<Error> {
-    const int c = next();
-    if (c == -1) return fail(syntax_here("EOF while parsing a value"));
-    if (!is_digit(c)) return fail(syntax_past("invalid number"));
-    while (is_digit(next())) ++index_;
-    return Ok{};
+  // The error for a digit missing at i.
+  const auto no_digit = [&] {
+    index_ = i;
+    return i == size ? syntax_here("EOF while parsing a value") : syntax_past("invalid number");
   };
-  if (next() == '0') {
-    ++index_;
-    if (is_digit(next())) return fail(syntax_past("invalid number"));
-  } else {
-    KAVRIN_TRY(digits());
+  if (i < size && text[i] == '0') {
+    ++i;
+    if (digit_at(i)) return fail(no_digit());
+  } else if (!digits()) {
+    return fail(no_digit());
   }
   bool is_float = false;
-  if (next() == '.') {
+  if (i < size && text[i] == '.') {
     is_float = true;
-    ++index_;
-    KAVRIN_TRY(digits());
+    ++i;
+    if (!digits()) return fail(no_digit());
   }
-  if (next() == 'e' || next() == 'E') {
+  if (i < size && (text[i] == 'e' || text[i] == 'E')) {
     is_float = true;
-    ++index_;
-    if (next() == '+' || next() == '-') ++index_;
-    KAVRIN_TRY(digits());
+    ++i;
+    if (i < size && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return fail(no_digit());
   }
+  index_ = i;
   const char* first = text_.data() + start;
   const char* last = text_.data() + index_;
   if (!is_float) {

@@ -148,6 +148,7 @@ class Server {
  private:
   explicit Server(std::unique_ptr<State> state);
   friend class Request;
+  enum class Back : std::uint8_t;
   void give_back(std::unique_ptr<Connection> connection, bool keep);
   std::unique_ptr<State> state_;
 };

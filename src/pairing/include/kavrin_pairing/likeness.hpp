@@ -16,10 +16,14 @@ namespace kavrin_pairing {
 // The last path piece ("/" and "\" separate), without its extension, reduced to its letters and
 // digits and lower-cased: "parts/Bracket_A-12 (rev 3).DXF" gives "bracketa12rev3".
 std::string stem(std::string_view name);
+// The same into `out`, whose storage is reused.
+void stem_into(std::string& out, std::string_view name);
 
 // The ASCII digit groups of a stem without leading zeros (a group of zeros becomes the empty
 // text), sorted byte-wise: "plate007x12b0040" gives "12", "40", "7".
 std::vector<std::string> numbers(std::string_view stem);
+// The same into `groups`, whose storage is reused.
+void numbers_into(std::vector<std::string>& groups, std::string_view stem);
 
 // 1.0 for equal stems, 0.5 for equal non-empty digit groups, else 0.0.
 double name_likeness(std::string_view a, std::string_view b);
