@@ -1,15 +1,13 @@
 // The geometry kernel through its host (kavrin-occt beside this program): one cheap request,
 // the surface of a plane face, a host's start and handshake, and the import of OCCT's
-// linkrods.step sample (occt-misc). The machine is shared with other builds: compare runs made
-// together, not figures across days.
+// linkrods.step sample (occt-misc), by the host and by its twin without the counting allocator,
+// with the host's processor time and its counted heap peak. The machine is shared with other
+// builds: compare runs made together, not figures across days.
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <optional>
-#include <sstream>
-
 #include "kavrin_occt/native.hpp"
+#include "step_host.hpp"
 
 namespace {
 
@@ -17,11 +15,7 @@ using namespace kavrin_solid::kernel;
 constexpr std::uint64_t LIMIT = 3'221'225'472;
 
 std::optional<std::string> linkrods() {
-  std::ifstream file("/usr/share/opencascade/data/step/linkrods.step", std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+  return step_host::file("/usr/share/opencascade/data/step/linkrods.step");
 }
 
 std::unique_ptr<kavrin_occt::Native> kernel(benchmark::State& state) {
@@ -74,16 +68,39 @@ void BM_StartAndHandshake(benchmark::State& state) {
 }
 BENCHMARK(BM_StartAndHandshake)->Unit(benchmark::kMillisecond);
 
+// Each import in a fresh host, so the counted peak is that of one import of the file; the
+// uncounted twin (state.range(0) == 1) runs the same sources with glibc's allocator alone.
 void BM_OpenLinkrods(benchmark::State& state) {
   const auto text = linkrods();
-  auto k = kernel(state);
-  if (!k || !text) return state.SkipWithError("no kernel or no linkrods.step");
+  if (!text) return state.SkipWithError("no linkrods.step");
+  const bool uncounted = state.range(0) == 1;
+  double cpu = 0, peak = 0, base = 0;
   for (auto _ : state) {
-    const auto document = k->open(*text);
+    state.PauseTiming();
+    auto started = uncounted ? kavrin_occt::Native::start_program(KAVRIN_UNCOUNTED_HOST, LIMIT)
+                             : kavrin_occt::Native::start(LIMIT);
+    if (!started.ok()) return state.SkipWithError(started.error().text.c_str());
+    auto& k = *started.value();
+    if (!uncounted) {
+      const auto memory = k.host_memory();
+      base = memory.ok() ? static_cast<double>(memory.value().in_use) / 1e6 : 0;
+    }
+    const double before = step_host::cpu_s(k);
+    state.ResumeTiming();
+    const auto document = k.open(*text);
+    state.PauseTiming();
     if (!document.ok()) return state.SkipWithError(document.error().text.c_str());
-    (void)k->close(*document);
+    cpu += step_host::cpu_s(k) - before;
+    if (!uncounted) peak = step_host::counted_peak_mb(k);
+    state.ResumeTiming();
+  }
+  state.counters["host_cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  if (!uncounted) {
+    state.counters["host_counted_peak_MB"] = peak;
+    state.counters["host_counted_at_start_MB"] = base;  // the host's own, before the import
   }
 }
-BENCHMARK(BM_OpenLinkrods)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLinkrods)->ArgName("uncounted")->Arg(0)->Arg(1)
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

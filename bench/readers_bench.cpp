@@ -1,7 +1,9 @@
 // The reader programs as kavrin runs them (a child process per file, its start included):
 // kavrin-pdf on a one-page A3 vector sheet, a 100-page A1 vector drawing (50,000 line segments
 // and 2,000 texts a page) and a 20-page A4 scan at 300 dpi; kavrin-ocr on one text window with
-// every language loaded. "children_rss_MB" is the largest resident size of any child so far.
+// every language loaded. "children_rss_MB" is the largest resident size of any child so far;
+// "child_cpu_s" the CPU time (user and system) of one call's child, less hurt by a busy machine
+// than the wall time.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -51,7 +53,15 @@ std::string scan_document() {
   return t::write(writer, document);
 }
 
+double children_cpu_s() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void ask(benchmark::State& state, const char* program, const std::string& input, std::uint64_t seconds) {
+  const double cpu_before = children_cpu_s();
   for (auto _ : state) {
     const auto answer = kavrin::sidecar::ask(program, input, {seconds, 0}, 64 * input.size() + (256u << 20));
     if (!answer) state.SkipWithError("no answer");
@@ -61,6 +71,7 @@ void ask(benchmark::State& state, const char* program, const std::string& input,
   ::getrusage(RUSAGE_CHILDREN, &usage);
   state.counters["input_MB"] = static_cast<double>(input.size()) / 1e6;
   state.counters["children_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+  state.counters["child_cpu_s"] = (children_cpu_s() - cpu_before) / static_cast<double>(state.iterations());
 }
 
 void BM_PdfVectorSheetA3(benchmark::State& state) {

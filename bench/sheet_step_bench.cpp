@@ -1,23 +1,41 @@
-// The sheet step over whole deliveries, with an in-process reader giving prebuilt answers:
-// 1,000 + 1,000 single-page A3 vector sheets, 5 % changed and half of B's renamed (with other
-// bytes, so the renamed half is paired by drawn content over about 500 × 500 lone documents);
-// and scanned A4 pages with 150 dpi rasters (1240 × 1754), 5 % changed, argument = pages a side.
+// The sheet step over whole deliveries, with an in-process reader making each answer when the
+// step asks for it (as the reader programs do, one file at a time, so the answers of a delivery
+// are never held together): 1,000 + 1,000 single-page A3 vector sheets, 5 % changed and half of
+// B's renamed (with other bytes, so the renamed half is paired by drawn content over about
+// 500 × 500 lone documents); and scanned A4 pages with 150 dpi rasters (1240 × 1754), 5 % changed,
+// argument = pages a side. "making_s" is the CPU time the reader spent making answers.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <ctime>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "kavrin_engine/sheets/sheets.hpp"
 #include "kavrin_sheets/testing/answers.hpp"
-#include "kavrin_sheets/testing/answers_by_bytes.hpp"
 
 namespace kavrin_engine::sheets {
 namespace {
 
 namespace t = kavrin_sheets::testing;
 
-using Reader = kavrin_sheets::testing::AnswersByBytes;
+class Reader final : public kavrin_sheets::Reader {
+ public:
+  std::map<std::string, std::function<std::string()>, std::less<>> makers;
+  double making_s = 0;
+
+  std::optional<std::string> read(std::string_view pdf) override {
+    const auto found = makers.find(pdf);
+    if (found == makers.end()) return std::nullopt;
+    const std::clock_t start = std::clock();
+    std::string answer = found->second();
+    making_s += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    return answer;
+  }
+};
 
 struct Delivery {
   package::Package a, b;
@@ -25,9 +43,9 @@ struct Delivery {
   RunSpec spec;
   Context context;
 
-  void put(bool side_a, const std::string& name, const std::string& answer) {
+  void put(bool side_a, const std::string& name, std::function<std::string()> answer) {
     const std::string pdf = "%PDF-1.7 " + std::string(side_a ? "a " : "b ") + name;
-    reader.answers[pdf] = answer;
+    reader.makers[pdf] = std::move(answer);
     (side_a ? a : b).add(name, pdf, package::Limits{});
   }
   void finish() {
@@ -80,12 +98,13 @@ void BM_VectorSheets(benchmark::State& state) {
   Delivery d;
   for (int k = 0; k < n; ++k) {
     const std::string name = "sheet-" + std::to_string(k) + ".pdf";
-    d.put(true, name, vector_sheet(k, false));
-    d.put(false, k % 2 ? "renamed-" + std::to_string(k) + ".pdf" : name, vector_sheet(k, k % 20 == 0));
+    d.put(true, name, [k] { return vector_sheet(k, false); });
+    d.put(false, k % 2 ? "renamed-" + std::to_string(k) + ".pdf" : name, [k] { return vector_sheet(k, k % 20 == 0); });
   }
   d.finish();
   for (auto _ : state) benchmark::DoNotOptimize(run(d.context, &d.reader, nullptr));
   state.counters["peak_MB"] = peak_mb();
+  state.counters["making_s"] = d.reader.making_s;
 }
 BENCHMARK(BM_VectorSheets)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -94,14 +113,15 @@ void BM_ScannedSheets(benchmark::State& state) {
   Delivery d;
   for (int k = 0; k < n; ++k) {
     const std::string name = "scan-" + std::to_string(k) + ".pdf";
-    d.put(true, name, scan_sheet(k, false));
-    d.put(false, name, scan_sheet(k, k % 20 == 0));
+    d.put(true, name, [k] { return scan_sheet(k, false); });
+    d.put(false, name, [k] { return scan_sheet(k, k % 20 == 0); });
   }
   d.finish();
   for (auto _ : state) benchmark::DoNotOptimize(run(d.context, &d.reader, nullptr));
   state.counters["peak_MB"] = peak_mb();
+  state.counters["making_s"] = d.reader.making_s;
 }
-BENCHMARK(BM_ScannedSheets)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScannedSheets)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace kavrin_engine::sheets

@@ -30,6 +30,8 @@ class ContourMatcher {
     explicit Pass(const ContourMatcher& matcher) : taken_(matcher.second_.size(), 0) {}
     // Frees every list for the next run.
     void restart() { std::fill(taken_.begin(), taken_.end(), char{0}); }
+    // Whether the run so far took the second side's list j.
+    bool taken(std::size_t j) const { return taken_[j] != 0; }
 
    private:
     friend class ContourMatcher;

@@ -146,6 +146,62 @@ bool same_placement(const Rigid& x, const Rigid& y) {
          std::fabs(x.ty - y.ty) < tolerances::duplicate_shift;
 }
 
+// B's lists that a placement may leave no A contour to match: a taken list has each primitive
+// paired with one of an A contour within the tolerance, so the first key point of its first
+// primitive with one (an end of a line or arc, a circle's centre, a chain's first point) lies
+// within the tolerance of an A key point laid by the placement, that is, taken back, of an A key
+// point itself. A list whose point, taken back, has no A key point that near stays free, and a
+// placement leaving f of them free matches at most |B| − f contours. The lists watched are those
+// the best placement so far left free (a few of them).
+class FreeLists {
+ public:
+  FreeLists(std::span<const Contour> a, PrimLists b, double reach) : b_(b), a_points_(reach) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+      for (const Prim& prim : a[i].prims)
+        for_each_key_point(prim, [&](Point p) { a_points_.insert(p, std::uint32_t(i)); });
+  }
+
+  // Watches the lists that the pass left free.
+  void watch(const ContourMatcher::Pass& pass) {
+    watched_.clear();
+    for (std::size_t j = 0; j < b_.size() && watched_.size() < most_watched; ++j)
+      if (!pass.taken(j))
+        if (const auto q = first_point(b_[j])) watched_.push_back(*q);
+  }
+
+  // How many watched lists no A contour can match under the placement.
+  std::size_t left_free(const Rigid& rigid) {
+    std::size_t free = 0;
+    for (const Point& q : watched_) {
+      near_.clear();
+      a_points_.near(apply_inverse(rigid, q), near_);
+      free += near_.empty();
+    }
+    return free;
+  }
+
+ private:
+  static constexpr std::size_t most_watched = 32;
+
+  // Nothing when that point is not finite (a distance to it may be skipped) or the list has none.
+  static std::optional<Point> first_point(const std::vector<Prim>& list) {
+    for (const Prim& prim : list) {
+      std::optional<Point> q;
+      if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) q = line->a;
+      else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) q = arc->a;
+      else if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) q = circle->c;
+      else if (const auto& points = std::get<Prim::Curve>(prim.variant).points; !points.empty()) q = points.front();
+      if (q) return finite(*q) ? q : std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  PrimLists b_;
+  PointGrid a_points_;
+  std::vector<Point> watched_;
+  std::vector<std::uint32_t> near_;
+};
+
 }  // namespace
 
 std::vector<Point> landmarks(std::span<const Prim> prims) {
@@ -274,13 +330,19 @@ Registration register_contours(std::span<const Contour> a, PrimLists b, bool mir
   best.matched = *lay(best.rigid, a.size());
   if (complete(best.matched) || best.matched == most) return best;
   const auto placements = candidates(a, b, mirror, tolerance);
+  if (placements.size() < 2) return best;
+  // The rounding of laying a point and of taking it back is far below this slack.
+  FreeLists free(a, b, tolerance + Reachable::slack_for(a, b));
+  free.watch(pass);
   for (std::size_t i = 1; i < placements.size(); ++i) {
     // A later candidate counts only when it matches strictly more: it may miss fewer contours
     // than the best so far did, and is given up at the first miss beyond that.
+    if (b.size() - free.left_free(placements[i]) <= best.matched) continue;
     const auto k = lay(placements[i], a.size() - best.matched - 1);
     if (!k || *k <= best.matched) continue;
     best.rigid = placements[i], best.matched = *k;
     if (complete(*k) || *k == most) break;
+    free.watch(pass);
   }
   return best;
 }

@@ -64,6 +64,21 @@ TEST(Register, IdenticalDrawingsNeedOneCandidate) {
   EXPECT_EQ(reg.tried, 1u);
 }
 
+TEST(Register, TurnsOfASymmetricGridLeavingAMovedHoleFreeAreNotLaid) {
+  // A square plate with a 4 x 4 grid of holes, one of them moved in B: each quarter turn lays the
+  // grid onto itself but leaves the moved hole without a partner, so it cannot beat the
+  // identity's 16 of 17 and is passed over without being laid.
+  std::vector<Contour> a{rectangle(0, 0, 40, 40)};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) a.push_back(hole(5 + 10 * i, 5 + 10 * j, 6));
+  std::vector<Contour> moved = a;
+  moved[6] = hole(5 + 10 + 0.5, 5 + 10, 6);
+  const auto reg = register_contours(a, lists_of(moved), false, 0.001);
+  EXPECT_EQ(reg.rigid, Rigid::identity());
+  EXPECT_EQ(reg.matched, 16u);
+  EXPECT_EQ(reg.tried, 1u);
+}
+
 TEST(Register, FindsTurnsShiftsAndMirrors) {
   struct Case {
     const char* what;

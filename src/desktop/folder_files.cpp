@@ -1,7 +1,11 @@
 #include "kavrin_desktop/folder_files.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <system_error>
+
+#include "kavrin_model/json/write.hpp"
 
 namespace kavrin_desktop {
 
@@ -33,6 +37,31 @@ std::vector<std::string> files_below(const std::filesystem::path& folder, std::s
   std::vector<std::string> files;
   walk(folder, most, files);
   return files;
+}
+
+std::vector<std::string> names_below(const std::filesystem::path& folder, const std::vector<std::string>& files) {
+  const std::filesystem::path base = folder.lexically_normal();
+  std::string top = (base.has_filename() ? base : base.parent_path()).filename().string();
+  if (!top.empty()) top += '/';
+  std::vector<std::string> names;
+  names.reserve(files.size());
+  for (const std::string& file : files) {
+    const std::string below = std::filesystem::path(file).lexically_relative(base).generic_string();
+    gchar* valid = g_utf8_make_valid((top + below).c_str(), -1);
+    names.emplace_back(valid);
+    g_free(valid);
+  }
+  return names;
+}
+
+std::string folder_names_script(const std::vector<std::string>& names) {
+  std::string script = "window.dispatchEvent(new CustomEvent(\"kavrin-folder-names\", {detail: [";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) script += ',';
+    kavrin_model::json::write_string(script, names[i]);
+  }
+  script += "]}));";
+  return script;
 }
 
 }  // namespace kavrin_desktop

@@ -48,4 +48,20 @@ TEST(FilesBelow, StopsAtTheBoundAndPassesOverUnreadableFolders) {
   EXPECT_TRUE(kavrin_desktop::files_below(folder.root / "missing", 100).empty());
 }
 
+TEST(NamesBelow, TheFolderNameThenThePathBelowItAsADroppedFolderGivesThem) {
+  const std::vector<std::string> files{"/home/u/offer/a.dxf", "/home/u/offer/sub/b.dxf", "/home/u/offer/bad\xff.dxf"};
+  const std::vector<std::string> expected{"offer/a.dxf", "offer/sub/b.dxf", "offer/bad\xef\xbf\xbd.dxf"};
+  EXPECT_EQ(kavrin_desktop::names_below("/home/u/offer", files), expected);
+  EXPECT_EQ(kavrin_desktop::names_below("/home/u/offer/", files), expected);
+  EXPECT_EQ(kavrin_desktop::names_below("/", {"/a.dxf"}), (std::vector<std::string>{"a.dxf"}));
+}
+
+TEST(FolderNamesScript, AnnouncesTheNamesAsJsonStrings) {
+  EXPECT_EQ(kavrin_desktop::folder_names_script({"offer/a \"1\".dxf", "offer/back\\slash\n.dxf"}),
+            "window.dispatchEvent(new CustomEvent(\"kavrin-folder-names\", "
+            "{detail: [\"offer/a \\\"1\\\".dxf\",\"offer/back\\\\slash\\n.dxf\"]}));");
+  EXPECT_EQ(kavrin_desktop::folder_names_script({}),
+            "window.dispatchEvent(new CustomEvent(\"kavrin-folder-names\", {detail: []}));");
+}
+
 }  // namespace

@@ -297,6 +297,34 @@ class Window(unittest.TestCase):
             f.write(base64.b64decode(driver.call("GET", "/screenshot")))
 
     @unittest.skipUnless(REAL, "the page project has built no page")
+    def test_a_chosen_folder_keeps_the_paths_below_it(self):
+        # The shell answers the folder chooser with the folder's files, which WebKit names by their
+        # file names alone, after announcing their names below the folder. Automation answers file
+        # choosers itself, so the test makes the announcement and hands the same files over.
+        names = ["offer/plate.dxf", "offer/sub/plate.dxf", "offer/sub/list.csv"]
+        for name in names:
+            os.makedirs(os.path.dirname(os.path.join(self.home, name)), exist_ok=True)
+            with open(os.path.join(self.home, name), "w", encoding="utf-8") as f:
+                f.write(name)
+        driver = Driver(self.home, binary=REAL)
+        self.addCleanup(lambda: end_process(driver.close()))
+        driver.wait_for("return document.querySelector('main[data-engine=\"ready\"]') !== null", timeout=60)
+        driver.run("const { session } = window.kavrin; const put = session.put.bind(session);"
+                   " session.put = (side, files) => { window.__picked = files.map((f) => f.webkitRelativePath || f.name);"
+                   " return put(side, files); };")
+        element = driver.call("POST", "/element", {"using": "css selector", "value": "[data-chooser=\"folder\"]"})
+        chooser = next(iter(element.values()))
+        for announced, expected in ((names, names), (None, ["plate.dxf", "plate.dxf", "list.csv"])):
+            with self.subTest(announced=announced is not None):
+                if announced:
+                    driver.run("window.dispatchEvent(new CustomEvent('kavrin-folder-names', {detail: arguments[0]}))",
+                               announced)
+                driver.run("window.__picked = null")
+                driver.call("POST", f"/element/{chooser}/value",
+                            {"text": "\n".join(os.path.join(self.home, name) for name in names)})
+                self.assertEqual(driver.wait_for("return window.__picked"), expected)
+
+    @unittest.skipUnless(REAL, "the page project has built no page")
     def test_the_3d_view_draws_in_the_window(self):
         """The sample STEP pair compared in the window; its scene, which needs the solid module,
         is answered here with two boxes, so the page's own renderer draws through the web

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "kavrin_geom/angle.hpp"
 #include "kavrin_model/json/write.hpp"
@@ -79,6 +80,15 @@ char32_t utf16_rank(char32_t code_point) {
   return code_point >= 0xE000 && code_point <= 0xFFFF ? code_point + 0x110000 : code_point;
 }
 
+// Printable ASCII other than the quote and the backslash: valid UTF-8 without line breaks,
+// written into JSON as it is.
+bool plain_text(std::string_view text) {
+  if (text.size() > 256) return false;  // long texts are rare: the general way takes them
+  for (char c : text)
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+  return true;
+}
+
 }  // namespace
 
 bool Utf16Less::operator()(std::string_view a, std::string_view b) const {
@@ -95,23 +105,31 @@ bool Utf16Less::operator()(std::string_view a, std::string_view b) const {
 
 GroupWriter::GroupWriter(std::vector<std::string>& chunks, NoteSink& notes)
     : chunks_(chunks), notes_(notes) {
-  chunks_.emplace_back().reserve(kChunk / 16);
-  out_ = &chunks_.back();
+  out_ = &chunks_.emplace_back(kChunk / 16, '\0');
 }
 
-void GroupWriter::open_group() {
-  if (out_->size() < kChunk) return;
-  out_ = &chunks_.emplace_back();
-  out_->reserve(kChunk + kChunk / 8);
-}
+void GroupWriter::Finish() { out_->resize(used_); }
 
-void GroupWriter::code(std::int32_t code) {
-  open_group();
-  if (!first_) *out_ += ',';
+char* GroupWriter::start_group(std::int32_t group, std::size_t value_room) {
+  // The separator, the code and the value's quotes around it.
+  const std::size_t room = value_room + 16;
+  if (used_ >= kChunk) {
+    Finish();
+    out_ = &chunks_.emplace_back(std::max(kChunk + kChunk / 8, room), '\0');
+    used_ = 0;
+  } else if (out_->size() - used_ < room) {
+    out_->resize(std::max(used_ + room, std::min(2 * out_->size(), kChunk + kChunk / 8)));
+  }
+  char* at = out_->data() + used_;
+  if (!first_) *at++ = ',';
   first_ = false;
-  char digits[16];
-  out_->append(digits, std::to_chars(digits, digits + sizeof digits, code).ptr);
-  *out_ += ',';
+  at = std::to_chars(at, at + 11, group).ptr;
+  *at++ = ',';
+  return at;
+}
+
+void GroupWriter::end_group(const char* at) {
+  used_ = static_cast<std::size_t>(at - out_->data());
 }
 
 std::string_view GroupWriter::encode(std::int32_t group, std::string_view text) {
@@ -131,37 +149,44 @@ std::string_view GroupWriter::encode(std::int32_t group, std::string_view text) 
 }
 
 void GroupWriter::WriteText(std::int32_t group, std::string_view text) {
-  code(group);
-  kavrin_model::json::write_string(*out_, encode(group, text));
+  if (plain_text(text)) {
+    char* at = start_group(group, text.size());
+    *at++ = '"';
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    *at++ = '"';
+    return end_group(at);
+  }
+  escaped_.clear();
+  kavrin_model::json::write_string(escaped_, encode(group, text));
+  char* at = start_group(group, escaped_.size());
+  std::memcpy(at, escaped_.data(), escaped_.size());
+  end_group(at + escaped_.size());
 }
 
-void GroupWriter::plain(std::int32_t group, const char* value, const char* end) {
-  open_group();
-  char text[64];
-  char* at = text;
-  if (!first_) *at++ = ',';
-  first_ = false;
-  at = std::to_chars(at, at + 12, group).ptr;
-  *at++ = ',';
+void GroupWriter::padded(std::int32_t group, const char* value, const char* end) {
+  char* at = start_group(group, kPadded);
   *at++ = '"';
-  at = std::copy(value, end, at);
+  std::memcpy(at, value, kPadded);
+  at += end - value;
   *at++ = '"';
-  out_->append(text, at);
+  end_group(at);
 }
 
 void GroupWriter::WriteInteger(std::int32_t group, std::int64_t value) {
-  char digits[24];
-  plain(group, digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  char digits[kPadded];
+  padded(group, digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 void GroupWriter::WriteReal(std::int32_t group, double value) {
+  static_assert(kRealChars >= kPadded);
   char text[kRealChars];
   char* end = text;
   if (std::isfinite(value))
     end = format_real(text, value);
   else
     not_finite_ = true;
-  plain(group, text, end);
+  padded(group, text, end);
 }
 
 void GroupWriter::WritePoint(std::int32_t group, const Point& point) {
@@ -171,11 +196,11 @@ void GroupWriter::WritePoint(std::int32_t group, const Point& point) {
 }
 
 void GroupWriter::WriteHandle(std::uint64_t handle) {
-  char digits[24];
+  char digits[kPadded];
   char* end = std::to_chars(digits, digits + sizeof digits, handle, 16).ptr;
   for (char* c = digits; c != end; ++c)
     if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
-  plain(5, digits, end);
+  padded(5, digits, end);
 }
 
 void GroupWriter::WriteAngle(std::int32_t group, double radians) {
@@ -188,11 +213,16 @@ std::map<std::string, std::uint64_t, Utf16Less> GroupWriter::kinds() const {
 
 void GroupWriter::CountKind(std::string_view type) {
   ++entities_;
-  const auto found = kinds_.find(type);
+  if (last_kind_ && last_kind_->first == type) {
+    ++last_kind_->second;
+    return;
+  }
+  auto found = kinds_.find(type);
   if (found != kinds_.end())
     ++found->second;
   else
-    kinds_.emplace(std::string(type), 1);
+    found = kinds_.emplace(std::string(type), 1).first;
+  last_kind_ = &*found;
 }
 
 bool GroupWriter::IsLayoutSpace(const model::BlockRecord& record) {
@@ -200,9 +230,8 @@ bool GroupWriter::IsLayoutSpace(const model::BlockRecord& record) {
 }
 
 void GroupWriter::WriteEntityHeader(std::string_view type, const Entity& entity, bool paper) {
-  code(0);
   const std::string_view written = encode(0, type);
-  kavrin_model::json::write_string(*out_, written);
+  WriteText(0, written);
   // An attribute belongs to the reference before it, even where none stands before it.
   if (written != "ATTRIB") CountKind(written);
   WriteHandle(entity.handle);
@@ -383,6 +412,10 @@ void GroupWriter::WriteEntity(const Entity& entity, bool paper) {
 
 kavrin_model::Result<std::uint64_t, WriteError> GroupWriter::WriteDocument(
     const model::Document& document) {
+  struct Finishing {
+    GroupWriter& writer;
+    ~Finishing() { writer.Finish(); }
+  } finishing{*this};
   const auto refused = [] { return kavrin_model::fail(WriteError::NotFinite); };
   WriteText(0, "SECTION");
   WriteText(2, "HEADER");

@@ -52,6 +52,14 @@ TEST(AppendReal, LaysOutTheShortestDigits) {
       {12345678901234568.0, "12345678901234568"},  // 17 digits: positional up to e = 17
       {123456789012345678.0, "1.2345678901234568E+17"},
       {std::numeric_limits<double>::max(), "1.7976931348623157E+308"},
+      // Short decimals, found without the general conversion, and their neighbours.
+      {9024.195, "9024.195"},  {0.1 + 0.2, "0.30000000000000004"},
+      {850.7700000000001, "850.7700000000001"}, {0x1p49 / 1e9, "562949.953421312"},
+      {0x1p52, "4503599627370496"}, {0.000123456789, "0.000123456789"}, {1e-9, "1E-09"},
+      // Fifteen to seventeen digits, also found without the general conversion.
+      {0.25 * 57.29577951308232, "14.32394487827058"}, {1.0 / 3, "0.3333333333333333"},
+      {123456.7890123456, "123456.7890123456"}, {1e15 - 0.125, "999999999999999.9"},
+      {0x1p-17 * (1 + 0x1p-52), "7.629394531250002E-06"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -74,6 +82,34 @@ TEST(GroupWriter, WritesAnEmptyDocumentAsItsFrameAlone) {
   EXPECT_EQ(answer.groups, expected);
   EXPECT_EQ(answer.entities, 0u);
   EXPECT_TRUE(answer.kinds.empty());
+}
+
+// Texts short and long, plain and escaped, each written whole: a text larger than a chunk makes
+// a chunk of its own, and the chunks joined read back as the texts written.
+TEST(GroupWriter, WritesTextsOfEveryLengthWhole) {
+  const struct {
+    std::string name;
+    std::string written;
+  } cases[] = {
+      {"", ""},
+      {std::string(40, 'a'), std::string(40, 'a')},
+      {std::string(257, 'b'), std::string(257, 'b')},
+      {std::string(3 * GroupWriter::kChunk, 'c'), std::string(3 * GroupWriter::kChunk, 'c')},
+      {"say \"x\" \\ y", "say \"x\" \\ y"},
+      {"Gro\xC3\x9F", "Gro\xC3\x9F"},
+      {"a\r\nb\nc", "a b c"},
+      {std::string(300, 'd') + "\n\x7F", std::string(300, 'd') + " \x7F"},
+  };
+  model::Document d = document({});
+  for (const auto& c : cases) d.layers.push_back({c.name, 0, true});
+  testing::FakeLibrary library(d);
+  const Answer answer = describe("AC1015", library);
+  for (const std::string& chunk : answer.groups) EXPECT_LE(chunk.size(), 4 * GroupWriter::kChunk);
+  const auto read = parsed(answer.joined());
+  ASSERT_TRUE(read.groups.has_value());
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(record(*read.groups, "LAYER", static_cast<int>(i) + 1).at(1).second,
+              cases[i].written) << i;
 }
 
 TEST(GroupWriter, CountsEntityRecordsInBlocksAndEntities) {

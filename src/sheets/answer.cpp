@@ -112,7 +112,10 @@ struct Pages {
   std::string_view raster;
   bool build;
   Tally tally;
-  std::vector<double> numbers;  // one path's "d", reused
+  std::vector<double> numbers;  // one path's "d" or one text's "m", reused
+  // One page's strokes as they are made, reused: the page then gets them in one allocation of
+  // their exact size, not in the growing steps of the whole page's list.
+  std::vector<Stroke> strokes;
   std::vector<Page> out;
 };
 
@@ -158,6 +161,7 @@ Step PageCtx::make_frame() {
 // --- Text records. ---
 
 struct TextRec {
+  std::vector<double>& numbers;  // the list of "m" as read, reused
   std::string s;
   std::array<double, 6> m{};
   double w = 0, h = 0;
@@ -169,7 +173,13 @@ const std::array<Field<PdfError, TextRec>, 4> kTextFields = {{
        t.s = std::move(s);
        return Ok{};
      }, true},
-    {"m", [](TextReader& r, TextRec& t) { return read_numbers(r, t.m, kFailed); }, true},
+    {"m", [](TextReader& r, TextRec& t) -> Step {
+       t.numbers.clear();
+       KAVRIN_TRY(read_numbers(r, t.numbers, kFailed));
+       if (t.numbers.size() != t.m.size()) return fail(kFailed);
+       std::copy(t.numbers.begin(), t.numbers.end(), t.m.begin());
+       return Ok{};
+     }, true},
     {"w", [](TextReader& r, TextRec& t) -> Step {
        KAVRIN_TRY_ASSIGN(v, json_record::read_number(r, kFailed));
        t.w = v;
@@ -196,7 +206,7 @@ Step add_text(PageCtx& ctx, const TextRec& t) {
 
 Step read_texts(TextReader& reader, PageCtx& ctx) {
   return read_list(reader, kFailed, [&](TextReader& r) -> Step {
-    TextRec t;
+    TextRec t{ctx.pages.numbers, {}, {}, 0, 0};
     KAVRIN_TRY(read_record(r, kTextFields, t, kFailed));
     if (!ctx.pages.build) return Ok{};
     if (++ctx.text_records > ctx.pages.budget.texts_per_page) return fail(PdfError::TooLarge);
@@ -222,17 +232,15 @@ const std::array<Field<PdfError, PathRec>, 2> kPathFields = {{
      }, true},
     {"d", [](TextReader& r, PathRec& t) -> Step {
        t.pages.numbers.clear();
-       return read_list(r, kFailed, [&](TextReader& e) -> Step {
-         KAVRIN_TRY_ASSIGN(v, json_record::read_number(e, kFailed));
-         t.pages.numbers.push_back(v);
-         return Ok{};
-       });
+       return json_record::read_numbers(r, t.pages.numbers, kFailed);
      }, true},
 }};
 
 Step read_paths(TextReader& reader, PageCtx& ctx) {
   Pages& pages = ctx.pages;
-  return read_list(reader, kFailed, [&](TextReader& r) -> Step {
+  std::vector<Stroke>& out = pages.strokes;
+  out.clear();
+  const Step read = read_list(reader, kFailed, [&](TextReader& r) -> Step {
     PathRec path{pages, {}};
     pages.numbers.clear();
     KAVRIN_TRY(read_record(r, kPathFields, path, kFailed));
@@ -242,20 +250,23 @@ Step read_paths(TextReader& reader, PageCtx& ctx) {
       if (!std::isfinite(v)) return fail(kFailed);
     if (path.p != "S") ++ctx.page.fills;
     bool over = false;
-    std::vector<Stroke>& out = ctx.page.strokes;
     const bool formed = walk(*ctx.frame, pages.numbers, [&](Point a, Point b) {
       if (pages.tally.strokes == pages.budget.strokes) {
         over = true;
         return false;
       }
       ++pages.tally.strokes;
-      out.push_back(Stroke{a.x, a.y, b.x, b.y});
+      // Filled in place: a temporary Stroke copied in would be read back before its stores land.
+      Stroke& s = out.emplace_back();
+      s.x1 = a.x, s.y1 = a.y, s.x2 = b.x, s.y2 = b.y;
       return true;
     });
     if (!formed) return fail(kFailed);
     if (over) return fail(PdfError::TooLarge);
     return Ok{};
   });
+  if (read.ok()) ctx.page.strokes.assign(out.begin(), out.end());
+  return read;
 }
 
 // --- Picture records. ---
@@ -488,7 +499,7 @@ const std::array<Field<PdfError, Head>, 5> kHeadFields = {{
        if (r.shape() != json_record::Shape::Array) return fail(kFailed);
        const std::size_t start = r.index();
        if (h.direct && h.format == kFormat && h.status == "ok") {
-         Pages pages{*h.budget, h.raster, true, {}, {}, {}};
+         Pages pages{*h.budget, h.raster, true, {}, {}, {}, {}};
          auto read = read_list(r, kFailed, [&](TextReader& e) { return read_page(e, h.text, pages); });
          if (!read.ok()) {
            h.direct_failed = true;
@@ -507,7 +518,7 @@ const std::array<Field<PdfError, Head>, 5> kHeadFields = {{
 // Reads the page list built or, under status "error", only checked for form.
 Result<std::vector<Page>, PdfError> read_pages(const Head& head, std::string_view raster,
                                                const Budget& budget, bool build) {
-  Pages pages{budget, raster, build, {}, {}, {}};
+  Pages pages{budget, raster, build, {}, {}, {}, {}};
   if (head.pages.empty()) return std::move(pages.out);
   TextReader reader(head.pages);
   KAVRIN_TRY(read_list(reader, kFailed,

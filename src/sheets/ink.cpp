@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <span>
 
 #include "kavrin_geom/numeric.hpp"
 #include "kavrin_model/result.hpp"
@@ -63,11 +64,33 @@ std::optional<Span> span(double a, double b, std::uint64_t n) {
   return Span{static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(end)};
 }
 
+// The count of each grey value. Four tables of counters, one for each byte position in a group
+// of four, so that runs of one value (paper) do not wait on the same counter; each block is
+// small enough for 32-bit counters.
+std::array<std::uint64_t, 256> histogram(std::span<const std::uint8_t> bytes) {
+  std::array<std::uint64_t, 256> out{};
+  constexpr std::size_t kBlock = std::size_t{1} << 30;
+  std::array<std::array<std::uint32_t, 256>, 4> tables;
+  for (std::size_t start = 0; start < bytes.size(); start += kBlock) {
+    for (auto& table : tables) table.fill(0);
+    const std::uint8_t* p = bytes.data() + start;
+    const std::size_t n = std::min(kBlock, bytes.size() - start);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      ++tables[0][p[i]], ++tables[1][p[i + 1]], ++tables[2][p[i + 2]], ++tables[3][p[i + 3]];
+      ++tables[0][p[i + 4]], ++tables[1][p[i + 5]], ++tables[2][p[i + 6]], ++tables[3][p[i + 7]];
+    }
+    for (; i < n; ++i) ++tables[0][p[i]];
+    for (std::size_t v = 0; v < 256; ++v)
+      out[v] += std::uint64_t{tables[0][v]} + tables[1][v] + tables[2][v] + tables[3][v];
+  }
+  return out;
+}
+
 }  // namespace
 
 Levels levels(const Grey& grey) {
-  std::array<std::uint64_t, 256> histogram{};
-  for (std::uint8_t v : grey.bytes) ++histogram[v];
+  const auto histogram = ink::histogram(grey.bytes);
   const std::uint64_t n = grey.bytes.size();
   return {level(histogram, n, 0.9), level(histogram, n, 0.0005)};
 }
@@ -140,6 +163,9 @@ Grid Grid::of_strokes(const Page& page, double cell) {
   if (g.cells.empty()) return g;
   const double cols = static_cast<double>(g.cols), rows = static_cast<double>(g.rows);
   const double most = 4 * (cols + rows);
+  // Cells are marked in a bit raster first: the marks of strokes all over the page then stay in
+  // the cache, where the cells themselves would not. The marked cells are written in order.
+  std::vector<std::uint64_t> marked((g.cells.size() + 63) / 64);
   for (const Stroke& s : page.strokes) {
     const double px = s.x1 / cell, py = s.y1 / cell;
     const double dx = s.x2 / cell - px, dy = s.y2 / cell - py;
@@ -148,12 +174,18 @@ Grid Grid::of_strokes(const Page& page, double cell) {
     const auto samples = static_cast<std::uint64_t>(n);
     for (std::uint64_t i = 0; i <= samples; ++i) {
       const double t = static_cast<double>(i) / n;
-      const double qx = std::floor(px + t * dx), qy = std::floor(py + t * dy);
-      if (qx >= 0 && qx < cols && qy >= 0 && qy < rows)
-        g.cells[static_cast<std::size_t>(static_cast<std::uint64_t>(qy) * g.cols +
-                                         static_cast<std::uint64_t>(qx))] = 1.0f;
+      // The cell is (⌊x⌋, ⌊y⌋); as cols and rows are whole, ⌊x⌋ lies in 0..cols − 1 exactly when
+      // x lies in [0, cols), and there truncation is the floor.
+      const double x = px + t * dx, y = py + t * dy;
+      if (x >= 0 && x < cols && y >= 0 && y < rows) {
+        const std::uint64_t at = static_cast<std::uint64_t>(y) * g.cols + static_cast<std::uint64_t>(x);
+        marked[static_cast<std::size_t>(at / 64)] |= std::uint64_t{1} << (at % 64);
+      }
     }
   }
+  for (std::size_t k = 0; k < marked.size(); ++k)
+    for (std::uint64_t bits = marked[k]; bits != 0; bits &= bits - 1)
+      g.cells[k * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = 1.0f;
   return g;
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kavrin_model/json/text_reader.hpp"
 #include "kavrin_model/result.hpp"
@@ -89,6 +90,14 @@ Status<E> read_numbers(TextReader& reader, std::array<double, N>& out, E refused
     return Ok{};
   }));
   if (count != N) return fail(refused);
+  return Ok{};
+}
+
+// A list of numbers of any length, appended to `out`.
+template <class E>
+Status<E> read_numbers(TextReader& reader, std::vector<double>& out, E refused) {
+  if (reader.shape() != Shape::Array) return fail(refused);
+  if (!reader.read_f64s(out, "a number").ok()) return fail(refused);
   return Ok{};
 }
 

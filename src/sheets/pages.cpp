@@ -57,6 +57,36 @@ int title_bonus(const Sheet& a, const Sheet& b) {
   return pa->sheet == pb->sheet ? 1 : -1;
 }
 
+// The text part of the likeness of two drawn pages: the lines both hold against the lines
+// either holds; none when a page is not drawn or neither has a line.
+std::optional<double> text_part(const Sheet& a, const Sheet& b) {
+  if (a.kind != PageKind::Drawn || b.kind != PageKind::Drawn) return std::nullopt;
+  std::uint64_t m = 0, t = 0;
+  // Both maps are ordered by text: one pass over the two finds the lines they share.
+  auto p = a.line_counts.begin(), q = b.line_counts.begin();
+  for (const auto& line : a.line_counts) m += line.second;
+  for (const auto& line : b.line_counts) m += line.second;
+  while (p != a.line_counts.end() && q != b.line_counts.end()) {
+    const int order = p->first.compare(q->first);
+    if (order == 0) t += std::min(p->second, q->second);
+    if (order <= 0) ++p;
+    if (order >= 0) ++q;
+  }
+  if (m == 0) return std::nullopt;
+  return kTextWeight * (static_cast<double>(t) / static_cast<double>(m - t));
+}
+
+// The likeness of two pages whose rasters are `ink` alike.
+double alike_by(const Sheet& a, const Sheet& b, std::optional<double> ink) {
+  double score = ink.value_or(0);
+  if (const auto text = text_part(a, b)) {
+    score = *text;
+    if (ink) score += kInkWeight * *ink;
+  }
+  score += kTitleBonus * title_bonus(a, b);
+  return std::clamp(score, 0.0, 1.0);
+}
+
 }  // namespace
 
 Sheet Sheet::of(const Page& page) {
@@ -94,24 +124,13 @@ ink::Grid turned(const ink::Grid& grid, unsigned k) {
   return out;
 }
 
-double alike(const Sheet& a, const Sheet& b, unsigned q) {
-  const std::optional<double> ink = ink_part(a, b, q);
-  double score = ink.value_or(0);
-  if (a.kind == PageKind::Drawn && b.kind == PageKind::Drawn) {
-    std::uint64_t m = 0, t = 0;
-    for (const auto& [text, count] : a.line_counts) {
-      m += count;
-      const auto found = b.line_counts.find(text);
-      if (found != b.line_counts.end()) t += std::min(count, found->second);
-    }
-    for (const auto& [text, count] : b.line_counts) m += count;
-    if (m > 0) {
-      score = kTextWeight * (static_cast<double>(t) / static_cast<double>(m - t));
-      if (ink) score += kInkWeight * *ink;
-    }
-  }
-  score += kTitleBonus * title_bonus(a, b);
-  return std::clamp(score, 0.0, 1.0);
+double alike(const Sheet& a, const Sheet& b, unsigned q) { return alike_by(a, b, ink_part(a, b, q)); }
+
+double alike_at_most(const Sheet& a, const Sheet& b) {
+  // The likeness of two rasters is at most 1; the sums are taken in alike's order.
+  const auto text = text_part(a, b);
+  if (!text) return 1;
+  return std::clamp(*text + kInkWeight + kTitleBonus, 0.0, 1.0);
 }
 
 Pairing pair(const std::vector<Sheet>& a, const std::vector<Sheet>& b) {
@@ -138,7 +157,7 @@ Pairing pair(const std::vector<Sheet>& a, const std::vector<Sheet>& b) {
         if (tied.empty() || std::find(tied.begin(), tied.end(), by_text) != tied.end())
           turn_of = by_text;
       }
-      score[i * m + j] = alike(a[i], b[j], turn_of);
+      score[i * m + j] = alike_by(a[i], b[j], likeness[turn_of]);
       turn[i * m + j] = static_cast<std::uint8_t>(turn_of);
     }
   }

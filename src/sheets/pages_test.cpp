@@ -110,5 +110,34 @@ TEST(SheetsPages, BlankAndTitleBlocks) {
   EXPECT_NEAR(alike(titled("AB-1", "1"), titled("ZZ-9", "2"), 0), base, 1e-9);
 }
 
+
+// The bound holds for every turn, and pages without a shared line stay below the least score
+// of drawn content (0.45).
+TEST(SheetsPages, AlikeAtMostBoundsEveryTurn) {
+  Page blank;
+  blank.width = 210;
+  blank.height = 297;
+  blank.kind = PageKind::Blank;
+  Page scan = drawn({"PLATE"});
+  scan.kind = PageKind::Scan;
+  Page titled = drawn({"PLATE", "S235JR"});
+  titled.texts.push_back(Text{"Zeichnungsnummer: AB-1", 120, 30, 2.5, 40, 0});
+  Page titled_again = drawn({"OTHER", "LINES"});
+  titled_again.texts.push_back(Text{"Zeichnungsnummer: ab-1", 120, 30, 2.5, 40, 0});
+  const std::vector<Page> pages = {drawn({"PLATE", "S235JR", "t = 3"}), drawn({"PLATE", "S235JR", "t = 3"}, 0, 5),
+                                   drawn({"ALPHA", "ONE"}), drawn({"PLATE", "PLATE", "X"}, 90), drawn({}),
+                                   blank, scan, titled, titled_again};
+  for (const Page& pa : pages) {
+    for (const Page& pb : pages) {
+      const Sheet a = Sheet::of(pa), b = Sheet::of(pb);
+      for (unsigned q = 0; q < 4; ++q) EXPECT_LE(alike(a, b, q), alike_at_most(a, b));
+    }
+  }
+  EXPECT_NEAR(alike_at_most(Sheet::of(pages[0]), Sheet::of(pages[2])), 0.45, 1e-12);
+  EXPECT_NEAR(alike_at_most(Sheet::of(pages[0]), Sheet::of(pages[1])), 1, 1e-12);
+  EXPECT_EQ(alike_at_most(Sheet::of(scan), Sheet::of(pages[0])), 1);
+  EXPECT_EQ(alike_at_most(Sheet::of(pages[4]), Sheet::of(pages[4])), 1);  // no lines: ink alone
+}
+
 }  // namespace
 }  // namespace kavrin_sheets::pages

@@ -265,7 +265,15 @@ class Sink {
     bits_.pending |= std::uint64_t{value} << bits_.count;
     bits_.count += count;
     if (bits_.count >= 32) {
-      for (int i = 0; i < 4; ++i) byte();
+      // Four bytes at once, least significant first (one store where the order allows).
+      const auto word = static_cast<std::uint32_t>(bits_.pending);
+      p_[0] = static_cast<unsigned char>(word);
+      p_[1] = static_cast<unsigned char>(word >> 8);
+      p_[2] = static_cast<unsigned char>(word >> 16);
+      p_[3] = static_cast<unsigned char>(word >> 24);
+      p_ += 4;
+      bits_.pending >>= 32;
+      bits_.count -= 32;
     }
   }
   // Pads to a byte boundary with zero bits.

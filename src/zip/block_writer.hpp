@@ -36,6 +36,7 @@ struct Block {
   std::array<std::uint16_t, kBlockSymbols> distance;  // 0 for a literal
   std::array<std::uint32_t, kLiteralLengthSymbols> literal_length_freq{};
   std::array<std::uint32_t, kDistanceSymbols> distance_freq{};
+  std::array<std::array<std::uint32_t, 256>, 3> run_freq{};  // more literal counts, see literals()
   std::size_t count = 0;
 
   bool full() const { return count == kBlockSymbols; }
@@ -45,13 +46,28 @@ struct Block {
     ++literal_length_freq[byte];
   }
   // Takes literals for as many of the `n` bytes as the block has room for; answers how many.
+  // Their frequencies are counted in four tables, which keeps the counting from waiting on
+  // itself; `count_literals` adds them up before the frequencies are read.
   std::size_t literals(const unsigned char* bytes, std::size_t n) {
     n = std::min(n, kBlockSymbols - count);
     std::memcpy(value.data() + count, bytes, n);
     std::fill_n(distance.data() + count, n, std::uint16_t{0});
-    for (std::size_t i = 0; i < n; ++i) ++literal_length_freq[bytes[i]];
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      ++literal_length_freq[bytes[i]];
+      ++run_freq[0][bytes[i + 1]];
+      ++run_freq[1][bytes[i + 2]];
+      ++run_freq[2][bytes[i + 3]];
+    }
+    for (; i < n; ++i) ++literal_length_freq[bytes[i]];
     count += n;
     return n;
+  }
+  void count_literals() {
+    for (auto& table : run_freq) {
+      for (std::size_t b = 0; b < 256; ++b) literal_length_freq[b] += table[b];
+      table.fill(0);
+    }
   }
   void match(unsigned distance_value, unsigned length) {
     value[count] = static_cast<std::uint8_t>(length - kMinMatch);

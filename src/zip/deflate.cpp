@@ -95,9 +95,17 @@ struct Deflater::State {
   deflate_blocks::Block block;
   deflate_blocks::Bits bits;
 
+  // Of the three bytes at `at`, read as one load of four where the order allows (the window's
+  // padding keeps the fourth inside).
   std::uint32_t hash(std::size_t at) const {
     const unsigned char* p = window.data() + at;
-    const std::uint32_t bytes = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+    std::uint32_t bytes;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&bytes, p, sizeof bytes);
+      bytes &= 0xFFFFFFu;
+    } else {
+      bytes = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+    }
     return (bytes * 2654435761u) >> (32 - kHashBits);
   }
 
@@ -141,6 +149,7 @@ struct Deflater::State {
     if (block_start >= 0)
       raw = std::string_view(reinterpret_cast<const char*>(window.data()) + block_start,
                              pos - static_cast<std::size_t>(block_start));
+    block.count_literals();
     deflate_blocks::write_block(block, raw, stored_only, final, bits, out);
     block.clear();
     block_start = static_cast<std::int64_t>(pos);

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "kavrin_cli/library.hpp"
+#include "kavrin_cli/library.hpp"
 #include "kavrin_cli/main.hpp"
 #include "kavrin_cli/sidecar.hpp"
 #include "kavrin_engine/run/run.hpp"
@@ -94,6 +96,11 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
   handles.dwg = dwg ? &*dwg : nullptr;
   handles.pdf = pdf ? &*pdf : nullptr;
   handles.ocr = ocr ? &*ocr : nullptr;
+  // A drawing at the entity limit takes a gigabyte or more while it is measured: a few at once.
+  handles.runner = [](std::size_t count, const std::function<void(std::size_t)>& job) {
+    library::on_threads_at_most(4, count, job);
+  };
+  handles.runner = library::on_threads;
   kavrin_engine::RunStart run_start{utc_text(wall.tv_sec), 0};
   Quiet quiet;
   kavrin_model::contract::RunResult result;

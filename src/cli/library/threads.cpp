@@ -9,8 +9,12 @@
 namespace kavrin::library {
 
 void on_threads(std::size_t count, const std::function<void(std::size_t)>& job) {
-  const std::size_t workers =
-      std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  on_threads_at_most(std::max(1u, std::thread::hardware_concurrency()), count, job);
+}
+
+void on_threads_at_most(std::size_t most, std::size_t count,
+                        const std::function<void(std::size_t)>& job) {
+  const std::size_t workers = std::min(count, most);
   if (workers <= 1) {
     kavrin_engine::run_in_turn(count, job);
     return;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -97,26 +98,46 @@ GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) 
 // The page's folder chooser names the type "inode/directory". WebKitGTK's own chooser has no
 // folder mode and would hand the folder over as one file, so the shell asks for a folder and
 // answers with the files below it (one more than a delivery takes, as a dropped folder gives).
+// WebKit names those files by their file names alone: the page is told their names below the
+// folder first, and the files are handed over once that script has run.
 constexpr std::size_t kFolderFiles = 5001;
 
-gboolean choose_folder_files(WebKitWebView*, WebKitFileChooserRequest* request, Shell* shell) {
+struct FolderAnswer {
+  WebKitFileChooserRequest* request;
+  std::vector<std::string> files;
+};
+
+void hand_over_files(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<FolderAnswer> answer(static_cast<FolderAnswer*>(data));
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+    g_object_unref(value);
+  }
+  std::vector<const gchar*> paths;
+  for (const std::string& file : answer->files) paths.push_back(file.c_str());
+  paths.push_back(nullptr);
+  webkit_file_chooser_request_select_files(answer->request, paths.data());
+  g_object_unref(answer->request);
+}
+
+gboolean choose_folder_files(WebKitWebView* view, WebKitFileChooserRequest* request, Shell* shell) {
   bool folder = false;
   for (const gchar* const* type = webkit_file_chooser_request_get_mime_types(request); type && *type; ++type) {
     folder = folder || std::string_view(*type) == "inode/directory";
   }
   if (!folder) return FALSE;
   g_object_ref(request);
-  shell->choose_folder([request](std::optional<std::string> chosen) {
-    const std::vector<std::string> files = chosen ? files_below(*chosen, kFolderFiles) : std::vector<std::string>{};
+  g_object_ref(view);
+  shell->choose_folder([view, request](std::optional<std::string> chosen) {
+    std::vector<std::string> files = chosen ? files_below(*chosen, kFolderFiles) : std::vector<std::string>{};
     if (files.empty()) {
       webkit_file_chooser_request_cancel(request);
+      g_object_unref(request);
     } else {
-      std::vector<const gchar*> paths;
-      for (const std::string& file : files) paths.push_back(file.c_str());
-      paths.push_back(nullptr);
-      webkit_file_chooser_request_select_files(request, paths.data());
+      const std::string script = folder_names_script(names_below(*chosen, files));
+      webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                          nullptr, hand_over_files, new FolderAnswer{request, std::move(files)});
     }
-    g_object_unref(request);
+    g_object_unref(view);
   });
   return TRUE;
 }

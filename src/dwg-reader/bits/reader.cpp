@@ -42,21 +42,11 @@ bool Reader::fits(std::uint64_t count, std::uint64_t bits_each) const {
   return bits_each == 0 || count <= left() / bits_each;
 }
 
-std::uint64_t Reader::bits(unsigned count) {
+std::uint64_t Reader::bits_slowly(unsigned count) {
   if (count > left()) {
     overrun_ = true;
     position_ = end_;
     return 0;
-  }
-  const auto byte = static_cast<std::size_t>(position_ >> 3);
-  const unsigned offset = static_cast<unsigned>(position_ & 7);
-  // Eight bytes at once where they lie in the data and hold the value whole.
-  if (count != 0 && count + offset <= 64 && bytes_.size() - byte >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes_.data() + byte, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-    position_ += count;
-    return (word << offset) >> (64 - count);
   }
   std::uint64_t value = 0;
   // Whole bytes where the position is aligned, single bits elsewhere.
@@ -73,9 +63,6 @@ std::uint64_t Reader::bits(unsigned count) {
   return value;
 }
 
-bool Reader::B() { return bits(1) != 0; }
-std::uint8_t Reader::BB() { return static_cast<std::uint8_t>(bits(2)); }
-
 std::uint8_t Reader::B3() {
   std::uint8_t value = 0;
   for (int i = 0; i < 3; ++i) {
@@ -85,35 +72,11 @@ std::uint8_t Reader::B3() {
   return value;
 }
 
-std::uint8_t Reader::RC() { return static_cast<std::uint8_t>(bits(8)); }
 
-// The bytes of RS, RL and RD stand low first: read whole, then swapped.
-std::uint16_t Reader::RS() { return __builtin_bswap16(static_cast<std::uint16_t>(bits(16))); }
 
-std::uint32_t Reader::RL() { return __builtin_bswap32(static_cast<std::uint32_t>(bits(32))); }
 
-double Reader::RD() {
-  const std::uint64_t low = RL();
-  return std::bit_cast<double>(low | static_cast<std::uint64_t>(RL()) << 32);
-}
 
-std::uint16_t Reader::BS() {
-  switch (BB()) {
-    case 0: return RS();
-    case 1: return RC();
-    case 2: return 0;
-    default: return 256;
-  }
-}
 
-std::uint32_t Reader::BL() {
-  switch (BB()) {
-    case 0: return RL();
-    case 1: return RC();
-    case 2: return 0;
-    default: fail(); return 0;  // not a form of the format
-  }
-}
 
 std::uint64_t Reader::BLL() {
   const unsigned count = static_cast<unsigned>(bits(3));
@@ -122,14 +85,6 @@ std::uint64_t Reader::BLL() {
   return value;
 }
 
-double Reader::BD() {
-  switch (BB()) {
-    case 0: return RD();
-    case 1: return 1.0;
-    case 2: return 0.0;
-    default: fail(); return 0;
-  }
-}
 
 double Reader::DD(double default_value) {
   const std::uint8_t form = BB();

@@ -3,7 +3,9 @@
 // multi-byte values little-endian, between a start and an end bit. A read past the end gives
 // zeros and marks the reader as overrun; the caller checks `ok()` once after a run of reads.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -82,13 +84,70 @@ class Reader {
   double BT();   // 0 by one bit, else BD
 
  private:
-  std::uint64_t bits(unsigned count);  // at most 64
+  std::uint64_t bits(unsigned count);          // at most 64
+  std::uint64_t bits_slowly(unsigned count);  // near the end of the bytes, or past it
 
   std::string_view bytes_;
   std::uint64_t position_ = 0;
   std::uint64_t end_ = 0;
   bool overrun_ = false;
 };
+
+// The reads that every object makes many of stand here, to be inlined.
+
+inline std::uint64_t Reader::bits(unsigned count) {
+  const auto byte = static_cast<std::size_t>(position_ >> 3);
+  const unsigned offset = static_cast<unsigned>(position_ & 7);
+  // Eight bytes at once where they lie in the data and hold the value whole.
+  if (count != 0 && count <= left() && count + offset <= 64 && bytes_.size() - byte >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes_.data() + byte, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    position_ += count;
+    return (word << offset) >> (64 - count);
+  }
+  return bits_slowly(count);
+}
+
+inline bool Reader::B() { return bits(1) != 0; }
+inline std::uint8_t Reader::BB() { return static_cast<std::uint8_t>(bits(2)); }
+inline std::uint8_t Reader::RC() { return static_cast<std::uint8_t>(bits(8)); }
+
+// The bytes of RS, RL and RD stand low first: read whole, then swapped.
+inline std::uint16_t Reader::RS() { return __builtin_bswap16(static_cast<std::uint16_t>(bits(16))); }
+inline std::uint32_t Reader::RL() { return __builtin_bswap32(static_cast<std::uint32_t>(bits(32))); }
+
+inline double Reader::RD() {
+  const std::uint64_t low = RL();
+  return std::bit_cast<double>(low | static_cast<std::uint64_t>(RL()) << 32);
+}
+
+inline std::uint16_t Reader::BS() {
+  switch (BB()) {
+    case 0: return RS();
+    case 1: return RC();
+    case 2: return 0;
+    default: return 256;
+  }
+}
+
+inline std::uint32_t Reader::BL() {
+  switch (BB()) {
+    case 0: return RL();
+    case 1: return RC();
+    case 2: return 0;
+    default: fail(); return 0;  // not a form of the format
+  }
+}
+
+inline double Reader::BD() {
+  switch (BB()) {
+    case 0: return RD();
+    case 1: return 1.0;
+    case 2: return 0.0;
+    default: fail(); return 0;
+  }
+}
 
 // The string stream of an object's data [begin, end) from 2007 on: the data's last bit says
 // whether strings are present; the 16 bits before it hold their size in bits (with 15 more

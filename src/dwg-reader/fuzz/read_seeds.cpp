@@ -15,6 +15,14 @@ int main(int argc, char** argv) {
   const std::string folder = std::string(argv[1]) + "/dwg_read_fuzz";
   ok &= kavrin_fuzz::put_seed(folder, "r2000", write_r2000({}).bytes);
   ok &= kavrin_fuzz::put_seed(folder, "r14", write_r2000({.release = "AC1014"}).bytes);
+  // A whole drawing: a line and an entity of a class.
+  R2000Drawing drawing;
+  drawing.classes = {{500, "WIPEOUT", "AcDbWipeout"}};
+  drawing.entities.resize(2);
+  drawing.entities[0].points = {{0, 0, 0}, {10, 5, 0}};
+  drawing.entities[1].kind = DwgEntity::Kind::Custom;
+  drawing.entities[1].class_number = 500;
+  ok &= kavrin_fuzz::put_seed(folder, "r2000_drawing", write_r2000(r2000_drawing(drawing)).bytes);
   R2004Layout layout;
   layout.sections = {{"AcDb:Header", "header"}, {"AcDb:Classes", "classes"},
                      {"AcDb:Handles", "handles"}, {"AcDb:AcDbObjects", std::string(100, 'o')}};

@@ -1,6 +1,7 @@
 // The walk of an R14 or 2000 file into the drawing model: the layer table, the block records in
 // table order and the entities each one owns.
 
+#include <algorithm>
 #include <array>
 #include <variant>
 #include <unordered_map>
@@ -205,8 +206,7 @@ class Walk {
   kavrin_model::Status<Failure> walk_chain(const Followers& followers, Take&& take) {
     if (followers.first == 0) {
       for (std::uint64_t handle : followers.listed) {
-        if (!owned_.insert(handle).second)
-          return failure(FailureKind::BadHandle, "an entity owned twice");
+        if (!own(handle)) return failure(FailureKind::BadHandle, "an entity owned twice");
         KAVRIN_TRY_ASSIGN(o, file_.object(handle));
         if (!o.entity) return failure(FailureKind::BadHandle, "a list names a non-entity");
         KAVRIN_TRY(take(o));
@@ -217,8 +217,7 @@ class Walk {
     std::uint64_t handle = followers.first;
     for (std::size_t steps = 0;; ++steps) {
       if (steps >= file_.object_count()) return failure(FailureKind::Cycle, "an endless chain");
-      if (!owned_.insert(handle).second)
-        return failure(FailureKind::Cycle, "an entity met twice");
+      if (!own(handle)) return failure(FailureKind::Cycle, "an entity met twice");
       KAVRIN_TRY_ASSIGN(o, file_.object(handle));
       if (!o.entity) return failure(FailureKind::BadHandle, "a chain reaches a non-entity");
       KAVRIN_TRY(take(o));
@@ -235,17 +234,26 @@ class Walk {
   }
 
   kavrin_model::Status<Failure> chain(const Followers& entities, std::vector<model::Entity>& out) {
-    return walk_chain(entities, [&](Object& o) -> kavrin_model::Status<Failure> {
-      KAVRIN_TRY_ASSIGN(entity, entity_of(o));
-      KAVRIN_TRY(charge(sizeof(model::Entity) + entity.dxf_name.size() +
-                        entity.layer.value_or("").size() + entity.line_type.value_or("").size()));
-      out.push_back(std::move(entity));
-      return kavrin_model::Ok{};
+    // Room for the entities listed, or for every object not owned yet, as far as the memory
+    // budget reaches: the pages left unused are never touched, and a record of few entities
+    // gives the rest back.
+    const std::uint64_t most = entities.first == 0 ? entities.listed.size() : unowned_;
+    out.reserve(static_cast<std::size_t>(std::min(most, budget_ / sizeof(model::Entity))));
+    // Built in place: a failure drops the whole drawing.
+    auto walked = walk_chain(entities, [&](Object& o) -> kavrin_model::Status<Failure> {
+      model::Entity& entity = out.emplace_back();
+      KAVRIN_TRY(read_entity(o, entity));
+      return charge(sizeof(model::Entity) + entity.dxf_name.size() +
+                    entity.layer.value_or("").size() + entity.line_type.value_or("").size());
     });
+    if (!walked.ok()) return walked;
+    if (out.capacity() > 2 * out.size() + 16) out.shrink_to_fit();
+    return kavrin_model::Ok{};
   }
 
-  Read<model::Entity> entity_of(Object& o) {
-    KAVRIN_TRY_ASSIGN(entity, header_of(o));
+  // Fills the default `entity` from `o`.
+  kavrin_model::Status<Failure> read_entity(Object& o, model::Entity& entity) {
+    KAVRIN_TRY(read_header(o, entity));
     KAVRIN_TRY_ASSIGN(decoded, decode_entity(o, file_));
     if (!decoded.decoded)
       notes_.note(NoteType::Warning, "Unlisted object with DXF name " + std::string(o.dxf_name) +
@@ -262,7 +270,7 @@ class Walk {
     }
     if (auto* polyline = std::get_if<model::Polyline>(&entity.shape))
       if (decoded.followers) KAVRIN_TRY(vertices(*decoded.followers, *polyline));
-    return entity;
+    return kavrin_model::Ok{};
   }
 
   // The attributes of a reference, its SEQEND passed over.
@@ -291,6 +299,12 @@ class Walk {
 
   Read<model::Entity> header_of(const Object& o) {
     model::Entity entity;
+    KAVRIN_TRY(read_header(o, entity));
+    return entity;
+  }
+
+  // The entity header's fields of the default `entity` from `o`.
+  kavrin_model::Status<Failure> read_header(const Object& o, model::Entity& entity) {
     entity.handle = o.handle;
     entity.invisible = (o.invisibility & 1) != 0;
     if (o.type >= 500) {
@@ -319,7 +333,18 @@ class Walk {
         notes_.note(NoteType::Warning, "an entity names no line type; it is left out");
       }
     }
-    return entity;
+    return kavrin_model::Ok{};
+  }
+
+  // Marks the object of `handle` as owned; false when it was already. A handle that the map
+  // does not list is left to the object's reading, which refuses it.
+  bool own(std::uint64_t handle) {
+    const auto index = file_.index_of(handle);
+    if (!index) return true;
+    if (owned_[*index]) return false;
+    owned_[*index] = true;
+    --unowned_;
+    return true;
   }
 
   // The model may grow to a small multiple of the file, no more.
@@ -335,7 +360,8 @@ class Walk {
   std::unordered_map<std::uint64_t, std::string> layer_names_;
   std::unordered_map<std::uint64_t, std::string> line_types_;
   std::unordered_map<std::uint64_t, std::string> block_names_;
-  std::unordered_set<std::uint64_t> owned_;
+  std::vector<bool> owned_ = std::vector<bool>(file_.object_count());  // by place in the map
+  std::uint64_t unowned_ = file_.object_count();
 };
 
 }  // namespace

@@ -61,6 +61,52 @@ TEST(HandMade, ADrawingOfTheWriterReads) {
   EXPECT_EQ(std::get<model::Line>(entities[2].shape).end.y, 2.0);
 }
 
+// Classes number the entities of types from 500: a class's entity that is not decoded is kept
+// under its DXF name with the harmless note; a number of no class, or classes out of order, is
+// refused.
+TEST(HandMade, ClassesNameTheEntitiesOfTheirNumbers) {
+  const auto drawing = [](std::vector<DwgClass> classes, std::uint16_t number) {
+    R2000Drawing d = three_lines();
+    d.classes = std::move(classes);
+    d.entities[1].kind = DwgEntity::Kind::Custom;
+    d.entities[1].class_number = number;
+    return write_r2000(r2000_drawing(d)).bytes;
+  };
+  const DwgClass wipeout{500, "WIPEOUT", "AcDbWipeout"};
+  const DwgClass dictionary{501, "DICTIONARYVAR", "AcDbDictionaryVar", false};
+  {
+    Collect notes;
+    const auto document = read_document(drawing({wipeout, dictionary}, 500), notes);
+    ASSERT_TRUE(document.ok()) << document.error().message;
+    const auto& entities = document->block_records[0].entities;
+    ASSERT_EQ(entities.size(), 3u);
+    EXPECT_EQ(entities[1].dxf_name, "WIPEOUT");
+    EXPECT_EQ(entities[1].layer, "CUT");
+    ASSERT_TRUE(std::holds_alternative<model::Unknown>(entities[1].shape));
+    EXPECT_EQ(std::get<model::Unknown>(entities[1].shape).class_name, "WIPEOUT");
+    EXPECT_EQ(notes.notes, std::vector<std::string>{
+                               "Unlisted object with DXF name WIPEOUT has been read as an "
+                               "UnknownEntity"});
+  }
+  const struct {
+    const char* what;
+    std::vector<DwgClass> classes;
+    std::uint16_t number;
+    FailureKind kind;
+  } refused[] = {
+      {"a number of no class", {wipeout}, 502, FailureKind::BadObject},
+      {"classes out of order", {dictionary, wipeout}, 500, FailureKind::BadSection},
+      // The class decides how the common data reads: an entity's, read as an object's, is not.
+      {"an entity under an object's class", {wipeout, dictionary}, 501, FailureKind::Truncated},
+  };
+  for (const auto& c : refused) {
+    Collect notes;
+    const auto document = read_document(drawing(c.classes, c.number), notes);
+    ASSERT_FALSE(document.ok()) << c.what;
+    EXPECT_EQ(document.error().kind, c.kind) << c.what << ": " << document.error().message;
+  }
+}
+
 TEST(HandMade, DamageIsRefused) {
   const auto line_with = [](std::uint64_t handle, auto common, auto refs) {
     return object_data(19, handle, [&](BitWriter& w) { common(w), line_data(w); }, refs);

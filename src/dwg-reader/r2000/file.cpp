@@ -231,10 +231,12 @@ Read<File> File::open(std::string_view bytes, NoteSink& notes) {
 }
 
 std::optional<std::size_t> File::index_of(std::uint64_t handle) const {
+  for (std::size_t at = last_index_; at < map_.size() && at <= last_index_ + 1; ++at)
+    if (map_[at].handle == handle) return last_index_ = at;
   const auto found = std::lower_bound(map_.begin(), map_.end(), handle,
                                       [](const Entry& e, std::uint64_t h) { return e.handle < h; });
   if (found == map_.end() || found->handle != handle) return std::nullopt;
-  return static_cast<std::size_t>(found - map_.begin());
+  return last_index_ = static_cast<std::size_t>(found - map_.begin());
 }
 
 std::vector<std::uint64_t> File::handles() const {

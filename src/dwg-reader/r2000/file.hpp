@@ -88,6 +88,8 @@ class File {
   const std::vector<Class>& classes() const { return classes_; }
   std::size_t object_count() const { return map_.size(); }
   bool has(std::uint64_t handle) const { return index_of(handle).has_value(); }
+  // The place of `handle` in the map (0 to object_count() - 1), none when it is not listed.
+  std::optional<std::size_t> index_of(std::uint64_t handle) const;
   // The common data of the object of `handle`, whose record's size and CRC are checked.
   Read<Object> object(std::uint64_t handle) const;
   // The handles of the map in handle order.
@@ -102,7 +104,6 @@ class File {
     std::uint64_t handle;
     std::uint64_t location;
   };
-  std::optional<std::size_t> index_of(std::uint64_t handle) const;
   const Class* class_of(std::uint16_t type) const;
 
   std::string_view bytes_;
@@ -113,6 +114,8 @@ class File {
   HeaderVars header_;
   std::vector<Class> classes_;
   std::vector<Entry> map_;  // sorted by handle
+  // The place of the handle looked up last: walks mostly ask for it or for the next one.
+  mutable std::size_t last_index_ = 0;
 };
 
 // The three streams of the header variables; before 2007 all three are one.

@@ -45,8 +45,8 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   observer.progress(0, 0, drawings);
   std::uint64_t loaded = 0;
   const auto after_each = [&] { observer.progress(0, ++loaded, drawings); };
-  side_a.load(spec, handles.dwg, after_each);
-  side_b.load(spec, handles.dwg, after_each);
+  SideData* const sides[] = {&side_a, &side_b};
+  SideData::load_all(sides, spec, handles.dwg, after_each, handles.runner);
   observer.progress(1, 0, std::nullopt);
 
   // The positions come with their swapped-key map.

@@ -135,6 +135,10 @@ Reading reading(const Page& page, kavrin_sheets::ocr::Recogniser& ocr, const SBo
 
 }  // namespace
 
+ink::Overlay overlaid(const ink::Grid& a, const ink::Grid& b, const ink::OverlaySettings& settings) {
+  return a == b ? ink::Overlay{} : ink::overlay(a, b, settings);
+}
+
 kavrin_model::contract::Box rounded(const SBox& box) {
   return {round_to(box[0], 0.01), round_to(box[1], 0.01), round_to(box[2], 0.01),
           round_to(box[3], 0.01)};
@@ -397,10 +401,11 @@ void Parts::text(const PagePair& pp, const std::vector<delta::Delta>& deltas) {
 }
 
 void Parts::line_work(const PagePair& pp) {
+  if (pp.a == pp.laid) return;  // equal rasters
   const auto ga = ink::Grid::of_page(pp.a, kLineWorkCell);
   const auto gb = ink::Grid::of_page(pp.laid, kLineWorkCell);
   if (!ga || !gb) return;
-  for (const ink::Difference& d : ink::overlay(*ga, *gb, ink::kLineWork).differences) {
+  for (const ink::Difference& d : overlaid(*ga, *gb, ink::kLineWork).differences) {
     const SBox in_a{d.left, d.bottom, d.right, d.top};
     const SBox in_b = pp.on_b(in_a);
     add(geometry, "sheet.line_work", known(d.only_a * kLineWorkCell), known(d.only_b * kLineWorkCell),
@@ -425,12 +430,14 @@ void Parts::pictures(const PagePair& pp, const std::vector<SBox>* text_boxes,
     if (g && page.kind == kavrin_sheets::PageKind::Scan) g = ink::Grid::despeckled(*g);
     return g;
   };
-  const auto ga = raster(pp.a), gb = raster(pp.laid);
+  const bool same = pp.a == pp.laid;
+  const auto ga = raster(pp.a);
+  const auto gb = same ? ga : raster(pp.laid);
   if (!ga || !gb) {
     note("sheet.picture_unread", {}, refs);
     return;
   }
-  const ink::Overlay o = ink::overlay(*ga, *gb, ink::kPictures);
+  const ink::Overlay o = overlaid(*ga, *gb, ink::kPictures);
   note("sheet.scan_registered",
        {param("dx", round_to(o.shift_x_mm, 0.1)), param("dy", round_to(o.shift_y_mm, 0.1)),
         param("local", round_to(o.displacement_mm, 0.1)), param("agreement", round_half_away(o.agreement * 100)),

@@ -23,6 +23,11 @@ kavrin_model::contract::Box rounded(const kavrin_sheets::Box& box);
 SourceRef pdf_region(Side side, std::string_view file, std::size_t page_index,
                      const kavrin_sheets::Box& box);
 
+// The overlay of two rasters; equal ones overlay without a search, as they come out of it: no
+// difference, no shift, full agreement.
+kavrin_sheets::ink::Overlay overlaid(const kavrin_sheets::ink::Grid& a, const kavrin_sheets::ink::Grid& b,
+                                     const kavrin_sheets::ink::OverlaySettings& settings);
+
 class Parts {
  public:
   Parts(std::string match_id, std::optional<std::string> a_file, std::optional<std::string> b_file);

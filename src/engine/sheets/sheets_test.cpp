@@ -9,6 +9,7 @@
 #include "kavrin_model/json/codec.hpp"
 #include "kavrin_sheets/testing/answers.hpp"
 #include "kavrin_sheets/testing/answers_by_bytes.hpp"
+#include "parts.hpp"
 
 namespace kavrin_engine::sheets {
 namespace {
@@ -143,6 +144,55 @@ TEST(SheetStep, PairsByBytesNameAndStem) {
   EXPECT_EQ(r.matches[2].match_basis, MatchBasis::Name);
   EXPECT_EQ(evidence(r.matches[2]), (V{"evidence.renamed", "evidence.sheet_text"}));
   EXPECT_EQ(r.matches[2].status, Status::Equivalent);
+}
+
+// A key held by one lone file of each side pairs them; a key held twice pairs nothing, and drawn
+// content pairs what the keys leave when the documents are at least half alike.
+TEST(SheetStep, PairsByDrawingNumberAndDrawnContent) {
+  Delivery d;
+  d.put(true, "p/q.pdf", "q-a", drawn({"BRACKET", "S235JR", "t = 3"}));
+  d.put(false, "q.pdf", "q-b", drawn({"BRACKET", "S235JR", "t = 3"}));  // the stem q twice on B
+  d.put(false, "r/q.pdf", "r-b", drawn({"COVER", "AlMg3"}));
+  d.put(true, "n1.pdf", "n-a", drawn({"Zeichnungsnummer: DN-7", "SHAFT"}));
+  d.put(false, "shaft-new.pdf", "n-b", drawn({"Zeichnungsnummer: dn-7", "SHAFT", "REWORKED"}));
+  t::PdfAnswer two_numbers = drawn({"Zeichnungsnummer: AB-1", "FRAME"});
+  two_numbers.pages.push_back(drawn({"Zeichnungsnummer: AB-2", "FRAME"}).pages[0]);
+  d.put(true, "multi.pdf", "m-a", two_numbers);
+  d.put(false, "frame-b.pdf", "m-b", drawn({"Zeichnungsnummer: AB-1", "WELDMENT"}));
+  const SheetStepResult r = d.run();
+  std::map<std::string, MatchBasis> pairs;
+  for (const Match& m : r.matches) pairs[m.before.value_or("-") + " " + m.after.value_or("-")] = m.match_basis;
+  ASSERT_EQ(pairs.size(), 5u) << [&] {
+    std::string keys;
+    for (const auto& [key, value] : pairs) keys += key + "; ";
+    return keys;
+  }();
+  EXPECT_EQ(pairs.at("p/q.pdf q.pdf"), MatchBasis::Geometry);
+  EXPECT_EQ(pairs.at("n1.pdf shaft-new.pdf"), MatchBasis::Name);
+  for (const char* alone : {"- r/q.pdf", "multi.pdf -", "- frame-b.pdf"}) EXPECT_EQ(pairs.at(alone), MatchBasis::None) << alone;
+}
+
+// The step passes over the overlay of equal rasters; what it takes for them is what the overlay
+// finds, with and without its shift search.
+TEST(SheetStep, EqualRastersOverlayAsTheSearchFindsThem) {
+  kavrin_sheets::ink::Grid g;
+  g.cols = 160;
+  g.rows = 120;
+  g.cell_mm = 0.5;
+  g.cells.assign(g.cols * g.rows, 0.0f);
+  for (std::uint64_t y = 4; y < g.rows; y += 12)  // a repeating pattern: other shifts fit too
+    for (std::uint64_t x = 0; x < g.cols; ++x) g.cells[y * g.cols + x] = 1;
+  for (std::uint64_t k = 0; k < 400; ++k) g.cells[(k * 7919) % g.cells.size()] = 1;
+  for (const auto& settings : {kavrin_sheets::ink::kLineWork, kavrin_sheets::ink::kPictures}) {
+    const auto searched = kavrin_sheets::ink::overlay(g, g, settings);
+    const auto taken = overlaid(g, g, settings);
+    EXPECT_TRUE(searched.differences.empty());
+    EXPECT_EQ(taken.differences.size(), searched.differences.size());
+    EXPECT_EQ(taken.shift_x_mm, searched.shift_x_mm);
+    EXPECT_EQ(taken.shift_y_mm, searched.shift_y_mm);
+    EXPECT_EQ(taken.displacement_mm, searched.displacement_mm);
+    EXPECT_EQ(taken.agreement, searched.agreement);
+  }
 }
 
 TEST(SheetStep, TextChangeAndAddedPage) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 
 #include "kavrin_engine/findings/code.hpp"
@@ -6,9 +7,12 @@
 #include "kavrin_engine/run/assembly.hpp"
 #include "kavrin_engine/sheets/sheets.hpp"
 #include "kavrin_geom/numeric.hpp"
+#include "kavrin_model/result.hpp"
 #include "kavrin_sheets/answer.hpp"
 #include "kavrin_sheets/text.hpp"
 #include "kavrin_text/unicode.hpp"
+#include "kavrin_zip/deflate.hpp"
+#include "kavrin_zip/inflate.hpp"
 #include "parts.hpp"
 
 namespace kavrin_engine::sheets {
@@ -18,6 +22,8 @@ using kavrin_model::contract::Status;
 using kavrin_sheets::PdfError;
 
 constexpr double kLeastContentScore = 0.5;
+// Room for the rounding of sums taken in another order.
+constexpr double kScoreSlack = 1e-9;
 constexpr std::size_t kShownCharacters = 200;
 
 Read read_one(const package::Package& package, std::string_view name, kavrin_sheets::Reader* pdf) {
@@ -30,11 +36,51 @@ Read read_one(const package::Package& package, std::string_view name, kavrin_she
   }
   auto document = kavrin_sheets::read(*pdf, bytes);
   if (!document.ok()) return {Read::Failed{document.error()}};
-  Read::Document read{std::move(document).value(), {}};
+  Read::Document read{std::move(document).value(), {}, {}};
   read.sheets.reserve(read.document.pages.size());
   for (const kavrin_sheets::Page& page : read.document.pages)
     read.sheets.push_back(kavrin_sheets::pages::Sheet::of(page));
   return {std::move(read)};
+}
+
+// Grey rasters stay deflated while their read waits for its match: a run keeps every read until
+// its last match is built.
+constexpr int kPackLevel = 1;
+
+void pack(Read& read) {
+  auto* d = std::get_if<Read::Document>(&read.variant);
+  if (!d) return;
+  for (kavrin_sheets::Page& page : d->document.pages) {
+    for (kavrin_sheets::Image& image : page.images) {
+      if (!image.grey) continue;
+      std::vector<std::uint8_t>& bytes = image.grey->bytes;
+      d->packed.push_back(kavrin_zip::deflate(
+          {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, kPackLevel));
+      std::vector<std::uint8_t>().swap(bytes);
+    }
+  }
+}
+
+// The rasters back; each was made from w × h bytes.
+void unpack(Read& read) {
+  auto* d = std::get_if<Read::Document>(&read.variant);
+  if (!d) return;
+  std::size_t next = 0;
+  for (kavrin_sheets::Page& page : d->document.pages) {
+    for (kavrin_sheets::Image& image : page.images) {
+      if (!image.grey) continue;
+      kavrin_sheets::Grey& grey = *image.grey;
+      grey.bytes.reserve(std::size_t{grey.w} * grey.h);
+      kavrin_zip::Inflater inflater(d->packed[next++], std::uint64_t{grey.w} * grey.h);
+      for (;;) {
+        auto piece = inflater.next();
+        if (!piece.ok()) kavrin_model::fatal("a grey raster the step deflated does not inflate");
+        if (piece.value().empty()) break;
+        grey.bytes.insert(grey.bytes.end(), piece.value().begin(), piece.value().end());
+      }
+    }
+  }
+  std::vector<std::string>().swap(d->packed);
 }
 
 // The document's one drawing number, lower-cased, when every sheet that states one agrees.
@@ -51,6 +97,23 @@ std::optional<std::string> drawing_number(const Read& read) {
     number = std::move(lower);
   }
   return number;
+}
+
+// At least the drawn-content score of two documents (the page scores of their pairing summed
+// over the larger page count), from bounds of the page scores: each page pairs once at most.
+double content_at_most(const std::vector<kavrin_sheets::pages::Sheet>& a,
+                       const std::vector<kavrin_sheets::pages::Sheet>& b) {
+  std::vector<double> best_a(a.size(), 0), best_b(b.size(), 0);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      const double most = kavrin_sheets::pages::alike_at_most(a[i], b[j]);
+      best_a[i] = std::max(best_a[i], most);
+      best_b[j] = std::max(best_b[j], most);
+    }
+  }
+  const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+  const double n = static_cast<double>(std::max<std::size_t>({a.size(), b.size(), 1}));
+  return std::min(sum(best_a), sum(best_b)) / n;
 }
 
 const std::string* bytes_of(const package::Package* package, std::string_view name) {
@@ -225,26 +288,36 @@ std::vector<Found> pairing(const Context& c, const std::vector<Read>& a, const s
     }
     return out;
   };
+  // A key held by exactly one lone file of each side pairs the two. Taking a pair changes the
+  // counts of its own key only, so the counts made at the start of a criterion decide it.
+  struct Holders {
+    std::size_t a = 0, b = 0;
+    std::size_t only_b = 0;
+  };
   for (int criterion = 1; criterion <= 4; ++criterion) {
     if (lone_a.empty()) continue;
     const Keys keys_a = keys(criterion, true), keys_b = keys(criterion, false);
     const auto& ka = keys_a.of;
     const auto& kb = keys_b.of;
+    std::unordered_map<std::string_view, Holders> holders;
+    for (std::size_t i : lone_a)
+      if (ka[i]) ++holders[*ka[i]].a;
+    for (std::size_t j : lone_b) {
+      if (!kb[j]) continue;
+      const auto held = holders.find(*kb[j]);
+      if (held == holders.end()) continue;
+      ++held->second.b;
+      held->second.only_b = j;
+    }
     const std::vector<std::size_t> snapshot = lone_a;
     for (std::size_t i : snapshot) {
       if (!ka[i]) continue;
-      std::optional<std::size_t> only;
-      std::size_t candidates = 0;
-      for (std::size_t j : lone_b)
-        if (kb[j] && *kb[j] == *ka[i]) only = j, ++candidates;
-      if (candidates != 1) continue;
-      std::size_t rivals = 0;
-      for (std::size_t other : lone_a) rivals += ka[other] && *ka[other] == *kb[*only];
-      if (rivals != 1) continue;
+      const Holders& h = holders.find(*ka[i])->second;
+      if (h.a != 1 || h.b != 1) continue;
       const std::string* x = bytes_of(c.package_a, c.sheets_a[i]);
-      const std::string* y = bytes_of(c.package_b, c.sheets_b[*only]);
+      const std::string* y = bytes_of(c.package_b, c.sheets_b[h.only_b]);
       const bool identical = x && y && *x == *y;
-      take(i, *only, identical ? MatchBasis::Bytes : MatchBasis::Name);
+      take(i, h.only_b, identical ? MatchBasis::Bytes : MatchBasis::Name);
     }
   }
 
@@ -258,7 +331,7 @@ std::vector<Found> pairing(const Context& c, const std::vector<Read>& a, const s
     if (!da) continue;
     for (std::size_t j : lone_b) {
       const Read::Document* db = b[j].document();
-      if (!db) continue;
+      if (!db || content_at_most(da->sheets, db->sheets) < kLeastContentScore - kScoreSlack) continue;
       double sum = 0;
       for (const auto& p : kavrin_sheets::pages::pair(da->sheets, db->sheets).pairs) sum += p.score;
       const double n = static_cast<double>(std::max<std::size_t>({da->sheets.size(), db->sheets.size(), 1}));
@@ -287,6 +360,7 @@ SheetStepResult run(const Context& c, kavrin_sheets::Reader* pdf, kavrin_sheets:
         std::tuple{&c.sheets_b, c.package_b, &reads_b, &out.unreadable_b}}) {
     for (const std::string& name : *names) {
       reads->push_back(read_one(package ? *package : none, name, pdf));
+      pack(reads->back());
       const auto& v = reads->back().variant;
       if (std::holds_alternative<Read::Failed>(v) || std::holds_alternative<Read::Missing>(v))
         unreadable->push_back(name);
@@ -297,7 +371,14 @@ SheetStepResult run(const Context& c, kavrin_sheets::Reader* pdf, kavrin_sheets:
     const auto key = [&](const Found& f) { return natural(f.b ? c.sheets_b[*f.b] : c.sheets_a[*f.a]); };
     return key(p) < key(q);
   });
-  for (const Found& f : found) out.matches.push_back(build(c, f, reads_a, reads_b, ocr));
+  for (const Found& f : found) {
+    // Each read belongs to one match: its rasters come back for it, and all of it goes after.
+    if (f.a) unpack(reads_a[*f.a]);
+    if (f.b) unpack(reads_b[*f.b]);
+    out.matches.push_back(build(c, f, reads_a, reads_b, ocr));
+    if (f.a) reads_a[*f.a] = {Read::Missing{}};
+    if (f.b) reads_b[*f.b] = {Read::Missing{}};
+  }
   return out;
 }
 

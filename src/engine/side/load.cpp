@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "kavrin_engine/side/side_data.hpp"
 #include "kavrin_io_dxf/read.hpp"
 #include "kavrin_io_dwg/release.hpp"
@@ -16,19 +18,58 @@ Loaded measured(kavrin_geom::Drawing drawing, const kavrin_inspect::Profile& pro
 
 void SideData::load(const RunSpec& spec, kavrin_io_dwg::Reader* dwg,
                     const std::function<void()>& after_each) {
-  std::map<std::string_view, LengthUnit, std::less<>> units;  // the first override of each file
-  for (const kavrin_model::contract::UnitOverride& entry : spec.unit_overrides) {
-    if (entry.side == side_) units.emplace(entry.file, entry.unit);
-  }
-  for (std::string_view name : drawings()) {
-    if (!loaded_.contains(name)) {
-      const auto unit = units.find(name);
-      const std::optional<LengthUnit> override =
-          unit == units.end() ? std::nullopt : std::optional(unit->second);
-      loaded_.emplace(std::string(name), load_drawing(name, spec, override, dwg));
+  SideData* const self = this;
+  load_all({&self, 1}, spec, dwg, after_each, run_in_turn);
+}
+
+void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
+                        kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
+                        const Runner& runner) {
+  struct Job {
+    SideData* side;
+    std::string_view name;
+    bool wanted;  // not loaded yet
+    bool by_dwg;
+    std::optional<Loaded> loaded;
+  };
+  std::vector<Job> jobs;
+  for (SideData* side : sides) {
+    for (std::string_view name : side->drawings()) {
+      const bool wanted = !side->loaded_.contains(name);
+      jobs.push_back({side, name, wanted, wanted && side->by_dwg(name), std::nullopt});
     }
-    if (after_each) after_each();
   }
+  const auto load_one = [&](Job& job) {
+    job.loaded = job.side->load_drawing(job.name, spec,
+                                        unit_override(spec, job.side->side_, job.name), dwg);
+  };
+  // Batches keep the progress moving on large deliveries while each batch runs in parallel.
+  constexpr std::size_t kBatch = 64;
+  std::vector<Job*> parallel;
+  for (std::size_t start = 0; start < jobs.size(); start += kBatch) {
+    const std::size_t end = std::min(jobs.size(), start + kBatch);
+    parallel.clear();
+    for (std::size_t i = start; i < end; ++i) {
+      if (jobs[i].wanted && !jobs[i].by_dwg) parallel.push_back(&jobs[i]);
+    }
+    runner(parallel.size(), [&](std::size_t i) { load_one(*parallel[i]); });
+    for (std::size_t i = start; i < end; ++i) {
+      Job& job = jobs[i];
+      if (job.wanted) {
+        if (job.by_dwg) load_one(job);
+        job.side->loaded_.emplace(std::string(job.name), std::move(*job.loaded));
+      }
+      if (after_each) after_each();
+    }
+  }
+}
+
+bool SideData::by_dwg(std::string_view name) const {
+  const auto file = package_->files().find(name);
+  if (file == package_->files().end()) return false;
+  std::string lower;
+  kavrin_text::append_lower_full(lower, name);
+  return lower.ends_with(".dwg") || kavrin_io_dwg::looks_like_dwg(file->second);
 }
 
 Loaded SideData::load_drawing(std::string_view name, const RunSpec& spec,
@@ -39,9 +80,7 @@ Loaded SideData::load_drawing(std::string_view name, const RunSpec& spec,
   const std::string& bytes = file->second;
   const kavrin_inspect::Profile profile = measuring_profile(spec, unit);
 
-  std::string lower;
-  kavrin_text::append_lower_full(lower, name);
-  if (lower.ends_with(".dwg") || kavrin_io_dwg::looks_like_dwg(bytes)) {
+  if (by_dwg(name)) {
     if (auto release = kavrin_io_dwg::version(bytes); !release) {
       return {Loaded::Failed{release.error()}};
     }

@@ -94,6 +94,44 @@ TEST(Loading, EveryStateOfAPartDrawing) {
   EXPECT_EQ(reader.calls, 0);
 }
 
+TEST(Loading, SeveralSidesThroughARunner) {
+  package::Package a, b;
+  for (auto [name, bytes] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"plate.dxf", plate(100, 50).dxf()},
+           {"broken.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n"},
+           {"hidden.dxf", "AC1015" + std::string(200, '\0')},
+           {"old.dwg", "AC1009" + std::string(10, ' ')}}) {
+    ASSERT_TRUE(a.add(name, bytes, {}));
+    ASSERT_TRUE(b.add("b-" + name, bytes, {}));
+  }
+  const RunSpec spec = default_spec(&a, b);
+  const auto states_of = [](const SideData& side) {
+    std::map<std::string, std::string> states;
+    for (const auto& [name, loaded] : side.loaded()) states[name] = state(loaded);
+    return states;
+  };
+  SideData plain_a(Side::A, a, spec), plain_b(Side::B, b, spec);
+  plain_a.load(spec, nullptr);
+  plain_b.load(spec, nullptr);
+
+  // The runner takes the DXF jobs of both sides at once and runs them backwards; the DWG ones
+  // stay on the caller's thread. Progress comes once per name, already loaded ones included.
+  SideData side_a(Side::A, a, spec), side_b(Side::B, b, spec);
+  side_b.load(spec, nullptr);
+  std::vector<std::size_t> handed;
+  const Runner backwards = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+    handed.push_back(count);
+    for (std::size_t i = count; i-- > 0;) job(i);
+  };
+  SideData* const sides[] = {&side_a, &side_b};
+  int reported = 0;
+  SideData::load_all(sides, spec, nullptr, [&] { ++reported; }, backwards);
+  EXPECT_EQ(handed, std::vector<std::size_t>{2});  // broken.dxf and plate.dxf of side A
+  EXPECT_EQ(reported, 8);
+  EXPECT_EQ(states_of(side_a), states_of(plain_a));
+  EXPECT_EQ(states_of(side_b), states_of(plain_b));
+}
+
 TEST(Loading, TheCompareToleranceJoinsContours) {
   // An outline with a gap of 0.01 mm: open at the default tolerance, closed at 0.05 mm.
   const std::string dxf = kavrin_inspect::testing::drawing()

@@ -28,6 +28,22 @@ TEST(DwgChecksums, Crc16) {
   EXPECT_EQ(crc16(0xC0C1, ""), 0xC0C1);
   // A seed continues a CRC: the CRC of a whole equals that of its tail seeded with its head's.
   EXPECT_EQ(crc16(crc16(0xC0C1, "12345"), "6789"), crc16(0xC0C1, "123456789"));
+  // Eight bytes at a time and the rest one by one: every length and start against the CRC
+  // taken bit by bit.
+  const auto bitwise = [](std::uint16_t crc, std::string_view bytes) {
+    for (char c : bytes) {
+      crc ^= static_cast<unsigned char>(c);
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+  };
+  const std::string mixed = long_inputs().back();
+  for (std::size_t start = 0; start < 9; ++start)
+    for (std::size_t size = 0; size < 40; ++size) {
+      const std::string_view part = std::string_view(mixed).substr(start * 977, size);
+      ASSERT_EQ(crc16(0xC0C1, part), bitwise(0xC0C1, part)) << start << " " << size;
+    }
+  EXPECT_EQ(crc16(0x1234, mixed), bitwise(0x1234, mixed));
 }
 
 TEST(DwgChecksums, Crc32AgreesWithZlib) {

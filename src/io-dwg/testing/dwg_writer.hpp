@@ -269,7 +269,9 @@ class BitWriter {
 
 // An entity of a drawing to write; `layer` indexes R2000Drawing::layers.
 struct DwgEntity {
-  enum class Kind { Line, Arc, Circle, Polyline, Text } kind = Kind::Line;
+  // Custom: an entity of a class, with its common data alone.
+  enum class Kind { Line, Arc, Circle, Polyline, Text, Custom } kind = Kind::Line;
+  std::uint16_t class_number = 0;  // custom: the number of its class (from 500)
   std::size_t layer = 0;
   std::vector<std::array<double, 3>> points;  // line: its ends; polyline: x, y and bulge
   double radius = 0, start_angle = 0, end_angle = 0, height = 0;  // arc, circle, text
@@ -277,9 +279,18 @@ struct DwgEntity {
   std::string text;
 };
 
+// A class of the classes section.
+struct DwgClass {
+  std::uint16_t number = 500;
+  std::string dxf_name;
+  std::string cpp_name;
+  bool entity = true;  // item class 0x1F2, else an object's 0x1F3
+};
+
 struct R2000Drawing {
   std::int16_t insertion_units = 4;
   std::vector<std::string> layers = {"0"};
+  std::vector<DwgClass> classes;
   std::vector<DwgEntity> entities;  // in model space
 };
 
@@ -373,7 +384,7 @@ inline std::string entity_data(const DwgEntity& e, std::uint64_t handle, std::ui
   using Kind = DwgEntity::Kind;
   static constexpr std::uint16_t types[] = {19, 17, 18, 77, 1};
   return object_data(
-      types[static_cast<int>(e.kind)], handle,
+      e.kind == Kind::Custom ? e.class_number : types[static_cast<int>(e.kind)], handle,
       [&](BitWriter& w) {
         entity_common(w);
         const auto& p = e.points;
@@ -411,6 +422,8 @@ inline std::string entity_data(const DwgEntity& e, std::uint64_t handle, std::ui
             w.RD(e.height);
             w.TV(e.text);
             break;
+          case Kind::Custom:
+            break;
         }
       },
       [&](BitWriter& w) {
@@ -421,7 +434,23 @@ inline std::string entity_data(const DwgEntity& e, std::uint64_t handle, std::ui
 
 }  // namespace drawing_detail
 
-// The layout of an R2000 file that holds `d`: its header variables, no classes, and the
+// The classes section's data: each class with its number, proxy flags, application, C++ and
+// DXF names, zombie bit and item class.
+inline std::string classes_data(const std::vector<DwgClass>& classes) {
+  BitWriter w;
+  for (const DwgClass& c : classes) {
+    w.BS(c.number);
+    w.BS(0);
+    w.TV("ObjectDBX Classes");
+    w.TV(c.cpp_name);
+    w.TV(c.dxf_name);
+    w.B(false);
+    w.BS(c.entity ? 0x1F2 : 0x1F3);
+  }
+  return w.bytes();
+}
+
+// The layout of an R2000 file that holds `d`: its header variables, its classes, and the
 // objects in handle order.
 inline R2000Layout r2000_drawing(const R2000Drawing& d) {
   using namespace drawing_detail;
@@ -430,7 +459,7 @@ inline R2000Layout r2000_drawing(const R2000Drawing& d) {
   layout.header_sentinel = std::string(kHeaderSentinel);
   layout.classes_sentinel = std::string(kClassesSentinel);
   layout.header_vars = header_variables(d);
-  layout.classes.clear();
+  layout.classes = classes_data(d.classes);
   layout.objects.clear();
   layout.pairs_per_section = 200;
   std::vector<std::string>& objects = layout.objects;

@@ -1,4 +1,5 @@
 #include "kavrin_model/contract/run_result.hpp"
+#include "kavrin_model/json/sorted_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,14 @@ std::string golden() {
 std::string error_of(std::string_view text) {
   auto result = RunResult::from_json(text);
   return result.ok() ? "ok" : result.error().display();
+}
+
+// The text written straight from the record is the text of its generic value, for a result
+// with every kind of member: unions, optional and omitted members, lists, maps, numbers.
+TEST(RunResult, SortedTextIsTheTextOfItsValue) {
+  auto result = RunResult::from_json(kRich);
+  ASSERT_TRUE(result.ok()) << result.error().display();
+  EXPECT_EQ(json::to_sorted_text(*result), json::to_text(json::to_value(*result)));
 }
 
 TEST(RunResult, PrettyTextIsExactAndReadsBack) {

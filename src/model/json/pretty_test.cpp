@@ -43,5 +43,20 @@ TEST(Pretty, ReadsBackToTheSameValue) {
   EXPECT_EQ(*again, *compact);
 }
 
+// Written in two pieces split at any point between tokens, the text is indented as a whole:
+// the depth and an open bracket at the end of a piece carry over.
+TEST(Pretty, PiecesJoinAsTheWhole) {
+  const std::string compact = R"({"a":[1,{}],"b":{"c":[[]],"d":"x\\\"y"},"e":[]})";
+  const std::string whole = pretty(compact);
+  for (std::size_t split = 1; split < compact.size(); ++split) {
+    if (std::string_view("{}[],:").find(compact[split - 1]) == std::string_view::npos) continue;
+    std::string out;
+    PrettyWriter writer(out);
+    writer.append(std::string_view(compact).substr(0, split));
+    writer.append(std::string_view(compact).substr(split));
+    EXPECT_EQ(out, whole) << "split after " << compact.substr(0, split);
+  }
+}
+
 }  // namespace
 }  // namespace kavrin_model::json

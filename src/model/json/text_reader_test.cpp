@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "kavrin_model/json/codec.hpp"
 
@@ -128,6 +131,70 @@ TEST(TextReader, NumbersKeepTheirClass) {
     EXPECT_EQ(*value->as_number(), c.number) << c.text;
   }
   EXPECT_TRUE(std::signbit(parse("-0")->as_number()->f));
+}
+
+// A list read element by element with read_number: the values as as_f64 gives them, or the
+// error; then what follows the list.
+std::string elementwise(std::string_view text, std::vector<double>& out) {
+  TextReader reader(text);
+  if (auto entered = reader.enter_array(); !entered.ok()) return entered.error().display();
+  for (bool first = true;; first = false) {
+    auto more = reader.next_element(first);
+    if (!more.ok()) return more.error().display();
+    if (!*more) break;
+    auto n = reader.read_number("a number");
+    if (!n.ok()) return n.error().display();
+    out.push_back(n->as_f64());
+  }
+  auto end = reader.finish();
+  return end.ok() ? "ok" : end.error().display();
+}
+
+std::string at_once(std::string_view text, std::vector<double>& out) {
+  TextReader reader(text);
+  if (auto read = reader.read_f64s(out, "a number"); !read.ok()) return read.error().display();
+  auto end = reader.finish();
+  return end.ok() ? "ok" : end.error().display();
+}
+
+void same_reading(std::string_view text) {
+  std::vector<double> one, all;
+  EXPECT_EQ(at_once(text, all), elementwise(text, one)) << text;
+  ASSERT_EQ(all.size(), one.size()) << text;
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(all[i]), std::bit_cast<std::uint64_t>(one[i]))
+        << text << " element " << i;
+  }
+}
+
+TEST(TextReader, NumberListsReadAsElementByElement) {
+  for (const char* text : {
+           "[]", "[ ]", "[0]", "[-0]", "[-0.0]", "[1, 2.5 ,\n-3.25\t]", "[0.1,0.2,0.30000000000000004]",
+           "[9007199254740993.5]", "[9007199254740992.0]", "[0.00000000000000000000001]",
+           "[1234567890123456789]", "[12345678901234567890]", "[-9223372036854775808]",
+           "[-9223372036854775809]", "[18446744073709551616]", "[1.7976931348623157]",
+           "[123456789.0123456789]", "[2.2250738585072011e-308]", "[1e2,1E-2,-1e+2]", "[1e400]",
+           "[01]", "[1.]", "[.5]", "[-]", "[1,]", "[,1]", "[1 2]", "[1,\"a\"]", "[1,null]", "[[1]]",
+           "[1,2", "[1,", "[", "[1.5x]", "[1]x",
+       }) {
+    same_reading(text);
+  }
+  std::vector<double> none;
+  EXPECT_EQ(at_once(" {}", none), "invalid type: map, expected a sequence at line 1 column 1");
+  std::mt19937_64 random(29);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = "[";
+    for (int k = 0; k < 8; ++k) {
+      if (k) text += random() % 4 == 0 ? " , " : ",";
+      if (random() % 2) text += '-';
+      const int whole = static_cast<int>(random() % 12), fraction = static_cast<int>(random() % 24);
+      text += std::to_string(1 + random() % 9);
+      for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+      if (fraction) text += '.';
+      for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
+    }
+    same_reading(text + "]");
+  }
 }
 
 TEST(TextReader, ObjectsSortKeysAndKeepTheLastDuplicate) {

@@ -1,10 +1,13 @@
 #include "kavrin_model/json/write.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
+#include "fast_float/fast_float.h"
 #include "kavrin_model/result.hpp"
 #include "shortest.hpp"
 
@@ -57,8 +60,31 @@ Digits shortest_digits(double value) {
   return d;
 }
 
-// Floats are rare here: std::to_chars gives their digits.
+// A float that is whole, or holds one or two decimals, below the size from which its spacing
+// lets a shorter text name it: its shortest digits are those of the decimal it equals. This
+// spares the general search for the coordinates drawings are mostly made of.
+bool short_decimal(float value, Digits& d) {
+  constexpr double kBelow[] = {16777216.0, 2097152.0, 262144.0};  // 2^24, 2^21, 2^18
+  constexpr double kScale[] = {1, 10, 100};
+  const double v = std::fabs(static_cast<double>(value));  // a product below is exact
+  for (int k = 0; k < 3; ++k) {
+    if (!(v < kBelow[k])) return false;
+    const double scaled = v * kScale[k];
+    if (scaled != std::floor(scaled)) continue;
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(scaled)).ptr;
+    d.count = static_cast<int>(end - buffer);
+    std::copy(buffer, end, d.text);
+    d.exponent = d.count - 1 - k;
+    while (d.count > 1 && d.text[d.count - 1] == '0') --d.count;
+    return true;
+  }
+  return false;
+}
+
+// Other floats are rare here: std::to_chars gives their digits.
 Digits shortest_digits(float value) {
+  if (Digits d; short_decimal(value, d)) return d;
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                  std::chars_format::scientific);
@@ -129,9 +155,21 @@ char* plain_shortest(char* out, F value) {
   return put_plain(out, shortest_digits(value), true);
 }
 
-template <class F>
-void plain_shortest(std::string& out, F value) {
+void plain_shortest(std::string& out, double value) {
   char buffer[kPlainLength];
+  out.append(buffer, plain_shortest(buffer, value));
+}
+
+void plain_shortest(std::string& out, float value) {
+  if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
+  // The common case at once: when the shortest text of a value with a fraction is positional,
+  // it holds the shortest round-trip digits around the point, which is the plain form.
+  char buffer[kPlainLength];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (ec == std::errc() && std::find(buffer, end, '.') != end && std::find(buffer, end, 'e') == end) {
+    out.append(buffer, end);
+    return;
+  }
   out.append(buffer, plain_shortest(buffer, value));
 }
 
@@ -163,7 +201,11 @@ void write_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void write_f64(std::string& out, double value) {
+namespace {
+
+// The contract's number form of a value, from its own shortest digits.
+template <class F>
+void write_number(std::string& out, F value) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
@@ -185,6 +227,23 @@ void write_f64(std::string& out, double value) {
   }
   out += d.exponent < 0 ? "e-" : "e+";
   write_u64(out, static_cast<std::uint64_t>(std::abs(d.exponent)));
+}
+
+}  // namespace
+
+void write_f64(std::string& out, double value) { write_number(out, value); }
+void write_f32(std::string& out, float value) {
+  // From 2^24 on, std::to_chars may write a float's exact whole value where that is shorter
+  // than its shortest digits with an exponent; answers keep the double that text reads back as.
+  if (std::isfinite(value) && std::fabs(value) >= 16777216.0f) {
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    double wide = 0;
+    fast_float::from_chars(text, end, wide);
+    write_f64(out, wide);
+    return;
+  }
+  write_number(out, value);
 }
 
 void write_u64(std::string& out, std::uint64_t value) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kavrin_model/json/codec.hpp"
 #include "shortest.hpp"
@@ -136,6 +137,43 @@ TEST(Write, ShortestDigitsMatchTheStandardLibrary) {
     const double v = std::bit_cast<double>(random() & 0x7FEFFFFFFFFFFFFFull);
     if (v > 0) expect_same(v);
   }
+}
+
+// A float is written as the double its shortest digits name would be: the same text, whatever
+// the value, as reading the digits back and writing the double.
+TEST(Write, FloatNumberFormIsTheDoubleOfItsDigits) {
+  const auto through_double = [](float v) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    double wide = 0;
+    std::from_chars(digits, end, wide);
+    return f64(std::isfinite(v) ? wide : static_cast<double>(v));
+  };
+  const auto f32 = [](float v) {
+    std::string out;
+    write_f32(out, v);
+    return out;
+  };
+  EXPECT_EQ(f32(0.1f), "0.1");
+  EXPECT_EQ(f32(90.0f), "90.0");
+  EXPECT_EQ(f32(27.336f), "27.336");
+  EXPECT_EQ(f32(1e16f), "1e+16");
+  EXPECT_EQ(f32(-0.0f), "-0.0");
+  EXPECT_EQ(f32(std::nanf("")), "null");
+  std::vector<float> values = {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                               std::numeric_limits<float>::max(), 16777217.0f, 1e15f, 1e-5f, 1e-6f,
+                               std::numeric_limits<float>::infinity()};
+  std::mt19937 bits(31);
+  for (int k = 0; k < 200'000; ++k) values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits())));
+  for (int k = -20'000; k <= 20'000; ++k) values.push_back(static_cast<float>(k) / 100);  // drawing coordinates
+  // Around the sizes from which whole values, tenths and hundredths take the general search.
+  for (float edge : {16777216.0f, 2097152.0f, 262144.0f, 1048576.0f, 131072.0f}) {
+    float v = edge;
+    for (int k = 0; k < 2'000; ++k) v = std::nextafter(v, 0.0f);
+    for (int k = 0; k < 4'000; ++k, v = std::nextafter(v, 1e30f)) values.push_back(v);
+    for (int k = -500; k <= 500; ++k) values.push_back(edge + static_cast<float>(k) / 4);
+  }
+  for (float v : values) ASSERT_EQ(f32(v), through_double(v)) << std::bit_cast<std::uint32_t>(v);
 }
 
 }  // namespace

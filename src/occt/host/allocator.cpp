@@ -1,6 +1,8 @@
 // The malloc family, replaced in this program: each call forwards to glibc's own functions and
 // counts malloc_usable_size of what it got. A call that would lift the count above the limit
 // returns null and tells the notice descriptor with one write, allocating nothing.
+// Built with KAVRIN_OCCT_UNCOUNTED (a benchmark's twin of the host) glibc's own functions stay
+// and nothing is counted, which measures what the count costs.
 
 #include "allocator.hpp"
 
@@ -31,6 +33,7 @@ std::atomic<bool> refused{false};
 std::atomic<std::uint64_t> refused_current{0};
 std::atomic<std::uint64_t> refused_requested{0};
 
+#ifndef KAVRIN_OCCT_UNCOUNTED
 std::size_t digits(std::uint64_t value, char* out) {
   char reversed[20];
   std::size_t n = 0;
@@ -85,6 +88,7 @@ void* recounted(std::size_t before, void* moved) {
   in_use.fetch_sub(before);
   return counted(moved);
 }
+#endif
 
 }  // namespace
 
@@ -99,6 +103,7 @@ std::optional<Refusal> refusal() {
 
 }  // namespace kavrin_occt::host
 
+#ifndef KAVRIN_OCCT_UNCOUNTED
 using kavrin_occt::host::admit;
 using kavrin_occt::host::counted;
 using kavrin_occt::host::recounted;
@@ -165,3 +170,4 @@ void* pvalloc(std::size_t size) {
 }
 
 }  // extern "C"
+#endif

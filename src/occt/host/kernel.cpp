@@ -45,6 +45,7 @@
 
 #include "allocator.hpp"
 #include "healing.hpp"
+#include "nearby.hpp"
 #include "validity.hpp"
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_model/utf8.hpp"
@@ -68,6 +69,8 @@ struct Shape {
   // Kept from the first use until the handle is released.
   std::unique_ptr<TopTools_IndexedMapOfShape> edges;
   std::unique_ptr<BRepClass3d_SolidClassifier> classifier;
+  std::optional<bool> valid;
+  std::unique_ptr<nearby::Faces> faces;  // for the quick side test, once the shape is valid
 };
 
 struct Document {
@@ -263,7 +266,7 @@ class Call {
     room_for(1);
     const std::uint32_t h = next_shape_;
     next_shape_ = h == UINT32_MAX ? 0 : h + 1;
-    state_.shapes[h] = Shape{shape, nullptr, nullptr};
+    state_.shapes[h] = Shape{shape, nullptr, nullptr, std::nullopt, nullptr};
     return h;
   }
 
@@ -582,6 +585,12 @@ std::string length(Call& call) {
 std::string contains(Call& call) {
   Shape& shape = call.shape(0);
   const auto p = call.finite_list<3>(1);
+  if (shape.valid == true) {
+    if (!shape.faces) shape.faces = std::make_unique<nearby::Faces>(shape.shape);
+    if (const auto inside = shape.faces->inside(gp_Pnt(p[0], p[1], p[2]))) {
+      return *inside ? "true" : "false";
+    }
+  }
   if (!shape.classifier) {
     shape.classifier = std::make_unique<BRepClass3d_SolidClassifier>(shape.shape);
   }
@@ -696,6 +705,11 @@ using Operation = std::string (*)(Call&);
 const std::map<std::string_view, Operation>& operations() {
   static const std::map<std::string_view, Operation> table = {
       {"ready", [](Call&) -> std::string { return "true"; }},
+      // The counted heap, for the benchmarks: bytes in use now and the most since the start.
+      {"memory", [](Call&) -> std::string {
+         return "{\"in_use\":" + std::to_string(memory_in_use()) + ",\"peak\":" +
+                std::to_string(memory_peak()) + "}";
+       }},
       {"open", open},
       {"close", close},
       {"roots", roots},
@@ -704,7 +718,9 @@ const std::map<std::string_view, Operation>& operations() {
       {"subs", subs},
       {"edges_of", edges_of},
       {"valid", [](Call& c) -> std::string {
-         return validity::valid(c.shape(0).shape) ? "true" : "false";
+         Shape& shape = c.shape(0);
+         if (!shape.valid) shape.valid = validity::valid(shape.shape);
+         return *shape.valid ? "true" : "false";
        }},
       {"volume", [](Call& c) { return number(volume_properties(c).Mass()); }},
       {"area", [](Call& c) {

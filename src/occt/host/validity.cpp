@@ -9,6 +9,7 @@
 #include <BRepCheck_Solid.hxx>
 #include <BRepCheck_Vertex.hxx>
 #include <BRepCheck_Wire.hxx>
+#include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -33,6 +34,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -47,11 +49,40 @@ constexpr std::size_t MANY_WIRES = 8;
 
 using Results = BRepCheck_IndexedDataMapOfShapeResult;
 
+// OCCT's check of a wire or a vertex in its face, which can file what it found in a stand-in
+// face under the face itself (below).
+template <class Check, class Shape>
+class Filed final : public Check {
+ public:
+  explicit Filed(const Shape& shape) : Check(shape) {}
+
+  // The check in `stand_in`, filed under `face` also when OCCT throws.
+  void in_stand_in(const TopoDS_Face& stand_in, const TopoDS_Shape& face) {
+    try {
+      this->InContext(stand_in);
+    } catch (...) {
+      file_under(stand_in, face);
+      throw;
+    }
+    file_under(stand_in, face);
+  }
+
+ private:
+  void file_under(const TopoDS_Shape& stand_in, const TopoDS_Shape& face) {
+    if (!this->myMap.IsBound(stand_in)) return;
+    const Handle(BRepCheck_HListOfStatus) found = this->myMap(stand_in);
+    this->myMap.UnBind(stand_in);
+    this->myMap.Bind(face, found);
+  }
+};
+using Wire = Filed<BRepCheck_Wire, TopoDS_Wire>;
+using Vertex = Filed<BRepCheck_Vertex, TopoDS_Vertex>;
+
 void put(const TopoDS_Shape& shape, Results& results) {
   if (results.Contains(shape)) return;
   Handle(BRepCheck_Result) result;
   switch (shape.ShapeType()) {
-    case TopAbs_VERTEX: result = new BRepCheck_Vertex(TopoDS::Vertex(shape)); break;
+    case TopAbs_VERTEX: result = new Vertex(TopoDS::Vertex(shape)); break;
     case TopAbs_EDGE: {
       Handle(BRepCheck_Edge) edge = new BRepCheck_Edge(TopoDS::Edge(shape));
       edge->GeometricControls(true);
@@ -59,7 +90,7 @@ void put(const TopoDS_Shape& shape, Results& results) {
       break;
     }
     case TopAbs_WIRE: {
-      Handle(BRepCheck_Wire) wire = new BRepCheck_Wire(TopoDS::Wire(shape));
+      Handle(BRepCheck_Wire) wire = new Wire(TopoDS::Wire(shape));
       wire->GeometricControls(true);
       result = wire;
       break;
@@ -281,10 +312,100 @@ bool many_planar_wires(const TopoDS_Face& face) {
   return GeomAdaptor_Surface(BRep_Tool::Surface(face)).GetType() == GeomAbs_Plane;
 }
 
+// OCCT's check of a wire in its face searches every edge of the face for seams (the closure
+// test of periodic faces): quadratic in the wires of a perforated face. On a face without a
+// closed edge that search finds nothing, and the rest of the check reads only the wire and the
+// face's surface, location, orientation, tolerance and parameter bounds. A stand-in face has
+// all of these: an empty copy of the face with the wire and the wires that reach the face's
+// parameter bounds (checked to be the same bounds).
+class StandIn {
+ public:
+  static std::optional<StandIn> of(const TopoDS_Face& face) {
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+      if (BRep_Tool::IsClosed(TopoDS::Edge(e.Current()), face)) return std::nullopt;
+    }
+    StandIn out;
+    out.face_ = face;
+    BRepTools::UVBounds(face, out.bounds_[0], out.bounds_[1], out.bounds_[2], out.bounds_[3]);
+    std::array<std::optional<TopoDS_Wire>, 4> reaching;
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
+      std::array<double, 4> b;
+      BRepTools::UVBounds(face, TopoDS::Wire(w.Current()), b[0], b[1], b[2], b[3]);
+      for (std::size_t i = 0; i < 4; ++i) {
+        if (!reaching[i] && b[i] == out.bounds_[i]) reaching[i] = TopoDS::Wire(w.Current());
+      }
+    }
+    for (const auto& wire : reaching) {
+      if (!wire) return std::nullopt;
+      if (std::none_of(out.reaching_.begin(), out.reaching_.end(),
+                       [&](const TopoDS_Wire& kept) { return kept.IsEqual(*wire); })) {
+        out.reaching_.push_back(*wire);
+      }
+    }
+    return out;
+  }
+
+  // The stand-in face for `wire`; a null face when its bounds are not the face's.
+  TopoDS_Face with(const TopoDS_Wire& wire) const {
+    TopoDS_Face alone = TopoDS::Face(face_.EmptyCopied());
+    BRep_Builder builder;
+    for (const TopoDS_Wire& kept : reaching_) {
+      if (!kept.IsEqual(wire)) builder.Add(alone, kept);
+    }
+    builder.Add(alone, wire);
+    std::array<double, 4> b;
+    BRepTools::UVBounds(alone, b[0], b[1], b[2], b[3]);
+    return b == bounds_ ? alone : TopoDS_Face();
+  }
+
+ private:
+  TopoDS_Face face_;
+  std::array<double, 4> bounds_{};
+  std::vector<TopoDS_Wire> reaching_;
+};
+
+// A wire's check in its face, in a stand-in face when there is one.
+void wire_in_face(const Handle(BRepCheck_Result)& result, const TopoDS_Wire& wire,
+                  const TopoDS_Shape& face, const std::optional<StandIn>& stand_in) {
+  const TopoDS_Face alone =
+      stand_in && !result->IsStatusOnShape(face) ? stand_in->with(wire) : TopoDS_Face();
+  if (alone.IsNull()) return result->InContext(face);
+  static_cast<Wire&>(*result).in_stand_in(alone, face);
+}
+
+// OCCT's check of a vertex in its face looks the vertex up among all vertices of the face
+// (quadratic in the bores) and then reads only the face's surface, location and tolerance. On a
+// face of many wires each vertex is checked in an empty copy of the face that holds one wire
+// with the vertex, in the face's order.
+void vertices_in_face(const TopoDS_Face& face, const Results& results,
+                      const Handle(BRepCheck_Result)& face_result) {
+  TopTools_MapOfShape done;
+  BRep_Builder builder;
+  for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
+    TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
+    builder.Add(alone, w.Current());
+    for (TopExp_Explorer v(w.Current(), TopAbs_VERTEX); v.More(); v.Next()) {
+      if (!done.Add(v.Current())) continue;
+      const Handle(BRepCheck_Result)& result = results.FindFromKey(v.Current());
+      try {
+        OCC_CATCH_SIGNALS
+        static_cast<Vertex&>(*result).in_stand_in(alone, face);
+      } catch (const Standard_Failure&) {
+        failed(result, v.Current(), face_result, face);
+      }
+    }
+  }
+}
+
 // The analyzer's face step: vertices, edges and wires in the face, then the wires' relations.
 void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& result,
                 const Results& results) {
-  in_context(shape, TopAbs_VERTEX, results, result);
+  const bool many_wires = many_planar_wires(TopoDS::Face(shape));
+  if (many_wires) {
+    vertices_in_face(TopoDS::Face(shape), results, result);
+  } else {
+    in_context(shape, TopAbs_VERTEX, results, result);
+  }
   bool perform_wires = true;
   TopTools_MapOfShape done;
   for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) {
@@ -303,11 +424,13 @@ void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& resul
     }
   }
   bool orient_wires = perform_wires;
+  const std::optional<StandIn> stand_in =
+      many_wires ? StandIn::of(TopoDS::Face(shape)) : std::nullopt;
   for (TopExp_Explorer w(shape, TopAbs_WIRE); w.More(); w.Next()) {
     const Handle(BRepCheck_Result)& wire = results.FindFromKey(w.Current());
     try {
       OCC_CATCH_SIGNALS
-      wire->InContext(shape);
+      wire_in_face(wire, TopoDS::Wire(w.Current()), shape, stand_in);
       orient_wires = orient_wires && !any_of(wire, shape, [](BRepCheck_Status s) {
         return s != BRepCheck_NoError;
       });
@@ -320,7 +443,7 @@ void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& resul
     OCC_CATCH_SIGNALS
     if (!perform_wires || !orient_wires) {
       face->SetUnorientable();
-    } else if (!many_planar_wires(TopoDS::Face(shape))) {
+    } else if (!many_wires) {
       face->OrientationOfWires(true);
     } else if (const BRepCheck_Status crossing = face->IntersectWires(); crossing != BRepCheck_NoError) {
       face->SetStatus(crossing);

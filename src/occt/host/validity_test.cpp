@@ -18,8 +18,13 @@
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
 #include <string>
 #include <vector>
+
+#include "testing_models.hpp"
 
 namespace kavrin_occt::host::validity {
 namespace {
@@ -28,6 +33,14 @@ TopoDS_Wire circle(double x, double y, double radius, bool reversed = true) {
   const gp_Circ c(gp_Ax2(gp_Pnt(x, y, 0), gp::DZ()), radius);
   TopoDS_Wire wire = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c).Edge()).Wire();
   if (reversed) wire.Reverse();
+  return wire;
+}
+
+// Most of a circle, left open.
+TopoDS_Wire arc(double x, double y, double radius) {
+  const gp_Circ c(gp_Ax2(gp_Pnt(x, y, 0), gp::DZ()), radius);
+  TopoDS_Wire wire = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c, 0, 6).Edge()).Wire();
+  wire.Reverse();
   return wire;
 }
 
@@ -79,11 +92,26 @@ TEST(Validity, AgreesWithTheAnalyzerOnFacesOfManyWires) {
       {"the outline running the wrong way", face_of(with(bores(circle(10, 10, 2)), reversed_out), nullptr),
        false},
       {"bores without an outline", face_of(bores(circle(10, 10, 2)), nullptr), false},
+      {"a bore left open", face_of(bores(arc(10, 10, 2)), &out), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BRepCheck_Analyzer(c.shape).IsValid(), c.valid) << c.name << " (the analyzer)";
     EXPECT_EQ(valid(c.shape), c.valid) << c.name;
   }
+}
+
+// Every solid and face of the fixtures, among them a perforated plate of 100 bores.
+TEST(Validity, AgreesWithTheAnalyzerOnTheFixtures) {
+  int faces = 0;
+  for (const auto& [path, shape] : testing::models()) {
+    for (TopAbs_ShapeEnum type : {TopAbs_SOLID, TopAbs_FACE}) {
+      for (TopExp_Explorer e(shape, type); e.More(); e.Next()) {
+        faces += type == TopAbs_FACE;
+        EXPECT_EQ(valid(e.Current()), BRepCheck_Analyzer(e.Current()).IsValid()) << path;
+      }
+    }
+  }
+  EXPECT_GT(faces, 500);
 }
 
 }  // namespace

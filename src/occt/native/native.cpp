@@ -300,6 +300,33 @@ kavrin_model::Result<std::unique_ptr<Native>, KernelError> Native::start(std::ui
   return native;
 }
 
+kavrin_model::Result<std::unique_ptr<Native>, KernelError> Native::start_program(
+    const std::string& program, std::uint64_t limit) {
+  auto host = launch(program, limit);
+  if (!host.ok()) return fail(err(not_a_host(program, host.error())));
+  std::unique_ptr<Native> native(new Native(program, limit));
+  native->host_ = std::move(host).value();
+  return native;
+}
+
+Result<Native::HostMemory> Native::host_memory() {
+  KAVRIN_TRY_ASSIGN(answer, exchange("[\"memory\"]", {}));
+  auto read = wire::read_answer(answer);
+  if (auto* error = std::get_if<KernelError>(&read.outcome)) return fail(*error);
+  const auto* answered = std::get_if<wire::Answer>(&read.outcome);
+  const auto* object = answered ? answered->value.as_object() : nullptr;
+  const auto count = [&](std::string_view key) -> std::optional<std::uint64_t> {
+    const auto* value = object ? object->find(key) : nullptr;
+    const auto* number = value ? value->as_number() : nullptr;
+    if (!number || number->kind != kavrin_model::json::Number::Kind::Unsigned) return std::nullopt;
+    return number->u;
+  };
+  const auto in_use = count("in_use");
+  const auto peak = count("peak");
+  if (!in_use || !peak) return fail(err("memory error: malformed memory result"));
+  return HostMemory{*in_use, *peak};
+}
+
 std::optional<pid_t> Native::host_pid() const {
   if (!host_) return std::nullopt;
   return host_->child.pid;

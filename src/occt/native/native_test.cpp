@@ -188,6 +188,21 @@ TEST(Native, BrokenTextFailsInTheImport) {
   EXPECT_TRUE(k->open(fixture("plate.step")).ok());  // the same host goes on
 }
 
+// The counted heap grows with an import, and its peak stays when the document is closed.
+TEST(Native, TheHostTellsItsCountedHeap) {
+  auto k = started();
+  ASSERT_TRUE(k);
+  const auto before = must(k->host_memory());
+  EXPECT_GT(before.in_use, 0u);
+  EXPECT_GE(before.peak, before.in_use);
+  const auto document = k->open(fixture("perforated-10.step"));
+  ASSERT_TRUE(document.ok()) << document.error().text;
+  ASSERT_TRUE(k->close(*document).ok());
+  const auto after = must(k->host_memory());
+  EXPECT_GT(after.peak, before.peak + 1'000'000);
+  EXPECT_GE(after.peak, after.in_use);
+}
+
 TEST(Native, DroppingTheKernelEndsItsHost) {
   auto k = started();
   ASSERT_TRUE(k);

@@ -32,7 +32,8 @@ struct Graphics {
 
 struct Page {
   float width, height;
-  std::string content;
+  std::string content;     // while the page is drawn on
+  std::string compressed;  // its FlateDecode form, once the page has ended
   std::vector<bool> fonts;  // by font id: used on this page
   Graphics graphics;
 };
@@ -60,6 +61,19 @@ struct Document::State {
   std::vector<Page> pages;
   Info info;
   std::string error;  // the first misuse, reported by finish
+  std::string spare;  // the content buffer of an ended page, kept for the next one
+
+  // Compresses the last page's content as it ends, so that only one page's content is held
+  // uncompressed at a time, and keeps its buffer for the next page.
+  void end_page() {
+    if (pages.empty()) return;
+    Page& last = pages.back();
+    last.compressed = objects::flate(last.content);
+    spare = std::move(last.content);
+    spare.clear();
+    last.content = std::string();
+  }
+
 
   Page* page() {
     if (pages.empty()) {
@@ -98,7 +112,8 @@ kavrin_model::Status<std::string> Document::begin_page(float width, float height
   if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0)) {
     return fail(std::string("page size"));
   }
-  state_->pages.push_back({width, height, {}, std::vector<bool>(state_->fonts.size()), {}});
+  state_->end_page();
+  state_->pages.push_back({width, height, std::move(state_->spare), {}, std::vector<bool>(state_->fonts.size()), {}});
   return Ok{};
 }
 
@@ -225,6 +240,7 @@ kavrin_model::Result<std::string, std::string> Document::finish() {
   State& s = *state_;
   if (!s.error.empty()) return fail(s.error);
   if (s.pages.empty()) return fail(std::string("a document without pages"));
+  s.end_page();
 
   // Objects: catalog, page tree, information, each page and its content, each font drawn with.
   constexpr std::uint32_t kCatalog = 1, kPages = 2, kInfo = 3, kFirstPage = 4;
@@ -284,7 +300,7 @@ kavrin_model::Result<std::string, std::string> Document::finish() {
   body.end();
 
   for (std::size_t i = 0; i < s.pages.size(); ++i) {
-    const Page& page = s.pages[i];
+    Page& page = s.pages[i];
     const std::uint32_t number = kFirstPage + 2 * static_cast<std::uint32_t>(i);
     std::string& out = body.begin(number);
     out.append("<< /Type /Page /Parent ");
@@ -303,7 +319,8 @@ kavrin_model::Result<std::string, std::string> Document::finish() {
     objects::reference(out, number + 1);
     out.append(" >>");
     body.end();
-    body.stream(number + 1, "", page.content);
+    body.flate_stream(number + 1, "", page.compressed);
+    page.compressed = std::string();  // the body holds it now
   }
 
   for (std::size_t f = 0; f < s.fonts.size(); ++f) {

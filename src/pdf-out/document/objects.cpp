@@ -37,10 +37,17 @@ std::string& Body::begin(std::uint32_t number) {
 
 void Body::end() { out_.append("\nendobj\n"); }
 
-void Body::stream(std::uint32_t number, std::string_view dictionary, std::string_view data) {
+std::string flate(std::string_view data) {
   // The fastest level: the content of a large drawing is tens of megabytes, and level 1 writes
   // it in less than half the time of level 6 for about a tenth more bytes.
-  const std::string compressed = kavrin_zip::zlib_deflate(data, 1);
+  return kavrin_zip::zlib_deflate(data, 1);
+}
+
+void Body::stream(std::uint32_t number, std::string_view dictionary, std::string_view data) {
+  flate_stream(number, dictionary, flate(data));
+}
+
+void Body::flate_stream(std::uint32_t number, std::string_view dictionary, std::string_view compressed) {
   std::string& out = begin(number);
   out.append("<<");
   out.append(dictionary);

@@ -19,6 +19,8 @@ class Body {
   // Object `number` as a stream of `data` compressed with FlateDecode (our deflate in the zlib
   // form); `dictionary` holds the entries besides the filter and the length.
   void stream(std::uint32_t number, std::string_view dictionary, std::string_view data);
+  // The same with `compressed` already made by `flate`.
+  void flate_stream(std::uint32_t number, std::string_view dictionary, std::string_view compressed);
 
   // The file: body, cross-reference table and trailer, which names objects `root` and `info`.
   std::string finish(std::uint32_t root, std::uint32_t info) &&;
@@ -27,6 +29,9 @@ class Body {
   std::string out_;
   std::vector<std::size_t> offsets_;
 };
+
+// The FlateDecode form of a stream's data.
+std::string flate(std::string_view data);
 
 // "n 0 R"
 void reference(std::string& out, std::uint32_t number);

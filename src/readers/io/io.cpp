@@ -1,9 +1,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 
-#include "kavrin_model/json/write.hpp"
 #include "kavrin_readers/io.hpp"
 
 namespace kavrin_readers {
@@ -36,15 +34,6 @@ bool write_output(const std::string& bytes) {
     done += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-void write_f32(std::string& out, float value) {
-  // The shortest digits of the float, read as a double, are also that double's shortest digits.
-  char digits[32];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  double wide = 0;
-  std::from_chars(digits, written.ptr, wide);
-  kavrin_model::json::write_f64(out, wide);
 }
 
 }  // namespace kavrin_readers

@@ -49,5 +49,6 @@ int main(int, char** argv) {
   const auto recogniser = ocr::Recogniser::load(tessdata);
   if (!recogniser || !sandbox::seal()) return 1;
   const auto words = ocr::keep_words(recogniser->words(*picture), picture->w, picture->h);
-  return write_output(ocr::ok_answer(recogniser->reader(), words)) ? 0 : 1;
+  // The process ends here: the recogniser's tables are left to it rather than taken down.
+  std::_Exit(write_output(ocr::ok_answer(recogniser->reader(), words)) ? 0 : 1);
 }

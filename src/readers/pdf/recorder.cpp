@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "kavrin_model/json/write.hpp"
-#include "kavrin_readers/io.hpp"
 
 namespace kavrin_readers::pdf {
 namespace {
 
+using kavrin_model::json::write_f32;
 using kavrin_model::json::write_string;
 using kavrin_model::json::write_u64;
 
@@ -70,8 +71,12 @@ bool Recorder::begin_page(const float box[4], int rotate, float unit) {
 }
 
 void Recorder::end_page() {
-  pages_ += ",\"texts\":[" + texts_ + "],\"paths\":[" + paths_ + "],\"images\":[" + images_ +
-            "],\"skipped\":{";
+  for (const auto& [name, list] : {std::pair{",\"texts\":[", &texts_}, std::pair{"],\"paths\":[", &paths_},
+                                   std::pair{"],\"images\":[", &images_}}) {
+    pages_ += name;
+    pages_ += *list;
+  }
+  pages_ += "],\"skipped\":{";
   bool first = true;
   for (const auto& [name, count] : skipped_) {
     if (!first) pages_ += ',';
@@ -194,14 +199,17 @@ void Recorder::image(const Matrix& m, std::uint32_t w, std::uint32_t h, const st
 }
 
 std::string Recorder::finish(std::string_view reader) const {
-  std::string json = "{\"format\":\"kavrin.pdf/1\",\"reader\":";
-  write_string(json, reader);
-  json += ",\"status\":\"ok\",\"pages\":[" + pages_ + "]}";
+  std::string head = "{\"format\":\"kavrin.pdf/1\",\"reader\":";
+  write_string(head, reader);
+  head += ",\"status\":\"ok\",\"pages\":[";
+  const std::uint64_t n = head.size() + pages_.size() + 2;
   std::string out;
-  if (json.size() > UINT32_MAX) return out;
-  const auto n = static_cast<std::uint32_t>(json.size());
+  if (n > UINT32_MAX) return out;
+  out.reserve(4 + n + rasters_.size());
   for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xff);
-  out += json;
+  out += head;
+  out += pages_;
+  out += "]}";
   out += rasters_;
   return out;
 }

@@ -1,5 +1,7 @@
+#include <array>
 #include <cmath>
 
+#include "fetch_ahead.hpp"
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_report/tables/tables.hpp"
 
@@ -13,21 +15,30 @@ bool needs_guard(std::string_view text) {
   }
 }
 
-// One pass over the bytes (find_first_of would search the five bytes once per byte).
+// The bytes that make a field quoted wherever they stand.
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("\n\r\",;")) table[c] = true;
+  return table;
+}();
+
 bool needs_quotes(std::string_view text) {
   if (text.front() == ' ' || text.back() == ' ') return true;
   for (const char c : text) {
-    if (c == '\n' || c == '\r' || c == '"' || c == ',' || c == ';') return true;
+    if (kQuoted[static_cast<unsigned char>(c)]) return true;
   }
   return false;
 }
 
+// The text between quotes, each quote doubled; runs without quotes are copied at once.
 void quoted(std::string& out, std::string_view text, bool guard) {
   out += guard ? "\"'" : "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
+  for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+    out.append(text.data(), quote + 1);
+    out += '"';
+    text.remove_prefix(quote + 1);
   }
+  out.append(text);
   out += '"';
 }
 
@@ -66,7 +77,13 @@ model::ReportResult<std::string> csv(const model::Report& report, std::string_vi
   out += ',';
   text_field(out, report.scope_label);
   out += "\r\n";
-  for (const auto& row : sheet->rows) {
+  const std::size_t rows = sheet->rows.size();
+  for (std::size_t r = 0; r < rows; ++r) {
+    // Room for the whole text as the first rows foretell it, instead of growing it step by step.
+    constexpr std::size_t kSample = 64;
+    if (r == kSample) out.reserve(out.size() / kSample * rows + out.size() / kSample * rows / 8);
+    fetch_ahead(sheet->rows, r);
+    const auto& row = sheet->rows[r];
     for (std::size_t i = 0; i < columns; ++i) {
       if (i > 0) out += ',';
       if (i < row.size()) csv_cell(row[i], out);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "fetch_ahead.hpp"
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_report/tables/tables.hpp"
@@ -145,13 +146,19 @@ std::string sheet_xml(const model::Sheet& sheet, std::string_view title, int tit
   out += "\"><sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"2\" topLeftCell=\"A3\" "
          "activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews><cols>";
   const std::size_t columns = std::max<std::size_t>(sheet.header.size(), 1);
+  // The longest content of each column, taken row by row: one pass over the table.
+  std::vector<std::size_t> longest(columns, 0);
+  for (std::size_t c = 0; c < sheet.header.size(); ++c) longest[c] = code_points(sheet.header[c]);
+  for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+    fetch_ahead(sheet.rows, r);
+    const auto& cells = sheet.rows[r];
+    for (std::size_t c = 0; c < std::min(columns, cells.size()); ++c)
+      longest[c] = std::max(longest[c], content_length(cells[c]));
+  }
   for (std::size_t c = 0; c < columns; ++c) {
-    std::size_t m = c < sheet.header.size() ? code_points(sheet.header[c]) : 0;
-    for (const auto& cells : sheet.rows)
-      if (c < cells.size()) m = std::max(m, content_length(cells[c]));
     const std::string k = std::to_string(c + 1);
     out += "<col min=\"" + k + "\" max=\"" + k + "\" width=\"" +
-           std::to_string(std::clamp<std::size_t>(m, 8, 60) + 2) + "\" customWidth=\"1\"/>";
+           std::to_string(std::clamp<std::size_t>(longest[c], 8, 60) + 2) + "\" customWidth=\"1\"/>";
   }
   out += "</cols><sheetData>";
   std::vector<model::Cell> title_row;
@@ -160,7 +167,10 @@ std::string sheet_xml(const model::Sheet& sheet, std::string_view title, int tit
   std::vector<model::Cell> header;
   for (const std::string& text : sheet.header) header.push_back(model::Cell::from(text));
   row(out, 2, header, 1);
-  for (std::size_t i = 0; i < sheet.rows.size(); ++i) row(out, i + 3, sheet.rows[i], 0);
+  for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+    fetch_ahead(sheet.rows, i);
+    row(out, i + 3, sheet.rows[i], 0);
+  }
   out += "</sheetData></worksheet>";
   return out;
 }

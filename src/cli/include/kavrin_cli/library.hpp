@@ -47,6 +47,9 @@ Outcome<std::string> pretty(const kavrin_model::json::Value& value);
 
 // Runs independent jobs on up to one thread per processor.
 void on_threads(std::size_t count, const std::function<void(std::size_t)>& job);
+// The same on at most `most` threads.
+void on_threads_at_most(std::size_t most, std::size_t count,
+                        const std::function<void(std::size_t)>& job);
 
 Ending save(const std::vector<std::string>& arguments);
 Ending open(const std::vector<std::string>& arguments);

@@ -8,12 +8,14 @@ import { sampleLoader } from './frame/sample.js';
 import './frame/theme.css';
 import './frame/frame.css';
 import { ComparisonSession } from './state/comparison_session.js';
+import { listenForFolderNames } from './state/folder_names.js';
 
 // Start-up, in this order: base address, comparison state, frame, report client, storage,
 // engine (then the solid module and the reports in the background), the global record.
 const base = pageBase(document);
 const reports = startReports(base);
 const session = new ComparisonSession();
+listenForFolderNames(window);
 const storage = (() => {
   try {
     return globalThis.localStorage;

@@ -34,12 +34,23 @@ class Native final : public kavrin_solid::kernel::wire::Client {
  public:
   // Starts one host whose counted memory may grow to `limit` bytes.
   static kavrin_model::Result<std::unique_ptr<Native>, KernelError> start(std::uint64_t limit);
+  // The same with the host program named by the caller instead of the module's, for comparing
+  // builds of the host; nothing is remembered of its failures.
+  static kavrin_model::Result<std::unique_ptr<Native>, KernelError> start_program(
+      const std::string& program, std::uint64_t limit);
   ~Native() override;
   Native(const Native&) = delete;
   Native& operator=(const Native&) = delete;
 
   // The running host's process id, if one runs.
   std::optional<pid_t> host_pid() const;
+
+  // The host's counted heap in bytes: in use now, and the most in use since the host started.
+  struct HostMemory {
+    std::uint64_t in_use = 0;
+    std::uint64_t peak = 0;
+  };
+  kavrin_solid::kernel::Result<HostMemory> host_memory();
 
   // The operations asked of the kernel so far (each one exchange with a host).
   std::uint64_t calls() const { return calls_; }

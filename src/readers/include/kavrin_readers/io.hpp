@@ -1,5 +1,5 @@
 #pragma once
-// Standard input and output of a reader program, and the number forms of its answers.
+// Standard input and output of a reader program.
 
 #include <cstdint>
 #include <optional>
@@ -13,9 +13,5 @@ std::optional<std::string> read_input(std::uint64_t limit, bool& too_long);
 
 // Writes all bytes to standard output; false on any error.
 bool write_output(const std::string& bytes);
-
-// Appends a 32-bit float as the shortest decimal that reads back to it (a whole value ends in
-// ".0"); a value that is not finite is the caller's to refuse.
-void write_f32(std::string& out, float value);
 
 }  // namespace kavrin_readers

@@ -64,6 +64,9 @@ ink::Grid turned(const ink::Grid& grid, unsigned k);
 
 // How alike two pages are with B turned by q, 0 to 1.
 double alike(const Sheet& a, const Sheet& b, unsigned q);
+// At least alike(a, b, q) for every q, without comparing the rasters: the text part as it is,
+// the ink and the title block at their best. Cheap enough to pass over pages that cannot pair.
+double alike_at_most(const Sheet& a, const Sheet& b);
 
 Pairing pair(const std::vector<Sheet>& a, const std::vector<Sheet>& b);
 

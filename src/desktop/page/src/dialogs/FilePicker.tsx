@@ -13,7 +13,8 @@ interface Props {
 // after each use, so the same file can be chosen again.
 export function FilePicker({ label, action, disabled, folder, line, onFiles }: Props) {
   const input = useRef<HTMLInputElement>(null);
-  const folderOnly = folder ? { webkitdirectory: true, multiple: true } : {};
+  // The type tells the desktop shell to answer with a folder's files (its web view has no folder mode).
+  const folderOnly = folder ? { webkitdirectory: true, multiple: true, accept: 'inode/directory' } : {};
   return (
     <>
       <button type="button" class={line ? 'kv-button kv-line' : 'kv-button'} data-action={action} disabled={disabled}

@@ -4,7 +4,7 @@ import { Notice } from '../frame/Notice.js';
 import { NoticeLine } from '../frame/NoticeLine.js';
 import { useTexts } from '../frame/text_context.js';
 import type { ComparisonSession, SessionState } from '../state/comparison_session.js';
-import type { PickedFile } from '../state/session_helpers.js';
+import { pickedFiles } from '../state/folder_names.js';
 import { KeptList } from '../views/start/KeptList.js';
 import { CutField } from './CutField.js';
 import { libraryName } from './dialog_facts.js';
@@ -18,16 +18,13 @@ interface Props {
   state: Pick<SessionState, 'engine' | 'busy' | 'storage' | 'kept' | 'notice'>;
 }
 
-const picked = (files: readonly File[]): PickedFile[] =>
-  files.map((file) => ({ name: file.name, webkitRelativePath: file.webkitRelativePath, blob: file }));
-
 // Builds part libraries from folders of drawings, imports library files and lists the kept ones.
 export function LibraryDialog({ session, state }: Props) {
   const { t } = useTexts();
   const [name, setName] = useState('');
   const usable = state.engine === 'ready' && !state.busy && state.storage === 'available';
   const index = (files: File[]) => {
-    const chosen = picked(files);
+    const chosen = pickedFiles(files);
     void session.indexFolder(chosen, libraryName(name, chosen));
   };
 

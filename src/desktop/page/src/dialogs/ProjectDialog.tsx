@@ -6,7 +6,8 @@ import { useTexts } from '../frame/text_context.js';
 import type { ComparisonSession, SessionState } from '../state/comparison_session.js';
 import { KeptList } from '../views/start/KeptList.js';
 import { CutField } from './CutField.js';
-import { savedDate, versionLines, type SavedVersion } from './dialog_facts.js';
+import { savedDate } from '../messages/saved_date.js';
+import { versionLines, type SavedVersion } from './dialog_facts.js';
 import { FilePicker } from './FilePicker.js';
 import './dialogs.css';
 

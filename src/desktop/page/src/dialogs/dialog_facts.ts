@@ -43,11 +43,6 @@ export function versionLines(versions: readonly SavedVersion[], runId: string | 
   });
 }
 
-export const savedDate = (locale: string, utc: string): string => {
-  const date = new Date(utc);
-  return Number.isNaN(date.getTime()) ? utc : new Intl.DateTimeFormat(locale, { dateStyle: 'medium', timeStyle: 'short' }).format(date);
-};
-
 // The name of a library: the typed one, else the chosen folder's name.
 export function libraryName(typed: string, files: readonly PickedFile[]): string {
   if (typed.trim() !== '') return typed;

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { translator } from '../messages/lookup.js';
+import { prepareSavedDates } from '../messages/saved_date.js';
 import type { Locale } from '../messages/number.js';
 import type { ComparisonSession, SessionState } from '../state/comparison_session.js';
 import { StartPage } from '../views/start/StartPage.js';
@@ -59,6 +60,8 @@ export function AppFrame({ session, base, loadSample, preferences: initial, stor
     setPreferences((now) => ({ ...now, theme }));
   };
   useEffect(() => applyLocale(root, storage, initial.locale), []);
+  // The dialogs and kept lists write saved dates: their formatter is made before one opens.
+  useEffect(() => prepareSavedDates(preferences.locale), [preferences.locale]);
 
   const raiseFit = () => setFit((count) => count + 1);
   useEffect(() => {

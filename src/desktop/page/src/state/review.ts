@@ -55,12 +55,31 @@ const targetKey = (match: string, change: string | null): string => `${match}\n$
 
 // The current decisions of one target's decisions: those no other lists in its `after`.
 function current(decisions: readonly Decision[]): Decision[] {
+  if (decisions.length === 0) return []; // most targets: asked of every position of a result
   const superseded = new Set(decisions.flatMap((decision) => decision.after));
   return decisions.filter((decision) => !superseded.has(decision.id)).sort(decisionOrder);
 }
 
-const ofTarget = (review: Review, match: string, change: string | null): Decision[] =>
-  review.decisions.filter((decision) => decision.match_id === match && (decision.change_id ?? null) === (change ?? null));
+// The decisions of each target (position, then finding or none), gathered once per decision list:
+// a list is never changed in place, a new decision makes a new one.
+const targets = new WeakMap<readonly Decision[], Map<string, Map<string | null, Decision[]>>>();
+
+function ofTarget(review: Review, match: string, change: string | null): readonly Decision[] {
+  let index = targets.get(review.decisions);
+  if (!index) {
+    index = new Map();
+    for (const decision of review.decisions) {
+      let changes = index.get(decision.match_id);
+      if (!changes) index.set(decision.match_id, changes = new Map());
+      const key = decision.change_id ?? null;
+      const list = changes.get(key);
+      if (list) list.push(decision);
+      else changes.set(key, [decision]);
+    }
+    targets.set(review.decisions, index);
+  }
+  return index.get(match)?.get(change ?? null) ?? [];
+}
 
 export const currentDecisions = (review: Review, match: string, change: string | null): Decision[] =>
   current(ofTarget(review, match, change));

@@ -1,18 +1,9 @@
 // Drives the page's engine in the browser: the real module store, pool and workers, with the
 // deliveries the test server lists under demo/.
 import { solidModule, startEngine } from '../../src/engine/page_modules.js';
-import type { Source } from '../../src/engine/pool/messages.js';
 import { startKernel } from '../../src/kernel/start_kernel.js';
 import { startReaders } from '../../src/readers/page_readers.js';
-
-const root = new URL('/', location.href);
-
-async function delivery(side: string): Promise<Source> {
-  const names = (await (await fetch(new URL(`demo/${side}/index.json`, root))).json()) as string[];
-  const files = await Promise.all(names.map(async (name) =>
-    ({ name, blob: await (await fetch(new URL(`demo/${side}/${name}`, root))).blob() })));
-  return { kind: 'files', files };
-}
+import { delivery, root } from './served.js';
 
 async function compare(a: string, b: string) {
   const pool = await startEngine(root);

@@ -2,19 +2,21 @@
 // checked through the attributes the panes publish on their canvases and through pixels.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { mkdtempSync } from 'node:fs';
+import { existsSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchChromium, serve } from './serve.mjs';
 
 const top = join(import.meta.dirname, '../../../../..');
+// The deliveries page-check prepares (with models/), else none.
+const demo = process.env.KAVRIN_DELIVERIES ?? mkdtempSync(join(tmpdir(), 'solid-'));
 let server;
 let browser;
 let page;
 const complaints = [];
 
 before(async () => {
-  server = await serve({ page: join(top, 'out/desktop'), harness: join(top, 'build/page-harness'), demo: mkdtempSync(join(tmpdir(), 'solid-')) });
+  server = await serve({ page: join(top, 'out/desktop'), harness: join(top, 'build/page-harness'), demo });
   browser = await launchChromium(['--use-angle=swiftshader', '--enable-unsafe-swiftshader']);
   page = await browser.newPage({ viewport: { width: 1100, height: 650 } });
   page.on('pageerror', (error) => complaints.push(error.message));
@@ -167,4 +169,13 @@ test('the faces of the selected finding are marked', async () => {
 test('a 1,000,000-triangle scene draws every triangle', async () => {
   const [large] = await show({ scene: 'large', mode: 'b' });
   assert.equal(large.triangles, String(50 * 4 * 71 * 71));
+});
+
+// The scene of a plate whose bore moved, as the solid module computes it in the page's engine:
+// the view counts removed and added material once it is still.
+test('a scene computed by the solid module shows removed and added material', async (t) => {
+  if (!existsSync(join(demo, 'models'))) return t.skip('no deliveries with models prepared');
+  const [overlay] = await settle(() => page.evaluate(() => window.solid.models('models/a', 'models/b', 'bracket.step')));
+  assert.ok(Number(overlay.triangles) > 0, JSON.stringify(overlay));
+  assert.ok(Number(overlay.removed) > 0 && Number(overlay.added) > 0, JSON.stringify(overlay));
 });

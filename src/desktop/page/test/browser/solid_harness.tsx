@@ -1,6 +1,7 @@
 // Shows the 3-D view on made-up scenes in the browser, with counts of the graphics calls that
 // matter: vertex arrays made (one per mesh and canvas) and pixel read-backs (the census).
 import { render } from 'preact';
+import { solidModule, startEngine } from '../../src/engine/page_modules.js';
 import { TextContext } from '../../src/frame/text_context.js';
 import type { SessionState } from '../../src/state/comparison_session.js';
 import type { Position } from '../../src/state/result_types.js';
@@ -10,6 +11,7 @@ import { sceneBox, sideItems } from '../../src/views/solid/scene_items.js';
 import { SolidRenderer } from '../../src/views/solid/solid_renderer.js';
 import { SolidView, type SceneAnswer } from '../../src/views/solid/SolidView.js';
 import { box, makeScene, shifted, sphere, type Solid } from '../page/fakes/solid_scene.js';
+import { delivery, root } from './served.js';
 
 const counts = { vertexArrays: 0, readPixels: 0 };
 const gl = WebGL2RenderingContext.prototype;
@@ -75,6 +77,22 @@ function show({ scene: name, fresh, ...changes }: Partial<Shown> & { scene?: str
     </TextContext.Provider>, stage);
 }
 
+// Shows the scene that the page's engine computes with the solid module for one file of two
+// served deliveries.
+async function models(a: string, b: string, file: string) {
+  const pool = await startEngine(root);
+  const solid = solidModule(root);
+  await solid.install();
+  pool.setKernel(await solid.load());
+  const quote = pool.delivery(await delivery(a));
+  const order = pool.delivery(await delivery(b));
+  const { spec } = await pool.propose(quote, order);
+  const computed = await pool.call({ op: 'model.scene', spec, file_a: file, file_b: file }, { a: quote, b: order });
+  const made = (computed.answer as { scene?: Scene }).scene;
+  answer = made && computed.output ? { scene: made, bytes: computed.output } : { none: (computed.answer as { none?: string }).none ?? 'unreadable' };
+  show({ mode: 'overlay', position: { ...position, id: `models ${file}` } });
+}
+
 // The colour of a canvas's pixel at a share of its width and height from the top left.
 function pixel(pane: number, x: number, y: number): number[] {
   const canvas = document.querySelectorAll('canvas')[pane];
@@ -131,4 +149,4 @@ async function timeDrawing(frames: number) {
   return { triangles, first, median: times[times.length >> 1], slowest: times[times.length - 1], census, made: renderer.made, frame: frame / frames };
 }
 
-(window as unknown as { solid: unknown }).solid = { show, pixel, counts, timeDrawing };
+(window as unknown as { solid: unknown }).solid = { show, models, pixel, counts, timeDrawing };

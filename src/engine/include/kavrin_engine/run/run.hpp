@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "kavrin_engine/jobs.hpp"
 #include "kavrin_engine/package/package.hpp"
 #include "kavrin_io_dwg/read.hpp"
 #include "kavrin_model/contract/run_result.hpp"
@@ -40,6 +41,7 @@ struct RunHandles {
   kavrin_io_dwg::Reader* dwg = nullptr;
   kavrin_sheets::Reader* pdf = nullptr;
   kavrin_sheets::ocr::Recogniser* ocr = nullptr;
+  Runner runner = run_in_turn;  // runs the run's independent jobs (reading drawings)
 };
 
 struct RunStart {

@@ -42,6 +42,9 @@ struct Read {
   struct Document {
     kavrin_sheets::Document document;
     std::vector<kavrin_sheets::pages::Sheet> sheets;  // one per page
+    // While the read waits for its match: the grey rasters of its pictures deflated, in page
+    // and picture order, their bytes left empty in `document`.
+    std::vector<std::string> packed;
   };
   struct Failed {
     kavrin_sheets::PdfError error;

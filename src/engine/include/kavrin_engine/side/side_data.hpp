@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "kavrin_engine/findings/references.hpp"
 #include "kavrin_engine/inventory/inventory.hpp"
 #include "kavrin_engine/inventory/table_file.hpp"
+#include "kavrin_engine/jobs.hpp"
 #include "kavrin_engine/package/package.hpp"
 #include "kavrin_geom/drawing.hpp"
 #include "kavrin_inspect/analyze.hpp"
@@ -90,6 +92,13 @@ class SideData {
   // tolerance; without a DWG reader, DWG files are not read.
   void load(const RunSpec& spec, kavrin_io_dwg::Reader* dwg,
             const std::function<void()>& after_each = {});
+  // The same for several sides at once: the DXF drawings of all of them are read and measured
+  // as independent jobs of `runner`, DWG drawings (the outside reader serves one at a time) on
+  // the caller's thread. `after_each` is called on the caller's thread, side by side and in name
+  // order, as each batch of drawings is done. What is loaded does not depend on the runner.
+  static void load_all(std::span<SideData* const> sides, const RunSpec& spec,
+                       kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
+                       const Runner& runner);
 
   Side side() const { return side_; }
   const package::Package& package() const { return *package_; }
@@ -140,6 +149,8 @@ class SideData {
                    std::optional<std::size_t> forced);
   void index_names();
   std::optional<std::string> only_drawing_with_stem(std::string_view text) const;
+  // Whether the drawing of this name goes through the DWG reader (by its ending or its bytes).
+  bool by_dwg(std::string_view name) const;
   Loaded load_drawing(std::string_view name, const RunSpec& spec,
                       const std::optional<LengthUnit>& unit, kavrin_io_dwg::Reader* dwg) const;
 

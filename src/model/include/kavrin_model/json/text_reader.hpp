@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kavrin_model/json/error.hpp"
 #include "kavrin_model/json/value.hpp"
@@ -49,6 +50,10 @@ class TextReader {
   Result<std::string, Error> read_string(std::string_view expected);
   Result<bool, Error> read_bool(std::string_view expected);
   Result<Number, Error> read_number(std::string_view expected);
+  // The numbers of the array that starts here, each as Number::as_f64 gives it, appended to
+  // `out`: the same as enter_array, next_element and read_number element by element, with a
+  // quick way through the plain decimals of long coordinate lists.
+  Status<Error> read_f64s(std::vector<double>& out, std::string_view expected);
   // An enumeration value: a string or {"name": null}; `lookup` maps a name to the value or to an
   // error without position.
   template <class E, class Lookup>
@@ -74,6 +79,7 @@ class TextReader {
   Status<Error> parse_escape();
   Result<std::uint32_t, Error> parse_hex4();
   Result<Number, Error> parse_number();
+  bool quick_f64(bool first, double& value);
   Result<Value, Error> parse_any(bool document_order);
   Status<Error> parse_ident(std::string_view rest);
   Result<std::string, Error> enum_name(bool& object_form);

@@ -16,6 +16,9 @@ void write_string(std::string& out, std::string_view text);
 // notation for decimal exponents -5..15 (whole values end in ".0"), else d.ddde±x; not finite
 // gives null.
 void write_f64(std::string& out, double value);
+// The same form for a 32-bit float: the text write_f64 gives for the double that the float's
+// shortest text (std::to_chars) reads back as, found without the double below 2^24.
+void write_f32(std::string& out, float value);
 
 // Appends a finite float in the plain shortest form: the shortest round-trip digits of its own
 // width in positional notation, never an exponent, whole values without a decimal point

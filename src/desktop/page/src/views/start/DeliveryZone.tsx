@@ -1,7 +1,7 @@
 import { useRef, useState } from 'preact/hooks';
 import { useTexts } from '../../frame/text_context.js';
 import type { ComparisonSession, SessionState, Side } from '../../state/comparison_session.js';
-import type { PickedFile } from '../../state/session_helpers.js';
+import { pickedFiles } from '../../state/folder_names.js';
 import { droppedFiles } from './dropped_files.js';
 
 interface Info {
@@ -18,9 +18,6 @@ export function deliveryCounts(info: unknown): { files: number; unreadable: numb
   return { files: Array.isArray(files) ? files.length : 0, unreadable: damaged === true ? Math.max(bad, 1) : bad };
 }
 
-const picked = (list: FileList | null): PickedFile[] =>
-  Array.from(list ?? []).map((file) => ({ name: file.name, webkitRelativePath: file.webkitRelativePath || undefined, blob: file }));
-
 export function DeliveryZone({ session, state, side }: { session: ComparisonSession; state: SessionState; side: Side }) {
   const { t } = useTexts();
   const [over, setOver] = useState(false);
@@ -32,7 +29,7 @@ export function DeliveryZone({ session, state, side }: { session: ComparisonSess
 
   const choose = (event: Event) => {
     const input = event.currentTarget as HTMLInputElement;
-    const files = picked(input.files);
+    const files = pickedFiles(input.files ?? []);
     input.value = ''; // so that the same choice can be made again
     if (files.length > 0) session.put(side, files);
   };
@@ -76,7 +73,7 @@ export function DeliveryZone({ session, state, side }: { session: ComparisonSess
         {loaded && <button type="button" class="kv-button" onClick={() => session.clear(side)}>{t('ui.start.remove')}</button>}
         <input ref={filesInput} type="file" multiple hidden onChange={choose} data-chooser="files" />
         {/* The type tells the desktop shell to answer with a folder's files (its web view has no folder mode). */}
-        <input ref={folderInput} type="file" hidden onChange={choose} data-chooser="folder" accept="inode/directory"
+        <input ref={folderInput} type="file" multiple hidden onChange={choose} data-chooser="folder" accept="inode/directory"
           {...{ webkitdirectory: '', directory: '' }} />
       </div>
     </section>

@@ -1,4 +1,5 @@
 import { saveThroughShell } from '../../frame/save_through_shell.js';
+import { savedDate } from '../../messages/saved_date.js';
 import { useTexts } from '../../frame/text_context.js';
 import type { ComparisonSession, SessionState } from '../../state/comparison_session.js';
 import { keptFileName, type KeptRecord } from '../../state/projects.js';
@@ -11,12 +12,6 @@ interface Props {
   onOpen?: (item: KeptRecord) => void;
   openLabel?: string;
 }
-
-const dateText = (locale: string, saved: string): string => {
-  const time = new Date(saved);
-  if (Number.isNaN(time.getTime())) return saved;
-  return new Intl.DateTimeFormat(locale, { dateStyle: 'medium', timeStyle: 'short' }).format(time);
-};
 
 // The kept items of one kind, newest first, each with open, save-a-copy and remove.
 export function KeptList({ session, state, kind, onOpen, openLabel }: Props) {
@@ -31,7 +26,7 @@ export function KeptList({ session, state, kind, onOpen, openLabel }: Props) {
     <ul class="kv-kept">
       {items.map((item) => (
         <li key={item.id}>
-          <span>{t('ui.storage.entry', { name: item.name || t('ui.storage.unnamed'), date: dateText(locale, item.saved), bytes: item.bytes })}</span>
+          <span>{t('ui.storage.entry', { name: item.name || t('ui.storage.unnamed'), date: savedDate(locale, item.saved), bytes: item.bytes })}</span>
           {onOpen && (
             <button type="button" class="kv-button kv-line" data-action="kept-open" disabled={state.engine !== 'ready' || state.busy}
               onClick={() => onOpen(item)}>{openLabel ?? t('ui.storage.open')}</button>

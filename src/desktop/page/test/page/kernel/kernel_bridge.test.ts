@@ -27,7 +27,7 @@ describe('kernel bridge', () => {
     expect(ask(kernel, ['roots', first]).error).toBe('no document 1');
     expect(open('cube.step')).toBe(3);
     for (const document of [second, 3]) ask(kernel, ['close', document]);
-  });
+  }, 60_000); // the first calls into the kernel compile its code: on a busy machine that takes seconds
 
   it.each([
     [['sphere'], 'no operation sphere'],
