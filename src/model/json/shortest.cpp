@@ -1,6 +1,8 @@
 #include "shortest.hpp"
 
 #include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace kavrin_model::json::detail {
@@ -37,9 +39,68 @@ std::uint64_t mul_shift(std::uint64_t m, const std::uint64_t* mul, int j) {
   return static_cast<std::uint64_t>(((low >> 64) + high) >> (j - 64));
 }
 
+// x / d for every 64-bit x by one multiplication: (x >> t) * m / 2^(64 + s), with d's trailing
+// zero bits t shifted out first and m = ceil(2^(64 + s) / (d >> t)) for the least s at which m
+// is close enough. Compilers do the same for a constant divisor, but GCC emits a division
+// instruction in some blocks of the loop below.
+template <std::uint64_t d>
+struct Divisor {
+  static constexpr int t = std::countr_zero(d);
+  static constexpr U128 odd = d >> t;
+  static constexpr int s = [] {
+    for (int s = 0;; ++s) {
+      const U128 m = ((U128{1} << (64 + s)) + odd - 1) / odd;
+      if (m * odd - (U128{1} << (64 + s)) <= (U128{1} << (s + t))) return s;
+    }
+  }();
+  static constexpr std::uint64_t m = static_cast<std::uint64_t>(((U128{1} << (64 + s)) + odd - 1) / odd);
+  static constexpr std::uint64_t of(std::uint64_t x) {
+    return static_cast<std::uint64_t>((static_cast<U128>(x >> t) * m) >> (64 + s));
+  }
+};
+
+// Drops the lowest digits of vr, vp and vm, as many as `power` has zeros, when vp and vm still
+// differ after it; `round_up` tells whether the highest digit dropped from vr is 5 or more.
+template <std::uint64_t power>
+bool drop(std::uint64_t& vr, std::uint64_t& vp, std::uint64_t& vm, bool& round_up) {
+  using D = Divisor<power>;
+  const std::uint64_t p = D::of(vp), m = D::of(vm);
+  if (p <= m) return false;
+  const std::uint64_t r = D::of(vr);
+  round_up = vr - r * power >= power / 2;
+  vr = r;
+  vp = p;
+  vm = m;
+  return true;
+}
+
+// The shortest digits of a value below 10^9 that has at most six decimals, found without the
+// bounds search; false for any other value. For such a value, value * 10^6 < 2^50, so the reading
+// interval of the value (one unit in its last place wide) is less than a quarter of 10^-6: it
+// holds at most one multiple of 10^-6, and every shorter decimal in it is that one. The product
+// is within 1/8 of value * 10^6, which is within 1/8 of that multiple n * 10^-6, so rounding the
+// product finds n; n / 10^6, rounded once as reading the text would, tells whether it is in.
+bool few_decimals(double value, Decimal& out) {
+  constexpr double kScale = 1e6;
+  if (!(value < 1e9)) return false;
+  const double scaled = value * kScale;
+  const auto n = static_cast<std::int64_t>(scaled + 0.5);
+  const double whole = static_cast<double>(n);
+  if (!(std::fabs(scaled - whole) < 0.25) || whole / kScale != value) return false;
+  auto digits = static_cast<std::uint64_t>(n);
+  int exponent = -6;
+  while (digits % 10 == 0) {
+    digits /= 10;
+    ++exponent;
+  }
+  out = {digits, exponent};
+  return true;
+}
+
 }  // namespace
 
 Decimal shortest_decimal(double value) {
+  if (Decimal few; few_decimals(value, few)) return few;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   const std::uint64_t ieee_mantissa = bits & ((1ull << kMantissaBits) - 1);
   const auto ieee_exponent = static_cast<std::uint32_t>(bits >> kMantissaBits) & 0x7FF;
@@ -124,21 +185,15 @@ Decimal shortest_decimal(double value) {
     if (vr_trailing_zeros && last_removed == 5 && vr % 2 == 0) last_removed = 4;
     output = vr + ((vr == vm && (!accept_bounds || !vm_trailing_zeros)) || last_removed >= 5);
   } else {
+    // As many digits go as leave the bounds apart. Whether k digits can go only ever turns from
+    // yes to no as k grows, so blocks of 16, 8, 4, 2 and 1 digits find the most; the highest
+    // digit dropped rounds.
     bool round_up = false;
-    if (vp / 100 > vm / 100) {
-      round_up = vr % 100 >= 50;
-      vr /= 100;
-      vp /= 100;
-      vm /= 100;
-      removed += 2;
-    }
-    while (vp / 10 > vm / 10) {
-      round_up = vr % 10 >= 5;
-      vr /= 10;
-      vp /= 10;
-      vm /= 10;
-      ++removed;
-    }
+    removed += 16 * drop<10000000000000000ull>(vr, vp, vm, round_up);
+    removed += 8 * drop<100000000>(vr, vp, vm, round_up);
+    removed += 4 * drop<10000>(vr, vp, vm, round_up);
+    removed += 2 * drop<100>(vr, vp, vm, round_up);
+    removed += drop<10>(vr, vp, vm, round_up);
     output = vr + (vr == vm || round_up);
   }
   int exponent = e10 + removed;

@@ -1,6 +1,7 @@
 #include "kavrin_model/json/write.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -17,45 +18,68 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 // Shortest round-trip digits of a finite non-zero |value| and its decimal exponent E, such that
-// value = d1.d2...dn * 10^E. The text has room beyond the digits, so that they can be copied in
-// whole blocks.
+// value = d1.d2...dn * 10^E; the digits start at text[start]. The text has room beyond them, so
+// that they can be copied in whole blocks.
 struct Digits {
   char text[48]{};
+  int start = 0;
   int count = 0;
   int exponent = 0;
+
+  const char* digits() const { return text + start; }
 };
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// The eight digits of v < 10^8, leading zeros kept, as the bytes of one word: the number is cut
+// into halves, quarters and single digits side by side in the word's lanes (the lowest byte
+// holds the first digit).
+static_assert(std::endian::native == std::endian::little);
+[[gnu::always_inline]] inline void put_eight(char* out, std::uint32_t v) {
+  std::uint64_t x = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Full;  // x / 100 per lane
+  x = hundreds | ((x - hundreds * 100) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Full;  // x / 10 per lane
+  x = tens | ((x - tens * 10) << 8);
+  x |= 0x3030303030303030ull;
+  std::memcpy(out, &x, 8);
+}
 
-// Writes the digits of v < 10^8 leftwards from `end`, `count` of them (leading zeros kept).
-void put_digits_left(char* end, std::uint32_t v, int count) {
-  for (; count >= 2; count -= 2, v /= 100) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
-  }
-  if (count == 1) end[-1] = static_cast<char>('0' + v % 10);
+// How many decimal digits v > 0 has.
+int digit_count(std::uint64_t v) {
+  static constexpr std::uint64_t kPowers[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000,
+                                              1000000000000000000,
+                                              10000000000000000000u};
+  const int guess = (static_cast<int>(std::bit_width(v)) * 1233) >> 12;  // at most one short
+  return guess + (v >= kPowers[guess]);
 }
 
 Digits shortest_digits(double value) {
-  constexpr std::uint64_t kEight = 100000000;
+  constexpr std::uint32_t kEight = 100000000;
   const detail::Decimal decimal = detail::shortest_decimal(std::fabs(value));
+  // A double's shortest digits are at most 17: laid out in 17 places, leading zeros kept.
   Digits d;
-  std::uint64_t rest = decimal.digits;
-  for (std::uint64_t bound = 10; d.count < 19 && rest >= bound; bound *= 10) ++d.count;
-  ++d.count;
-  // Eight digits at a time in 32-bit arithmetic, from the right.
-  char* end = d.text + d.count;
-  int left = d.count;
-  while (left > 8) {
-    put_digits_left(end, static_cast<std::uint32_t>(rest % kEight), 8);
-    rest /= kEight;
-    end -= 8;
-    left -= 8;
-  }
-  put_digits_left(end, static_cast<std::uint32_t>(rest), left);
+  const std::uint64_t high = decimal.digits / kEight;
+  d.text[0] = static_cast<char>('0' + high / kEight);
+  put_eight(d.text + 1, static_cast<std::uint32_t>(high % kEight));
+  put_eight(d.text + 9, static_cast<std::uint32_t>(decimal.digits % kEight));
+  d.count = digit_count(decimal.digits);
+  d.start = 17 - d.count;
   d.exponent = decimal.exponent + d.count - 1;
   return d;
 }
@@ -123,18 +147,18 @@ char* put_plain(char* p, const Digits& d, bool bare_whole) {
     *p++ = '0';
     *p++ = '.';
     zeros(-e - 1);
-    put(d.text, n);
+    put(d.digits(), n);
   } else if (n - 1 <= e) {
-    put(d.text, n);
+    put(d.digits(), n);
     zeros(e + 1 - n);
     if (!bare_whole) {
       *p++ = '.';
       *p++ = '0';
     }
   } else {
-    put(d.text, e + 1);
+    put(d.digits(), e + 1);
     *p++ = '.';
-    put(d.text + e + 1, n - e - 1);
+    put(d.digits() + e + 1, n - e - 1);
   }
   return p;
 }
@@ -220,10 +244,10 @@ void write_number(std::string& out, F value) {
     append_plain(out, d);
     return;
   }
-  out += d.text[0];
+  out += d.digits()[0];
   if (d.count >= 2) {
     out += '.';
-    out.append(d.text + 1, static_cast<std::size_t>(d.count - 1));
+    out.append(d.digits() + 1, static_cast<std::size_t>(d.count - 1));
   }
   out += d.exponent < 0 ? "e-" : "e+";
   write_u64(out, static_cast<std::uint64_t>(std::abs(d.exponent)));

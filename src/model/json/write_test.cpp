@@ -132,7 +132,19 @@ TEST(Write, ShortestDigitsMatchTheStandardLibrary) {
         if (w > 0) expect_same(w);
     }
   }
+  // Values of up to eight decimals, as drawings hold them, and their neighbours: below 10^9 those
+  // of up to six decimals take a shortcut, which must give the same digits, also at its size
+  // limit and where a whole value or one decimal fewer is within reach.
   std::mt19937_64 random(19);
+  constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  for (int i = 0; i < 300000; ++i) {
+    const double v = static_cast<double>(random() % 2000000000000000ull) / kTens[i % 9];
+    for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, kMax)})
+      if (w > 0) expect_same(w);
+  }
+  for (double v : {1e9, 999999999.999999, 999999999.9999995, 0.000001, 0.0000005, 0.0000015, 2.9999999999999996,
+                   123.456, 1.000001, 0.1 + 0.2})
+    for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, kMax)}) expect_same(w);
   for (int i = 0; i < 200000; ++i) {
     const double v = std::bit_cast<double>(random() & 0x7FEFFFFFFFFFFFFFull);
     if (v > 0) expect_same(v);

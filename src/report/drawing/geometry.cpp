@@ -26,10 +26,7 @@ struct Walk {
     current.clear();
   }
   void start(Point p) {
-    if (!current.empty()) {
-      const Point last = current.back();
-      if (std::hypot(p[0] - last[0], p[1] - last[1]) > kJoin) finish();
-    }
+    if (!current.empty() && apart(p, current.back(), kJoin)) finish();
     add(p);
   }
   void add(Point p) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_report/drawing/geometry.hpp"
@@ -17,8 +18,8 @@
 namespace kavrin_report::markup::detail {
 
 // Text with numbers; remembers whether a number to be written was not finite, so the writer can
-// refuse the whole file instead of writing one that no reader takes. Small pieces gather in a
-// block that goes onto the text when full: a mark-up is millions of short pieces.
+// refuse the whole file instead of writing one that no reader takes. A mark-up is millions of
+// short pieces: they gather in blocks, and the text is put together once, at its full size.
 class Output {
  public:
   bool broken = false;
@@ -30,46 +31,75 @@ class Output {
     return put(literal, N - 1);
   }
   Output& operator<<(double v) {
-    if (!std::isfinite(v)) {
-      broken = true;
-      return *this;
-    }
-    if (kBlock - used_ < kavrin_model::json::kPlainLength) flush();
-    used_ = static_cast<std::size_t>(kavrin_model::json::write_plain(block() + used_, v) - block_.get());
+    if (kBlock - used_ < kavrin_model::json::kPlainLength) next_block();
+    used_ = static_cast<std::size_t>(number(current() + used_, v) - current());
     return *this;
   }
-  bool empty() const { return used_ == 0 && text_.empty(); }
+  // Writes v in the plain form into `out`, which has room for kPlainLength characters, and
+  // answers the end; for a number that is not finite it writes nothing and marks the text broken.
+  char* number(char* out, double v) {
+    if (!std::isfinite(v)) {
+      broken = true;
+      return out;
+    }
+    return kavrin_model::json::write_plain(out, v);
+  }
+  // How much has been written, and going back to such a point.
+  std::size_t size() const { return before_ + used_; }
+  void truncate(std::size_t size) {
+    while (size < before_) {
+      blocks_.pop_back();
+      used_ = blocks_.back().used;
+      before_ -= used_;
+    }
+    used_ = size - before_;
+  }
   std::string text() && {
-    flush();
-    return std::move(text_);
+    if (!blocks_.empty()) blocks_.back().used = used_;
+    std::string out;
+    out.reserve(size());
+    for (Block& block : blocks_) {
+      out.append(block.data.get(), block.used);
+      block.data.reset();
+    }
+    return out;
   }
 
  private:
-  static constexpr std::size_t kBlock = std::size_t{1} << 14;
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;  // below the size malloc maps apart
+
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t used = 0;
+  };
 
   Output& put(const char* s, std::size_t size) {
-    if (kBlock - used_ < size) {
-      flush();
-      if (size > kBlock) {
-        text_.append(s, size);
-        return *this;
-      }
+    while (kBlock - used_ < size) {
+      const std::size_t part = kBlock - used_;
+      std::memcpy(current() + used_, s, part);
+      used_ = kBlock;
+      s += part;
+      size -= part;
+      next_block();
     }
-    std::memcpy(block() + used_, s, size);
+    std::memcpy(current() + used_, s, size);
     used_ += size;
     return *this;
   }
-  char* block() {
-    if (!block_) block_ = std::unique_ptr<char[]>(new char[kBlock]);
-    return block_.get();
+  char* current() {
+    if (blocks_.empty()) blocks_.push_back({std::unique_ptr<char[]>(new char[kBlock]), 0});
+    return blocks_.back().data.get();
   }
-  void flush() {
-    text_.append(block_.get(), used_);
+  void next_block() {
+    current();
+    blocks_.back().used = used_;
+    before_ += used_;
     used_ = 0;
+    blocks_.push_back({std::unique_ptr<char[]>(new char[kBlock]), 0});
   }
 
-  std::string text_;
-  std::unique_ptr<char[]> block_;
+  std::vector<Block> blocks_;  // the last one is being written, its `used` is kept in used_
+  std::size_t before_ = 0;     // the bytes in the blocks before it
   std::size_t used_ = 0;
 };
 
