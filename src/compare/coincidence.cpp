@@ -96,6 +96,28 @@ class BoxIndex {
     return std::any_of(wide_.begin(), wide_.end(), visit);
   }
 
+  // Visits (a superset of) the boxes that meet the query, unless the query spans more than a few
+  // cells or does not lie in the finite plane; then says false and visits nothing.
+  template <class Visit>
+  bool each_meeting(const Box& query, Visit&& visit) const {
+    if (!(std::isfinite(query.min.x) && std::isfinite(query.min.y) && std::isfinite(query.max.x) &&
+          std::isfinite(query.max.y)))
+      return false;
+    const bool gridded = query.max.x >= low_.x && query.min.x <= high_.x && query.max.y >= low_.y &&
+                         query.min.y <= high_.y;
+    std::size_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    if (gridded) {
+      i0 = column(query.min.x, low_.x, step_.x), i1 = column(query.max.x, low_.x, step_.x);
+      j0 = column(query.min.y, low_.y, step_.y), j1 = column(query.max.y, low_.y, step_.y);
+      if ((i1 - i0 + 1) * (j1 - j0 + 1) > max_cells_per_box) return false;
+      for (std::size_t ci = i0; ci <= i1; ++ci)
+        for (std::size_t cj = j0; cj <= j1; ++cj)
+          for (std::uint32_t k = starts_[ci * side_ + cj]; k < starts_[ci * side_ + cj + 1]; ++k) visit(ids_[k]);
+    }
+    for (const std::uint32_t k : wide_) visit(k);
+    return true;
+  }
+
  private:
   static constexpr std::size_t max_side = 1024;
   static constexpr std::size_t max_cells_per_box = 16;
@@ -146,6 +168,37 @@ bool covers_all(const Prim& w, const Prim& q, double tolerance) {
   return false;
 }
 
+// The gap between two boxes along the axis where they lie furthest apart (negative when they meet).
+double gap(const Box& a, const Box& b) {
+  return std::max(std::max(a.min.x - b.max.x, b.min.x - a.max.x), std::max(a.min.y - b.max.y, b.min.y - a.max.y));
+}
+
+// No sample of q (whose samples lie in the box `drawn`) comes within the tolerance of w: the
+// boxes lie further apart than the tolerance, or q is a circle whose every point lies further
+// than it from the circle that carries w (a circle or an arc, whose distance is never smaller
+// than that of its circle), both with room for the rounding of samples and distances.
+bool misses_all(const Prim& w, const Prim& q, const Box& drawn, double tolerance) {
+  const Box other = extent(std::span(&w, 1));
+  const double margin = rounding({drawn.min.x, drawn.min.y, drawn.max.x, drawn.max.y, other.min.x,
+                                  other.min.y, other.max.x, other.max.y});
+  if (gap(drawn, other) - margin > tolerance) return true;
+  const auto* x = std::get_if<Prim::Circle>(&q.variant);
+  if (!x) return false;
+  Point c;
+  double r;
+  if (const auto* circle = std::get_if<Prim::Circle>(&w.variant)) {
+    c = circle->c, r = circle->r;
+  } else if (const auto* arc = std::get_if<Prim::Arc>(&w.variant)) {
+    c = arc->c, r = arc->r;
+  } else {
+    return false;
+  }
+  // A point of q lies between |x.r - d| and x.r + d from c, d the distance of the centres.
+  const double d = distance(x->c, c);
+  const double nearest = std::max(std::fabs(x->r - d) - r, r - (x->r + d));
+  return nearest - rounding({x->c.x, x->c.y, c.x, c.y, x->r, r}) - margin > tolerance;
+}
+
 // The box holds the primitive's extent with room for the rounding of its samples.
 bool holds_all(const Box& box, const Box& prim) {
   const double margin = rounding({prim.min.x, prim.min.y, prim.max.x, prim.max.y});
@@ -174,6 +227,23 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
       std::size_t hits = 0;
       if (index.any_holding(points.front(), all_near)) {
         sums.covered += length * double(points.size()) / double(points.size());
+        continue;
+      }
+      // Every contour whose box may hold a sample lies, primitive by primitive, too far from
+      // all of them: no sample is a hit.
+      Box drawn = empty_box();
+      for (const Point& p : points)
+        drawn = {{std::min(drawn.min.x, p.x), std::min(drawn.min.y, p.y)}, {std::max(drawn.max.x, p.x), std::max(drawn.max.y, p.y)}};
+      bool near_any = false;
+      const bool gathered = index.each_meeting(drawn, [&](std::uint32_t k) {
+        const Box& box = y.boxes[k];
+        near_any = near_any || (box.min.x <= drawn.max.x && drawn.min.x <= box.max.x && box.min.y <= drawn.max.y &&
+                                drawn.min.y <= box.max.y &&
+                                !std::all_of(y.contours[k].begin(), y.contours[k].end(),
+                                             [&](const Prim& prim) { return misses_all(prim, q, drawn, tolerance); }));
+      });
+      if (gathered && !near_any) {
+        sums.covered += length * double(hits) / double(points.size());
         continue;
       }
       for (const Point& p : points) {
