@@ -54,21 +54,21 @@ class BoxIndex {
         wide_.push_back(i);
       }
     }
-    side_ = std::clamp<std::size_t>(std::size_t(std::ceil(std::sqrt(double(gridded.size())))), 1, max_side);
-    step_ = {cell_step(low_.x, high_.x), cell_step(low_.y, high_.y)};
+    sides_ = grid::sides(high_.x - low_.x, high_.y - low_.y, gridded.size(), max_side);
+    step_ = {grid::cell_step(low_.x, high_.x, sides_.x), grid::cell_step(low_.y, high_.y, sides_.y)};
     // Two passes over the boxes: count per cell, then fill one flat list cell after cell.
-    starts_.assign(side_ * side_ + 1, 0);
+    starts_.assign(sides_.x * sides_.y + 1, 0);
     const auto each_cell = [&](auto&& visit) {
       for (const std::uint32_t i : gridded) {
         const Box& b = boxes[i];
-        const std::size_t i0 = column(b.min.x, low_.x, step_.x), i1 = column(b.max.x, low_.x, step_.x);
-        const std::size_t j0 = column(b.min.y, low_.y, step_.y), j1 = column(b.max.y, low_.y, step_.y);
+        const std::size_t i0 = column_x(b.min.x), i1 = column_x(b.max.x);
+        const std::size_t j0 = column_y(b.min.y), j1 = column_y(b.max.y);
         if ((i1 - i0 + 1) * (j1 - j0 + 1) > max_cells_per_box) {
           visit(i, std::nullopt);
           continue;
         }
         for (std::size_t ci = i0; ci <= i1; ++ci)
-          for (std::size_t cj = j0; cj <= j1; ++cj) visit(i, std::optional(ci * side_ + cj));
+          for (std::size_t cj = j0; cj <= j1; ++cj) visit(i, std::optional(ci * sides_.y + cj));
       }
     };
     each_cell([&](std::uint32_t, std::optional<std::size_t> cell) {
@@ -89,7 +89,7 @@ class BoxIndex {
   bool any_holding(Point p, Visit&& visit) const {
     if (p.x >= low_.x && p.x <= high_.x && p.y >= low_.y && p.y <= high_.y)
     {
-      const std::size_t cell = column(p.x, low_.x, step_.x) * side_ + column(p.y, low_.y, step_.y);
+      const std::size_t cell = column_x(p.x) * sides_.y + column_y(p.y);
       for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k)
         if (visit(ids_[k])) return true;
     }
@@ -107,30 +107,28 @@ class BoxIndex {
                          query.min.y <= high_.y;
     std::size_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
     if (gridded) {
-      i0 = column(query.min.x, low_.x, step_.x), i1 = column(query.max.x, low_.x, step_.x);
-      j0 = column(query.min.y, low_.y, step_.y), j1 = column(query.max.y, low_.y, step_.y);
+      i0 = column_x(query.min.x), i1 = column_x(query.max.x);
+      j0 = column_y(query.min.y), j1 = column_y(query.max.y);
       if ((i1 - i0 + 1) * (j1 - j0 + 1) > max_cells_per_box) return false;
       for (std::size_t ci = i0; ci <= i1; ++ci)
         for (std::size_t cj = j0; cj <= j1; ++cj)
-          for (std::uint32_t k = starts_[ci * side_ + cj]; k < starts_[ci * side_ + cj + 1]; ++k) visit(ids_[k]);
+          for (std::uint32_t k = starts_[ci * sides_.y + cj]; k < starts_[ci * sides_.y + cj + 1]; ++k) visit(ids_[k]);
     }
     for (const std::uint32_t k : wide_) visit(k);
     return true;
   }
 
  private:
-  static constexpr std::size_t max_side = 1024;
+  static constexpr std::size_t max_side = 1 << 16;
   static constexpr std::size_t max_cells_per_box = 16;
 
-  double cell_step(double low, double high) const { return grid::cell_step(low, high, side_); }
-  std::size_t column(double x, double low, double step) const {
-    return grid::column(x, low, step, side_);
-  }
+  std::size_t column_x(double x) const { return grid::column(x, low_.x, step_.x, sides_.x); }
+  std::size_t column_y(double y) const { return grid::column(y, low_.y, step_.y, sides_.y); }
 
   Point low_{infinity, infinity};
   Point high_{-infinity, -infinity};
   Point step_{1, 1};
-  std::size_t side_ = 1;
+  grid::Sides sides_;
   std::vector<std::uint32_t> starts_;  // cell c holds ids_[starts_[c]] up to ids_[starts_[c + 1]]
   std::vector<std::uint32_t> ids_;
   std::vector<std::uint32_t> wide_;
