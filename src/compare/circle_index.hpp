@@ -29,10 +29,10 @@ class ByCell {
       low_ = {std::min(low_.x, c.x), std::min(low_.y, c.y)};
       high_ = {std::max(high_.x, c.x), std::max(high_.y, c.y)};
     }
-    side_ = std::clamp<std::size_t>(std::size_t(std::ceil(std::sqrt(double(gridded.size())))), 1, max_side);
-    step_ = {cell_step(low_.x, high_.x), cell_step(low_.y, high_.y)};
+    sides_ = grid::sides(high_.x - low_.x, high_.y - low_.y, gridded.size(), max_side);
+    step_ = {grid::cell_step(low_.x, high_.x, sides_.x), grid::cell_step(low_.y, high_.y, sides_.y)};
     // Counted per cell, then laid out cell after cell in one list.
-    starts_.assign(side_ * side_ + 1, 0);
+    starts_.assign(sides_.x * sides_.y + 1, 0);
     for (const auto& [c, index] : gridded) ++starts_[cell(c) + 1];
     for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
     entries_.resize(gridded.size());
@@ -50,45 +50,44 @@ class ByCell {
       for (const std::size_t index : entries_) visit_index(index);
       return;
     }
-    const auto ci = static_cast<std::ptrdiff_t>(column(p.x, low_.x, step_.x));
-    const auto cj = static_cast<std::ptrdiff_t>(column(p.y, low_.y, step_.y));
-    const auto last = static_cast<std::ptrdiff_t>(side_) - 1;
+    const auto ci = static_cast<std::ptrdiff_t>(column_x(p.x));
+    const auto cj = static_cast<std::ptrdiff_t>(column_y(p.y));
+    const auto last_i = static_cast<std::ptrdiff_t>(sides_.x) - 1;
+    const auto last_j = static_cast<std::ptrdiff_t>(sides_.y) - 1;
     const double step = std::min(step_.x, step_.y);
     const auto visit_cell = [&](std::ptrdiff_t i, std::ptrdiff_t j) {
-      const std::size_t k = std::size_t(i) * side_ + std::size_t(j);
+      const std::size_t k = std::size_t(i) * sides_.y + std::size_t(j);
       for (std::size_t e = starts_[k]; e < starts_[k + 1]; ++e) visit_index(entries_[e]);
     };
     visit_cell(ci, cj);
-    const std::ptrdiff_t rings = std::max({ci, last - ci, cj, last - cj});
+    const std::ptrdiff_t rings = std::max({ci, last_i - ci, cj, last_j - cj});
     for (std::ptrdiff_t r = 1; r <= rings; ++r) {
       // A centre in ring r lies at least r − 1 cells from p along one axis (and a point outside
       // the box, drawn into a border cell, lies further still); one ring more covers rounding.
       if (r >= 2 && double(r - 2) * step > reach * (1 + 1e-9)) return;
-      const std::ptrdiff_t j0 = std::max<std::ptrdiff_t>(cj - r, 0), j1 = std::min(cj + r, last);
+      const std::ptrdiff_t j0 = std::max<std::ptrdiff_t>(cj - r, 0), j1 = std::min(cj + r, last_j);
       if (ci - r >= 0)
         for (std::ptrdiff_t j = j0; j <= j1; ++j) visit_cell(ci - r, j);
-      if (ci + r <= last)
+      if (ci + r <= last_i)
         for (std::ptrdiff_t j = j0; j <= j1; ++j) visit_cell(ci + r, j);
-      for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(ci - r + 1, 0); i <= std::min(ci + r - 1, last); ++i) {
+      for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(ci - r + 1, 0); i <= std::min(ci + r - 1, last_i); ++i) {
         if (cj - r >= 0) visit_cell(i, cj - r);
-        if (cj + r <= last) visit_cell(i, cj + r);
+        if (cj + r <= last_j) visit_cell(i, cj + r);
       }
     }
   }
 
  private:
-  static constexpr std::size_t max_side = 1024;
+  static constexpr std::size_t max_side = 1 << 16;
 
-  double cell_step(double low, double high) const { return grid::cell_step(low, high, side_); }
-  std::size_t column(double x, double low, double step) const {
-    return grid::column(x, low, step, side_);
-  }
-  std::size_t cell(Point c) const { return column(c.x, low_.x, step_.x) * side_ + column(c.y, low_.y, step_.y); }
+  std::size_t column_x(double x) const { return grid::column(x, low_.x, step_.x, sides_.x); }
+  std::size_t column_y(double y) const { return grid::column(y, low_.y, step_.y, sides_.y); }
+  std::size_t cell(Point c) const { return column_x(c.x) * sides_.y + column_y(c.y); }
 
   Point low_{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
   Point high_{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   Point step_{1, 1};
-  std::size_t side_ = 1;
+  grid::Sides sides_;
   std::vector<std::size_t> starts_;  // cell k holds entries_[starts_[k]] up to entries_[starts_[k + 1]]
   std::vector<std::size_t> entries_;
   std::vector<std::size_t> odd_;

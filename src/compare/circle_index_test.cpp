@@ -1,6 +1,6 @@
 // The circle index visits every centre within reach of a query, for queries inside and outside
-// the box of the centres, reaches from none to infinite, a reach that shrinks while visiting, and
-// centres that are not finite.
+// the box of the centres, reaches from none to infinite, a reach that shrinks while visiting,
+// centres that are not finite, and centres spread over a plate, a long strip and a single row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,19 +16,21 @@ TEST(CircleIndex, VisitsEveryCentreWithinReach) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   std::mt19937 random(3);
   std::uniform_real_distribution<double> unit(0, 1);
+  // The plate as it is, stretched along x and squeezed along y into a strip, or flat into a row.
+  for (const Point scale : {Point{1, 1}, Point{20, 0.02}, Point{20, 0}})
   for (const std::size_t n : {std::size_t{1}, std::size_t{7}, std::size_t{400}}) {
     std::vector<std::pair<Point, std::size_t>> centres;
     for (std::size_t i = 0; i < n; ++i) {
       // Half on a grid of pitch 10 (rows and columns of equal x or y), half anywhere.
       const Point c = i % 2 ? Point{10.0 * double(i % 20), 10.0 * double(i / 20)}
                             : Point{200 * unit(random) - 20, 150 * unit(random)};
-      centres.push_back({c, i});
+      centres.push_back({{c.x * scale.x, c.y * scale.y}, i});
     }
     centres.push_back({{nan, 5}, n});
     const ByCell index(centres);
     for (int k = 0; k < 300; ++k) {
-      const Point p{300 * unit(random) - 50, 250 * unit(random) - 50};
-      for (const double start : {0.0, 0.001, 10.0, 37.5, std::numeric_limits<double>::infinity()}) {
+      const Point p{(300 * unit(random) - 50) * scale.x, (250 * unit(random) - 50) * std::max(scale.y, 0.01)};
+      for (const double start : {0.0, 0.001, 0.2, 10.0, 37.5, std::numeric_limits<double>::infinity()}) {
         // The reach shrinks to the nearest centre seen so far, as the circle pairing does.
         double reach = start;
         std::vector<std::size_t> seen;

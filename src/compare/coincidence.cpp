@@ -4,11 +4,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <optional>
 #include <span>
 #include <vector>
 
-#include "grid_axis.hpp"
+#include "box_grid.hpp"
 #include "kavrin_compare/measures.hpp"
 #include "prim_points.hpp"
 
@@ -36,83 +35,6 @@ Side side(std::vector<std::span<const Prim>> contours, double tolerance) {
 bool holds(const Box& box, Point p) {
   return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
 }
-
-// A uniform grid over boxes: a point finds (a superset of) the boxes that hold it. Boxes that
-// span many cells, or reach to infinity, are tried for every point.
-class BoxIndex {
- public:
-  explicit BoxIndex(std::span<const Box> boxes) {
-    std::vector<std::uint32_t> gridded;
-    for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-      const Box& b = boxes[i];
-      if (!(b.min.x <= b.max.x && b.min.y <= b.max.y)) continue;  // holds nothing
-      if (std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y)) {
-        gridded.push_back(i);
-        low_ = {std::min(low_.x, b.min.x), std::min(low_.y, b.min.y)};
-        high_ = {std::max(high_.x, b.max.x), std::max(high_.y, b.max.y)};
-      } else {
-        wide_.push_back(i);
-      }
-    }
-    side_ = std::clamp<std::size_t>(std::size_t(std::ceil(std::sqrt(double(gridded.size())))), 1, max_side);
-    step_ = {cell_step(low_.x, high_.x), cell_step(low_.y, high_.y)};
-    // Two passes over the boxes: count per cell, then fill one flat list cell after cell.
-    starts_.assign(side_ * side_ + 1, 0);
-    const auto each_cell = [&](auto&& visit) {
-      for (const std::uint32_t i : gridded) {
-        const Box& b = boxes[i];
-        const std::size_t i0 = column(b.min.x, low_.x, step_.x), i1 = column(b.max.x, low_.x, step_.x);
-        const std::size_t j0 = column(b.min.y, low_.y, step_.y), j1 = column(b.max.y, low_.y, step_.y);
-        if ((i1 - i0 + 1) * (j1 - j0 + 1) > max_cells_per_box) {
-          visit(i, std::nullopt);
-          continue;
-        }
-        for (std::size_t ci = i0; ci <= i1; ++ci)
-          for (std::size_t cj = j0; cj <= j1; ++cj) visit(i, std::optional(ci * side_ + cj));
-      }
-    };
-    each_cell([&](std::uint32_t, std::optional<std::size_t> cell) {
-      if (cell) ++starts_[*cell + 1];
-    });
-    for (std::size_t c = 1; c < starts_.size(); ++c) starts_[c] += starts_[c - 1];
-    ids_.resize(starts_.back());
-    std::vector<std::uint32_t> filled(starts_.begin(), starts_.end() - 1);
-    each_cell([&](std::uint32_t i, std::optional<std::size_t> cell) {
-      if (cell)
-        ids_[filled[*cell]++] = i;
-      else
-        wide_.push_back(i);
-    });
-  }
-
-  template <class Visit>
-  bool any_holding(Point p, Visit&& visit) const {
-    if (p.x >= low_.x && p.x <= high_.x && p.y >= low_.y && p.y <= high_.y)
-    {
-      const std::size_t cell = column(p.x, low_.x, step_.x) * side_ + column(p.y, low_.y, step_.y);
-      for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k)
-        if (visit(ids_[k])) return true;
-    }
-    return std::any_of(wide_.begin(), wide_.end(), visit);
-  }
-
- private:
-  static constexpr std::size_t max_side = 1024;
-  static constexpr std::size_t max_cells_per_box = 16;
-
-  double cell_step(double low, double high) const { return grid::cell_step(low, high, side_); }
-  std::size_t column(double x, double low, double step) const {
-    return grid::column(x, low, step, side_);
-  }
-
-  Point low_{infinity, infinity};
-  Point high_{-infinity, -infinity};
-  Point step_{1, 1};
-  std::size_t side_ = 1;
-  std::vector<std::uint32_t> starts_;  // cell c holds ids_[starts_[c]] up to ids_[starts_[c + 1]]
-  std::vector<std::uint32_t> ids_;
-  std::vector<std::uint32_t> wide_;
-};
 
 struct Sums {
   double covered = 0;
@@ -146,6 +68,37 @@ bool covers_all(const Prim& w, const Prim& q, double tolerance) {
   return false;
 }
 
+// The gap between two boxes along the axis where they lie furthest apart (negative when they meet).
+double gap(const Box& a, const Box& b) {
+  return std::max(std::max(a.min.x - b.max.x, b.min.x - a.max.x), std::max(a.min.y - b.max.y, b.min.y - a.max.y));
+}
+
+// No sample of q (whose samples lie in the box `drawn`) comes within the tolerance of w: the
+// boxes lie further apart than the tolerance, or q is a circle whose every point lies further
+// than it from the circle that carries w (a circle or an arc, whose distance is never smaller
+// than that of its circle), both with room for the rounding of samples and distances.
+bool misses_all(const Prim& w, const Prim& q, const Box& drawn, double tolerance) {
+  const Box other = extent(std::span(&w, 1));
+  const double margin = rounding({drawn.min.x, drawn.min.y, drawn.max.x, drawn.max.y, other.min.x,
+                                  other.min.y, other.max.x, other.max.y});
+  if (gap(drawn, other) - margin > tolerance) return true;
+  const auto* x = std::get_if<Prim::Circle>(&q.variant);
+  if (!x) return false;
+  Point c;
+  double r;
+  if (const auto* circle = std::get_if<Prim::Circle>(&w.variant)) {
+    c = circle->c, r = circle->r;
+  } else if (const auto* arc = std::get_if<Prim::Arc>(&w.variant)) {
+    c = arc->c, r = arc->r;
+  } else {
+    return false;
+  }
+  // A point of q lies between |x.r - d| and x.r + d from c, d the distance of the centres.
+  const double d = distance(x->c, c);
+  const double nearest = std::max(std::fabs(x->r - d) - r, r - (x->r + d));
+  return nearest - rounding({x->c.x, x->c.y, c.x, c.y, x->r, r}) - margin > tolerance;
+}
+
 // The box holds the primitive's extent with room for the rounding of its samples.
 bool holds_all(const Box& box, const Box& prim) {
   const double margin = rounding({prim.min.x, prim.min.y, prim.max.x, prim.max.y});
@@ -154,7 +107,7 @@ bool holds_all(const Box& box, const Box& prim) {
 }
 
 Sums covering(const Side& x, const Side& y, double tolerance) {
-  const BoxIndex index(y.boxes);
+  const BoxGrid index(y.boxes);
   Sums sums;
   std::vector<Point> points;
   for (const auto& prims : x.contours)
@@ -174,6 +127,23 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
       std::size_t hits = 0;
       if (index.any_holding(points.front(), all_near)) {
         sums.covered += length * double(points.size()) / double(points.size());
+        continue;
+      }
+      // Every contour whose box may hold a sample lies, primitive by primitive, too far from
+      // all of them: no sample is a hit.
+      Box drawn = empty_box();
+      for (const Point& p : points)
+        drawn = {{std::min(drawn.min.x, p.x), std::min(drawn.min.y, p.y)}, {std::max(drawn.max.x, p.x), std::max(drawn.max.y, p.y)}};
+      bool near_any = false;
+      const bool gathered = index.each_meeting(drawn, [&](std::uint32_t k) {
+        const Box& box = y.boxes[k];
+        near_any = near_any || (box.min.x <= drawn.max.x && drawn.min.x <= box.max.x && box.min.y <= drawn.max.y &&
+                                drawn.min.y <= box.max.y &&
+                                !std::all_of(y.contours[k].begin(), y.contours[k].end(),
+                                             [&](const Prim& prim) { return misses_all(prim, q, drawn, tolerance); }));
+      });
+      if (gathered && !near_any) {
+        sums.covered += length * double(hits) / double(points.size());
         continue;
       }
       for (const Point& p : points) {

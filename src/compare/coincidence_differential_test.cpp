@@ -82,5 +82,27 @@ TEST(CoincidenceDifferential, SameAsSampleBySample) {
   }
 }
 
+// Grids of holes against grids of holes and of arcs whose radii and centres differ by amounts
+// on both sides of the tolerance, also far from the origin and laid as a long strip: the holes
+// that no sample can hit are told apart from those that some samples hit.
+TEST(CoincidenceDifferential, GridsOfCirclesNearTheTolerance) {
+  constexpr double t = 0.01;
+  for (const auto& [columns, rows] : {std::pair{6, 6}, std::pair{90, 2}})
+  for (const double base : {0.0, 1e6})
+    for (const double grow : {0.0, 0.5 * t, t, 1.01 * t, 3 * t})
+      for (const double offset : {0.0, 0.5 * t, 2 * t}) {
+        Analysis a, b;
+        for (int i = 0; i < columns; ++i)
+          for (int j = 0; j < rows; ++j) {
+            const double x = base + 3.0 * i, y = base + 3.0 * j;
+            a.contours.push_back(contour({circle(x, y, 1)}));
+            b.contours.push_back((i + j) % 3 == 0 ? contour({arc(x + offset, y, 1 + grow, 0, 270)}, 0, 0, false)
+                                                  : contour({circle(x + offset, y, 1 + grow)}));
+          }
+        EXPECT_EQ(coincidence(a, b, Rigid::identity(), t), plain_coincidence(a, b, Rigid::identity(), t))
+            << base << " " << grow << " " << offset;
+      }
+}
+
 }  // namespace
 }  // namespace kavrin_compare

@@ -6,6 +6,7 @@
 
 #include "kavrin_compare/measures.hpp"
 #include "kavrin_geom/numeric.hpp"
+#include "box_grid.hpp"
 #include "circle_index.hpp"
 #include "prim_points.hpp"
 
@@ -352,15 +353,34 @@ class Pairing {
     pair(i, j);
   }
 
+  // Each free contour of A, in turn, with the free one of B whose box overlaps its own most (the
+  // last of equals). Two finite boxes overlap only where they meet, so B's finite boxes are found
+  // through a grid; boxes that are not finite are weighed for every contour.
   void by_overlap() {
+    if (std::find(free_a_.begin(), free_a_.end(), 1) == free_a_.end()) return;
+    std::vector<Box> finite_b(box_b_.size(), empty_box());
+    std::vector<std::size_t> odd_b;
+    for (std::size_t j = 0; j < b_.size(); ++j) {
+      if (!free_b_[j]) continue;
+      if (finite(box_b_[j]))
+        finite_b[j] = box_b_[j];
+      else
+        odd_b.push_back(j);
+    }
+    const BoxGrid grid(finite_b);
     for (std::size_t i = 0; i < a_.size(); ++i) {
       if (!free_a_[i]) continue;
       std::optional<std::size_t> best;
       double most = 0;
-      for (std::size_t j = 0; j < b_.size(); ++j) {
-        if (!free_b_[j]) continue;
+      const auto weigh = [&](std::size_t j) {
+        if (!free_b_[j]) return;
         const double o = overlap(box_a_[i], box_b_[j]);
-        if (o >= 0 && (!best || o >= most)) best = j, most = o;
+        if (o >= 0 && (!best || o > most || (o == most && j > *best))) best = j, most = o;
+      };
+      if (finite(box_a_[i]) && grid.each_meeting(box_a_[i], weigh)) {
+        for (const std::size_t j : odd_b) weigh(j);
+      } else {
+        for (std::size_t j = 0; j < b_.size(); ++j) weigh(j);
       }
       free_a_[i] = 0;
       if (!best) {

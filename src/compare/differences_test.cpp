@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 #include "test_support.hpp"
 
 namespace kavrin_compare {
@@ -100,6 +103,51 @@ TEST(Differences, OverlapTieGoesToTheLaterContour) {
   const Contour right = contour({line(8, 0, 15, 0), line(15, 0, 8, 3)}, 0, 0, false);
   const auto p = paired({mine}, {left, right});
   EXPECT_EQ(described(p), (std::vector<std::string>{"Local -/0", "Local 0/1"}));
+}
+
+// Contours left to the pairing by overlap, in a field, in a long strip and with far or infinite
+// ones among them: each A contour, in order, gets the free B contour whose box overlaps its own
+// most, the later of equals, as a plain search over every B contour finds it.
+TEST(Differences, OverlapPairsAsAPlainSearch) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto corner = [](double x, double y, double w, double h) {
+    return contour({line(x, y, x + w, y), line(x + w, y, x + w, y + h)}, 0, 0, false);
+  };
+  for (const Point field : {Point{60, 60}, Point{3000, 4}}) {
+    std::vector<Contour> a, b;
+    for (int k = 0; k < 300; ++k) {
+      const auto size = [&] { return double(1 + random() % 4); };  // ties of equal overlaps
+      a.push_back(corner(std::floor(field.x * unit(random)), std::floor(field.y * unit(random)), size(), size()));
+      b.push_back(corner(std::floor(field.x * unit(random)), std::floor(field.y * unit(random)), size() + 0.5, size()));
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    a.push_back(contour({line(0, 0, inf, 1)}, 0, 0, false));
+    b.push_back(contour({line(1, 1, 2, inf)}, 0, 0, false));
+    b.push_back(corner(1e9, 1e9, 1, 1));
+
+    std::vector<Box> box_a, box_b;
+    for (const Contour& c : a) box_a.push_back(extent(c.prims));
+    for (const Contour& c : b) box_b.push_back(extent(c.prims));
+    std::vector<char> taken(b.size(), 0);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      std::optional<std::size_t> best;
+      double most = 0;
+      for (std::size_t j = 0; j < b.size(); ++j) {
+        const Box &x = box_a[i], &y = box_b[j];
+        const double o = std::min(std::min(x.max.x, y.max.x) - std::max(x.min.x, y.min.x),
+                                  std::min(x.max.y, y.max.y) - std::max(x.min.y, y.min.y));
+        if (!taken[j] && o >= 0 && (!best || o >= most)) best = j, most = o;
+      }
+      if (best) taken[*best] = 1;
+      expected.push_back(std::to_string(i) + "/" + (best ? std::to_string(*best) : "-"));
+    }
+    std::vector<std::string> found;
+    for (const Difference& d : paired(a, b).differences)
+      if (d.a && std::holds_alternative<kind::Local>(d.kind)) found.push_back(std::to_string(*d.a) + "/" + (d.b ? std::to_string(*d.b) : "-"));
+    EXPECT_EQ(found, expected) << field.x;
+  }
 }
 
 TEST(Differences, ScaledHolesPairFirst) {

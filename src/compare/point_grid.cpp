@@ -11,12 +11,6 @@ namespace {
 // Cell numbers stay well inside the exact integers of a double.
 constexpr double max_cell = 0x1p50;
 
-std::uint64_t hash(std::int64_t i, std::int64_t j) {
-  std::uint64_t h = static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull;
-  h ^= static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full;
-  return h ^ (h >> 29);
-}
-
 }  // namespace
 
 PointGrid::PointGrid(double reach) {
@@ -35,7 +29,7 @@ bool PointGrid::cell_of(kavrin_geom::Point key, Cell& cell) const {
 
 std::size_t PointGrid::locate(const Cell& cell) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = static_cast<std::size_t>(hash(cell.i, cell.j)) & mask;; s = (s + 1) & mask)
+  for (std::size_t s = static_cast<std::size_t>(kavrin_geom::cell_hash(cell.i, cell.j)) & mask;; s = (s + 1) & mask)
     if (slots_[s].head == none || slots_[s].cell == cell) return s;
 }
 

@@ -16,7 +16,7 @@ constexpr std::size_t most_compared = 256;
 
 Reachable::Signature Reachable::signature(const std::vector<Prim>& list) {
   Signature s;
-  std::vector<double> arcs, circles;
+  std::vector<double> arcs, segments, circles;
   for (const Prim& prim : list) {
     if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
       s.values.push_back(distance(line->a, line->b));
@@ -25,22 +25,27 @@ Reachable::Signature Reachable::signature(const std::vector<Prim>& list) {
     } else if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
       circles.push_back(circle->r);
     } else {
+      // A chain pairs point by point, forwards or backwards: the distances of its consecutive
+      // points keep within twice the tolerance, whichever way round.
+      const auto& points = std::get<Prim::Curve>(prim.variant).points;
       std::get<3>(s.kinds) += 1;
-      std::get<4>(s.kinds) += std::get<Prim::Curve>(prim.variant).points.size();
-      s.wild = true;
+      std::get<4>(s.kinds) += points.size();
+      for (std::size_t k = 1; k < points.size(); ++k) segments.push_back(distance(points[k - 1], points[k]));
     }
   }
   s.lines = static_cast<std::uint32_t>(s.values.size());
-  s.arcs = static_cast<std::uint32_t>(arcs.size());
+  s.chords = static_cast<std::uint32_t>(s.values.size() + arcs.size() + segments.size());
   std::get<0>(s.kinds) = s.lines;
-  std::get<1>(s.kinds) = s.arcs;
+  std::get<1>(s.kinds) = static_cast<std::uint32_t>(arcs.size());
   std::get<2>(s.kinds) = static_cast<std::uint32_t>(circles.size());
   std::sort(s.values.begin(), s.values.end());
   std::sort(arcs.begin(), arcs.end());
+  std::sort(segments.begin(), segments.end());
   std::sort(circles.begin(), circles.end());
   s.values.insert(s.values.end(), arcs.begin(), arcs.end());
+  s.values.insert(s.values.end(), segments.begin(), segments.end());
   s.values.insert(s.values.end(), circles.begin(), circles.end());
-  s.wild = s.wild || !std::all_of(s.values.begin(), s.values.end(), [](double v) { return std::isfinite(v); });
+  s.wild = !std::all_of(s.values.begin(), s.values.end(), [](double v) { return std::isfinite(v); });
   return s;
 }
 
@@ -61,7 +66,7 @@ Reachable::Reachable(PrimLists second, double tolerance, double slack)
 
 bool Reachable::agree(const Signature& mine, const double* theirs) const {
   for (std::size_t i = 0; i < mine.values.size(); ++i) {
-    const double reach = i < mine.lines + mine.arcs ? chord_reach_ : radius_reach_;
+    const double reach = i < mine.chords ? chord_reach_ : radius_reach_;
     if (!(std::fabs(mine.values[i] - theirs[i]) <= reach)) return false;
   }
   return true;

@@ -1,10 +1,10 @@
 #pragma once
 // What a contour keeps under every rigid placement: its primitive kinds and, kind by kind, its
-// line lengths, arc chords and circle radii. Two primitive lists can pair one to one within a
-// tolerance only if these agree, so a first-side list that agrees with no list of the second side
-// matches under no placement at all and need not be laid onto it. The test only ever answers
-// "may match" too often (lists with chains or numbers that are not finite always may), never
-// too rarely.
+// line lengths, arc chords, the distances between consecutive points of its chains and its circle
+// radii. Two primitive lists can pair one to one within a tolerance only if these agree, so a
+// first-side list that agrees with no list of the second side matches under no placement at all
+// and need not be laid onto it. The test only ever answers "may match" too often (lists with
+// numbers that are not finite always may), never too rarely.
 
 #include <cstdint>
 #include <map>
@@ -30,12 +30,14 @@ class Reachable {
  private:
   // Lines, arcs, circles, chains and the chains' points.
   using Kinds = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint64_t>;
-  // The invariants of one list: line lengths, then arc chords, then circle radii, each ascending;
-  // wild when a chain or a number that is not finite leaves nothing to compare.
+  // The invariants of one list: line lengths, then arc chords, then the chains' point distances,
+  // then circle radii, each ascending; wild when a number that is not finite leaves nothing to
+  // compare.
   struct Signature {
     Kinds kinds{};
     std::vector<double> values;
-    std::uint32_t lines = 0, arcs = 0;
+    std::uint32_t lines = 0;
+    std::uint32_t chords = 0;  // the values before the radii
     bool wild = false;
   };
   // The lists of one kinds: their values side by side (each list's at i·width), and each list's

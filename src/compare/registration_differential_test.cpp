@@ -204,12 +204,13 @@ void expect_same(const std::vector<Contour>& a, const std::vector<Contour>& b, c
   EXPECT_EQ(match_contours(first, second, 0.001), plain_match(first, second, 0.001)) << what;
 }
 
-// A list that agrees with B in kinds and, kind by kind, in lengths, chords and radii may match;
-// one that cannot under any placement may not.
+// A list that agrees with B in kinds and, kind by kind, in lengths, chords, chain point
+// distances and radii may match; one that cannot under any placement may not.
 TEST(Reachable, KindsLengthsAndRadii) {
   const Lists b{{circle(0, 0, 3)},
                 {line(0, 0, 10, 0), line(10, 0, 10, 5), line(10, 5, 0, 5), line(0, 5, 0, 0)},
-                {arc(0, 0, 2, 0, 90), line(2, 0, 0, 2)}};
+                {arc(0, 0, 2, 0, 90), line(2, 0, 0, 2)},
+                {Prim{Prim::Curve{{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}}}}};
   const Reachable reachable(b, 0.001, 1e-6);
   struct Case {
     const char* what;
@@ -227,7 +228,11 @@ TEST(Reachable, KindsLengthsAndRadii) {
       {"the arc and its chord mirrored", {line(0, 0, 2, 2), arc(9, 9, 2, 180, 270)}, true},
       {"three lines", {line(0, 0, 10, 0), line(10, 0, 10, 5), line(10, 5, 0, 5)}, false},
       {"a radius that is not a number", {circle(0, 0, nan)}, true},
-      {"a chain", {Prim{Prim::Curve{{{0, 0}, {1, 1}}}}}, true},
+      {"a chain that B lacks", {Prim{Prim::Curve{{{0, 0}, {1, 1}}}}}, false},
+      {"the chain turned and drawn backwards", {Prim{Prim::Curve{{{0, 0}, {0, 4}, {-4, 4}, {-4, 0}, {0, 0}}}}}, true},
+      {"the chain a little off", {Prim{Prim::Curve{{{0, 0}, {4.0015, 0}, {4, 4}, {0, 4}, {0, 0}}}}}, true},
+      {"a larger chain", {Prim{Prim::Curve{{{0, 0}, {4.01, 0}, {4.01, 4.01}, {0, 4.01}, {0, 0}}}}}, false},
+      {"a chain with a point that is not a number", {Prim{Prim::Curve{{{0, 0}, {nan, 0}, {4, 4}, {0, 4}, {0, 0}}}}}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(reachable.may_match(c.list), c.may) << c.what;
 }
@@ -251,6 +256,24 @@ TEST(RegistrationDifferential, HoleGrids) {
                     std::to_string(n) + "x" + std::to_string(m) + " outline " +
                         std::to_string(static_cast<int>(outline)) + " round " + std::to_string(round));
       }
+}
+
+// Grids of squares drawn as chains (as polylines read), B's squares a little larger or one moved:
+// no square of the larger ones can match, and the registration is the plain one either way.
+TEST(RegistrationDifferential, GridsOfChainSquares) {
+  const auto squares = [](double side, double moved) {
+    std::vector<Contour> out;
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) {
+        const double x = 3.0 * i + (i == 2 && j == 3 ? moved : 0), y = 3.0 * j;
+        out.push_back(contour({Prim{Prim::Curve{{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}}}}}));
+      }
+    return out;
+  };
+  const auto a = squares(1, 0);
+  expect_same(a, squares(1.01, 0), "larger");
+  expect_same(a, squares(1, 0.5), "one moved");
+  expect_same(a, squares(1.0015, 0), "within twice the tolerance");
 }
 
 }  // namespace

@@ -68,16 +68,10 @@ class PointGrid {
   };
   static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
-  static std::uint64_t hash(const Cell& c) {
-    std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full;
-    return h ^ (h >> 29);
-  }
-
   // The slot of the cell, or the free slot where it would go; the table is never full.
   std::size_t locate(const Cell& c) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = static_cast<std::size_t>(hash(c)) & mask;; i = (i + 1) & mask)
+    for (std::size_t i = static_cast<std::size_t>(kavrin_geom::cell_hash(c.x, c.y)) & mask;; i = (i + 1) & mask)
       if (!slots_[i].used || slots_[i].cell == c) return i;
   }
 
