@@ -47,6 +47,22 @@ std::string_view trimmed(std::string_view text) {
 }
 
 
+// The Bernstein weights of the 12 chords' ends at t = k/12, k = 1..12, each product rounded in
+// the order s·s·s, 3·s·s·t, 3·s·t·t, t·t·t (cubic) and s·s, 2·t·s, t·t (quadratic).
+struct Weights {
+  double cubic[4];
+  double quadratic[3];
+};
+constexpr std::array<Weights, 12> kCurveWeights = [] {
+  std::array<Weights, 12> weights{};
+  for (int k = 1; k <= 12; ++k) {
+    const double t = k / 12.0;
+    const double s = 1 - t;
+    weights[k - 1] = {{s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t}, {s * s, 2 * t * s, t * t}};
+  }
+  return weights;
+}();
+
 // Walks an operation list, giving each segment to `emit`, which answers false to stop the walk
 // (then the walk answers true: the list was well formed as far as it went).
 template <class Emit>
@@ -78,16 +94,14 @@ bool walk(const PageFrame& frame, std::span<const double> d, Emit&& emit) {
       const Point p2 = frame.map(c[2], c[3]);
       const Point p3 = code == 2 ? frame.map(c[4], c[5]) : Point{};
       Point previous = p0;
-      for (int k = 1; k <= 12; ++k) {
-        const double t = k / 12.0;
-        const double s = 1 - t;
+      for (const Weights& k : kCurveWeights) {
         Point b;
         if (code == 2) {
-          b = {s * s * s * p0.x + 3 * s * s * t * p1.x + 3 * s * t * t * p2.x + t * t * t * p3.x,
-               s * s * s * p0.y + 3 * s * s * t * p1.y + 3 * s * t * t * p2.y + t * t * t * p3.y};
+          b = {k.cubic[0] * p0.x + k.cubic[1] * p1.x + k.cubic[2] * p2.x + k.cubic[3] * p3.x,
+               k.cubic[0] * p0.y + k.cubic[1] * p1.y + k.cubic[2] * p2.y + k.cubic[3] * p3.y};
         } else {
-          b = {s * s * p0.x + 2 * t * s * p1.x + t * t * p2.x,
-               s * s * p0.y + 2 * t * s * p1.y + t * t * p2.y};
+          b = {k.quadratic[0] * p0.x + k.quadratic[1] * p1.x + k.quadratic[2] * p2.x,
+               k.quadratic[0] * p0.y + k.quadratic[1] * p1.y + k.quadratic[2] * p2.y};
         }
         if (!segment(previous, b)) return true;
         previous = b;
