@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 #include "kavrin_cli/library.hpp"
@@ -49,6 +50,7 @@ const std::string& library_text() {
 }
 
 void BM_IndexOneCore(benchmark::State& state) {
+  benchmark::DoNotOptimize(delivery().files().size());  // generated before the clock runs
   const std::size_t before = peak_heap::reset();
   for (auto _ : state) benchmark::DoNotOptimize(index::write(index::build(delivery(), "plates", Limits{})));
   state.counters["peak_extra_MB"] = peak_heap::extra_mb(before);
@@ -67,12 +69,23 @@ void BM_ReadAndMeasureOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndMeasureOnly)->Unit(benchmark::kSecond)->Iterations(1);
 
+double process_cpu_s() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// cpu_s, the processor time of all threads, against the one-core time tells what the threads
+// lose to each other from what a loaded machine withholds.
 void BM_IndexThreads(benchmark::State& state) {
+  benchmark::DoNotOptimize(delivery().files().size());
+  const double cpu_before = process_cpu_s();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         index::write(index::build(delivery(), "plates", Limits{}, kavrin::library::on_threads)));
   }
-  state.counters["threads"] = std::thread::hardware_concurrency();
+  state.counters["cpu_s"] = process_cpu_s() - cpu_before;
+  state.counters["threads"] = kavrin::library::processors();
 }
 BENCHMARK(BM_IndexThreads)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -8,8 +9,18 @@
 
 namespace kavrin::library {
 
+// More workers than these would only crowd their caches.
+std::size_t processors() {
+  std::size_t count = std::max(1u, std::thread::hardware_concurrency());
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    count = std::min<std::size_t>(count, std::max(1, CPU_COUNT(&allowed)));
+  }
+  return count;
+}
+
 void on_threads(std::size_t count, const std::function<void(std::size_t)>& job) {
-  on_threads_at_most(std::max(1u, std::thread::hardware_concurrency()), count, job);
+  on_threads_at_most(processors(), count, job);
 }
 
 void on_threads_at_most(std::size_t most, std::size_t count,

@@ -8,7 +8,6 @@ Index build(const Package& package, std::string_view name,
   Index index;
   index.engine_version = std::string(kavrin_model::kEngineVersion);
   index.name = std::string(name);
-  index.content_id = package.content_id().text();
   for (const auto& set_aside : package.set_aside()) index.unreadable.push_back(set_aside);
 
   std::vector<const std::pair<const std::string, std::string>*> described;
@@ -20,8 +19,13 @@ Index build(const Package& package, std::string_view name,
     }
   }
   index.entries.resize(described.size());
-  runner(described.size(), [&](std::size_t i) {
-    index.entries[i] = describe(described[i]->first, described[i]->second);
+  // The package's content id hashes every file: the first job, so it overlaps the describing.
+  runner(described.size() + 1, [&](std::size_t job) {
+    if (job == 0) {
+      index.content_id = package.content_id().text();
+    } else {
+      index.entries[job - 1] = describe(described[job - 1]->first, described[job - 1]->second);
+    }
   });
   return index;
 }

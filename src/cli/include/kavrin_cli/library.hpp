@@ -45,7 +45,9 @@ Outcome<std::string> pretty(const kavrin_library::review::Log& log);
 Outcome<std::string> pretty(const kavrin_model::contract::RunResult& result);
 Outcome<std::string> pretty(const kavrin_model::json::Value& value);
 
-// Runs independent jobs on up to one thread per processor.
+// The processors this process may run on (fewer than the machine's when it is pinned to some).
+std::size_t processors();
+// Runs independent jobs on up to one thread per processor it may run on.
 void on_threads(std::size_t count, const std::function<void(std::size_t)>& job);
 // The same on at most `most` threads.
 void on_threads_at_most(std::size_t most, std::size_t count,
