@@ -79,8 +79,8 @@ report(`longest task on the page's thread during those runs (${plates.longTasks}
   plates.longestTaskMs, '50 ms');
 report('longest gap between turns of its timer loop', plates.longestGapMs, '50 ms');
 
-// 50 pages of 8,000 short strokes each, about 10 MB.
-const strokes = Array.from({ length: 4000 }, (_, i) => `${i % 200} ${i % 97} m ${(i * 7) % 200} ${(i * 3) % 100} l S`).join('\n');
+// 50 pages of 10,700 short strokes each, 10 MB.
+const strokes = Array.from({ length: 5350 }, (_, i) => `${i % 200} ${i % 97} m ${(i * 7) % 200} ${(i * 3) % 100} l S`).join('\n');
 const pdf = makePdf(Array.from({ length: 50 }, () => ({ content: strokes.repeat(2) })));
 const { ms } = await harness.evaluate((data) => window.harness.pdf(data, true), pdf.toString('base64'));
 report(`${(pdf.length / 1e6).toFixed(1)} MB vector PDF of 50 pages answered`, ms, '5000 ms');

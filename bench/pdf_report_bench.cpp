@@ -1,7 +1,9 @@
 // The PDF report of generated inputs: 200 listed positions with two drawings of 2,000 segments
 // and three findings each; an anonymous report of 5,000 positions with 20,000 Changes rows; a
 // table of 10,000 rows laid out alone. Pages per second, file size, layout and writing time and
-// the peak heap are reported as counters.
+// the peak heap are reported as counters. The reports are written on one thread, and the
+// 200-position one also with its pages drawn and compressed on 8 threads, as the command line
+// does (run it under `taskset -c 0-7`).
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,7 @@
 
 #include <chrono>
 
+#include "kavrin_cli/library.hpp"
 #include "kavrin_report/pdf/report.hpp"
 #include "model/test_fixtures.hpp"
 
@@ -94,7 +97,14 @@ model::Report report_of(std::size_t positions, std::size_t changes, bool drawn, 
   return report;
 }
 
-void report_pdf(benchmark::State& state, std::size_t positions, std::size_t changes, bool anonymous) {
+void report_pdf(benchmark::State& state, std::size_t positions, std::size_t changes, bool anonymous,
+                unsigned threads = 1) {
+  kavrin_pdf_out::Runner run;
+  if (threads > 1) {
+    run = [threads](std::size_t count, const std::function<void(std::size_t)>& job) {
+      kavrin::library::on_threads_at_most(threads, count, job);
+    };
+  }
   model::Input input;
   input.anonymous = anonymous;
   input.locale = "en";
@@ -106,7 +116,7 @@ void report_pdf(benchmark::State& state, std::size_t positions, std::size_t chan
     auto laid = pdf::layout(input, report, Paper::A4);
     const auto middle = std::chrono::steady_clock::now();
     pages = laid->pages.size();
-    auto written = pdf::write(*laid, report);
+    auto written = pdf::write(*laid, report, run);
     writing += std::chrono::duration<double>(std::chrono::steady_clock::now() - middle).count();
     laying += std::chrono::duration<double>(middle - start).count();
     bytes = written->size();
@@ -120,6 +130,8 @@ void report_pdf(benchmark::State& state, std::size_t positions, std::size_t chan
   state.counters["write_s"] = writing / static_cast<double>(state.iterations());
 }
 BENCHMARK_CAPTURE(report_pdf, positions_200, 200, 0, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(report_pdf, positions_200_threads_8, 200, 0, false, 8)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_CAPTURE(report_pdf, anonymous_5000, 5000, 20000, true)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void table_rows(benchmark::State& state) {

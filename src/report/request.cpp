@@ -17,13 +17,14 @@ namespace {
 
 // Runs the writer of the format on the built model.
 model::ReportResult<std::string> write(const model::Input& input, const model::Report& report,
-                                       const Format& format) {
+                                       const Format& format, const kavrin_pdf_out::Runner& run = {}) {
   struct Writer {
     const model::Input& input;
     const model::Report& report;
+    const kavrin_pdf_out::Runner& run;
     model::ReportResult<std::string> operator()(const Format::Pdf& pdf) const {
       KAVRIN_TRY_ASSIGN(pages, pdf::layout(input, report, pdf.paper));
-      return pdf::write(pages, report);
+      return pdf::write(pages, report, run);
     }
     model::ReportResult<std::string> operator()(const Format::Xlsx&) const { return tables::xlsx(report); }
     model::ReportResult<std::string> operator()(const Format::Csv& csv) const {
@@ -37,7 +38,7 @@ model::ReportResult<std::string> write(const model::Input& input, const model::R
       return markup::dxf(input, report, dxf.position);
     }
   };
-  return std::visit(Writer{input, report}, format.variant);
+  return std::visit(Writer{input, report, run}, format.variant);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ model::Input input_of(Request request, contract::RunSpec spec) {
 }
 
 model::ReportResult<std::string> produce(Request request, contract::RunSpec spec,
-                                         const Loader& loader) {
+                                         const Loader& loader, const kavrin_pdf_out::Runner& run) {
   const Format format = std::move(request.format);
   model::Input input = input_of(std::move(request), std::move(spec));
   // The model never reads the drawings: a refused request costs no drawing load.
@@ -88,7 +89,7 @@ model::ReportResult<std::string> produce(Request request, contract::RunSpec spec
       input.drawings.push_back({side, file, std::move(*view)});
     }
   }
-  return write(input, report, format);
+  return write(input, report, format, run);
 }
 
 model::ReportResult<std::string> export_report(const model::Input& input, const Format& format) {

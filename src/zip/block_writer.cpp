@@ -319,6 +319,11 @@ std::uint64_t stored_bits(std::size_t size, unsigned pending) {
   return first_header + (chunks - 1) * (8 + 32) + 8 * std::uint64_t{size};
 }
 
+}  // namespace
+
+const std::array<std::uint8_t, 256> kLengthSymbol = make_length_symbols();
+const std::array<std::uint8_t, 512> kDistanceSymbolTable = make_distance_symbols();
+
 void write_stored(std::string_view raw, bool final, Bits& bits, std::string& out) {
   do {
     const std::string_view chunk = raw.substr(0, kMaxStored);
@@ -334,12 +339,7 @@ void write_stored(std::string_view raw, bool final, Bits& bits, std::string& out
   } while (!raw.empty());
 }
 
-}  // namespace
-
-const std::array<std::uint8_t, 256> kLengthSymbol = make_length_symbols();
-const std::array<std::uint8_t, 512> kDistanceSymbolTable = make_distance_symbols();
-
-void write_block(const Block& block, std::optional<std::string_view> raw, bool stored_only,
+bool write_block(const Block& block, std::optional<std::string_view> raw, bool stored_only,
                  bool final, Bits& bits, std::string& out) {
   Header header;
   build_header(block, header);
@@ -348,7 +348,8 @@ void write_block(const Block& block, std::optional<std::string_view> raw, bool s
   const std::uint64_t fixed = 3 + data_bits(block, kFixedLiteralLength.length, kFixedDistance.length);
   const std::uint64_t stored = raw ? stored_bits(raw->size(), bits.count) : UINT64_MAX;
 
-  if (raw && (stored_only || stored <= std::min(fixed, dynamic))) {
+  const bool store = raw && (stored_only || stored <= std::min(fixed, dynamic));
+  if (store) {
     write_stored(*raw, final, bits, out);
   } else if (fixed <= dynamic) {
     Sink sink(bits, out, static_cast<std::size_t>(fixed / 8 + 16));
@@ -375,6 +376,7 @@ void write_block(const Block& block, std::optional<std::string_view> raw, bool s
     Sink sink(bits, out, 1);
     sink.align();
   }
+  return store;
 }
 
 }  // namespace kavrin_zip::deflate_blocks

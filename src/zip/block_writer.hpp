@@ -92,8 +92,11 @@ struct Bits {
 // Appends `block` to `out` as the smallest block form. `raw` holds the block's input bytes when
 // they are still at hand (a stored block is possible only then); `stored_only` asks for stored
 // blocks whenever they are possible. The final block of a stream sets `final` and pads the last
-// byte with zero bits.
-void write_block(const Block& block, std::optional<std::string_view> raw, bool stored_only,
+// byte with zero bits. Answers true when the block went out stored.
+bool write_block(const Block& block, std::optional<std::string_view> raw, bool stored_only,
                  bool final, Bits& bits, std::string& out);
+
+// Appends `raw` as stored blocks of at most 65,535 bytes, the last of them final when `final`.
+void write_stored(std::string_view raw, bool final, Bits& bits, std::string& out);
 
 }  // namespace kavrin_zip::deflate_blocks

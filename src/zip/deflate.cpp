@@ -30,6 +30,13 @@ constexpr std::uint16_t kNone = 0;  // no position (position 0 of the buffer is 
 constexpr std::size_t kSkipAfter = 128;
 constexpr std::size_t kMaxSkip = 64;
 
+// A whole block of such literals that went out stored starts the stored run: from there on the
+// input is taken in chunks of almost 32 KiB, each stored at once while it still looks incompressible (see
+// `incompressible`), without entering its bytes as literals or weighing Huffman codes for them.
+// Inputs that never give a stored block of literals only are encoded as without it.
+constexpr std::size_t kStoredChunk = kWindow - 2 * kMinLookahead;  // what fits between two slides
+constexpr std::size_t kStoredProbe = 32;  // a chunk is searched and entered at every 32nd position
+
 struct Settings {
   std::uint16_t good_length;  // a previous match this long quarters the search
   std::uint16_t max_lazy;     // a previous match this long is taken without a further search
@@ -91,6 +98,7 @@ struct Deflater::State {
   std::size_t match_start = 0;
   bool match_available = false;  // the byte before `pos` is still to be decided
   std::size_t literal_run = 0;
+  bool stored_run = false;  // in the stored run of incompressible input
   bool finished = false;
   deflate_blocks::Block block;
   deflate_blocks::Bits bits;
@@ -144,16 +152,90 @@ struct Deflater::State {
     return best;
   }
 
-  void end_block(bool final, std::string& out) {
+  // Writes the block; answers true when it held literals only and went out stored.
+  bool end_block(bool final, std::string& out) {
     std::optional<std::string_view> raw;
     if (block_start >= 0)
       raw = std::string_view(reinterpret_cast<const char*>(window.data()) + block_start,
                              pos - static_cast<std::size_t>(block_start));
     block.count_literals();
-    deflate_blocks::write_block(block, raw, stored_only, final, bits, out);
+    const bool literals_only = std::all_of(block.distance_freq.begin(), block.distance_freq.end(),
+                                           [](std::uint32_t n) { return n == 0; });
+    const bool stored = deflate_blocks::write_block(block, raw, stored_only, final, bits, out);
     block.clear();
     block_start = static_cast<std::int64_t>(pos);
+    return stored && literals_only;
   }
+
+  // The chunk [at, at + n) looks incompressible: the bytes of every fourth run of 64 in it are
+  // spread so evenly that a Huffman code of them would save under 1.3 % (Σ f(f - 1) / m(m - 1),
+  // the unbiased estimate of Σp² from m bytes counted, is at most 1/239: a collision entropy
+  // -log2 Σp² of at least log2 239, below which the entropy never falls), and no probe finds a
+  // match. The probes are the first 32 positions, which meet every alignment of the positions
+  // entered before, and every 32nd one.
+  bool incompressible(std::size_t at, std::size_t n) {
+    std::array<std::array<std::uint32_t, 256>, 4> freq{};
+    const unsigned char* bytes = window.data() + at;
+    std::uint64_t counted = 0;
+    for (std::size_t run = 0; run < n; run += 256) {
+      const std::size_t stop = std::min(run + 64, n);
+      std::size_t i = run;
+      for (; i + 4 <= stop; i += 4) {
+        ++freq[0][bytes[i]];
+        ++freq[1][bytes[i + 1]];
+        ++freq[2][bytes[i + 2]];
+        ++freq[3][bytes[i + 3]];
+      }
+      for (; i < stop; ++i) ++freq[0][bytes[i]];
+      counted += stop - run;
+    }
+    std::uint64_t pairs = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+      const std::uint64_t f = std::uint64_t{freq[0][b]} + freq[1][b] + freq[2][b] + freq[3][b];
+      pairs += f * (f - (f > 0));
+    }
+    if (counted < 2 || pairs * 239 > counted * (counted - 1)) return false;
+    const std::size_t saved_pos = pos;
+    bool found = false;
+    for (std::size_t q = at; q + kMinMatch <= end && q < at + n && !found;
+         q += q < at + kStoredProbe ? 1 : kStoredProbe) {
+      const std::size_t candidate = head[hash(q)];
+      if (candidate == kNone || candidate >= q || q - candidate > kMaxDistance) continue;
+      pos = q;
+      const std::size_t length = longest_match(candidate, kMinMatch - 1);
+      found = length > kMinMatch || (length == kMinMatch && q - match_start <= kTooFar);
+    }
+    pos = saved_pos;
+    return !found;
+  }
+
+  // Stores whole chunks while they look incompressible; the first that does not ends the stored
+  // run, and encoding goes on from its start as from a block's. Answers false when it waits for
+  // more input.
+  bool store_ahead(bool finishing, std::string& out) {
+    while (stored_run) {
+      const std::size_t left = end - pos;
+      if (!finishing && left < kStoredChunk + kMinLookahead) return false;
+      if (left == 0) return false;
+      const std::size_t n = std::min(kStoredChunk, left);
+      if (!incompressible(pos, n)) {
+        stored_run = false;
+        literal_run = 0;
+        match_length = kMinMatch - 1;
+        match_available = false;
+        return true;
+      }
+      deflate_blocks::write_stored(
+          std::string_view(reinterpret_cast<const char*>(window.data()) + pos, n), false, bits, out);
+      for (std::size_t q = pos; q < pos + n && q + kMinMatch <= end; q += kStoredProbe) insert(q);
+      pos += n;
+      block_start = static_cast<std::int64_t>(pos);
+    }
+    return true;
+  }
+
+  // Room the encoder needs ahead of `pos` in the buffer.
+  std::size_t room() const { return stored_run ? kStoredChunk + kMinLookahead : kMinLookahead; }
 
   void literal(std::uint8_t byte, std::string& out) {
     block.literal(byte);
@@ -166,6 +248,7 @@ struct Deflater::State {
   void compress(bool finishing, std::string& out) {
     const bool search = settings.max_chain != 0;
     for (;;) {
+      if (stored_run && !store_ahead(finishing, out)) return;
       if (pos + kMinLookahead > kBuffer) return;
       const std::size_t lookahead = end - pos;
       if (lookahead < kMinLookahead && (!finishing || lookahead == 0)) return;
@@ -210,7 +293,10 @@ struct Deflater::State {
       const std::size_t taken = block.literals(window.data() + pos, left);
       pos += taken;
       left -= taken;
-      if (block.full()) end_block(false, out);
+      if (block.full() && end_block(false, out)) {
+        stored_run = true;  // the block ended at pos, behind every position entered so far
+        break;
+      }
     }
     literal_run += step;
     match_available = false;
@@ -231,7 +317,7 @@ struct Deflater::State {
   void write(std::string_view piece, std::string& out) {
     if (finished) kavrin_model::fatal("deflate stream written after its end");
     while (!piece.empty()) {
-      if (pos + kMinLookahead > kBuffer) slide();
+      if (pos + room() > kBuffer) slide();
       const std::size_t n = std::min(piece.size(), kBuffer - end);
       std::memcpy(window.data() + end, piece.data(), n);
       end += n;

@@ -83,6 +83,16 @@ TEST(Deflate, CompressesLikeZlibAndStoresRandomBytes) {
   const std::string noise = random_bytes(1u << 20, 5);
   EXPECT_LE(deflate(noise).size(), noise.size() + 5 * (noise.size() / 16384 + 2));
   EXPECT_LT(deflate(std::string(10'000'000, '\0')).size(), 12000u);
+  // Input that turns compressible after random bytes is compressed again: text with matches, and
+  // text of few letters without any (its Huffman code saves a quarter).
+  std::string letters = random_bytes(200000, 8);
+  for (char& c : letters) c = static_cast<char>('A' + static_cast<unsigned char>(c) % 64);
+  for (const std::string& tail : {dxf, letters}) {
+    const std::size_t alone = deflate(tail).size();
+    const std::size_t after_noise = deflate(noise + tail + noise).size();
+    EXPECT_LE(after_noise, 2 * noise.size() + alone + alone / 50 + 5 * (2 * noise.size() / 16384 + 4))
+        << "alone " << alone;
+  }
 }
 
 TEST(Deflate, OutputDependsOnlyOnTheInput) {

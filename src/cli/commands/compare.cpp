@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kavrin_cli/args.hpp"
+#include "kavrin_cli/library.hpp"
 #include "kavrin_cli/load.hpp"
 #include "kavrin_cli/main.hpp"
 #include "kavrin_cli/normalized.hpp"
@@ -129,7 +130,8 @@ Ending compare(const std::vector<std::string>& arguments) {
       else if (format.word == "pdf-letter") request.format = {kavrin_report::Format::Pdf{kavrin_report::Paper::Letter}};
       else if (format.word == "xlsx") request.format = {kavrin_report::Format::Xlsx{}};
       else request.format = {kavrin_report::Format::Csv{"Changes"}};
-      KAVRIN_TRY_ASSIGN(bytes, rendered(std::move(request), prepared.spec, prepared.a.package, prepared.b.package));
+      KAVRIN_TRY_ASSIGN(bytes, rendered(std::move(request), prepared.spec, prepared.a.package,
+                                        prepared.b.package, library::on_threads));
       KAVRIN_TRY(out::into_run(std::string(format.file), bytes));
     }
     json::Object end;

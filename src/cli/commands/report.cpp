@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "kavrin_cli/args.hpp"
+#include "kavrin_cli/library.hpp"
 #include "kavrin_cli/load.hpp"
 #include "kavrin_cli/main.hpp"
 #include "kavrin_cli/out.hpp"
@@ -87,7 +88,8 @@ Ending report(const std::vector<std::string>& arguments) {
   request.filter.only_queries = args.has("--queries");
   request.anonymous = args.has("--anonymous");
 
-  KAVRIN_TRY_ASSIGN(bytes, rendered(std::move(request), prepared.spec, prepared.a.package, prepared.b.package));
+  KAVRIN_TRY_ASSIGN(bytes, rendered(std::move(request), prepared.spec, prepared.a.package,
+                                    prepared.b.package, library::on_threads));
   KAVRIN_TRY(out::write(*out_file, bytes));
   return 0;
 }

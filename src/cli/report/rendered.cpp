@@ -26,8 +26,8 @@ Outcome<std::string> position_of(const kavrin_model::contract::RunResult& result
 }
 
 Outcome<std::string> rendered(kavrin_report::Request request, const kavrin_model::contract::RunSpec& spec,
-                              const kavrin_report::Loader& loader) {
-  auto bytes = kavrin_report::produce(std::move(request), spec, loader);
+                              const kavrin_report::Loader& loader, const kavrin_pdf_out::Runner& run) {
+  auto bytes = kavrin_report::produce(std::move(request), spec, loader, run);
   if (bytes.ok()) return std::move(bytes).value();
   const auto& error = bytes.error();
   const Kind kind = error.kind == kavrin_report::model::ReportError::Kind::Write ? Kind::Failed : Kind::Usage;
@@ -36,8 +36,9 @@ Outcome<std::string> rendered(kavrin_report::Request request, const kavrin_model
 
 Outcome<std::string> rendered(kavrin_report::Request request, const kavrin_model::contract::RunSpec& spec,
                               const kavrin_engine::package::Package& a,
-                              const kavrin_engine::package::Package& b) {
-  return rendered(std::move(request), spec, drawing_loader(spec, a, b));
+                              const kavrin_engine::package::Package& b,
+                              const kavrin_pdf_out::Runner& run) {
+  return rendered(std::move(request), spec, drawing_loader(spec, a, b), run);
 }
 
 }  // namespace kavrin

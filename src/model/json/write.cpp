@@ -23,25 +23,39 @@ struct Digits {
 };
 
 // A float that is whole, or holds one or two decimals, below the size from which its spacing
-// lets a shorter text name it: its shortest digits are those of the decimal it equals. This
-// spares the general search for the coordinates drawings are mostly made of.
-bool short_decimal(float value, Digits& d) {
-  constexpr double kBelow[] = {16777216.0, 2097152.0, 262144.0};  // 2^24, 2^21, 2^18
-  constexpr double kScale[] = {1, 10, 100};
+// lets a shorter text name it: its shortest digits are those of the decimal it equals, n / 10^k.
+// This spares the general search for the coordinates drawings are mostly made of. With k > 0
+// the last of the k places is not 0 (a float with fewer places is found at a smaller k).
+bool short_decimal(float value, std::uint32_t& n, int& k) {
   const double v = std::fabs(static_cast<double>(value));  // a product below is exact
-  for (int k = 0; k < 3; ++k) {
-    if (!(v < kBelow[k])) return false;
-    const double scaled = v * kScale[k];
-    if (scaled != std::floor(scaled)) continue;
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(scaled)).ptr;
-    d.count = static_cast<int>(end - buffer);
-    std::copy(buffer, end, d.text);
-    d.exponent = d.count - 1 - k;
-    while (d.count > 1 && d.text[d.count - 1] == '0') --d.count;
+  if (v < 262144.0) {  // below 2^18 one test covers all three: v × 100 is below 2^25
+    const double scaled = v * 100;
+    n = static_cast<std::uint32_t>(scaled);  // whole exactly when it survives the cast
+    if (n != scaled) return false;
+    k = n % 100 == 0 ? 0 : n % 10 == 0 ? 1 : 2;
+    n /= k == 0 ? 100 : k == 1 ? 10 : 1;
     return true;
   }
+  constexpr double kBelow[] = {16777216.0, 2097152.0};  // 2^24, 2^21
+  constexpr double kScale[] = {1, 10};
+  for (k = 0; k < 2; ++k) {
+    if (!(v < kBelow[k])) return false;
+    const double scaled = v * kScale[k];
+    n = static_cast<std::uint32_t>(scaled);
+    if (n == scaled) return true;
+  }
   return false;
+}
+
+bool short_decimal(float value, Digits& d) {
+  std::uint32_t n = 0;
+  int k = 0;
+  if (!short_decimal(value, n, k)) return false;
+  const auto end = std::to_chars(d.text, d.text + sizeof d.text, n).ptr;
+  d.count = static_cast<int>(end - d.text);
+  d.exponent = d.count - 1 - k;
+  while (d.count > 1 && d.text[d.count - 1] == '0') --d.count;
+  return true;
 }
 
 template <class F>
@@ -166,6 +180,27 @@ void write_number(std::string& out, F value) {
 
 void write_f64(std::string& out, double value) { write_number(out, value); }
 void write_f32(std::string& out, float value) {
+  // A short decimal written at once: its number form is the whole part, a point and its places
+  // (".0" for none), as write_number would give it from the same digits.
+  std::uint32_t n = 0;
+  int k = 0;
+  if (short_decimal(value, n, k)) {
+    char text[24];
+    char* p = text;
+    if (std::signbit(value)) *p++ = '-';
+    const std::uint32_t places = k == 0 ? 1 : k == 1 ? 10 : 100;
+    p = std::to_chars(p, text + sizeof text, n / places).ptr;
+    *p++ = '.';
+    const std::uint32_t fraction = n % places;
+    if (k == 2) {
+      *p++ = static_cast<char>('0' + fraction / 10);
+      if (fraction % 10 != 0) *p++ = static_cast<char>('0' + fraction % 10);
+    } else {
+      *p++ = static_cast<char>('0' + fraction);
+    }
+    out.append(text, static_cast<std::size_t>(p - text));
+    return;
+  }
   // From 2^24 on, std::to_chars may write a float's exact whole value where that is shorter
   // than its shortest digits with an exponent; answers keep the double that text reads back as.
   if (std::isfinite(value) && std::fabs(value) >= 16777216.0f) {

@@ -1,12 +1,19 @@
 #include "healing.hpp"
 
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box2d.hxx>
 #include <BndLib_Add2dCurve.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Precision.hxx>
 #include <ShapeAlgo.hxx>
+#include <ShapeAnalysis.hxx>
+#include <ShapeAnalysis_Edge.hxx>
+#include <ShapeAnalysis_Surface.hxx>
 #include <ShapeAlgo_AlgoContainer.hxx>
 #include <ShapeAlgo_ToolContainer.hxx>
 #include <ShapeFix_Face.hxx>
@@ -14,6 +21,7 @@
 #include <ShapeFix_Wire.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -23,7 +31,9 @@
 #include <XSAlgo_AlgoContainer.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -145,6 +155,166 @@ bool face_work_possible(const TopoDS_Face& face, double precision) {
   return false;
 }
 
+// The wires OCCT's fix of wire orientations weighs: every wire of the face as stored. False
+// when the face holds anything else (a vertex, an internal or external wire) or a wire of one
+// edge shorter than the confusion distance along its ten control points, or none (that fix
+// drops such wires).
+bool oriented_wires(const TopoDS_Face& face, std::vector<TopoDS_Wire>& wires) {
+  TopTools_MapOfShape seen;
+  for (TopoDS_Iterator w(face, false); w.More(); w.Next()) {
+    const TopAbs_Orientation o = w.Value().Orientation();
+    if (w.Value().ShapeType() != TopAbs_WIRE || (o != TopAbs_FORWARD && o != TopAbs_REVERSED)) {
+      return false;
+    }
+    if (!seen.Add(w.Value())) return false;
+    TopoDS_Iterator e(w.Value(), false);
+    if (!e.More() || e.Value().ShapeType() != TopAbs_EDGE) return false;
+    const TopoDS_Edge edge = TopoDS::Edge(e.Value());
+    e.Next();
+    if (!e.More()) {
+      Handle(Geom_Curve) curve;
+      double first = 0, last = 0, length = 0;
+      if (!ShapeAnalysis_Edge().Curve3d(edge, curve, first, last)) return false;
+      gp_XYZ previous = curve->Value(first).XYZ();
+      for (int j = 1; j < 10; ++j) {
+        const gp_XYZ current = curve->Value(((9 - j) * first + j * last) / 9).XYZ();
+        length += (current - previous).Modulus();
+        previous = current;
+      }
+      if (!(length > Precision::Confusion())) return false;
+    }
+    wires.push_back(TopoDS::Wire(w.Value()));
+  }
+  return true;
+}
+
+// A wire's 2D box as that fix makes it; false when a curve is missing or the box is void or open.
+bool fix_box(const TopoDS_Wire& wire, const TopoDS_Face& face, Bnd_Box2d& box) {
+  for (TopoDS_Iterator e(wire); e.More(); e.Next()) {
+    if (e.Value().ShapeType() != TopAbs_EDGE) return false;
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Value()), face, first, last);
+    if (curve.IsNull()) return false;
+    Geom2dAdaptor_Curve adaptor;
+    if (curve->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve)) &&
+        (first < curve->FirstParameter() || last > curve->LastParameter())) {
+      adaptor.Load(curve);
+    } else {
+      adaptor.Load(curve, first, last);
+    }
+    BndLib_Add2dCurve::Add(adaptor, Precision::Confusion(), box);
+  }
+  return !box.IsVoid() && !box.IsWhole() && !box.IsOpenXmin() && !box.IsOpenXmax() &&
+         !box.IsOpenYmin() && !box.IsOpenYmax();
+}
+
+// The side of the wire `clas` was made of on which the middles of `other`'s edges lie: unknown
+// when none is on either side; none when they lie on both sides.
+std::optional<TopAbs_State> side_of(BRepTopAdaptor_FClass2d& clas, const TopoDS_Wire& other,
+                                    const TopoDS_Face& face) {
+  TopAbs_State side = TopAbs_UNKNOWN;
+  for (TopoDS_Iterator e(other); e.More(); e.Next()) {
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Value()), face, first, last);
+    if (curve.IsNull()) continue;
+    const TopAbs_State state = clas.Perform(curve->Value((first + last) / 2.), false);
+    if (state != TopAbs_OUT && state != TopAbs_IN) continue;
+    if (side != TopAbs_UNKNOWN && side != state) return std::nullopt;
+    side = state;
+  }
+  return side;
+}
+
+// OCCT's fix of wire orientations on a plane of several wires, with the pairs of wires it
+// compares found through their boxes sorted by u (it skips every pair whose boxes are apart):
+// whether it would reverse a wire, give up on one, or list more than one outer wire (which sends
+// the face to the split fix).
+bool plane_orientation_work_possible(const TopoDS_Face& face, const std::vector<TopoDS_Wire>& wires) {
+  const std::size_t n = wires.size();
+  std::vector<Bnd_Box2d> boxes(n);
+  std::vector<std::array<double, 4>> bounds(n);  // x0, y0, x1, y1 with the gap
+  double size = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!fix_box(wires[i], face, boxes[i])) return true;
+    auto& b = bounds[i];
+    boxes[i].Get(b[0], b[1], b[2], b[3]);
+    for (double v : b) size = std::max(size, std::abs(v));
+  }
+  if (!std::isfinite(size)) return true;
+  const double slack = 1e-9 * (size + 1);  // the boxes' own test below decides
+  std::vector<std::size_t> by_u(n);
+  for (std::size_t i = 0; i < n; ++i) by_u[i] = i;
+  std::sort(by_u.begin(), by_u.end(), [&](std::size_t a, std::size_t b) { return bounds[a][0] < bounds[b][0]; });
+  // 1: nothing it meets lies on its far side (an outer wire); else 2 when it bounds a finite
+  // region, 3 when a hole. `inner`: it lies within a wire it meets.
+  std::vector<int> kind(n, 0);
+  std::vector<bool> inner(n, false);
+  std::size_t outer = 0;
+  BRep_Builder builder;
+  for (std::size_t i = 0; i < n; ++i) {
+    TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
+    alone.Orientation(TopAbs_FORWARD);
+    builder.Add(alone, wires[i]);
+    BRepTopAdaptor_FClass2d clas(alone, Precision::PConfusion());
+    const TopAbs_State infinite = clas.PerformInfinitePoint();
+    bool outside = true;
+    for (std::size_t j : by_u) {
+      if (bounds[j][0] > bounds[i][2] + slack) break;
+      if (j == i || bounds[j][2] < bounds[i][0] - slack || bounds[j][1] > bounds[i][3] + slack ||
+          bounds[j][3] < bounds[i][1] - slack || boxes[j].IsOut(boxes[i])) {
+        continue;
+      }
+      const auto side = side_of(clas, wires[j], face);
+      if (!side) return true;  // OCCT gives up on this wire
+      if (*side == infinite) {
+        outside = false;
+      } else {
+        inner[j] = true;
+      }
+    }
+    if (outside) {
+      if (infinite == TopAbs_IN) return true;  // an outer wire running the wrong way
+      kind[i] = 1;
+      ++outer;
+    } else {
+      kind[i] = infinite == TopAbs_OUT ? 2 : 3;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (kind[i] < 2) continue;
+    if (!inner[i]) {
+      if (kind[i] == 3) return true;
+      ++outer;
+    } else if (kind[i] == 2) {
+      return true;
+    }
+  }
+  return outer > 1;
+}
+
+// Whether OCCT's fix of wire orientations could change `face` (or send it to the split fix),
+// as the face stands: a face of one wire on a surface that is not closed both ways is left as
+// it is when OCCT finds the wire outer; a plane of several wires goes through the test above;
+// every other face may be changed.
+bool face_orientation_work_possible(const TopoDS_Face& face) {
+  std::vector<TopoDS_Wire> wires;
+  if (!oriented_wires(face, wires)) return true;
+  if (wires.empty()) return false;
+  const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+  if (surface.IsNull()) return true;
+  if (wires.size() == 1) {
+    if (surface->IsUPeriodic() && surface->IsVPeriodic()) return true;
+    TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
+    alone.Orientation(TopAbs_FORWARD);
+    BRep_Builder().Add(alone, wires[0]);
+    return !ShapeAnalysis::IsOuterBound(alone);
+  }
+  if (GeomAdaptor_Surface(surface).GetType() != GeomAbs_Plane) return true;
+  Handle(ShapeAnalysis_Surface) analysis = new ShapeAnalysis_Surface(surface);
+  if (analysis->IsUClosed() || analysis->IsVClosed()) return true;
+  return plane_orientation_work_possible(face, wires);
+}
+
 // The healing tool of OCCT's default processing (the one the reader runs when no resource file
 // names a sequence, as here), with the two pairwise passes off while `quick` is set.
 class Tools : public ShapeAlgo_ToolContainer {
@@ -155,9 +325,11 @@ class Tools : public ShapeAlgo_ToolContainer {
       fix->FixWireTool()->FixNonAdjacentIntersectingEdgesMode() = 0;
       fix->FixFaceTool()->FixIntersectingWiresMode() = 0;
     }
+    if (quick && oriented) fix->FixFaceTool()->FixOrientationMode() = 0;
     return fix;
   }
   bool quick = false;
+  bool oriented = false;
 };
 
 // OCCT's processing of a transferred shape, after the test of that shape.
@@ -172,9 +344,10 @@ class Container : public XSAlgo_AlgoContainer {
     // Back to the full healing however the processing ends (OCCT may throw through here).
     struct Quick {
       Tools& tools;
-      ~Quick() { tools.quick = false; }
+      ~Quick() { tools.quick = tools.oriented = false; }
     } quick{*tools_};
     tools_->quick = !shape.IsNull() && !pairwise_work_possible(shape, precision);
+    tools_->oriented = tools_->quick && !orientation_work_possible(shape);
     return XSAlgo_AlgoContainer::ProcessShape(shape, precision, largest, resource, sequence, info,
                                               progress, non_manifold);
   }
@@ -188,6 +361,13 @@ class Container : public XSAlgo_AlgoContainer {
 bool pairwise_work_possible(const TopoDS_Shape& shape, double precision) {
   for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
     if (face_work_possible(TopoDS::Face(f.Current()), precision)) return true;
+  }
+  return false;
+}
+
+bool orientation_work_possible(const TopoDS_Shape& shape) {
+  for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+    if (face_orientation_work_possible(TopoDS::Face(f.Current()))) return true;
   }
   return false;
 }

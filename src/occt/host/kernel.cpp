@@ -71,6 +71,7 @@ struct Shape {
   std::unique_ptr<BRepClass3d_SolidClassifier> classifier;
   std::optional<bool> valid;
   std::unique_ptr<nearby::Faces> faces;  // for the quick side test, once the shape is valid
+  std::optional<GProp_GProps> volume;    // volume, centre and inertia come from one integration
 };
 
 struct Document {
@@ -266,7 +267,7 @@ class Call {
     room_for(1);
     const std::uint32_t h = next_shape_;
     next_shape_ = h == UINT32_MAX ? 0 : h + 1;
-    state_.shapes[h] = Shape{shape, nullptr, nullptr, std::nullopt, nullptr};
+    state_.shapes[h] = Shape{shape, nullptr, nullptr, std::nullopt, nullptr, std::nullopt};
     return h;
   }
 
@@ -459,9 +460,14 @@ std::string edges_of(Call& call) {
 }
 
 GProp_GProps volume_properties(Call& call) {
-  GProp_GProps properties;
-  BRepGProp::VolumeProperties(call.shape(0).shape, properties);
-  return properties;
+  Shape& shape = call.shape(0);
+  if (!shape.volume) {
+    GProp_GProps properties;
+    BRepGProp::VolumeProperties(shape.shape, properties);
+    if (refusal()) return properties;  // a refused allocation may have cut the sum short: keep nothing
+    shape.volume = properties;
+  }
+  return *shape.volume;
 }
 
 std::string inertia(Call& call) {

@@ -22,6 +22,7 @@
 #include <Precision.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_Mutex.hxx>
 #include <Standard_NullObject.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -35,9 +36,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace kavrin_occt::host::validity {
@@ -47,14 +52,28 @@ namespace {
 // Planar faces with at least this many wires take the indexed nesting.
 constexpr std::size_t MANY_WIRES = 8;
 
+// The checks run on at most this many threads, each for at least this many shapes.
+constexpr std::size_t THREADS = 8;
+constexpr std::size_t SHAPES_PER_THREAD = 256;
+
 using Results = BRepCheck_IndexedDataMapOfShapeResult;
+
+// OCCT's checks run on several threads, each result guarded by its own lock (OCCT takes it in
+// its own steps); `Guarded` lends that lock to the steps here that read or move what a result
+// holds.
+template <class Check, class Shape>
+class Guarded : public Check {
+ public:
+  explicit Guarded(const Shape& shape) : Check(shape) {}
+  Standard_HMutex* lock() const { return this->myMutex.get(); }
+};
 
 // OCCT's check of a wire or a vertex in its face, which can file what it found in a stand-in
 // face under the face itself (below).
 template <class Check, class Shape>
-class Filed final : public Check {
+class Filed final : public Guarded<Check, Shape> {
  public:
-  explicit Filed(const Shape& shape) : Check(shape) {}
+  explicit Filed(const Shape& shape) : Guarded<Check, Shape>(shape) {}
 
   // The check in `stand_in`, filed under `face` also when OCCT throws.
   void in_stand_in(const TopoDS_Face& stand_in, const TopoDS_Shape& face) {
@@ -69,6 +88,7 @@ class Filed final : public Check {
 
  private:
   void file_under(const TopoDS_Shape& stand_in, const TopoDS_Shape& face) {
+    Standard_Mutex::Sentry held(this->lock());
     if (!this->myMap.IsBound(stand_in)) return;
     const Handle(BRepCheck_HListOfStatus) found = this->myMap(stand_in);
     this->myMap.UnBind(stand_in);
@@ -77,6 +97,7 @@ class Filed final : public Check {
 };
 using Wire = Filed<BRepCheck_Wire, TopoDS_Wire>;
 using Vertex = Filed<BRepCheck_Vertex, TopoDS_Vertex>;
+using Edge = Guarded<BRepCheck_Edge, TopoDS_Edge>;
 
 void put(const TopoDS_Shape& shape, Results& results) {
   if (results.Contains(shape)) return;
@@ -84,7 +105,7 @@ void put(const TopoDS_Shape& shape, Results& results) {
   switch (shape.ShapeType()) {
     case TopAbs_VERTEX: result = new Vertex(TopoDS::Vertex(shape)); break;
     case TopAbs_EDGE: {
-      Handle(BRepCheck_Edge) edge = new BRepCheck_Edge(TopoDS::Edge(shape));
+      Handle(BRepCheck_Edge) edge = new Edge(TopoDS::Edge(shape));
       edge->GeometricControls(true);
       result = edge;
       break;
@@ -105,7 +126,7 @@ void put(const TopoDS_Shape& shape, Results& results) {
     case TopAbs_SOLID: result = new BRepCheck_Solid(TopoDS::Solid(shape)); break;
     default: break;
   }
-  if (!result.IsNull()) result->SetParallel(false);
+  if (!result.IsNull()) result->SetParallel(true);
   results.Add(shape, result);
   for (TopoDS_Iterator it(shape); it.More(); it.Next()) put(it.Value(), results);
 }
@@ -135,8 +156,11 @@ void in_context(const TopoDS_Shape& context, TopAbs_ShapeEnum type, const Result
   }
 }
 
+// Whether a status `bad` says is filed under `context` (`Checked` is the result's own class).
+template <class Checked>
 bool any_of(const Handle(BRepCheck_Result)& result, const TopoDS_Shape& context,
             bool (*bad)(BRepCheck_Status)) {
+  Standard_Mutex::Sentry held(static_cast<const Checked&>(*result).lock());
   if (!result->IsStatusOnShape(context)) return false;
   for (BRepCheck_ListIteratorOfListOfStatus s(result->StatusOnShape(context)); s.More(); s.Next()) {
     if (bad(s.Value())) return true;
@@ -367,8 +391,12 @@ class StandIn {
 // A wire's check in its face, in a stand-in face when there is one.
 void wire_in_face(const Handle(BRepCheck_Result)& result, const TopoDS_Wire& wire,
                   const TopoDS_Shape& face, const std::optional<StandIn>& stand_in) {
-  const TopoDS_Face alone =
-      stand_in && !result->IsStatusOnShape(face) ? stand_in->with(wire) : TopoDS_Face();
+  bool filed = false;
+  {
+    Standard_Mutex::Sentry held(static_cast<const Wire&>(*result).lock());
+    filed = result->IsStatusOnShape(face);
+  }
+  const TopoDS_Face alone = stand_in && !filed ? stand_in->with(wire) : TopoDS_Face();
   if (alone.IsNull()) return result->InContext(face);
   static_cast<Wire&>(*result).in_stand_in(alone, face);
 }
@@ -414,7 +442,7 @@ void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& resul
       OCC_CATCH_SIGNALS
       if (done.Add(e.Current())) {
         edge->InContext(shape);
-        perform_wires = perform_wires && !any_of(edge, shape, [](BRepCheck_Status s) {
+        perform_wires = perform_wires && !any_of<Edge>(edge, shape, [](BRepCheck_Status s) {
           return s == BRepCheck_NoCurveOnSurface || s == BRepCheck_InvalidCurveOnSurface ||
                  s == BRepCheck_InvalidRange || s == BRepCheck_InvalidCurveOnClosedSurface;
         });
@@ -431,7 +459,7 @@ void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& resul
     try {
       OCC_CATCH_SIGNALS
       wire_in_face(wire, TopoDS::Wire(w.Current()), shape, stand_in);
-      orient_wires = orient_wires && !any_of(wire, shape, [](BRepCheck_Status s) {
+      orient_wires = orient_wires && !any_of<Wire>(wire, shape, [](BRepCheck_Status s) {
         return s != BRepCheck_NoError;
       });
     } catch (const Standard_Failure&) {
@@ -464,27 +492,62 @@ void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& resul
   }
 }
 
-void perform(const Results& results) {
-  for (Standard_Integer i = 1; i <= results.Extent(); ++i) {
-    const TopoDS_Shape& shape = results.FindKey(i);
-    const Handle(BRepCheck_Result)& result = results.FindFromIndex(i);
-    switch (shape.ShapeType()) {
-      case TopAbs_EDGE: {
-        try {
-          const Handle(BRepCheck_Edge) edge = Handle(BRepCheck_Edge)::DownCast(result);
-          const BRepCheck_Status status = edge->CheckPolygonOnTriangulation(TopoDS::Edge(shape));
-          if (status != BRepCheck_NoError) edge->SetStatus(status);
-        } catch (const Standard_Failure&) {
-          if (!result.IsNull()) result->SetFailStatus(shape);
+// The analyzer's step for one shape of the map: edges, faces and solids check what they hold.
+void check(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& result,
+           const Results& results) {
+  switch (shape.ShapeType()) {
+    case TopAbs_EDGE: {
+      try {
+        const Handle(BRepCheck_Edge) edge = Handle(BRepCheck_Edge)::DownCast(result);
+        const BRepCheck_Status status = edge->CheckPolygonOnTriangulation(TopoDS::Edge(shape));
+        if (status != BRepCheck_NoError) {
+          Standard_Mutex::Sentry held(static_cast<const Edge&>(*edge).lock());  // OCCT's step takes none
+          edge->SetStatus(status);
         }
-        in_context(shape, TopAbs_VERTEX, results, result);
-        break;
+      } catch (const Standard_Failure&) {
+        if (!result.IsNull()) result->SetFailStatus(shape);
       }
-      case TopAbs_FACE: check_face(shape, result, results); break;
-      case TopAbs_SOLID: in_context(shape, TopAbs_SHELL, results, result); break;
-      default: break;
+      in_context(shape, TopAbs_VERTEX, results, result);
+      break;
     }
+    case TopAbs_FACE: check_face(shape, result, results); break;
+    case TopAbs_SOLID: in_context(shape, TopAbs_SHELL, results, result); break;
+    default: break;
   }
+}
+
+// Every shape's step, on up to THREADS threads taking the shapes in map order (as OCCT's
+// analyzer in its parallel mode; the verdict does not depend on the order, since a status list
+// keeps each status once whatever came first). The first exception is thrown again at the end.
+void perform(const Results& results) {
+  const auto count = static_cast<std::size_t>(results.Extent());
+  const std::size_t threads =
+      std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), THREADS),
+                              1, std::max<std::size_t>(count / SHAPES_PER_THREAD, 1));
+  std::atomic<std::size_t> next{0};
+  std::mutex failing;
+  std::exception_ptr failure;
+  auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) {
+      try {
+        const auto index = static_cast<Standard_Integer>(i + 1);
+        check(results.FindKey(index), results.FindFromIndex(index), results);
+      } catch (...) {
+        const std::lock_guard<std::mutex> held(failing);
+        if (!failure) failure = std::current_exception();
+        next = count;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (...) {
+    // No thread could be started (or recorded): those running and this one do the work.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool valid_sub(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, const Results& results) {

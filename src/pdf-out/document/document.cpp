@@ -30,12 +30,11 @@ struct Graphics {
   float dash_phase = 0;
 };
 
+// An ended page: its size, its content's FlateDecode form and the fonts it uses.
 struct Page {
   float width, height;
-  std::string content;     // while the page is drawn on
-  std::string compressed;  // its FlateDecode form, once the page has ended
+  std::string compressed;
   std::vector<bool> fonts;  // by font id: used on this page
-  Graphics graphics;
 };
 
 void colour(std::string& out, Rgb c, const char* op) {
@@ -56,37 +55,82 @@ bool finite_stroke(const Stroke& s) {
 
 }  // namespace
 
+struct Canvas::State {
+  const std::vector<Font>* fonts;
+  float width, height;
+  std::string content;
+  Graphics graphics;
+  std::vector<bool> fonts_used;
+  // By font, by glyph: the character the glyph was first drawn for on this page.
+  std::vector<std::vector<char32_t>> first_text;
+  std::string error;  // the first misuse on this page
+
+  void point(Point p) {
+    syntax::number(content, p.x);
+    content.push_back(' ');
+    syntax::number(content, height - p.y);
+    content.push_back(' ');
+  }
+};
+
+Canvas::Canvas(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Canvas::Canvas(Canvas&&) noexcept = default;
+Canvas& Canvas::operator=(Canvas&&) noexcept = default;
+Canvas::~Canvas() = default;
+
 struct Document::State {
   std::vector<Font> fonts;
   std::vector<Page> pages;
+  std::optional<Canvas> drawn;  // the page begun last, while it is drawn on
   Info info;
   std::string error;  // the first misuse, reported by finish
   std::string spare;  // the content buffer of an ended page, kept for the next one
 
-  // Compresses the last page's content as it ends, so that only one page's content is held
-  // uncompressed at a time, and keeps its buffer for the next page.
-  void end_page() {
-    if (pages.empty()) return;
-    Page& last = pages.back();
-    last.compressed = objects::flate(last.content);
-    spare = std::move(last.content);
-    spare.clear();
-    last.content = std::string();
+  Canvas canvas(float width, float height, std::string buffer) {
+    auto state = std::make_unique<Canvas::State>();
+    state->fonts = &fonts;
+    state->width = width;
+    state->height = height;
+    state->content = std::move(buffer);
+    return Canvas(std::move(state));
   }
 
+  // The page's content compressed; its buffer is given back for the next page.
+  static std::string compressed(Canvas& canvas) {
+    std::string out = objects::flate(canvas.state_->content);
+    canvas.state_->content.clear();
+    return out;
+  }
 
-  Page* page() {
-    if (pages.empty()) {
+  // Adds the page of `canvas`, compressed, as if drawn after every page before it: a glyph's
+  // character is the first one drawn for it in the document, and the first misuse is kept.
+  void add(Canvas& canvas, std::string compressed) {
+    Canvas::State& c = *canvas.state_;
+    if (error.empty()) error = std::move(c.error);
+    for (std::size_t f = 0; f < c.first_text.size(); ++f) {
+      std::vector<char32_t>& text_of = fonts[f].text_of;
+      for (std::size_t g = 0; g < c.first_text[f].size(); ++g)
+        if (text_of[g] == objects::kUnused) text_of[g] = c.first_text[f][g];
+    }
+    pages.push_back({c.width, c.height, std::move(compressed), std::move(c.fonts_used)});
+  }
+
+  // Ends the page begun last, so that only one page's content is held uncompressed at a time,
+  // and keeps its buffer for the next page.
+  void end_page() {
+    if (!drawn) return;
+    std::string out = compressed(*drawn);
+    spare = std::move(drawn->state_->content);
+    add(*drawn, std::move(out));
+    drawn.reset();
+  }
+
+  Canvas* page() {
+    if (!drawn) {
       if (error.empty()) error = "drawing before the first page";
       return nullptr;
     }
-    return &pages.back();
-  }
-  void point(Page& page, Point p) {
-    syntax::number(page.content, p.x);
-    page.content.push_back(' ');
-    syntax::number(page.content, page.height - p.y);
-    page.content.push_back(' ');
+    return &*drawn;
   }
 };
 
@@ -108,24 +152,70 @@ const Face& Document::face(FontId font) const { return state_->fonts.at(font).fa
 
 void Document::set_info(Info info) { state_->info = std::move(info); }
 
+namespace {
+
+bool page_size(float width, float height) {
+  return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
+}
+
+}  // namespace
+
 kavrin_model::Status<std::string> Document::begin_page(float width, float height) {
-  if (!(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0)) {
-    return fail(std::string("page size"));
-  }
+  if (!page_size(width, height)) return fail(std::string("page size"));
   state_->end_page();
-  state_->pages.push_back({width, height, std::move(state_->spare), {}, std::vector<bool>(state_->fonts.size()), {}});
+  state_->drawn = state_->canvas(width, height, std::move(state_->spare));
   return Ok{};
 }
 
 void Document::draw_path(const Path& path, const std::optional<Fill>& fill,
                          const std::optional<Stroke>& stroke) {
-  Page* page = state_->page();
-  if (!page || path.steps_ == 0 || !path.finite_ || (!fill && !stroke) ||
+  if (Canvas* canvas = state_->page()) canvas->draw_path(path, fill, stroke);
+}
+
+void Document::draw_text(Point at, FontId font, float size, std::string_view text, Rgb colour,
+                         float rotation_deg) {
+  if (Canvas* canvas = state_->page()) canvas->draw_text(at, font, size, text, colour, rotation_deg);
+}
+
+kavrin_model::Status<std::string> Document::add_pages(
+    std::size_t count, float width, float height,
+    const std::function<void(std::size_t, Canvas&)>& draw, const Runner& run) {
+  if (!page_size(width, height)) return fail(std::string("page size"));
+  State& s = *state_;
+  s.end_page();
+  std::vector<Canvas> canvases;
+  canvases.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) canvases.push_back(s.canvas(width, height, {}));
+  std::vector<std::string> compressed(count);
+  // Pages drawn one after another share one content buffer, as begun pages do; pages drawn side
+  // by side each have their own while they are drawn.
+  const bool in_turn = !run;
+  const std::function<void(std::size_t)> job = [&](std::size_t i) {
+    std::string& content = canvases[i].state_->content;
+    if (in_turn) content = std::move(s.spare);
+    draw(i, canvases[i]);
+    compressed[i] = State::compressed(canvases[i]);
+    if (in_turn) s.spare = std::move(content);
+    content = std::string();
+  };
+  if (run) {
+    run(count, job);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) job(i);
+  }
+  for (std::size_t i = 0; i < count; ++i) s.add(canvases[i], std::move(compressed[i]));
+  return Ok{};
+}
+
+void Canvas::draw_path(const Path& path, const std::optional<Fill>& fill,
+                       const std::optional<Stroke>& stroke) {
+  State& page = *state_;
+  if (path.steps_ == 0 || !path.finite_ || (!fill && !stroke) ||
       (stroke && !finite_stroke(*stroke))) {
     return;
   }
-  std::string& out = page->content;
-  Graphics& g = page->graphics;
+  std::string& out = page.content;
+  Graphics& g = page.graphics;
   if (fill && g.fill != fill->colour) {
     colour(out, fill->colour, "rg");
     g.fill = fill->colour;
@@ -170,15 +260,15 @@ void Document::draw_path(const Path& path, const std::optional<Fill>& fill,
   for (Path::Op op : path.ops_) {
     switch (op) {
       case Path::Op::Move:
-        state_->point(*page, path.points_[p++]);
+        page.point(path.points_[p++]);
         out.append("m\n");
         break;
       case Path::Op::Line:
-        state_->point(*page, path.points_[p++]);
+        page.point(path.points_[p++]);
         out.append("l\n");
         break;
       case Path::Op::Curve:
-        for (int k = 0; k < 3; ++k) state_->point(*page, path.points_[p++]);
+        for (int k = 0; k < 3; ++k) page.point(path.points_[p++]);
         out.append("c\n");
         break;
       case Path::Op::Close:
@@ -189,35 +279,37 @@ void Document::draw_path(const Path& path, const std::optional<Fill>& fill,
   out.append(fill && stroke ? "B\n" : fill ? "f\n" : "S\n");
 }
 
-void Document::draw_text(Point at, FontId font, float size, std::string_view text, Rgb fill,
-                         float rotation_deg) {
-  Page* page = state_->page();
-  if (!page) return;
-  if (font >= state_->fonts.size()) {
-    if (state_->error.empty()) state_->error = "text in a font that was not added";
+void Canvas::draw_text(Point at, FontId font, float size, std::string_view text, Rgb fill,
+                       float rotation_deg) {
+  State& page = *state_;
+  if (font >= page.fonts->size()) {
+    if (page.error.empty()) page.error = "text in a font that was not added";
     return;
   }
   if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(size) ||
       !std::isfinite(rotation_deg)) {
     return;
   }
-  Font& f = state_->fonts[font];
+  const Font& f = (*page.fonts)[font];
+  if (page.first_text.size() <= font) page.first_text.resize(font + 1);
+  std::vector<char32_t>& first = page.first_text[font];
+  if (first.empty()) first.assign(f.text_of.size(), objects::kUnused);
   std::string glyphs;
   while (!text.empty()) {
     const auto c = kavrin_model::read_utf8(text);
     text.remove_prefix(c.length);
     const std::uint16_t glyph = f.face.glyph(c.code_point);
     if (glyph == 0) continue;
-    if (f.text_of[glyph] == objects::kUnused) f.text_of[glyph] = c.code_point;
+    if (first[glyph] == objects::kUnused) first[glyph] = c.code_point;
     syntax::hex(glyphs, glyph, 4);
   }
   if (glyphs.empty()) return;
-  if (page->fonts.size() <= font) page->fonts.resize(font + 1);
-  page->fonts[font] = true;
-  std::string& out = page->content;
-  if (page->graphics.fill != fill) {
+  if (page.fonts_used.size() <= font) page.fonts_used.resize(font + 1);
+  page.fonts_used[font] = true;
+  std::string& out = page.content;
+  if (page.graphics.fill != fill) {
     colour(out, fill, "rg");
-    page->graphics.fill = fill;
+    page.graphics.fill = fill;
   }
   out.append("BT\n/F" + std::to_string(font) + " ");
   syntax::number(out, size);
@@ -232,15 +324,15 @@ void Document::draw_text(Point at, FontId font, float size, std::string_view tex
       out.push_back(' ');
     }
   }
-  state_->point(*page, at);
+  page.point(at);
   out.append("Tm\n<" + glyphs + "> Tj\nET\n");
 }
 
 kavrin_model::Result<std::string, std::string> Document::finish() {
   State& s = *state_;
+  s.end_page();
   if (!s.error.empty()) return fail(s.error);
   if (s.pages.empty()) return fail(std::string("a document without pages"));
-  s.end_page();
 
   // Objects: catalog, page tree, information, each page and its content, each font drawn with.
   constexpr std::uint32_t kCatalog = 1, kPages = 2, kInfo = 3, kFirstPage = 4;

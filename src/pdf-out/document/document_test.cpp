@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
+
 
 #include "pdf_structure.hpp"
 #include "pdf_testing.hpp"
@@ -50,6 +53,52 @@ std::string one_line_document(float rotation = 0) {
   document.draw_path(line, std::nullopt, Stroke{{29, 78, 216}, 0.25f, 10, LineCap::Butt, LineJoin::Miter, {}, 0});
   document.draw_text({10, 40}, font, 7, "Ab", {}, rotation);
   return *document.finish();
+}
+
+TEST(PdfDocument, PagesDrawnApartGiveTheBytesOfPagesDrawnInTurn) {
+  // Page i: a filled and stroked path, a text in the page's own colour, and on some pages text in
+  // a second font, so that pages differ in fonts, graphics state and characters.
+  auto draw = [&](std::size_t i, auto& target) {
+    Path line;
+    line.move_to({10, 20 + static_cast<float>(i)});
+    line.line_to({90, 20});
+    target.draw_path(line, Fill{{1, 2, 3}}, Stroke{{29, 78, 216}, 0.25f, 10, LineCap::Butt, LineJoin::Miter, {2.5f, 1.5f}, 0});
+    target.draw_text({10, 40}, 0, 7, "Page " + std::to_string(i), {static_cast<std::uint8_t>(i), 0, 0});
+    if (i % 2 == 1) target.draw_text({10, 30}, 1, 7, i == 1 ? "Ab" : "Ωμ", {});
+  };
+  auto document = [&] {
+    Document d;
+    d.add_font(testing::face_file(0));
+    d.add_font(testing::face_file(2));
+    d.set_info({"Plan", "Kavrin", "Kavrin 0.1.0", std::nullopt});
+    return d;
+  };
+  constexpr std::size_t kPages = 5;
+  Document in_turn = document();
+  for (std::size_t i = 0; i < kPages; ++i) {
+    ASSERT_TRUE(in_turn.begin_page(100, 50).ok());
+    draw(i, in_turn);
+  }
+  const std::string expected = *in_turn.finish();
+
+  const Runner backwards = [](std::size_t count, const std::function<void(std::size_t)>& job) {
+    for (std::size_t i = count; i-- > 0;) job(i);
+  };
+  const Runner side_by_side = [](std::size_t count, const std::function<void(std::size_t)>& job) {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < count; ++i) threads.emplace_back(job, i);
+    for (std::thread& thread : threads) thread.join();
+  };
+  for (const Runner& run : {Runner{}, backwards, side_by_side}) {
+    // The first page begun and drawn on the document, the others apart.
+    Document apart = document();
+    ASSERT_TRUE(apart.begin_page(100, 50).ok());
+    draw(0, apart);
+    ASSERT_TRUE(apart.add_pages(kPages - 1, 100, 50, [&](std::size_t i, Canvas& canvas) { draw(i + 1, canvas); }, run).ok());
+    EXPECT_TRUE(*apart.finish() == expected);
+  }
+  Document refused = document();
+  EXPECT_FALSE(refused.add_pages(1, 0, 50, [](std::size_t, Canvas&) {}).ok());
 }
 
 TEST(PdfDocument, WritesTheDocumentStructure) {

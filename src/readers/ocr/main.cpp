@@ -41,7 +41,7 @@ int main(int, char** argv) {
   const auto input = read_input(ocr::kInputLimit, too_long);
   if (!input && !too_long) return 1;
   const std::string tessdata = ocr::tessdata_folder();
-  const auto picture = input ? ocr::check_picture(*input) : std::nullopt;
+  const auto picture = input ? ocr::check_picture(input->bytes()) : std::nullopt;
   if (!picture) {
     const std::string reader = ocr::reader_text(ocr::languages_in(tessdata));
     return sandbox::seal() && write_output(ocr::picture_error(reader)) ? 0 : 1;

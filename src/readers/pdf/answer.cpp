@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "device.hpp"
 #include "kavrin_model/json/write.hpp"
@@ -118,9 +120,11 @@ Outcome read_pages(fz_context* ctx, pdf_document* doc, int pages, Recorder& reco
   return Outcome::Ok;
 }
 
-std::string read(fz_context* ctx, std::string_view bytes, std::uint64_t limit, Budget& budget) {
+using Pieces = std::vector<std::string>;
+
+Pieces read(fz_context* ctx, std::string_view bytes, std::uint64_t limit, Budget& budget) {
   pdf_document* doc = open_document(ctx, bytes);
-  if (!doc) return error_answer(budget.exhausted ? "too_large" : "damaged");
+  if (!doc) return {error_answer(budget.exhausted ? "too_large" : "damaged")};
   const int pages = page_count(ctx, doc);
   Outcome outcome = Outcome::Ok;
   Recorder recorder(limit);
@@ -135,15 +139,15 @@ std::string read(fz_context* ctx, std::string_view bytes, std::uint64_t limit, B
   }
   fz_drop_document(ctx, reinterpret_cast<fz_document*>(doc));
   switch (outcome) {
-    case Outcome::Encrypted: return error_answer("encrypted");
-    case Outcome::Damaged: return error_answer("damaged");
-    case Outcome::TooLarge: return error_answer("too_large");
+    case Outcome::Encrypted: return {error_answer("encrypted")};
+    case Outcome::Damaged: return {error_answer("damaged")};
+    case Outcome::TooLarge: return {error_answer("too_large")};
     case Outcome::Ok: break;
   }
-  std::string framed = recorder.finish(kReader);
-  if (framed.empty() || framed.size() > limit) {
-    return error_answer("too_large");
-  }
+  Pieces framed = recorder.finish(kReader);
+  std::uint64_t size = 0;
+  for (const std::string& piece : framed) size += piece.size();
+  if (framed.empty() || size > limit) return {error_answer("too_large")};
   return framed;
 }
 
@@ -169,18 +173,28 @@ std::string error_answer(std::string_view error) {
 std::string answer(std::string_view pdf) { return answer(pdf, answer_limit(pdf.size())); }
 
 std::string answer(std::string_view pdf, std::uint64_t limit) {
-  if (pdf.empty()) return error_answer("empty");
-  if (pdf.size() > kInputLimit) return error_answer("too_large");
+  Pieces pieces = answer_pieces(pdf, limit);
+  std::size_t size = 0;
+  for (const std::string& piece : pieces) size += piece.size();
+  std::string out = std::move(pieces.front());
+  out.reserve(size);
+  for (std::size_t i = 1; i < pieces.size(); ++i) out += pieces[i];
+  return out;
+}
+
+Pieces answer_pieces(std::string_view pdf, std::uint64_t limit) {
+  if (pdf.empty()) return {error_answer("empty")};
+  if (pdf.size() > kInputLimit) return {error_answer("too_large")};
   Budget budget;
   budget.limit = kMuPdfBudget;
   budget.picture_limit = kPictureBudget;
   fz_context* ctx = new_context(budget);
-  if (!ctx) return error_answer("too_large");
-  std::string out;
+  if (!ctx) return {error_answer("too_large")};
+  Pieces out;
   try {
     out = read(ctx, pdf, limit, budget);
   } catch (const std::bad_alloc&) {
-    out = error_answer("too_large");
+    out = {error_answer("too_large")};
   }
   fz_drop_context(ctx);
   return out;

@@ -1,5 +1,7 @@
 // kavrin-pdf: a PDF on standard input, its pages as "kavrin.pdf/1" on standard output.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kavrin_readers/io.hpp"
 #include "kavrin_readers/pdf.hpp"
@@ -11,8 +13,13 @@ int main() {
   bool too_long = false;
   const auto input = read_input(pdf::kInputLimit, too_long);
   if (!input && !too_long) return 1;
-  const std::uint64_t mib = input ? input->size() >> 20 : 0;
+  const std::uint64_t mib = input ? input->bytes().size() >> 20 : 0;
   sandbox::limit_cpu(10 * (60 + 2 * mib));
   if (!sandbox::seal()) return 1;
-  return write_output(input ? pdf::answer(*input) : pdf::error_answer("too_large")) ? 0 : 1;
+  const auto pieces = input ? pdf::answer_pieces(input->bytes(), pdf::answer_limit(input->bytes().size()))
+                            : std::vector{pdf::error_answer("too_large")};
+  for (const std::string& piece : pieces) {
+    if (!write_output(piece)) return 1;
+  }
+  return 0;
 }

@@ -40,7 +40,7 @@ void separate(std::string& list) {
 
 void Recorder::check_size() {
   // The page's "skipped" and the framing are allowed a generous 64 bytes a name.
-  const std::uint64_t size = 4 + pages_.size() + texts_.size() + paths_.size() + images_.size() +
+  const std::uint64_t size = 4 + pages_size_ + page_.size() + texts_.size() + paths_.size() + images_.size() +
                              rasters_.size() + 64 * (skipped_.size() + 2);
   if (size > answer_limit_) full_ = true;
 }
@@ -51,16 +51,15 @@ bool Recorder::begin_page(const float box[4], int rotate, float unit) {
   const double h = (static_cast<double>(box[3]) - box[1]) * scale;
   area_ += w * h;
   if (!(std::max(w, h) <= kLongestSide) || !(area_ <= kTotalArea)) return false;
-  separate(pages_);
-  pages_ += "{\"box\":[";
+  page_ = pages_.empty() ? "{\"box\":[" : ",{\"box\":[";
   for (int i = 0; i < 4; ++i) {
-    if (i) pages_ += ',';
-    write_f32(pages_, box[i]);
+    if (i) page_ += ',';
+    write_f32(page_, box[i]);
   }
-  pages_ += "],\"rotate\":";
-  write_u64(pages_, static_cast<std::uint64_t>(rotate));
-  pages_ += ",\"unit\":";
-  write_f32(pages_, unit);
+  page_ += "],\"rotate\":";
+  write_u64(page_, static_cast<std::uint64_t>(rotate));
+  page_ += ",\"unit\":";
+  write_f32(page_, unit);
   texts_.clear();
   paths_.clear();
   images_.clear();
@@ -71,21 +70,25 @@ bool Recorder::begin_page(const float box[4], int rotate, float unit) {
 }
 
 void Recorder::end_page() {
+  page_.reserve(page_.size() + texts_.size() + paths_.size() + images_.size() + 64);
   for (const auto& [name, list] : {std::pair{",\"texts\":[", &texts_}, std::pair{"],\"paths\":[", &paths_},
                                    std::pair{"],\"images\":[", &images_}}) {
-    pages_ += name;
-    pages_ += *list;
+    page_ += name;
+    page_ += *list;
   }
-  pages_ += "],\"skipped\":{";
+  page_ += "],\"skipped\":{";
   bool first = true;
   for (const auto& [name, count] : skipped_) {
-    if (!first) pages_ += ',';
+    if (!first) page_ += ',';
     first = false;
-    write_string(pages_, name);
-    pages_ += ':';
-    write_u64(pages_, count);
+    write_string(page_, name);
+    page_ += ':';
+    write_u64(page_, count);
   }
-  pages_ += "}}";
+  page_ += "}}";
+  pages_size_ += page_.size();
+  pages_.push_back(std::move(page_));
+  page_.clear();
   texts_.clear();
   paths_.clear();
   images_.clear();
@@ -198,20 +201,24 @@ void Recorder::image(const Matrix& m, std::uint32_t w, std::uint32_t h, const st
   check_size();
 }
 
-std::string Recorder::finish(std::string_view reader) const {
+std::vector<std::string> Recorder::finish(std::string_view reader) {
   std::string head = "{\"format\":\"kavrin.pdf/1\",\"reader\":";
   write_string(head, reader);
   head += ",\"status\":\"ok\",\"pages\":[";
-  const std::uint64_t n = head.size() + pages_.size() + 2;
-  std::string out;
-  if (n > UINT32_MAX) return out;
-  out.reserve(4 + n + rasters_.size());
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xff);
-  out += head;
-  out += pages_;
-  out += "]}";
-  out += rasters_;
-  return out;
+  const std::uint64_t n = head.size() + pages_size_ + 2;
+  if (n > UINT32_MAX) return {};
+  std::vector<std::string> pieces;
+  pieces.reserve(pages_.size() + 3);
+  pieces.emplace_back();
+  for (int i = 0; i < 4; ++i) pieces.back() += static_cast<char>((n >> (8 * i)) & 0xff);
+  pieces.back() += head;
+  for (std::string& page : pages_) pieces.push_back(std::move(page));
+  pages_.clear();
+  pages_size_ = 0;
+  pieces.emplace_back("]}");
+  pieces.push_back(std::move(rasters_));
+  rasters_.clear();
+  return pieces;
 }
 
 }  // namespace kavrin_readers::pdf

@@ -47,21 +47,23 @@ class Recorder {
 
   // The answer passed its size limit: no more content is taken.
   bool full() const { return full_; }
-  // The framed answer; empty when the JSON text is too long to frame.
-  std::string finish(std::string_view reader) const;
+  // The framed answer in pieces (the length and the head, the page records, the end and the
+  // rasters), taking the records; nothing when the JSON text is too long to frame.
+  std::vector<std::string> finish(std::string_view reader);
 
  private:
   void check_size();
 
   std::uint64_t answer_limit_;
-  std::string pages_;   // the page records written so far, comma-separated
+  std::vector<std::string> pages_;  // the page records so far, each but the first led by a comma
+  std::uint64_t pages_size_ = 0;
   std::string rasters_;
   double area_ = 0;     // mm² of the pages so far
   std::uint64_t numbers_ = 0;  // path numbers of the answer
   bool full_ = false;
 
   // The page being read.
-  std::string texts_, paths_, images_;
+  std::string page_, texts_, paths_, images_;
   std::map<std::string, std::uint64_t> skipped_;
   std::size_t page_texts_ = 0, page_images_ = 0;
   std::uint64_t page_numbers_ = 0;

@@ -15,14 +15,14 @@ model::ReportResult<kavrin_pdf_out::Document> document_with_faces() {
   return document;
 }
 
-void draw_runs(kavrin_pdf_out::Document& document, const Fonts& fonts, kavrin_pdf_out::Point at,
+void draw_runs(kavrin_pdf_out::Canvas& canvas, const Fonts& fonts, kavrin_pdf_out::Point at,
                float size, std::string_view text, bool semibold, kavrin_pdf_out::Rgb colour,
                float rotation_deg) {
   const double turn = static_cast<double>(rotation_deg) * std::numbers::pi / 180.0;
   const auto cos = static_cast<float>(std::cos(turn)), sin = static_cast<float>(std::sin(turn));
   float along = 0;
   for (const Run& run : fonts.runs(text, semibold)) {
-    document.draw_text({at.x + along * cos, at.y - along * sin}, run.face, size, run.text, colour,
+    canvas.draw_text({at.x + along * cos, at.y - along * sin}, run.face, size, run.text, colour,
                        rotation_deg);
     along += size * run.advance;
   }

@@ -18,7 +18,7 @@ bool page_side(float v) {
   return std::isnormal(v) && v > 0 && v < std::numeric_limits<float>::max();
 }
 
-void draw(kavrin_pdf_out::Document& document, const Fonts&, const Rect& rect) {
+void draw(kavrin_pdf_out::Canvas& canvas, const Fonts&, const Rect& rect) {
   const float w = std::max(rect.w, 0.01f), h = std::max(rect.h, 0.01f);
   if (!finite(rect.x) || !finite(rect.y) || !finite(w) || !finite(h)) return;
   kavrin_pdf_out::Path path;
@@ -35,10 +35,10 @@ void draw(kavrin_pdf_out::Document& document, const Fonts&, const Rect& rect) {
     stroke->colour = rect.stroke->colour;
     stroke->width = rect.stroke->width;
   }
-  document.draw_path(path, fill, stroke);
+  canvas.draw_path(path, fill, stroke);
 }
 
-void draw(kavrin_pdf_out::Document& document, const Fonts&, const Path& line) {
+void draw(kavrin_pdf_out::Canvas& canvas, const Fonts&, const Path& line) {
   if (line.points.size() < 2) return;
   kavrin_pdf_out::Path path;
   path.move_to({line.points[0][0], line.points[0][1]});
@@ -50,11 +50,11 @@ void draw(kavrin_pdf_out::Document& document, const Fonts&, const Path& line) {
   stroke.colour = line.colour;
   stroke.width = line.width;
   if (line.dashed) stroke.dash = {2.5f, 1.5f};
-  document.draw_path(path, std::nullopt, stroke);
+  canvas.draw_path(path, std::nullopt, stroke);
 }
 
-void draw(kavrin_pdf_out::Document& document, const Fonts& fonts, const Text& text) {
-  draw_runs(document, fonts, {text.x, text.y}, text.size, text.text, text.bold, text.colour);
+void draw(kavrin_pdf_out::Canvas& canvas, const Fonts& fonts, const Text& text) {
+  draw_runs(canvas, fonts, {text.x, text.y}, text.size, text.text, text.bold, text.colour);
 }
 
 // The `digits` digits of `text` at `at` as a number, or none.
@@ -83,7 +83,8 @@ std::optional<kavrin_pdf_out::DateTime> creation_date(std::string_view started) 
                                   std::min(*second, 59)};
 }
 
-model::ReportResult<std::string> write(const Pages& pages, const model::Report& report) {
+model::ReportResult<std::string> write(const Pages& pages, const model::Report& report,
+                                       const kavrin_pdf_out::Runner& run) {
   auto loaded = Fonts::load();
   if (!loaded) return fail(ReportError::write(loaded.error()));
   const Fonts& fonts = *loaded;
@@ -93,14 +94,15 @@ model::ReportResult<std::string> write(const Pages& pages, const model::Report& 
   if (!page_side(pages.width) || !page_side(pages.height)) {
     return fail(ReportError::write("page size"));
   }
-  for (const Page& page : pages.pages) {
-    if (!document.begin_page(pages.width, pages.height)) {
-      return fail(ReportError::write("page size"));
-    }
-    for (const Item& item : page) {
-      std::visit([&](const auto& drawn) { draw(document, fonts, drawn); }, item);
-    }
-  }
+  const auto added = document.add_pages(
+      pages.pages.size(), pages.width, pages.height,
+      [&](std::size_t i, kavrin_pdf_out::Canvas& canvas) {
+        for (const Item& item : pages.pages[i]) {
+          std::visit([&](const auto& drawn) { draw(canvas, fonts, drawn); }, item);
+        }
+      },
+      run);
+  if (!added) return fail(ReportError::write("page size"));
   auto bytes = document.finish();
   if (!bytes) return fail(ReportError::write(std::move(bytes).error()));
   return std::move(bytes).value();

@@ -205,28 +205,29 @@ kavrin_model::Result<Pdf, ReportError> pdf(const drawing::View& view, Choice cho
   if (!fonts) return fail(ReportError::write(fonts.error()));
   KAVRIN_TRY_ASSIGN(document, pdf::document_with_faces());
   document.set_info({"", "Kavrin", "Kavrin " + std::string(kavrin_model::kEngineVersion), std::nullopt});
-  if (!document.begin_page(width_pt, height_pt)) return fail(ReportError::unavailable("size"));
-
-  for (const drawing::Contour& contour : view.paths) {
-    const kavrin_pdf_out::Path path = outline(contour, map);
-    if (path.steps() == 0 || !path.finite()) continue;
-    kavrin_pdf_out::Stroke stroke;
-    stroke.colour = contour.process == "etch" ? kEtch : kBlack;
-    stroke.width = kStrokeWidth;
-    document.draw_path(path, std::nullopt, stroke);
-  }
-  for (const drawing::Label& text : view.texts) {
-    const auto size = static_cast<float>(points(text.height * s));
-    if (!(size >= kSmallestLabel)) continue;
-    pdf::draw_runs(document, *fonts, map(text.at[0], text.at[1]), size, fonts->clean(text.content),
-                   false, kBlack, static_cast<float>(text.rotation_deg));
-  }
-  if (choice != Choice::Drawing) {
-    const std::string scale = std::fabs(s - 1) < 1e-12 ? "1:1" : "1:" + fixed(1 / s, 3);
-    const std::string note = scale + " \xC2\xB7 " + fixed(w, 2) + " \xC3\x97 " + fixed(h, 2) + " mm";
-    pdf::draw_runs(document, *fonts, {static_cast<float>(points(10)), static_cast<float>(points(page_h - 4))},
-                   kNoteSize, fonts->clean(note), false, kBlack);
-  }
+  const auto drawn = document.add_pages(1, width_pt, height_pt, [&](std::size_t, kavrin_pdf_out::Canvas& canvas) {
+    for (const drawing::Contour& contour : view.paths) {
+      const kavrin_pdf_out::Path path = outline(contour, map);
+      if (path.steps() == 0 || !path.finite()) continue;
+      kavrin_pdf_out::Stroke stroke;
+      stroke.colour = contour.process == "etch" ? kEtch : kBlack;
+      stroke.width = kStrokeWidth;
+      canvas.draw_path(path, std::nullopt, stroke);
+    }
+    for (const drawing::Label& text : view.texts) {
+      const auto size = static_cast<float>(points(text.height * s));
+      if (!(size >= kSmallestLabel)) continue;
+      pdf::draw_runs(canvas, *fonts, map(text.at[0], text.at[1]), size, fonts->clean(text.content),
+                     false, kBlack, static_cast<float>(text.rotation_deg));
+    }
+    if (choice != Choice::Drawing) {
+      const std::string scale = std::fabs(s - 1) < 1e-12 ? "1:1" : "1:" + fixed(1 / s, 3);
+      const std::string note = scale + " \xC2\xB7 " + fixed(w, 2) + " \xC3\x97 " + fixed(h, 2) + " mm";
+      pdf::draw_runs(canvas, *fonts, {static_cast<float>(points(10)), static_cast<float>(points(page_h - 4))},
+                     kNoteSize, fonts->clean(note), false, kBlack);
+    }
+  });
+  if (!drawn) return fail(ReportError::unavailable("size"));
   auto bytes = document.finish();
   if (!bytes) return fail(ReportError::write(bytes.error()));
   return Pdf{std::move(bytes).value(), Page{s, page_w, page_h}};

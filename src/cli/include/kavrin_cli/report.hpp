@@ -26,13 +26,16 @@ kavrin_report::Loader drawing_loader(const kavrin_model::contract::RunSpec& spec
 Outcome<std::string> position_of(const kavrin_model::contract::RunResult& result, const std::string& key);
 
 // The bytes of the report the request asks for. A write failure of the reports is a "failed"
-// complaint, every other refusal a "usage" one, with the error's display text.
+// complaint, every other refusal a "usage" one, with the error's display text. `run` draws
+// and compresses the pages of a PDF report.
 Outcome<std::string> rendered(kavrin_report::Request request,
                               const kavrin_model::contract::RunSpec& spec,
-                              const kavrin_report::Loader& loader);
+                              const kavrin_report::Loader& loader,
+                              const kavrin_pdf_out::Runner& run = {});
 Outcome<std::string> rendered(kavrin_report::Request request,
                               const kavrin_model::contract::RunSpec& spec,
                               const kavrin_engine::package::Package& a,
-                              const kavrin_engine::package::Package& b);
+                              const kavrin_engine::package::Package& b,
+                              const kavrin_pdf_out::Runner& run = {});
 
 }  // namespace kavrin

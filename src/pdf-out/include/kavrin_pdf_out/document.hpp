@@ -5,6 +5,7 @@
 // used with a map back to the characters. Equal calls give equal bytes.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,7 +61,7 @@ class Path {
   bool finite() const { return finite_; }
 
  private:
-  friend class Document;
+  friend class Canvas;
   enum class Op : std::uint8_t { Move, Line, Curve, Close };
   std::vector<Op> ops_;
   std::vector<Point> points_;
@@ -79,6 +80,37 @@ struct Info {
 };
 
 using FontId = std::uint32_t;
+
+// Runs job(0) ... job(count - 1) and returns when all are done, maybe several at once on threads
+// of its own (the shape of the engine's job runner, so the command line's threads serve both).
+// An empty runner runs them one after another on the caller's thread.
+using Runner = std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)>;
+
+// The drawing of one page: its content and what it uses. A canvas only reads the document's
+// faces, so the canvases of `Document::add_pages` may be drawn on side by side.
+class Canvas {
+ public:
+  Canvas(Canvas&&) noexcept;
+  Canvas& operator=(Canvas&&) noexcept;
+  ~Canvas();
+
+  // Draws `path` with either or both of a fill and a stroke. A path with a point or a width that
+  // is not finite, or without a drawing step, draws nothing.
+  void draw_path(const Path& path, const std::optional<Fill>& fill,
+                 const std::optional<Stroke>& stroke);
+
+  // Draws the UTF-8 `text` from its baseline start `at` in `font` at `size` points, filled in
+  // `colour` and turned by `rotation_deg` degrees counter-clockwise about `at`. Each character
+  // is the glyph the face's character map gives it; characters it has no glyph for are left out.
+  void draw_text(Point at, FontId font, float size, std::string_view text, Rgb colour,
+                 float rotation_deg = 0);
+
+ private:
+  friend class Document;
+  struct State;
+  explicit Canvas(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
 
 class Document {
  public:
@@ -99,16 +131,19 @@ class Document {
   // before it ends.
   kavrin_model::Status<std::string> begin_page(float width, float height);
 
-  // Draws `path` with either or both of a fill and a stroke. A path with a point or a width that
-  // is not finite, or without a drawing step, draws nothing.
+  // Draws on the page begun last, as `Canvas` does.
   void draw_path(const Path& path, const std::optional<Fill>& fill,
                  const std::optional<Stroke>& stroke);
-
-  // Draws the UTF-8 `text` from its baseline start `at` in `font` at `size` points, filled in
-  // `colour` and turned by `rotation_deg` degrees counter-clockwise about `at`. Each character
-  // is the glyph the face's character map gives it; characters it has no glyph for are left out.
   void draw_text(Point at, FontId font, float size, std::string_view text, Rgb colour,
                  float rotation_deg = 0);
+
+  // Adds `count` pages of `width` × `height` points (the page before them ends): draw(i, canvas)
+  // draws page i, and compressing each page's content is part of its job, which `run` runs.
+  // The bytes are those of beginning and drawing the pages one after another, whatever the
+  // order the jobs ran in.
+  kavrin_model::Status<std::string> add_pages(std::size_t count, float width, float height,
+                                              const std::function<void(std::size_t, Canvas&)>& draw,
+                                              const Runner& run = {});
 
   // The whole document, or why it cannot be written. The document is spent afterwards.
   kavrin_model::Result<std::string, std::string> finish();

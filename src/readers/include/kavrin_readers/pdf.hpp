@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavrin_readers::pdf {
 
@@ -19,6 +20,9 @@ std::uint64_t answer_limit(std::uint64_t input_size);
 // that would pass `limit` bytes is "too_large"; the default is answer_limit of the input.
 std::string answer(std::string_view pdf);
 std::string answer(std::string_view pdf, std::uint64_t limit);
+// The same answer in the pieces it is gathered in, to be written out one after the other without
+// joining a large answer first.
+std::vector<std::string> answer_pieces(std::string_view pdf, std::uint64_t limit);
 
 // An error answer: "empty", "encrypted", "damaged" or "too_large".
 std::string error_answer(std::string_view error);

@@ -12,6 +12,7 @@
 
 #include "kavrin_model/contract/run_result.hpp"
 #include "kavrin_model/contract/run_spec.hpp"
+#include "kavrin_pdf_out/document.hpp"
 #include "kavrin_report/drawing/view.hpp"
 #include "kavrin_report/model/error.hpp"
 #include "kavrin_report/model/input.hpp"
@@ -86,9 +87,10 @@ std::vector<std::pair<contract::Side, std::string>> drawings_needed(
 model::Input input_of(Request request, contract::RunSpec spec);
 
 // Builds the model of the request, loads each needed drawing once per distinct side and file,
-// and runs the format's writer.
+// and runs the format's writer; the PDF report's pages are drawn and compressed on `run`.
 model::ReportResult<std::string> produce(Request request, contract::RunSpec spec,
-                                         const Loader& loader);
+                                         const Loader& loader,
+                                         const kavrin_pdf_out::Runner& run = {});
 
 // Builds the model of `input` and runs the writer of `format`.
 model::ReportResult<std::string> export_report(const model::Input& input, const Format& format);

@@ -1,12 +1,12 @@
-// The PDF reader: the PDF library (loaded from the readers folder, with its own worker) turns a
-// PDF file into the framed answer "kavrin.pdf/1".
-import type { Picture } from './grey_raster.js';
-import { frame, LIMITS, Rasters, walkPage, type Ops } from './pdf_walk.js';
-import { wellFormed } from './well_formed.js';
+// The PDF reader: turns a PDF file into the framed answer "kavrin.pdf/1". Its pages are read by
+// lanes, module workers each holding the PDF library (parser included) and its own copy of the
+// document: a drawing page's time goes into listing its operations and walking them, which the
+// lanes do side by side; the reader puts their pages together in page order.
+import type { FromLane, ToLane } from './pdf_lane.js';
+import type { Opened, ReadPage } from './pdf_pages.js';
+import { frame, frameText, LIMITS, Rasters } from './pdf_walk.js';
 
-// The library's own decoding stops at this many pixels; a larger picture never arrives and
-// counts as not ready.
-export const LARGEST_DECODED_PICTURE = 40_000_000;
+export { LARGEST_DECODED_PICTURE, loadPdfLibrary } from './pdf_pages.js';
 
 /* eslint-disable @typescript-eslint/no-explicit-any */
 type Library = any;
@@ -16,146 +16,104 @@ export interface PdfReader {
   stop(): void;
 }
 
-export async function loadPdfLibrary(folder: string): Promise<Library> {
-  return import(/* @vite-ignore */ new URL('pdf.min.mjs', folder).href);
+export const PDF_LANES = 4;
+
+type Question = ToLane extends infer T ? T extends { id: number } ? Omit<T, 'id' | 'folder'> : never : never;
+
+class Lane {
+  private readonly worker = new Worker(new URL('./pdf_lane_worker.ts', import.meta.url), { type: 'module' });
+  private readonly waiting = new Map<number, { resolve: (answer: any) => void; reject: (error: Error) => void }>();
+  private asked = 0;
+  stopped = false;
+
+  constructor(private readonly folder: string) {
+    this.worker.onmessage = ({ data }: MessageEvent<FromLane>) => {
+      const waiting = this.waiting.get(data.id);
+      this.waiting.delete(data.id);
+      if ('failed' in data) waiting?.reject(new Error('the lane failed'));
+      else waiting?.resolve(data.answer);
+    };
+    this.worker.onerror = () => this.stop();
+    this.ask({ kind: 'load' }).catch(() => {});
+  }
+
+  ask<T>(question: Question, transfer: Transferable[] = []): Promise<T> {
+    const id = ++this.asked;
+    return new Promise<T>((resolve, reject) => {
+      this.waiting.set(id, { resolve, reject });
+      this.worker.postMessage({ ...question, id, folder: this.folder }, transfer);
+    });
+  }
+
+  tell(message: Extract<ToLane, { kind: 'rasters_before' }>): void {
+    this.worker.postMessage(message);
+  }
+
+  stop(): void {
+    this.stopped = true;
+    this.worker.terminate();
+    for (const { reject } of this.waiting.values()) reject(new Error('the lane was stopped'));
+    this.waiting.clear();
+  }
 }
-
-// Pages are read by up to this many library workers side by side, each holding its own copy of
-// the document: most of a drawing page's time goes into the library's worker listing the page's
-// operations and handing them over, which the workers do in parallel.
-export const PDF_LANES = 3;
-
-const DOCUMENT_OPTIONS = {
-  enableXfa: false,
-  disableFontFace: true,
-  useSystemFonts: false,
-  stopAtErrors: true,
-  disableStream: true,
-  disableRange: true,
-  disableAutoFetch: true,
-  isEvalSupported: false,
-  isImageDecoderSupported: false,
-  isOffscreenCanvasSupported: false,
-  maxImageSize: LARGEST_DECODED_PICTURE,
-  cMapPacked: true,
-};
-
-interface TextItem { str?: string; transform: number[]; width: number; height: number }
-interface FetchedPage { page: any; items: TextItem[]; list: any }
 
 export function pdfReader(library: Library, folder: string): PdfReader {
   const reader = `pdfjs-dist ${library.version}`;
-  const workers: any[] = [];
-  const worker = (lane: number) => (workers[lane] ??= new library.PDFWorker({
-    port: new Worker(new URL('pdf.worker.min.mjs', folder).href, { type: 'module' }),
-  }));
-  const open = (bytes: Uint8Array, lane: number) => library.getDocument({
-    ...DOCUMENT_OPTIONS,
-    data: bytes.slice(),
-    worker: worker(lane),
-    cMapUrl: new URL('cmaps/', folder).href,
-    standardFontDataUrl: new URL('standard_fonts/', folder).href,
-  });
-  const answer = (rest: Record<string, unknown>, rasters = new Rasters()) =>
-    frame({ format: 'kavrin.pdf/1', reader, ...rest }, rasters);
+  const lanes: Lane[] = [];
+  const lane = (index: number) => {
+    if (!lanes[index] || lanes[index].stopped) lanes[index] = new Lane(folder);
+    return lanes[index];
+  };
+  const open = (index: number, bytes: Uint8Array) => {
+    const copy = bytes.slice();
+    return lane(index).ask<Opened>({ kind: 'open', bytes: copy }, [copy.buffer]);
+  };
+  // The lanes load the library as soon as the reader starts.
+  for (let index = 0; index < PDF_LANES; index++) lane(index);
+  const answer = (rest: Record<string, unknown>) => frame({ format: 'kavrin.pdf/1', reader, ...rest }, new Rasters());
   return {
     stop() {
-      for (const each of workers) each?.destroy();
-      workers.length = 0;
+      for (const each of lanes) each.stop();
+      lanes.length = 0;
     },
     async read(bytes) {
       if (bytes.length === 0) return answer({ status: 'error', error: 'empty' });
-      const tasks = [open(bytes, 0)];
+      const used = [lane(0)];
       try {
-        let first: any;
-        try {
-          first = await tasks[0].promise;
-        } catch (error) {
-          return answer({ status: 'error', error: (error as Error)?.name === 'PasswordException' ? 'encrypted' : 'damaged' });
-        }
-        const count: number = first.numPages;
+        const first = await open(0, bytes);
+        if ('error' in first) return answer({ status: 'error', error: first.error });
+        const count = first.pages;
         if (count > LIMITS.pages) return answer({ status: 'error', error: 'too_large' });
-        while (tasks.length < Math.min(PDF_LANES, count)) tasks.push(open(bytes, tasks.length));
-        const documents = [first, ...await Promise.all(tasks.slice(1).map((task) => task.promise))];
-        // Page n is read by lane (n - 1) mod lanes; each lane works one page ahead of the walk,
+        while (used.length < Math.min(PDF_LANES, count)) used.push(lane(used.length));
+        const others = await Promise.all(used.slice(1).map((_, index) => open(index + 1, bytes)));
+        if (others.some((opened) => 'error' in opened)) return answer({ status: 'error', error: 'damaged' });
+        // Page n is read by lane (n - 1) mod lanes, each lane two pages ahead of the reader,
         // which takes the pages in order (the rasters' offsets follow it).
-        const pending = new Map<number, Promise<FetchedPage>>();
+        const laneOf = (number: number) => used[(number - 1) % used.length];
+        const pending = new Map<number, Promise<ReadPage>>();
         const request = (number: number) => {
           if (number > count || pending.has(number)) return;
-          const fetched = fetchPage(library, documents[(number - 1) % documents.length], number);
-          fetched.catch(() => {});
-          pending.set(number, fetched);
+          const page = laneOf(number).ask<ReadPage>({ kind: 'page', number });
+          page.catch(() => {});
+          pending.set(number, page);
         };
         const rasters = new Rasters();
-        const pages = [];
+        const pages: string[] = [];
         for (let number = 1; number <= count; number++) {
-          for (let ahead = number; ahead < number + documents.length; ahead++) request(ahead);
-          const { page, items, list } = await pending.get(number)!;
+          for (let ahead = number; ahead < number + 2 * used.length; ahead++) request(ahead);
+          laneOf(number).tell({ kind: 'rasters_before', number, bytes: rasters.bytes });
+          const page = await pending.get(number)!;
           pending.delete(number);
-          try {
-            pages.push(await readPage(library, page, items, list, rasters));
-          } finally {
-            page.cleanup();
-          }
+          pages.push(page.text);
+          rasters.append(page.rasters);
         }
-        return answer({ status: 'ok', pages }, rasters);
+        const head = JSON.stringify({ format: 'kavrin.pdf/1', reader, status: 'ok', pages: [] });
+        return frameText(`${head.slice(0, -2)}${pages.join(',')}]}`, rasters);
       } catch {
         return answer({ status: 'error', error: 'damaged' });
       } finally {
-        await Promise.all(tasks.map((task) => task.destroy().catch(() => {})));
+        await Promise.all(used.map((each) => each.ask({ kind: 'close' }).catch(() => {})));
       }
     },
   };
-}
-
-// One page with its texts and its operator list, asked of the page's library worker together.
-async function fetchPage(library: Library, document: any, number: number): Promise<FetchedPage> {
-  const page = await document.getPage(number);
-  const [items, list] = await Promise.all([
-    textItems(page),
-    page.getOperatorList({ annotationMode: library.AnnotationMode.DISABLE }),
-  ]);
-  return { page, items, list };
-}
-
-// The page's text items from the library's text stream, read chunk by chunk: the library's own
-// collecting iterates the stream with for await, which WebKit's streams do not offer.
-async function textItems(page: any): Promise<TextItem[]> {
-  const stream = page.streamTextContent({ includeMarkedContent: false, disableNormalization: false });
-  const reader = stream.getReader();
-  const items: TextItem[] = [];
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) return items;
-    for (const item of value.items as TextItem[]) items.push(item);
-  }
-}
-
-async function readPage(library: Library, page: any, items: TextItem[], list: any, rasters: Rasters) {
-  const texts = [];
-  let over = 0;
-  for (const item of items) {
-    if (!item.str) continue;
-    if (texts.length >= LIMITS.texts) {
-      over += 1;
-      continue;
-    }
-    texts.push({ s: wellFormed(item.str), m: Array.from(item.transform), w: item.width, h: item.height });
-  }
-  const drawing = await walkPage(list, library.OPS as Ops, rasters, (id) => picture(page, id));
-  if (over > 0) drawing.skipped.texts_over_limit = over;
-  const rotate = ((page.rotate % 360) + 360) % 360;
-  return { box: Array.from(page.view), rotate, unit: page.userUnit || 1, texts, ...drawing };
-}
-
-// The decoded picture of an image object, waited for at most 10 seconds.
-function picture(page: any, id: string): Promise<Picture | null> {
-  const objects = id.startsWith('g_') ? page.commonObjs : page.objs;
-  return new Promise((resolve) => {
-    const timer = setTimeout(() => resolve(null), LIMITS.pictureWaitMs);
-    objects.get(id, (data: Picture | null) => {
-      clearTimeout(timer);
-      resolve(data ?? null);
-    });
-  });
 }

@@ -39,10 +39,15 @@ export interface PageDrawing {
   skipped: Record<string, number>;
 }
 
-// The rasters of one answer, appended in the order of their offsets.
+// The rasters of one answer, appended in the order of their offsets; those of one page start
+// where the earlier pages' rasters end.
 export class Rasters {
   readonly parts: Uint8Array[] = [];
-  bytes = 0;
+  bytes: number;
+
+  constructor(start = 0) {
+    this.bytes = start;
+  }
 
   fits(size: number): boolean {
     return this.bytes + size <= LIMITS.rasterBytes;
@@ -53,6 +58,12 @@ export class Rasters {
     this.parts.push(raster.data);
     this.bytes += raster.data.length;
     return at;
+  }
+
+  // The rasters of a page read with `new Rasters(this.bytes)`.
+  append(page: Pick<Rasters, 'parts' | 'bytes'>): void {
+    this.parts.push(...page.parts);
+    this.bytes = page.bytes;
   }
 }
 
@@ -82,6 +93,15 @@ export function pathList(data: ArrayLike<number>, m: Matrix): number[] | undefin
     }
   }
   return out;
+}
+
+// Whether the walk of a list meets an image it may keep a raster of.
+export function paintsImages(list: OperatorList, ops: Ops): boolean {
+  for (let i = 0; i < list.fnArray.length; i++) {
+    const fn = list.fnArray[i];
+    if (fn === ops.paintImageXObject || fn === ops.paintInlineImageXObject || fn === ops.paintImageMaskXObject) return true;
+  }
+  return false;
 }
 
 export async function walkPage(list: OperatorList, ops: Ops, rasters: Rasters,
@@ -159,8 +179,10 @@ export async function walkPage(list: OperatorList, ops: Ops, rasters: Rasters,
 }
 
 // The framed answer: the JSON text's length (32-bit little-endian), the text, the rasters.
-export function frame(answer: unknown, rasters: Rasters): Uint8Array {
-  const text = new TextEncoder().encode(JSON.stringify(answer));
+export const frame = (answer: unknown, rasters: Rasters): Uint8Array => frameText(JSON.stringify(answer), rasters);
+
+export function frameText(json: string, rasters: Rasters): Uint8Array {
+  const text = new TextEncoder().encode(json);
   const out = new Uint8Array(4 + text.length + rasters.bytes);
   new DataView(out.buffer).setUint32(0, text.length, true);
   out.set(text, 4);

@@ -11,11 +11,14 @@ import { ThisComputerDialog, type StationShell } from '../../src/dialogs/ThisCom
 import '../../src/frame/fonts.js';
 import '../../src/frame/theme.css';
 import '../../src/frame/frame.css';
+import { prepareSavedDates } from '../../src/messages/saved_date.js';
 import { ComparisonSession, type SessionState } from '../../src/state/comparison_session.js';
 import { KeptItems } from '../../src/state/projects.js';
 import type { Position } from '../../src/state/result_types.js';
 
 const app = document.getElementById('app')!;
+// What the page's frame does once it has started: the language's date formatter made while idle.
+prepareSavedDates('en');
 const STATUSES = ['modified', 'added', 'removed', 'review', 'same', 'equivalent'] as const;
 const FIELDS = ['key', 'part_number', 'file', 'quantity', 'unit', 'material', 'thickness', 'revision'];
 const saved = (day: number) => `2026-03-${String(day).padStart(2, '0')}T09:30:00Z`;

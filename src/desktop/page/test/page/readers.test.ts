@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { greyRaster, PictureKind, rasterStep } from '../../src/readers/grey_raster';
 import { OCR_LIMITS, pgmSize, wordsOf } from '../../src/readers/ocr_answer';
-import { frame, LIMITS, multiply, pathList, Rasters, walkPage, type Ops } from '../../src/readers/pdf_walk';
+import { frame, LIMITS, multiply, paintsImages, pathList, Rasters, walkPage, type Ops } from '../../src/readers/pdf_walk';
 import { cutText, wellFormed } from '../../src/readers/well_formed';
 
 const ops = Object.fromEntries(['save', 'restore', 'transform', 'setLineWidth', 'paintFormXObjectBegin',
@@ -63,6 +63,19 @@ describe('PDF operator walk', () => {
     const drawing = await walkPage(list([ops.paintInlineImageXObject, [picture]]), ops, rasters, async () => null);
     expect(drawing.images).toEqual([{ m: [1, 0, 0, 1, 0, 0], w: 2, h: 2 }]);
     expect(drawing.skipped).toEqual({ pixels_over_limit: 1 });
+  });
+
+  it('places a page\'s rasters after those of the pages before it', async () => {
+    const answer = new Rasters();
+    answer.add({ width: 1, height: 3, data: new Uint8Array([1, 2, 3]) });
+    const page = new Rasters(answer.bytes);
+    const picture = { width: 2, height: 1, kind: PictureKind.Rgb, data: new Uint8Array(6).fill(90) };
+    const operators = list([ops.paintInlineImageXObject, [picture]]);
+    expect([paintsImages(operators, ops), paintsImages(list(path(ops.stroke, 0, 0, 0)), ops)]).toEqual([true, false]);
+    const drawing = await walkPage(operators, ops, page, async () => null);
+    expect(drawing.images[0].grey).toEqual({ at: 3, w: 2, h: 1 });
+    answer.append(page);
+    expect(Array.from(frame({}, answer).subarray(6))).toEqual([1, 2, 3, 90, 90]);
   });
 
   it('applies a given matrix before the current one', () => {

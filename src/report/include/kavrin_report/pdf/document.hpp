@@ -16,7 +16,7 @@ model::ReportResult<kavrin_pdf_out::Document> document_with_faces();
 
 // Draws the runs of the cleaned `text` from its baseline start `at`, each where the one before
 // ended along the baseline turned by `rotation_deg` degrees counter-clockwise.
-void draw_runs(kavrin_pdf_out::Document& document, const Fonts& fonts, kavrin_pdf_out::Point at,
+void draw_runs(kavrin_pdf_out::Canvas& canvas, const Fonts& fonts, kavrin_pdf_out::Point at,
                float size, std::string_view text, bool semibold, kavrin_pdf_out::Rgb colour,
                float rotation_deg = 0);
 

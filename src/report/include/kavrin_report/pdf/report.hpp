@@ -57,6 +57,9 @@ model::ReportResult<kavrin_model::Ok> part_block(Flow& flow, const model::Input&
 std::optional<kavrin_pdf_out::DateTime> creation_date(std::string_view started);
 
 // The laid-out pages as PDF bytes, with the report's title, creator, producer and creation date.
-model::ReportResult<std::string> write(const Pages& pages, const model::Report& report);
+// `run` runs the jobs of drawing and compressing the pages, maybe side by side; the bytes are
+// the same whatever runs them.
+model::ReportResult<std::string> write(const Pages& pages, const model::Report& report,
+                                       const kavrin_pdf_out::Runner& run = {});
 
 }  // namespace kavrin_report::pdf
