@@ -80,6 +80,7 @@ kavrin_report::markup::Sheet sheet() {
 }
 
 void BM_ReadViews(benchmark::State& state) {
+  values();  // generated before the clock starts
   for (auto _ : state) {
     auto a = View::from_value(values().first);
     auto b = View::from_value(values().second);
@@ -93,6 +94,7 @@ BENCHMARK(BM_ReadViews)->Unit(benchmark::kMillisecond);
 
 void BM_Flatten(benchmark::State& state) {
   std::size_t points = 0;
+  views();  // read before the clock starts
   for (auto _ : state) {
     points = 0;
     for (const View* view : {&views().first, &views().second})

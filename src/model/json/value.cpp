@@ -7,15 +7,6 @@
 
 namespace kavrin_model::json {
 
-double Number::as_f64() const {
-  switch (kind) {
-    case Kind::Unsigned: return static_cast<double>(u);
-    case Kind::Signed: return static_cast<double>(i);
-    case Kind::Float: return f;
-  }
-  return f;
-}
-
 Object Object::from_members(std::vector<Member> members) {
   std::stable_sort(members.begin(), members.end(),
                    [](const Member& a, const Member& b) { return a.key < b.key; });

@@ -15,26 +15,28 @@ Shape ValueReader::shape() const {
 Result<std::optional<std::string_view>, Error> ValueReader::next_key(bool first) {
   const Object& object = *value_->as_object();
   current_ = first ? object.begin() : current_ + 1;
+  if (skipped_ != nullptr && current_ == skipped_) ++current_;
   if (current_ == object.end()) return std::optional<std::string_view>();
   return std::optional<std::string_view>(current_->key);
 }
 
 Result<bool, Error> ValueReader::next_element(bool first) {
-  if (first) next_ = 0;
+  if (first) next_ = first_;
   if (next_ == value_->as_array()->size()) return false;
   ++next_;
   return true;
 }
 
 Status<Error> ValueReader::end_array() {
-  const std::size_t size = value_->as_array()->size();
-  if (next_ == size) return Ok{};
+  const std::size_t size = value_->as_array()->size() - first_;
+  const std::size_t read = next_ - first_;
+  if (read == size) return Ok{};
   std::string message = "invalid length ";
   write_u64(message, size);
   if (buffered_) {
     message += ", expected ";
-    write_u64(message, next_);
-    message += next_ == 1 ? " element in sequence" : " elements in sequence";
+    write_u64(message, read);
+    message += read == 1 ? " element in sequence" : " elements in sequence";
   } else {
     message += ", expected fewer elements in array";
   }

@@ -1,13 +1,16 @@
 #include "kavrin_model/json/write.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "fast_float/fast_float.h"
 #include "kavrin_model/result.hpp"
+#include "shortest.hpp"
 
 namespace kavrin_model::json {
 namespace {
@@ -15,12 +18,71 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 // Shortest round-trip digits of a finite non-zero |value| and its decimal exponent E, such that
-// value = d1.d2...dn * 10^E.
+// value = d1.d2...dn * 10^E; the digits start at text[start]. The text has room beyond them, so
+// that they can be copied in whole blocks.
 struct Digits {
-  char text[24];
+  char text[48]{};
+  int start = 0;
   int count = 0;
   int exponent = 0;
+
+  const char* digits() const { return text + start; }
 };
+
+// The eight digits of v < 10^8, leading zeros kept, as the bytes of one word: the number is cut
+// into halves, quarters and single digits side by side in the word's lanes (the lowest byte
+// holds the first digit).
+static_assert(std::endian::native == std::endian::little);
+[[gnu::always_inline]] inline void put_eight(char* out, std::uint32_t v) {
+  std::uint64_t x = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Full;  // x / 100 per lane
+  x = hundreds | ((x - hundreds * 100) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Full;  // x / 10 per lane
+  x = tens | ((x - tens * 10) << 8);
+  x |= 0x3030303030303030ull;
+  std::memcpy(out, &x, 8);
+}
+
+// How many decimal digits v > 0 has.
+int digit_count(std::uint64_t v) {
+  static constexpr std::uint64_t kPowers[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000,
+                                              1000000000000000000,
+                                              10000000000000000000u};
+  const int guess = (static_cast<int>(std::bit_width(v)) * 1233) >> 12;  // at most one short
+  return guess + (v >= kPowers[guess]);
+}
+
+Digits shortest_digits(double value) {
+  constexpr std::uint32_t kEight = 100000000;
+  const detail::Decimal decimal = detail::shortest_decimal(std::fabs(value));
+  // A double's shortest digits are at most 17: laid out in 17 places, leading zeros kept.
+  Digits d;
+  const std::uint64_t high = decimal.digits / kEight;
+  d.text[0] = static_cast<char>('0' + high / kEight);
+  put_eight(d.text + 1, static_cast<std::uint32_t>(high % kEight));
+  put_eight(d.text + 9, static_cast<std::uint32_t>(decimal.digits % kEight));
+  d.count = digit_count(decimal.digits);
+  d.start = 17 - d.count;
+  d.exponent = decimal.exponent + d.count - 1;
+  return d;
+}
 
 // A float that is whole, or holds one or two decimals, below the size from which its spacing
 // lets a shorter text name it: its shortest digits are those of the decimal it equals, n / 10^k.
@@ -58,12 +120,9 @@ bool short_decimal(float value, Digits& d) {
   return true;
 }
 
-template <class F>
-Digits shortest_digits(F value) {
-  if constexpr (std::is_same_v<F, float>) {
-    Digits d;
-    if (short_decimal(value, d)) return d;
-  }
+// Other floats are rare here: std::to_chars gives their digits.
+Digits shortest_digits(float value) {
+  if (Digits d; short_decimal(value, d)) return d;
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                  std::chars_format::scientific);
@@ -83,41 +142,73 @@ Digits shortest_digits(F value) {
 }
 
 // Plain notation: all digits placed around the decimal point, whole values ending in ".0"
-// unless `bare_whole`.
-void append_plain(std::string& out, const Digits& d, bool bare_whole = false) {
+// unless `bare_whole`; answers the end of what it wrote. The longest form, a tiny subnormal,
+// takes 2 + 323 zeros + 17 digits; short runs are copied in blocks of 24 that may reach past
+// the end, into the room kPlainLength leaves.
+char* put_plain(char* p, const Digits& d, bool bare_whole) {
+  constexpr int kRun = 24;
+  auto put = [&p](const char* from, int count) {
+    std::memcpy(p, from, kRun);  // count <= 20, from within Digits::text
+    p += count;
+  };
+  auto zeros = [&p](int count) {
+    if (count <= kRun) std::memset(p, '0', kRun);
+    else std::memset(p, '0', static_cast<std::size_t>(count));
+    p += count;
+  };
   const int n = d.count, e = d.exponent;
   if (e < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out.append(d.text, static_cast<std::size_t>(n));
+    *p++ = '0';
+    *p++ = '.';
+    zeros(-e - 1);
+    put(d.digits(), n);
   } else if (n - 1 <= e) {
-    out.append(d.text, static_cast<std::size_t>(n));
-    out.append(static_cast<std::size_t>(e + 1 - n), '0');
-    if (!bare_whole) out += ".0";
+    put(d.digits(), n);
+    zeros(e + 1 - n);
+    if (!bare_whole) {
+      *p++ = '.';
+      *p++ = '0';
+    }
   } else {
-    out.append(d.text, static_cast<std::size_t>(e + 1));
-    out += '.';
-    out.append(d.text + e + 1, static_cast<std::size_t>(n - e - 1));
+    put(d.digits(), e + 1);
+    *p++ = '.';
+    put(d.digits() + e + 1, n - e - 1);
   }
+  return p;
+}
+
+void append_plain(std::string& out, const Digits& d, bool bare_whole = false) {
+  char buffer[kPlainLength];
+  out.append(buffer, put_plain(buffer, d, bare_whole));
 }
 
 template <class F>
-void plain_shortest(std::string& out, F value) {
+char* plain_shortest(char* out, F value) {
+  if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
+  if (std::signbit(value)) *out++ = '-';
+  if (value == 0) {
+    *out++ = '0';
+    return out;
+  }
+  return put_plain(out, shortest_digits(value), true);
+}
+
+void plain_shortest(std::string& out, double value) {
+  char buffer[kPlainLength];
+  out.append(buffer, plain_shortest(buffer, value));
+}
+
+void plain_shortest(std::string& out, float value) {
   if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
   // The common case at once: when the shortest text of a value with a fraction is positional,
   // it holds the shortest round-trip digits around the point, which is the plain form.
-  char buffer[40];
+  char buffer[kPlainLength];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   if (ec == std::errc() && std::find(buffer, end, '.') != end && std::find(buffer, end, 'e') == end) {
     out.append(buffer, end);
     return;
   }
-  if (std::signbit(value)) out += '-';
-  if (value == 0) {
-    out += '0';
-    return;
-  }
-  append_plain(out, shortest_digits(value), true);
+  out.append(buffer, plain_shortest(buffer, value));
 }
 
 }  // namespace
@@ -167,10 +258,10 @@ void write_number(std::string& out, F value) {
     append_plain(out, d);
     return;
   }
-  out += d.text[0];
+  out += d.digits()[0];
   if (d.count >= 2) {
     out += '.';
-    out.append(d.text + 1, static_cast<std::size_t>(d.count - 1));
+    out.append(d.digits() + 1, static_cast<std::size_t>(d.count - 1));
   }
   out += d.exponent < 0 ? "e-" : "e+";
   write_u64(out, static_cast<std::uint64_t>(std::abs(d.exponent)));
@@ -227,6 +318,7 @@ void write_i64(std::string& out, std::int64_t value) {
 }
 
 void write_plain(std::string& out, double value) { plain_shortest(out, value); }
+char* write_plain(char* out, double value) { return plain_shortest(out, value); }
 void write_plain(std::string& out, float value) { plain_shortest(out, value); }
 
 std::string display_f64(double value) {

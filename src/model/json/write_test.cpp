@@ -5,11 +5,13 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <random>
-#include <vector>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "kavrin_model/json/codec.hpp"
+#include "shortest.hpp"
 
 namespace kavrin_model::json {
 namespace {
@@ -98,6 +100,56 @@ TEST(Write, PlainShortestForm) {
   }
 }
 
+// The digits of our own shortest-decimal search against the standard library's, on the values
+// where such searches go wrong: both ends of every binary exponent, subnormals, integers near
+// 2^53, short decimals and their neighbours, and random bit patterns.
+TEST(Write, ShortestDigitsMatchTheStandardLibrary) {
+  auto expect_same = [](double value) {
+    char reference[64];
+    char* end = std::to_chars(reference, reference + 64, value, std::chars_format::scientific).ptr;
+    const detail::Decimal decimal = detail::shortest_decimal(value);
+    const std::string digits = std::to_string(decimal.digits);
+    std::string ours = digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "");
+    const int exponent = decimal.exponent + static_cast<int>(digits.size()) - 1;
+    ours += exponent < 0 ? "e-" : "e+";
+    ours += (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent));
+    EXPECT_EQ(ours, std::string(reference, end)) << std::hexfloat << value;
+  };
+  constexpr double kMax = std::numeric_limits<double>::max();
+  for (int e = -1074; e <= 1023; ++e) {
+    const double power = std::ldexp(1.0, e);
+    for (double v : {power, std::nextafter(power, 0.0), std::nextafter(power, kMax), power * 1.5})
+      if (v > 0 && v <= kMax) expect_same(v);
+  }
+  for (double v : {kMax, std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                   std::nextafter(std::numeric_limits<double>::min(), 0.0), 9007199254740991.0,
+                   9007199254740993.0, 1e23, 5e-324, 2.2250738585072014e-308, 0.1, 0.3})
+    expect_same(v);
+  for (int e = -320; e <= 300; e += 7) {
+    for (int m = 1; m <= 999; m += 37) {
+      const double v = std::strtod((std::to_string(m) + "e" + std::to_string(e)).c_str(), nullptr);
+      for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, kMax)})
+        if (w > 0) expect_same(w);
+    }
+  }
+  // Values of up to eight decimals, as drawings hold them, and their neighbours: below 10^9 those
+  // of up to six decimals take a shortcut, which must give the same digits, also at its size
+  // limit and where a whole value or one decimal fewer is within reach.
+  std::mt19937_64 random(19);
+  constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  for (int i = 0; i < 300000; ++i) {
+    const double v = static_cast<double>(random() % 2000000000000000ull) / kTens[i % 9];
+    for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, kMax)})
+      if (w > 0) expect_same(w);
+  }
+  for (double v : {1e9, 999999999.999999, 999999999.9999995, 0.000001, 0.0000005, 0.0000015, 2.9999999999999996,
+                   123.456, 1.000001, 0.1 + 0.2})
+    for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, kMax)}) expect_same(w);
+  for (int i = 0; i < 200000; ++i) {
+    const double v = std::bit_cast<double>(random() & 0x7FEFFFFFFFFFFFFFull);
+    if (v > 0) expect_same(v);
+  }
+}
 
 // A float is written as the double its shortest digits name would be: the same text, whatever
 // the value, as reading the digits back and writing the double.

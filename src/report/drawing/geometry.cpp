@@ -26,10 +26,7 @@ struct Walk {
     current.clear();
   }
   void start(Point p) {
-    if (!current.empty()) {
-      const Point last = current.back();
-      if (std::hypot(p[0] - last[0], p[1] - last[1]) > kJoin) finish();
-    }
+    if (!current.empty() && apart(p, current.back(), kJoin)) finish();
     add(p);
   }
   void add(Point p) {
@@ -39,18 +36,21 @@ struct Walk {
 
 }  // namespace
 
-Point carried(Point p, const kavrin_model::contract::Transform& placement) {
-  const double x = p[0];
-  const double y = placement.mirrored ? -p[1] : p[1];
-  const double c = std::cos(placement.rotation_rad);
-  const double s = std::sin(placement.rotation_rad);
-  return {x * c - y * s + placement.translation_mm[0], x * s + y * c + placement.translation_mm[1]};
-}
+Carrier::Carrier(const kavrin_model::contract::Transform& placement)
+    : cos_(std::cos(placement.rotation_rad)),
+      sin_(std::sin(placement.rotation_rad)),
+      dx_(placement.translation_mm[0]),
+      dy_(placement.translation_mm[1]),
+      mirrored_(placement.mirrored) {}
+
+Point carried(Point p, const kavrin_model::contract::Transform& placement) { return Carrier(placement)(p); }
 
 Box moved(const Box& box, const std::optional<kavrin_model::contract::Transform>& placement) {
   Point corners[] = {{box[0], box[1]}, {box[2], box[1]}, {box[2], box[3]}, {box[0], box[3]}};
-  if (placement)
-    for (Point& corner : corners) corner = carried(corner, *placement);
+  if (placement) {
+    const Carrier carry(*placement);
+    for (Point& corner : corners) corner = carry(corner);
+  }
   Box out{corners[0][0], corners[0][1], corners[0][0], corners[0][1]};
   for (const Point& corner : corners) {
     out[0] = lower(out[0], corner[0]);

@@ -37,6 +37,20 @@ TEST(DrawingMoved, CornersCarriedBySortedBox) {
   EXPECT_EQ(moved({nan, 0, 10, 5}, std::nullopt), (Box{10, 0, 10, 5}));
 }
 
+// `apart` answers what std::hypot would: also where each coordinate alone is within the
+// distance, and where one difference is not a number (then only an infinite other one is apart).
+TEST(DrawingApart, AsTheHypotenuseSays) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Point cases[] = {{0, 0},   {2e-9, 0}, {0, -2e-9}, {1e-9, 0},   {7e-10, 7.5e-10}, {7e-10, 7e-10},
+                         {nan, 0}, {nan, 5},  {5, nan},   {nan, inf},  {-inf, nan},      {inf, 0},
+                         {1e308, -1e308}};
+  for (const Point& q : cases) {
+    const double dx = 0 - q[0], dy = 0 - q[1];
+    EXPECT_EQ(apart({0, 0}, q, 1e-9), std::hypot(dx, dy) > 1e-9) << q[0] << " " << q[1];
+  }
+}
+
 TEST(DrawingFlatten, JoinsAndSplits) {
   EXPECT_TRUE(flatten(contour({})).empty());
   const auto joined = flatten(contour({line({0, 0}, {10, 0}), line({10, 0}, {10, 5})}));

@@ -13,36 +13,72 @@ using drawing::Segment;
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// One group: the code line and the value line.
-Output& group(Output& out, int code, std::string_view value) {
-  return out << std::to_string(code) << "\n" << value << "\n";
+// One group: the code line and the value line. Codes are given as their text.
+Output& group(Output& out, std::string_view code, std::string_view value) {
+  return out << code << "\n" << value << "\n";
 }
-Output& group(Output& out, int code, double value) {
-  return out << std::to_string(code) << "\n" << value << "\n";
-}
+Output& group(Output& out, std::string_view code, double value) { return out << code << "\n" << value << "\n"; }
 
 void start_entity(Output& out, std::string_view type, std::string_view layer) {
-  group(out, 0, type);
-  group(out, 8, layer);
+  out << "0\n" << type << "\n8\n" << layer << "\n";
 }
 
-void at(Output& out, int code, Point p) {
-  group(out, code, p[0]);
-  group(out, code + 10, p[1]);
-  group(out, code + 20, "0");
+// The groups of a point with z 0, as the text before x, between x and y, and after y.
+struct PointCodes {
+  std::string_view before_x, before_y, after_y;
+};
+constexpr PointCodes kFirstPoint{"10\n", "\n20\n", "\n30\n0\n"};
+constexpr PointCodes kSecondPoint{"11\n", "\n21\n", "\n31\n0\n"};
+constexpr std::string_view kBetweenPoints = "\n30\n0\n11\n";  // the first point's end, the second's start
+
+void at(Output& out, const PointCodes& codes, Point p) {
+  out << codes.before_x << p[0] << codes.before_y << p[1] << codes.after_y;
 }
 
-void line(Output& out, std::string_view layer, Point a, Point b) {
-  start_entity(out, "LINE", layer);
-  at(out, 10, a);
-  at(out, 11, b);
+// The text that opens each kind of entity on one layer, made once: a drawing writes hundreds of
+// thousands of them.
+struct Heads {
+  std::string line, arc, circle;
+
+  explicit Heads(std::string_view layer) {
+    auto head = [&](std::string_view type) {
+      Output out;
+      start_entity(out, type, layer);
+      return std::move(out).text();
+    };
+    line = head("LINE");
+    arc = head("ARC");
+    circle = head("CIRCLE");
+  }
+};
+
+// A point's two numbers written once, for the two lines that share it.
+struct PointText {
+  char x[kavrin_model::json::kPlainLength], y[kavrin_model::json::kPlainLength];
+  std::size_t x_size = 0, y_size = 0;
+
+  void write(Output& out, Point p) {
+    x_size = static_cast<std::size_t>(out.number(x, p[0]) - x);
+    y_size = static_cast<std::size_t>(out.number(y, p[1]) - y);
+  }
+  std::string_view x_text() const { return {x, x_size}; }
+  std::string_view y_text() const { return {y, y_size}; }
+};
+
+// A line's groups after its head: the end points' x and y, with z 0.
+template <class P>
+void line(Output& out, const Heads& heads, const P& ax, const P& ay, const P& bx, const P& by) {
+  out << heads.line << kFirstPoint.before_x << ax << kFirstPoint.before_y << ay << kBetweenPoints << bx << kSecondPoint.before_y << by
+      << kSecondPoint.after_y;
 }
+
+void line(Output& out, const Heads& heads, Point a, Point b) { line(out, heads, a[0], a[1], b[0], b[1]); }
 
 void text(Output& out, std::string_view layer, Point p, double height, std::string_view value) {
   start_entity(out, "TEXT", layer);
-  at(out, 10, p);
-  group(out, 40, height);
-  group(out, 1, value);
+  at(out, kFirstPoint, p);
+  group(out, "40", height);
+  group(out, "1", value);
 }
 
 // The angle of q about c in degrees, from 0 up to 360.
@@ -53,75 +89,83 @@ double angle(Point q, Point c) {
 }
 
 void drawing_entities(Output& out, std::string_view layer, const drawing::View& view, const Carry& carry) {
+  const Heads heads(layer);
   for (const drawing::Contour& contour : view.paths) {
     for (const Segment& segment : contour.segments) {
       if (const auto* l = std::get_if<Segment::Line>(&segment.variant)) {
-        line(out, layer, carry(l->a), carry(l->b));
+        line(out, heads, carry(l->a), carry(l->b));
       } else if (const auto* arc = std::get_if<Segment::Arc>(&segment.variant)) {
         const Point c = carry(arc->c), a = carry(arc->a), b = carry(arc->b);
         const bool counter_clockwise = (arc->sweep > 0) != carry.mirrored();
-        start_entity(out, "ARC", layer);
-        at(out, 10, c);
-        group(out, 40, arc->r);
-        group(out, 50, angle(counter_clockwise ? a : b, c));
-        group(out, 51, angle(counter_clockwise ? b : a, c));
+        out << heads.arc;
+        at(out, kFirstPoint, c);
+        group(out, "40", arc->r);
+        group(out, "50", angle(counter_clockwise ? a : b, c));
+        group(out, "51", angle(counter_clockwise ? b : a, c));
       } else if (const auto* circle = std::get_if<Segment::Circle>(&segment.variant)) {
-        start_entity(out, "CIRCLE", layer);
-        at(out, 10, carry(circle->c));
-        group(out, 40, circle->r);
+        out << heads.circle;
+        at(out, kFirstPoint, carry(circle->c));
+        group(out, "40", circle->r);
       } else if (const auto* curve = std::get_if<Segment::Curve>(&segment.variant)) {
-        for (std::size_t i = 1; i < curve->points.size(); ++i)
-          line(out, layer, carry(curve->points[i - 1]), carry(curve->points[i]));
+        if (curve->points.size() < 2) continue;
+        PointText ends[2];
+        ends[0].write(out, carry(curve->points[0]));
+        for (std::size_t i = 1; i < curve->points.size(); ++i) {
+          const PointText& from = ends[(i - 1) % 2];
+          PointText& to = ends[i % 2];
+          to.write(out, carry(curve->points[i]));
+          line(out, heads, from.x_text(), from.y_text(), to.x_text(), to.y_text());
+        }
       }
     }
   }
 }
 
 void header(Output& out, const Sheet& sheet) {
-  group(out, 999, "Kavrin review drawing. Not production data.");
-  group(out, 0, "SECTION");
-  group(out, 2, "HEADER");
-  group(out, 9, "$ACADVER");
-  group(out, 1, "AC1009");
-  group(out, 9, "$INSUNITS");
-  group(out, 70, "4");
-  group(out, 9, "$MEASUREMENT");
-  group(out, 70, "1");
-  group(out, 9, "$EXTMIN");
-  at(out, 10, sheet.min);
-  group(out, 9, "$EXTMAX");
-  at(out, 10, sheet.max);
-  group(out, 0, "ENDSEC");
+  group(out, "999", "Kavrin review drawing. Not production data.");
+  group(out, "0", "SECTION");
+  group(out, "2", "HEADER");
+  group(out, "9", "$ACADVER");
+  group(out, "1", "AC1009");
+  group(out, "9", "$INSUNITS");
+  group(out, "70", "4");
+  group(out, "9", "$MEASUREMENT");
+  group(out, "70", "1");
+  group(out, "9", "$EXTMIN");
+  at(out, kFirstPoint, sheet.min);
+  group(out, "9", "$EXTMAX");
+  at(out, kFirstPoint, sheet.max);
+  group(out, "0", "ENDSEC");
 }
 
 void tables(Output& out) {
-  group(out, 0, "SECTION");
-  group(out, 2, "TABLES");
-  group(out, 0, "TABLE");
-  group(out, 2, "LTYPE");
-  group(out, 70, "1");
-  group(out, 0, "LTYPE");
-  group(out, 2, "CONTINUOUS");
-  group(out, 70, "0");
-  group(out, 3, "Solid line");
-  group(out, 72, "65");
-  group(out, 73, "0");
-  group(out, 40, "0.0");
-  group(out, 0, "ENDTAB");
-  group(out, 0, "TABLE");
-  group(out, 2, "LAYER");
-  group(out, 70, "4");
+  group(out, "0", "SECTION");
+  group(out, "2", "TABLES");
+  group(out, "0", "TABLE");
+  group(out, "2", "LTYPE");
+  group(out, "70", "1");
+  group(out, "0", "LTYPE");
+  group(out, "2", "CONTINUOUS");
+  group(out, "70", "0");
+  group(out, "3", "Solid line");
+  group(out, "72", "65");
+  group(out, "73", "0");
+  group(out, "40", "0.0");
+  group(out, "0", "ENDTAB");
+  group(out, "0", "TABLE");
+  group(out, "2", "LAYER");
+  group(out, "70", "4");
   const std::pair<std::string_view, std::string_view> layers[] = {
       {"KAVRIN_A", "5"}, {"KAVRIN_B", "7"}, {"KAVRIN_CHANGES", "1"}, {"KAVRIN_NOTE", "8"}};
   for (const auto& [name, colour] : layers) {
-    group(out, 0, "LAYER");
-    group(out, 2, name);
-    group(out, 70, "0");
-    group(out, 62, colour);
-    group(out, 6, "CONTINUOUS");
+    group(out, "0", "LAYER");
+    group(out, "2", name);
+    group(out, "70", "0");
+    group(out, "62", colour);
+    group(out, "6", "CONTINUOUS");
   }
-  group(out, 0, "ENDTAB");
-  group(out, 0, "ENDSEC");
+  group(out, "0", "ENDTAB");
+  group(out, "0", "ENDSEC");
 }
 
 }  // namespace
@@ -133,24 +177,25 @@ std::optional<std::string> dxf_document(const Sheet& sheet) {
   Output out;
   header(out, sheet);
   tables(out);
-  group(out, 0, "SECTION");
-  group(out, 2, "ENTITIES");
-  if (sheet.a) drawing_entities(out, "KAVRIN_A", *sheet.a, Carry{sheet.placement ? &*sheet.placement : nullptr});
+  group(out, "0", "SECTION");
+  group(out, "2", "ENTITIES");
+  if (sheet.a) drawing_entities(out, "KAVRIN_A", *sheet.a, Carry(sheet.placement));
   if (sheet.b) drawing_entities(out, "KAVRIN_B", *sheet.b, Carry{});
+  const Heads changes("KAVRIN_CHANGES");
   for (const Mark& mark : sheet.marks) {
     const auto& [x0, y0, x1, y1] = mark.box;
     const Point corners[] = {{x0 - p, y0 - p}, {x1 + p, y0 - p}, {x1 + p, y1 + p}, {x0 - p, y1 + p}};
-    for (int i = 0; i < 4; ++i) line(out, "KAVRIN_CHANGES", corners[i], corners[(i + 1) % 4]);
+    for (int i = 0; i < 4; ++i) line(out, changes, corners[i], corners[(i + 1) % 4]);
     text(out, "KAVRIN_CHANGES", {x1 + 2 * p, y1 - t}, t, std::to_string(mark.number));
   }
   for (std::size_t i = 0; i < sheet.notes.size(); ++i) {
     const double y = sheet.min[1] - 0.06 * s - static_cast<double>(i + 1) * 1.5 * t;
     text(out, "KAVRIN_NOTE", {sheet.min[0], y}, t, dxf_text(sheet.notes[i]));
   }
-  group(out, 0, "ENDSEC");
-  group(out, 0, "EOF");
+  group(out, "0", "ENDSEC");
+  group(out, "0", "EOF");
   if (out.broken) return std::nullopt;
-  return std::move(out.text);
+  return std::move(out).text();
 }
 
 model::ReportResult<std::string> dxf(const model::Input& input, const model::Report& report,

@@ -27,54 +27,63 @@ Sizes sizes_of(const Sheet& sheet) {
 // A pair of the document: y points down.
 void pair(Output& out, Point p) { out << p[0] << " " << -p[1]; }
 
-void contour(Output& out, const drawing::Contour& c, const Carry& carry, const Sizes& size) {
-  Output path;
-  std::optional<Point> pen;
+// What the contours of one group share: the dash pattern of etched contours, made once, and the
+// circles of the contour being written.
+struct Scratch {
+  std::string dashes;
+  bool dashes_broken = false;
   std::vector<std::pair<Point, double>> circles;
-  auto move_to = [&](Point start) {
-    if (!pen || std::hypot(start[0] - (*pen)[0], start[1] - (*pen)[1]) > kJoin) {
-      path << "M";
-      pair(path, start);
+};
+
+void contour(Output& out, const drawing::Contour& c, const Carry& carry, Scratch& scratch) {
+  const std::string process = xml(c.process);
+  const bool etched = c.process == "etch";
+  const std::string_view dash_attribute = etched ? std::string_view(scratch.dashes) : std::string_view();
+  out.broken = out.broken || (etched && scratch.dashes_broken);
+
+  // The path goes straight onto the text and is taken back when no segment drew into it.
+  const std::size_t before = out.size();
+  out << "<path data-process=\"" << process << "\"" << dash_attribute << " d=\"";
+  const std::size_t start = out.size();
+  std::optional<Point> pen;
+  scratch.circles.clear();
+  auto move_to = [&](Point at) {
+    if (!pen || drawing::apart(at, *pen, kJoin)) {
+      out << "M";
+      pair(out, at);
     }
   };
   for (const Segment& segment : c.segments) {
     if (const auto* line = std::get_if<Segment::Line>(&segment.variant)) {
       move_to(carry(line->a));
       pen = carry(line->b);
-      path << "L";
-      pair(path, *pen);
+      out << "L";
+      pair(out, *pen);
     } else if (const auto* arc = std::get_if<Segment::Arc>(&segment.variant)) {
       move_to(carry(arc->a));
       pen = carry(arc->b);
       const bool large = std::fabs(arc->sweep) > std::numbers::pi;
       const bool sweep_flag = (arc->sweep <= 0) != carry.mirrored();
-      path << "A" << arc->r << " " << arc->r << " 0 " << (large ? "1" : "0") << " "
-           << (sweep_flag ? "1" : "0") << " ";
-      pair(path, *pen);
+      out << "A" << arc->r << " " << arc->r << " 0 " << (large ? "1" : "0") << " "
+          << (sweep_flag ? "1" : "0") << " ";
+      pair(out, *pen);
     } else if (const auto* curve = std::get_if<Segment::Curve>(&segment.variant)) {
       if (curve->points.empty()) continue;
       move_to(carry(curve->points.front()));
       for (std::size_t i = 1; i < curve->points.size(); ++i) {
-        path << "L";
-        pair(path, carry(curve->points[i]));
+        out << "L";
+        pair(out, carry(curve->points[i]));
       }
       pen = carry(curve->points.back());
     } else if (const auto* circle = std::get_if<Segment::Circle>(&segment.variant)) {
-      circles.emplace_back(carry(circle->c), circle->r);
+      scratch.circles.emplace_back(carry(circle->c), circle->r);
     }
   }
-  out.broken = out.broken || path.broken;
+  if (out.size() == start) out.truncate(before);
+  else out << (c.closed ? "Z" : "") << "\"/>\n";
 
-  const std::string process = xml(c.process);
-  Output dashes;
-  if (c.process == "etch") dashes << " stroke-dasharray=\"" << 4 * size.stroke << " " << 3 * size.stroke << "\"";
-  out.broken = out.broken || dashes.broken;
-  if (!path.text.empty()) {
-    out << "<path data-process=\"" << process << "\"" << dashes.text << " d=\"" << path.text
-        << (c.closed ? "Z" : "") << "\"/>\n";
-  }
-  for (const auto& [centre, r] : circles) {
-    out << "<circle data-process=\"" << process << "\"" << dashes.text << " cx=\"" << centre[0]
+  for (const auto& [centre, r] : scratch.circles) {
+    out << "<circle data-process=\"" << process << "\"" << dash_attribute << " cx=\"" << centre[0]
         << "\" cy=\"" << -centre[1] << "\" r=\"" << r << "\"/>\n";
   }
 }
@@ -83,7 +92,12 @@ void group(Output& out, std::string_view id, std::string_view colour, const draw
            const Carry& carry, const Sizes& size) {
   out << "<g id=\"" << id << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\""
       << size.stroke << "\">\n";
-  for (const drawing::Contour& c : view.paths) contour(out, c, carry, size);
+  Scratch scratch;
+  Output dashes;
+  dashes << " stroke-dasharray=\"" << 4 * size.stroke << " " << 3 * size.stroke << "\"";
+  scratch.dashes_broken = dashes.broken;
+  scratch.dashes = std::move(dashes).text();
+  for (const drawing::Contour& c : view.paths) contour(out, c, carry, scratch);
   out << "</g>\n";
 }
 
@@ -101,7 +115,7 @@ std::optional<std::string> svg_document(const Sheet& sheet) {
       << width << " " << height << "\" data-kavrin=\"review\">\n";
   out << "<title>" << xml(sheet.notes.size() > 1 ? sheet.notes[1] : "") << "</title>\n";
   out << "<desc>" << xml(sheet.notes.empty() ? "" : sheet.notes[0]) << "</desc>\n";
-  if (sheet.a) group(out, "KAVRIN_A", "#1d4ed8", *sheet.a, Carry{sheet.placement ? &*sheet.placement : nullptr}, size);
+  if (sheet.a) group(out, "KAVRIN_A", "#1d4ed8", *sheet.a, Carry(sheet.placement), size);
   if (sheet.b) group(out, "KAVRIN_B", "#14171a", *sheet.b, Carry{}, size);
 
   out << "<g id=\"KAVRIN_CHANGES\" fill=\"none\" stroke=\"#c2410c\" stroke-width=\""
@@ -126,7 +140,7 @@ std::optional<std::string> svg_document(const Sheet& sheet) {
   }
   out << "</g>\n</svg>\n";
   if (out.broken) return std::nullopt;
-  return std::move(out.text);
+  return std::move(out).text();
 }
 
 model::ReportResult<std::string> svg(const model::Input& input, const model::Report& report,

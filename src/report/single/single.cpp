@@ -6,6 +6,7 @@
 
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_model/run_id.hpp"
+#include "kavrin_report/drawing/geometry.hpp"
 #include "kavrin_report/markup/writers.hpp"
 #include "kavrin_report/pdf/document.hpp"
 
@@ -53,7 +54,7 @@ struct Cursor {
 
 // Whether a segment starting at `start` begins a new figure.
 bool far(const Cursor& current, const Point& start) {
-  return !current.set || std::hypot(start[0] - current.at[0], start[1] - current.at[1]) > kJoin;
+  return !current.set || drawing::apart(start, current.at, kJoin);
 }
 
 // Points of a figure, with a move held back until a drawing step follows it, so that a move

@@ -173,6 +173,9 @@ template <>
 struct Codec<double> {
   template <class Src>
   static Result<double, Error> read(Src& src) {
+    if constexpr (std::is_same_v<Src, ValueReader>) {
+      if (const Number* n = src.value().as_number()) return n->as_f64();
+    }
     KAVRIN_TRY_ASSIGN(n, src.read_number("f64"));
     return n.as_f64();
   }
@@ -282,6 +285,7 @@ struct Codec<std::vector<T>> {
     if (src.shape() != Shape::Array) return fail(src.invalid_type("a sequence"));
     KAVRIN_TRY(src.enter_array());
     std::vector<T> out;
+    if constexpr (std::is_same_v<Src, ValueReader>) out.reserve(src.elements());
     for (bool first = true;; first = false) {
       KAVRIN_TRY_ASSIGN(more, src.next_element(first));
       if (!more) return out;

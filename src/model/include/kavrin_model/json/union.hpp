@@ -71,25 +71,25 @@ struct Tags<std::variant<A...>> {
   static constexpr std::array<std::string_view, sizeof...(A)> names{A::json_tag_value...};
 };
 
-// Reads alternative I of V from the members or elements held back after the tag.
+// Reads alternative I of V from the members or elements after the tag, as a buffered reader
+// gives them.
 template <class V, std::size_t I>
-Result<V, Error> read_alternative(const Value& held) {
+Result<V, Error> read_alternative(ValueReader& reader) {
   using A = std::variant_alternative_t<I, V>;
-  ValueReader reader = ValueReader::buffered(held);
   if constexpr (Record<A>) {
     KAVRIN_TRY_ASSIGN(alternative, Codec<A>::read(reader));
     return V(std::in_place_index<I>, std::move(alternative));
   } else {
-    if (held.as_array() != nullptr) KAVRIN_TRY(reader.end_array());
+    if (reader.shape() == Shape::Array) KAVRIN_TRY(reader.end_array());
     return V(std::in_place_index<I>);
   }
 }
 
 template <class V>
-Result<V, Error> read_alternative(std::size_t index, const Value& held) {
+Result<V, Error> read_alternative(std::size_t index, ValueReader reader) {
   Result<V, Error> out = fail(Error{});
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (void)((index == I ? (out = read_alternative<V, I>(held), true) : false) || ...);
+    (void)((index == I ? (out = read_alternative<V, I>(reader), true) : false) || ...);
   }(std::make_index_sequence<std::variant_size_v<V>>());
   return out;
 }
@@ -183,6 +183,22 @@ struct Codec<T> {
     return read_held(src, *tag, Value(Object::in_document_order(std::move(held))));
   }
 
+  // A parsed value holds nothing back: the alternative reads the object itself, past the tag.
+  static Result<T, Error> read_object(ValueReader& src) {
+    std::optional<std::size_t> tag;
+    const Member* tag_member = nullptr;
+    for (const Member& member : *src.value().as_object()) {
+      if (member.key != T::json_tag) continue;
+      if (tag) return fail(Error{"duplicate field `" + std::string(T::json_tag) + "`"});
+      ValueReader value(member.value);
+      KAVRIN_TRY_ASSIGN(index, read_tag(value));
+      tag = index;
+      tag_member = &member;
+    }
+    if (!tag) return fail(missing_tag());
+    return read_past_tag(*tag, ValueReader::buffered_past_tag(src.value(), tag_member));
+  }
+
   template <class Src>
   static Result<T, Error> read_array(Src& src) {
     KAVRIN_TRY(src.enter_array());
@@ -201,12 +217,25 @@ struct Codec<T> {
     return read_held(src, index, Value(std::move(held)));
   }
 
+  static Result<T, Error> read_array(ValueReader& src) {
+    const Array& items = *src.value().as_array();
+    if (items.empty()) return fail(missing_tag());
+    ValueReader first(items.front());
+    KAVRIN_TRY_ASSIGN(index, read_tag(first));
+    return read_past_tag(index, ValueReader::buffered_past_tag(src.value(), nullptr));
+  }
+
   template <class Src>
   static Result<T, Error> read_held(Src& src, std::size_t index, const Value& held) {
-    auto alternative = detail::read_alternative<V>(index, held);
-    if (!alternative.ok()) return fail(src.locate(std::move(alternative).error()));
+    auto out = read_past_tag(index, ValueReader::buffered(held));
+    if (!out.ok()) return fail(src.locate(std::move(out).error()));
+    return out;
+  }
+
+  static Result<T, Error> read_past_tag(std::size_t index, ValueReader reader) {
+    KAVRIN_TRY_ASSIGN(alternative, detail::read_alternative<V>(index, std::move(reader)));
     T out{};
-    out.variant = std::move(alternative).value();
+    out.variant = std::move(alternative);
     return out;
   }
 };

@@ -22,6 +22,15 @@ class ValueReader {
   // place of null, and left-over array elements are named "invalid length {n}, expected {k}
   // elements in sequence".
   static ValueReader buffered(const Value& value) { return ValueReader(value, true); }
+  // The buffered reader of a union's value past its tag, with nothing copied: the object's
+  // members other than `tag` (the member the union took its tag from), or the array's elements
+  // after the first.
+  static ValueReader buffered_past_tag(const Value& value, const Member* tag) {
+    ValueReader reader(value, true);
+    reader.skipped_ = tag;
+    if (value.as_array() != nullptr) reader.first_ = reader.next_ = 1;
+    return reader;
+  }
 
   Shape shape() const;
   Status<Error> enter_object() { return Ok{}; }
@@ -30,6 +39,8 @@ class ValueReader {
   Status<Error> colon() { return Ok{}; }
   ValueReader member() const { return ValueReader(current_->value, buffered_); }
   Result<bool, Error> next_element(bool first);
+  // The number of elements the array holds for reading.
+  std::size_t elements() const { return value_->as_array()->size() - first_; }
   ValueReader element() const {
     return ValueReader((*value_->as_array())[next_ - 1], buffered_);
   }
@@ -56,6 +67,8 @@ class ValueReader {
 
   const Value* value_;
   const Member* current_ = nullptr;
+  const Member* skipped_ = nullptr;  // the tag member a union's reader passes over
+  std::size_t first_ = 0;            // the elements a union's reader passes over
   std::size_t next_ = 0;
   bool buffered_ = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Compact JSON writing: the one string escaping rule and the number forms of the contract.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ void write_f32(std::string& out, float value);
 // (1e2 gives "100"), -0 as "-0".
 void write_plain(std::string& out, double value);
 void write_plain(std::string& out, float value);
+// The same into a buffer with room for kPlainLength characters; answers the end of the text.
+inline constexpr std::size_t kPlainLength = 360;
+char* write_plain(char* out, double value);
 
 void write_u64(std::string& out, std::uint64_t value);
 void write_i64(std::string& out, std::int64_t value);

@@ -2,6 +2,7 @@
 // The two geometric operations on views: a box carried by a match's placement, and the
 // polylines that draw one contour.
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,33 @@ Box moved(const Box& box, const std::optional<kavrin_model::contract::Transform>
 
 // The carry of one point by a placement: mirrored, rotated, moved.
 Point carried(Point p, const kavrin_model::contract::Transform& placement);
+
+// A placement made ready to carry many points: its cosine and sine are worked out once, and
+// each point comes out exactly as `carried` gives it.
+class Carrier {
+ public:
+  explicit Carrier(const kavrin_model::contract::Transform& placement);
+
+  Point operator()(Point p) const {
+    const double x = p[0];
+    const double y = mirrored_ ? -p[1] : p[1];
+    return {x * cos_ - y * sin_ + dx_, x * sin_ + y * cos_ + dy_};
+  }
+  bool mirrored() const { return mirrored_; }
+
+ private:
+  double cos_, sin_, dx_, dy_;
+  bool mirrored_;
+};
+
+// Whether p and q are farther apart than `distance` > 0, as std::hypot measures it. When one
+// coordinate alone differs by more, so does the hypotenuse (unless the other difference is not a
+// number, which makes it not a number or infinite): most calls need no square root.
+inline bool apart(Point p, Point q, double distance) {
+  const double dx = p[0] - q[0], dy = p[1] - q[1];
+  if ((std::fabs(dx) > distance || std::fabs(dy) > distance) && !std::isnan(dx) && !std::isnan(dy)) return true;
+  return std::hypot(dx, dy) > distance;
+}
 
 // How many straight pieces draw an arc: one per 7.5 degrees of |sweep|, rounded up, 1 to 96 (a
 // sweep that is not a number gives 1).

@@ -1,0 +1,18 @@
+#pragma once
+// The shortest decimal that reads back as a given double: the fewest digits, of those the one
+// nearest the double, a tie going to the even digit. The digit-by-digit bounds search of
+// Adams' "Ryū" method, the same digits std::to_chars gives, without its formatting overhead.
+
+#include <cstdint>
+
+namespace kavrin_model::json::detail {
+
+struct Decimal {
+  std::uint64_t digits = 0;  // no trailing zero unless the value is 0
+  int exponent = 0;          // value = digits * 10^exponent
+};
+
+// For a finite positive double.
+Decimal shortest_decimal(double value);
+
+}  // namespace kavrin_model::json::detail
