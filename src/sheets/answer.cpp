@@ -47,6 +47,22 @@ std::string_view trimmed(std::string_view text) {
 }
 
 
+// The Bernstein weights of the 12 chords' ends at t = k/12, k = 1..12, each product rounded in
+// the order s·s·s, 3·s·s·t, 3·s·t·t, t·t·t (cubic) and s·s, 2·t·s, t·t (quadratic).
+struct Weights {
+  double cubic[4];
+  double quadratic[3];
+};
+constexpr std::array<Weights, 12> kCurveWeights = [] {
+  std::array<Weights, 12> weights{};
+  for (int k = 1; k <= 12; ++k) {
+    const double t = k / 12.0;
+    const double s = 1 - t;
+    weights[k - 1] = {{s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t}, {s * s, 2 * t * s, t * t}};
+  }
+  return weights;
+}();
+
 // Walks an operation list, giving each segment to `emit`, which answers false to stop the walk
 // (then the walk answers true: the list was well formed as far as it went).
 template <class Emit>
@@ -78,16 +94,14 @@ bool walk(const PageFrame& frame, std::span<const double> d, Emit&& emit) {
       const Point p2 = frame.map(c[2], c[3]);
       const Point p3 = code == 2 ? frame.map(c[4], c[5]) : Point{};
       Point previous = p0;
-      for (int k = 1; k <= 12; ++k) {
-        const double t = k / 12.0;
-        const double s = 1 - t;
+      for (const Weights& k : kCurveWeights) {
         Point b;
         if (code == 2) {
-          b = {s * s * s * p0.x + 3 * s * s * t * p1.x + 3 * s * t * t * p2.x + t * t * t * p3.x,
-               s * s * s * p0.y + 3 * s * s * t * p1.y + 3 * s * t * t * p2.y + t * t * t * p3.y};
+          b = {k.cubic[0] * p0.x + k.cubic[1] * p1.x + k.cubic[2] * p2.x + k.cubic[3] * p3.x,
+               k.cubic[0] * p0.y + k.cubic[1] * p1.y + k.cubic[2] * p2.y + k.cubic[3] * p3.y};
         } else {
-          b = {s * s * p0.x + 2 * t * s * p1.x + t * t * p2.x,
-               s * s * p0.y + 2 * t * s * p1.y + t * t * p2.y};
+          b = {k.quadratic[0] * p0.x + k.quadratic[1] * p1.x + k.quadratic[2] * p2.x,
+               k.quadratic[0] * p0.y + k.quadratic[1] * p1.y + k.quadratic[2] * p2.y};
         }
         if (!segment(previous, b)) return true;
         previous = b;
@@ -106,16 +120,24 @@ struct Tally {
   std::uint64_t grey = 0;
 };
 
+// One path record as read: its "p" and the end of its "d" in the page's list of path numbers.
+struct PathRead {
+  std::string p;
+  std::size_t end = 0;
+};
+
 // Reads the page records: built into pages, or (under status "error") only checked for form.
 struct Pages {
   const Budget& budget;
   std::string_view raster;
   bool build;
   Tally tally;
-  std::vector<double> numbers;  // one path's "d" or one text's "m", reused
-  // One page's strokes as they are made, reused: the page then gets them in one allocation of
-  // their exact size, not in the growing steps of the whole page's list.
-  std::vector<Stroke> strokes;
+  std::vector<double> numbers;  // one text's "m", reused
+  // One page's paths as read, reused: their "d" lists one after the other, and where each ends.
+  // The page's strokes are then made in one allocation of (about) their size, not in the
+  // growing steps of the whole page's list.
+  std::vector<double> path_numbers;
+  std::vector<PathRead> paths;
   std::vector<Page> out;
 };
 
@@ -231,26 +253,55 @@ const std::array<Field<PdfError, PathRec>, 2> kPathFields = {{
        return Ok{};
      }, true},
     {"d", [](TextReader& r, PathRec& t) -> Step {
-       t.pages.numbers.clear();
-       return json_record::read_numbers(r, t.pages.numbers, kFailed);
+       return json_record::read_numbers(r, t.pages.path_numbers, kFailed);
      }, true},
 }};
 
+// The most strokes an operation list can make (zero-length segments are dropped later).
+std::uint64_t most_strokes(std::span<const double> d) {
+  std::uint64_t most = 0;
+  for (std::size_t i = 0; i < d.size();) {
+    const double code = d[i];
+    if (code == 0) i += 3;
+    else if (code == 1) most += 1, i += 3;
+    else if (code == 2) most += 12, i += 7;
+    else if (code == 3) most += 12, i += 5;
+    else if (code == 4) most += 1, i += 1;
+    else break;
+  }
+  return most;
+}
+
+// The page's paths are read first and then made into strokes, path by path in their order, so
+// that a refusal is the one a path-by-path reading meets first: a fault in a path's strokes
+// before a fault in the form of a later path.
 Step read_paths(TextReader& reader, PageCtx& ctx) {
   Pages& pages = ctx.pages;
-  std::vector<Stroke>& out = pages.strokes;
-  out.clear();
-  const Step read = read_list(reader, kFailed, [&](TextReader& r) -> Step {
+  pages.path_numbers.clear();
+  pages.paths.clear();
+  const Step listed = read_list(reader, kFailed, [&](TextReader& r) -> Step {
     PathRec path{pages, {}};
-    pages.numbers.clear();
     KAVRIN_TRY(read_record(r, kPathFields, path, kFailed));
-    if (!pages.build) return Ok{};
+    pages.paths.push_back(PathRead{std::move(path.p), pages.path_numbers.size()});
+    return Ok{};
+  });
+  if (!pages.build) return listed;
+
+  const std::span<const double> all(pages.path_numbers);
+  std::uint64_t most = 0;
+  for (std::size_t k = 0, start = 0; k < pages.paths.size(); start = pages.paths[k++].end)
+    most += most_strokes(all.subspan(start, pages.paths[k].end - start));
+  std::vector<Stroke>& out = ctx.page.strokes;
+  out.reserve(static_cast<std::size_t>(std::min(most, pages.budget.strokes - pages.tally.strokes)));
+  for (std::size_t k = 0, start = 0; k < pages.paths.size(); start = pages.paths[k++].end) {
+    const PathRead& path = pages.paths[k];
+    const std::span<const double> d = all.subspan(start, path.end - start);
     if (path.p != "S" && path.p != "F" && path.p != "B") return fail(kFailed);
-    for (double v : pages.numbers)
+    for (double v : d)
       if (!std::isfinite(v)) return fail(kFailed);
     if (path.p != "S") ++ctx.page.fills;
     bool over = false;
-    const bool formed = walk(*ctx.frame, pages.numbers, [&](Point a, Point b) {
+    const bool formed = walk(*ctx.frame, d, [&](Point a, Point b) {
       if (pages.tally.strokes == pages.budget.strokes) {
         over = true;
         return false;
@@ -263,10 +314,11 @@ Step read_paths(TextReader& reader, PageCtx& ctx) {
     });
     if (!formed) return fail(kFailed);
     if (over) return fail(PdfError::TooLarge);
-    return Ok{};
-  });
-  if (read.ok()) ctx.page.strokes.assign(out.begin(), out.end());
-  return read;
+  }
+  if (!listed.ok()) return listed;
+  // Zero-length segments left out: give back the room when they were many.
+  if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
+  return Ok{};
 }
 
 // --- Picture records. ---
@@ -499,7 +551,7 @@ const std::array<Field<PdfError, Head>, 5> kHeadFields = {{
        if (r.shape() != json_record::Shape::Array) return fail(kFailed);
        const std::size_t start = r.index();
        if (h.direct && h.format == kFormat && h.status == "ok") {
-         Pages pages{*h.budget, h.raster, true, {}, {}, {}, {}};
+         Pages pages{*h.budget, h.raster, true, {}, {}, {}, {}, {}};
          auto read = read_list(r, kFailed, [&](TextReader& e) { return read_page(e, h.text, pages); });
          if (!read.ok()) {
            h.direct_failed = true;
@@ -518,7 +570,7 @@ const std::array<Field<PdfError, Head>, 5> kHeadFields = {{
 // Reads the page list built or, under status "error", only checked for form.
 Result<std::vector<Page>, PdfError> read_pages(const Head& head, std::string_view raster,
                                                const Budget& budget, bool build) {
-  Pages pages{budget, raster, build, {}, {}, {}, {}};
+  Pages pages{budget, raster, build, {}, {}, {}, {}, {}};
   if (head.pages.empty()) return std::move(pages.out);
   TextReader reader(head.pages);
   KAVRIN_TRY(read_list(reader, kFailed,

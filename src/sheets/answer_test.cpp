@@ -469,6 +469,30 @@ TEST(SheetsAnswer, Budget) {
     a.pages[1].paths = {path_record("S", {0, 0, 0, 1, 1, 1})};
     EXPECT_EQ(fits(a, small), curves == 2) << "strokes";
   }
+  // The refusal is the one met first path by path: strokes past the budget before a later path
+  // out of form, a path out of form before a later one past the budget.
+  auto curves = [](std::size_t n) {
+    std::vector<double> d = {0, 0, 0};
+    for (std::size_t i = 0; i < n; ++i) d.insert(d.end(), {3, 50, 100, 100.0 * static_cast<double>(i + 1), 0});
+    return path_record("S", d);
+  };
+  const struct {
+    std::vector<std::string> paths;
+    PdfError refusal;
+  } kOrders[] = {
+      {{curves(3), R"({"p":"S"})"}, PdfError::TooLarge},
+      {{curves(3), path_record("N", {0, 0, 0})}, PdfError::TooLarge},
+      {{path_record("N", {0, 0, 0}), curves(3)}, PdfError::ReaderFailed},
+      {{curves(2), R"({"p":"S"})"}, PdfError::ReaderFailed},
+      {{curves(2), R"({"p":"S","d":[0,0,0,5]})", curves(1)}, PdfError::ReaderFailed},
+  };
+  for (const auto& c : kOrders) {
+    PdfAnswer a;
+    a.pages[0].paths = c.paths;
+    const auto d = interpret(kPdf, a.bytes(), small);
+    ASSERT_FALSE(d.ok()) << c.paths[0];
+    EXPECT_EQ(d.error(), c.refusal) << c.paths[0] << " " << c.paths[1];
+  }
   for (std::uint64_t h : {2, 3}) {
     PdfAnswer a;
     a.raster = std::string(20, 'x');

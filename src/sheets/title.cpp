@@ -1,6 +1,7 @@
 #include "kavrin_sheets/title.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "kavrin_text/unicode.hpp"
@@ -153,6 +154,19 @@ text::Statement statement_of(TitleField f) {
 }
 
 std::optional<std::pair<TitleField, std::string_view>> labelled(std::string_view text) {
+  // An ASCII first character lower-cases to one byte, which must begin some label: most texts
+  // (numbers, dimensions) are turned away here without being lowered.
+  static constexpr std::array<bool, 128> kFirstBytes = [] {
+    std::array<bool, 128> first{};
+    for (const Label& label : kLabels) {
+      const auto c = static_cast<unsigned char>(label.text[0]);
+      if (c < 0x80) first[c] = true;
+    }
+    return first;
+  }();
+  if (text.empty()) return std::nullopt;
+  const auto head = static_cast<unsigned char>(text[0]);
+  if (head < 0x80 && !kFirstBytes[head >= 'A' && head <= 'Z' ? head + 32 : head]) return std::nullopt;
   const Lowered low = lowered(text);
   const Label* best = nullptr;
   for (const Label& label : kLabels) {

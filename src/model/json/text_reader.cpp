@@ -434,16 +434,17 @@ Result<Number, Error> TextReader::read_number(std::string_view expected) {
   return fail(invalid_type(expected));
 }
 
-// The next element when it is a plain decimal (at most 19 digits, no exponent) preceded by its
-// comma unless it is the first: read, with index_ past it. Anything else leaves index_ alone for
-// the element-wise reading. Up to 2^53 with at most 22 fraction digits, w / 10^f is the correctly
+namespace {
+
+// The next element at p when it is a plain decimal (at most 19 digits, no exponent) preceded by
+// its comma unless it is the first: read, with p past it. Anything else leaves p alone for the
+// element-wise reading. Up to 2^53 with at most 22 fraction digits, w / 10^f is the correctly
 // rounded value, as the full conversion gives it; integers convert as as_f64 converts them.
-bool TextReader::quick_f64(bool first, double& value) {
+inline bool quick_f64(const char*& at, const char* end, bool first, double& value) {
   static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const char* p = text_.data() + index_;
-  const char* const end = text_.data() + text_.size();
+  const char* p = at;
   auto space = [&] {
     while (p != end && is_space(static_cast<unsigned char>(*p))) ++p;
   };
@@ -489,22 +490,30 @@ bool TextReader::quick_f64(bool first, double& value) {
   } else {
     fast_float::from_chars(token, p, value);
   }
-  index_ = static_cast<std::size_t>(p - text_.data());
+  at = p;
   return true;
 }
+
+}  // namespace
 
 Status<Error> TextReader::read_f64s(std::vector<double>& out, std::string_view expected) {
   if (peek_byte() != '[') return fail(invalid_type("a sequence"));
   KAVRIN_TRY(enter_array());
+  const char* const begin = text_.data();
+  const char* const end = begin + text_.size();
   for (bool first = true;; first = false) {
+    // The plain decimals in a run, the place kept at hand; then one element the full way.
+    const char* p = begin + index_;
     double value = 0;
-    if (!quick_f64(first, value)) {
-      KAVRIN_TRY_ASSIGN(more, next_element(first));
-      if (!more) return Ok{};
-      KAVRIN_TRY_ASSIGN(n, read_number(expected));
-      value = n.as_f64();
+    while (quick_f64(p, end, first, value)) {
+      out.push_back(value);
+      first = false;
     }
-    out.push_back(value);
+    index_ = static_cast<std::size_t>(p - begin);
+    KAVRIN_TRY_ASSIGN(more, next_element(first));
+    if (!more) return Ok{};
+    KAVRIN_TRY_ASSIGN(n, read_number(expected));
+    out.push_back(n.as_f64());
   }
 }
 

@@ -176,6 +176,9 @@ TEST(TextReader, NumberListsReadAsElementByElement) {
            "[123456789.0123456789]", "[2.2250738585072011e-308]", "[1e2,1E-2,-1e+2]", "[1e400]",
            "[01]", "[1.]", "[.5]", "[-]", "[1,]", "[,1]", "[1 2]", "[1,\"a\"]", "[1,null]", "[[1]]",
            "[1,2", "[1,", "[", "[1.5x]", "[1]x",
+           // runs of plain decimals broken by elements read the full way, and taken up again
+           "[1.5,1e2,2.5]", "[1, 12345678901234567890 ,2.25,-0.5e1,3]", "[0.5 ,1E1 , 7,01]",
+           "[2.5,1e2,]", "[2.5,1e2 3]",
        }) {
     same_reading(text);
   }

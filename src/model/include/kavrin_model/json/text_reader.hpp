@@ -79,7 +79,6 @@ class TextReader {
   Status<Error> parse_escape();
   Result<std::uint32_t, Error> parse_hex4();
   Result<Number, Error> parse_number();
-  bool quick_f64(bool first, double& value);
   Result<Value, Error> parse_any(bool document_order);
   Status<Error> parse_ident(std::string_view rest);
   Result<std::string, Error> enum_name(bool& object_form);
