@@ -7,9 +7,12 @@
 #include <type_traits>
 
 #include "kavrin_dwg/group_writer.hpp"
+#include "kavrin_model/json/digits.hpp"
 
 namespace kavrin_dwg {
 namespace {
+
+namespace digits = kavrin_model::json::digits;
 
 // The powers of ten that a double holds exactly, as far as the short decimals below need them.
 constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
@@ -134,44 +137,6 @@ bool long_decimal(double magnitude, std::uint64_t& m, int& exponent) {
   return found == 1;
 }
 
-// The eight decimal digits of v < 10^8 as the bytes of a word, the first digit in the lowest
-// byte: the two halves of four digits, then their pairs, then the single digits are split in
-// all lanes of the word at once (x * 10486 >> 20 is x / 100 below 10^4, x * 103 >> 10 is x / 10
-// below 100).
-[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint64_t v) {
-  const std::uint64_t halves = v / 10000 | (v % 10000) << 32;
-  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007F;
-  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
-  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000F;
-  return (tens | (pairs - tens * 10) << 8) | 0x3030303030303030;
-}
-
-constexpr std::uint64_t kTens[20] = {1,
-                                     10,
-                                     100,
-                                     1000,
-                                     10000,
-                                     100000,
-                                     1000000,
-                                     10000000,
-                                     100000000,
-                                     1000000000,
-                                     10000000000,
-                                     100000000000,
-                                     1000000000000,
-                                     10000000000000,
-                                     100000000000000,
-                                     1000000000000000,
-                                     10000000000000000,
-                                     100000000000000000,
-                                     1000000000000000000,
-                                     10000000000000000000u};
-
-// The number of decimal digits of m > 0: log10(2) ≈ 1233 / 2^12 from its bit length.
-int decimal_length(std::uint64_t m) {
-  const int t = (64 - std::countl_zero(m)) * 1233 >> 12;
-  return t + (m >= kTens[t] ? 1 : 0);
-}
 
 __extension__ typedef unsigned __int128 Word;
 
@@ -194,12 +159,12 @@ constexpr Word kZeros =
 // Writes the digits of m > 0 into d and the count of its significant ones into d.n; returns
 // their count with the trailing zeros.
 [[gnu::always_inline]] inline int write_digits(std::uint64_t m, Digits& d) {
-  const int length = decimal_length(m);
-  const std::uint64_t low = eight_digits(m % 100000000);
+  const int length = digits::count(m);
+  const std::uint64_t low = digits::eight(m % 100000000);
   const std::uint64_t rest = m / 100000000;
   if (length <= 16) {
     // The sixteen digits of m with leading zeros as one number, shifted to begin with m's first.
-    const std::uint64_t middle = length > 8 ? eight_digits(rest) : 0;
+    const std::uint64_t middle = length > 8 ? digits::eight(rest) : 0;
     const Word word =
         (static_cast<Word>(low) << 64 | middle) >> (8 * (16 - length));
     // The last byte that is not the digit 0 ends the significant digits.
@@ -213,8 +178,8 @@ constexpr Word kZeros =
     return length;
   }
   // Seventeen digits and more, right-aligned to end at text + 24.
-  const std::uint64_t middle = eight_digits(rest % 100000000);
-  const std::uint64_t high = eight_digits(rest / 100000000);
+  const std::uint64_t middle = digits::eight(rest % 100000000);
+  const std::uint64_t high = digits::eight(rest / 100000000);
   std::memcpy(d.text, &high, 8);
   std::memcpy(d.text + 8, &middle, 8);
   std::memcpy(d.text + 16, &low, 8);

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "fast_float/fast_float.h"
+#include "kavrin_model/json/digits.hpp"
 #include "kavrin_model/result.hpp"
 #include "shortest.hpp"
 
@@ -29,44 +30,10 @@ struct Digits {
   const char* digits() const { return text + start; }
 };
 
-// The eight digits of v < 10^8, leading zeros kept, as the bytes of one word: the number is cut
-// into halves, quarters and single digits side by side in the word's lanes (the lowest byte
-// holds the first digit).
-static_assert(std::endian::native == std::endian::little);
+// The eight digits of v < 10^8, leading zeros kept.
 [[gnu::always_inline]] inline void put_eight(char* out, std::uint32_t v) {
-  std::uint64_t x = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
-  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Full;  // x / 100 per lane
-  x = hundreds | ((x - hundreds * 100) << 16);
-  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Full;  // x / 10 per lane
-  x = tens | ((x - tens * 10) << 8);
-  x |= 0x3030303030303030ull;
+  const std::uint64_t x = digits::eight(v);
   std::memcpy(out, &x, 8);
-}
-
-// How many decimal digits v > 0 has.
-int digit_count(std::uint64_t v) {
-  static constexpr std::uint64_t kPowers[] = {1,
-                                              10,
-                                              100,
-                                              1000,
-                                              10000,
-                                              100000,
-                                              1000000,
-                                              10000000,
-                                              100000000,
-                                              1000000000,
-                                              10000000000,
-                                              100000000000,
-                                              1000000000000,
-                                              10000000000000,
-                                              100000000000000,
-                                              1000000000000000,
-                                              10000000000000000,
-                                              100000000000000000,
-                                              1000000000000000000,
-                                              10000000000000000000u};
-  const int guess = (static_cast<int>(std::bit_width(v)) * 1233) >> 12;  // at most one short
-  return guess + (v >= kPowers[guess]);
 }
 
 Digits shortest_digits(double value) {
@@ -78,7 +45,7 @@ Digits shortest_digits(double value) {
   d.text[0] = static_cast<char>('0' + high / kEight);
   put_eight(d.text + 1, static_cast<std::uint32_t>(high % kEight));
   put_eight(d.text + 9, static_cast<std::uint32_t>(decimal.digits % kEight));
-  d.count = digit_count(decimal.digits);
+  d.count = digits::count(decimal.digits);
   d.start = 17 - d.count;
   d.exponent = decimal.exponent + d.count - 1;
   return d;
