@@ -85,7 +85,7 @@ void BM_IndexThreads(benchmark::State& state) {
         index::write(index::build(delivery(), "plates", Limits{}, kavrin::library::on_threads)));
   }
   state.counters["cpu_s"] = process_cpu_s() - cpu_before;
-  state.counters["threads"] = kavrin::library::processors();
+  state.counters["threads"] = static_cast<double>(kavrin::library::processors());
 }
 BENCHMARK(BM_IndexThreads)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
