@@ -123,7 +123,6 @@ bool Utf16Less::operator()(std::string_view a, std::string_view b) const {
 }
 
 GroupWriter::GroupWriter(NoteSink& notes) : notes_(notes) {
-  front_.first = true;
   // Small at first: the last chunk grows by doubling up to its full size.
   for (Stream* stream : {&front_, &blocks_, &layouts_})
     stream->chunks.emplace_back(kChunk / 256, '\0');
@@ -137,20 +136,25 @@ void GroupWriter::to(Stream& stream) {
   used_ = stream.used;
 }
 
-char* GroupWriter::start_group(std::int32_t group, std::size_t value_room) {
-  // The separator, the code and the value's quotes around it.
-  const std::size_t room = value_room + 16;
+void GroupWriter::make_room(std::size_t room) {
   if (used_ >= kChunk) {
     out_->resize(used_);
     out_ = &stream_->chunks.emplace_back(std::max(kChunk + kChunk / 8, room), '\0');
     used_ = 0;
-  } else if (out_->size() - used_ < room) {
+  } else {
     out_->resize(std::max(used_ + room, std::min(2 * out_->size(), kChunk + kChunk / 8)));
   }
+}
+
+inline char* GroupWriter::start_group(std::int32_t group, std::size_t value_room) {
+  // The separator, the code and the value's quotes around it.
+  const std::size_t room = value_room + 16;
+  if (used_ >= kChunk || out_->size() - used_ < room) [[unlikely]]
+    make_room(room);
   char* at = out_->data() + used_;
-  if (!stream_->first) *at++ = ',';
-  stream_->first = false;
-  if (group >= 0 && static_cast<std::size_t>(group) < kCodeTexts) {
+  // Every group has its comma before it; the answer's first one loses it at the end.
+  *at++ = ',';
+  if (group >= 0 && static_cast<std::size_t>(group) < kCodeTexts) [[likely]] {
     const std::uint64_t text = kCodeText[static_cast<std::size_t>(group)];
     std::memcpy(at, &text, 8);
     return at + (text >> 56);
@@ -526,8 +530,9 @@ kavrin_model::Result<std::uint64_t, WriteError> GroupWriter::Finish(
   WriteText(0, "EOF");
   to(front_);
 
+  for (Stream* stream : {&front_, &blocks_, &layouts_}) stream->chunks.back().resize(stream->used);
+  front_.chunks.front().erase(0, 1);  // the comma before the first group
   for (Stream* stream : {&front_, &blocks_, &layouts_}) {
-    stream->chunks.back().resize(stream->used);
     for (std::string& chunk : stream->chunks)
       if (!chunk.empty()) chunks.push_back(std::move(chunk));
     stream->chunks.clear();
