@@ -1,6 +1,7 @@
 #include "kavrin_dwg/group_writer.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -136,13 +137,17 @@ void GroupWriter::to(Stream& stream) {
   used_ = stream.used;
 }
 
+// A full chunk has this much room past kChunk, so that a group begun below it fits unless its
+// text is long; every byte of it is touched (zeroed), so the room is kept small.
+constexpr std::size_t kChunkRoom = GroupWriter::kChunk + GroupWriter::kChunk / 16;
+
 void GroupWriter::make_room(std::size_t room) {
   if (used_ >= kChunk) {
     out_->resize(used_);
-    out_ = &stream_->chunks.emplace_back(std::max(kChunk + kChunk / 8, room), '\0');
+    out_ = &stream_->chunks.emplace_back(std::max(kChunkRoom, room), '\0');
     used_ = 0;
   } else {
-    out_->resize(std::max(used_ + room, std::min(2 * out_->size(), kChunk + kChunk / 8)));
+    out_->resize(std::max(used_ + room, std::min(2 * out_->size(), kChunkRoom)));
   }
 }
 
@@ -230,10 +235,11 @@ void GroupWriter::WritePoint(std::int32_t group, const Point& point) {
 void GroupWriter::WriteHandle(std::uint64_t handle) {
   char* at = start_group(5, 16);
   *at++ = '"';
-  char* const digits = at;
-  at = std::to_chars(at, at + 16, handle, 16).ptr;
-  for (char* c = digits; c != at; ++c)
-    if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
+  // Upper-case hexadecimal digits, the last first.
+  const int length = handle == 0 ? 1 : static_cast<int>(std::bit_width(handle) + 3) / 4;
+  for (char* digit = at + length - 1; digit >= at; --digit, handle >>= 4)
+    *digit = "0123456789ABCDEF"[handle & 15];
+  at += length;
   *at++ = '"';
   end_group(at);
 }
