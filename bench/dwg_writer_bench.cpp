@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <optional>
 
 #include "documents.hpp"
 #include "kavrin_dwg/describe.hpp"
@@ -54,30 +53,40 @@ model::Document million() {
   return testing::document(std::move(entities));
 }
 
-// Hands out a document built beforehand, without copying it.
+// Hands out a document built beforehand as the library's own reading does: each entity goes to
+// the writer as it is met, and the document returned keeps none. So the entities are neither
+// copied nor freed while timed.
 class Handing final : public Library {
  public:
-  std::optional<model::Document> document;
-  Reading read(std::string_view, const Settings&, NoteSink&) override {
-    return std::move(*document);
+  explicit Handing(const model::Document& document) : document_(document) {}
+  Reading read(std::string_view, const Settings&, NoteSink&) override { return document_; }
+  Reading stream(std::string_view, const Settings&, NoteSink&, EntitySink& entities) override {
+    model::Document rest{document_.version, document_.insertion_units, document_.layers, {}};
+    for (const model::BlockRecord& record : document_.block_records) {
+      entities.record(record);
+      for (const model::Entity& entity : record.entities) entities.entity(entity);
+      rest.block_records.push_back(
+          {record.name, record.flags, record.base_point, record.xref_path, {}});
+    }
+    return rest;
   }
+
+ private:
+  const model::Document& document_;
 };
 
 void WriteAnswer(benchmark::State& state) {
   static const model::Document built = million();
   std::uint64_t bytes = 0, allocated = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Handing library;
-    library.document = built;
-    state.ResumeTiming();
+    Handing library(built);
     const std::uint64_t start = allocations.load();
     const Answer answer = describe("AC1015", library);
     allocated = allocations.load() - start;
     bytes = answer.head.size() + answer.tail.size();
     for (const std::string& chunk : answer.groups) bytes += chunk.size();
     benchmark::DoNotOptimize(answer.groups.data());
-    state.PauseTiming();  // the answer and the document are freed outside the timing
+    state.PauseTiming();  // the answer is freed outside the timing
     { const Answer dropped = std::move(const_cast<Answer&>(answer)); }
     state.ResumeTiming();
   }

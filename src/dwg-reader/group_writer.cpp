@@ -1,6 +1,7 @@
 #include "kavrin_dwg/group_writer.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -123,7 +124,6 @@ bool Utf16Less::operator()(std::string_view a, std::string_view b) const {
 }
 
 GroupWriter::GroupWriter(NoteSink& notes) : notes_(notes) {
-  front_.first = true;
   // Small at first: the last chunk grows by doubling up to its full size.
   for (Stream* stream : {&front_, &blocks_, &layouts_})
     stream->chunks.emplace_back(kChunk / 256, '\0');
@@ -137,20 +137,29 @@ void GroupWriter::to(Stream& stream) {
   used_ = stream.used;
 }
 
-char* GroupWriter::start_group(std::int32_t group, std::size_t value_room) {
-  // The separator, the code and the value's quotes around it.
-  const std::size_t room = value_room + 16;
+// A full chunk has this much room past kChunk, so that a group begun below it fits unless its
+// text is long; every byte of it is touched (zeroed), so the room is kept small.
+constexpr std::size_t kChunkRoom = GroupWriter::kChunk + GroupWriter::kChunk / 16;
+
+void GroupWriter::make_room(std::size_t room) {
   if (used_ >= kChunk) {
     out_->resize(used_);
-    out_ = &stream_->chunks.emplace_back(std::max(kChunk + kChunk / 8, room), '\0');
+    out_ = &stream_->chunks.emplace_back(std::max(kChunkRoom, room), '\0');
     used_ = 0;
-  } else if (out_->size() - used_ < room) {
-    out_->resize(std::max(used_ + room, std::min(2 * out_->size(), kChunk + kChunk / 8)));
+  } else {
+    out_->resize(std::max(used_ + room, std::min(2 * out_->size(), kChunkRoom)));
   }
+}
+
+inline char* GroupWriter::start_group(std::int32_t group, std::size_t value_room) {
+  // The separator, the code and the value's quotes around it.
+  const std::size_t room = value_room + 16;
+  if (used_ >= kChunk || out_->size() - used_ < room) [[unlikely]]
+    make_room(room);
   char* at = out_->data() + used_;
-  if (!stream_->first) *at++ = ',';
-  stream_->first = false;
-  if (group >= 0 && static_cast<std::size_t>(group) < kCodeTexts) {
+  // Every group has its comma before it; the answer's first one loses it at the end.
+  *at++ = ',';
+  if (group >= 0 && static_cast<std::size_t>(group) < kCodeTexts) [[likely]] {
     const std::uint64_t text = kCodeText[static_cast<std::size_t>(group)];
     std::memcpy(at, &text, 8);
     return at + (text >> 56);
@@ -226,10 +235,11 @@ void GroupWriter::WritePoint(std::int32_t group, const Point& point) {
 void GroupWriter::WriteHandle(std::uint64_t handle) {
   char* at = start_group(5, 16);
   *at++ = '"';
-  char* const digits = at;
-  at = std::to_chars(at, at + 16, handle, 16).ptr;
-  for (char* c = digits; c != at; ++c)
-    if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
+  // Upper-case hexadecimal digits, the last first.
+  const int length = handle == 0 ? 1 : static_cast<int>(std::bit_width(handle) + 3) / 4;
+  for (char* digit = at + length - 1; digit >= at; --digit, handle >>= 4)
+    *digit = "0123456789ABCDEF"[handle & 15];
+  at += length;
   *at++ = '"';
   end_group(at);
 }
@@ -526,8 +536,9 @@ kavrin_model::Result<std::uint64_t, WriteError> GroupWriter::Finish(
   WriteText(0, "EOF");
   to(front_);
 
+  for (Stream* stream : {&front_, &blocks_, &layouts_}) stream->chunks.back().resize(stream->used);
+  front_.chunks.front().erase(0, 1);  // the comma before the first group
   for (Stream* stream : {&front_, &blocks_, &layouts_}) {
-    stream->chunks.back().resize(stream->used);
     for (std::string& chunk : stream->chunks)
       if (!chunk.empty()) chunks.push_back(std::move(chunk));
     stream->chunks.clear();

@@ -52,11 +52,11 @@ TEST(AppendReal, LaysOutTheShortestDigits) {
       {12345678901234568.0, "12345678901234568"},  // 17 digits: positional up to e = 17
       {123456789012345678.0, "1.2345678901234568E+17"},
       {std::numeric_limits<double>::max(), "1.7976931348623157E+308"},
-      // Short decimals, found without the general conversion, and their neighbours.
+      // Short decimals and their neighbours.
       {9024.195, "9024.195"},  {0.1 + 0.2, "0.30000000000000004"},
       {850.7700000000001, "850.7700000000001"}, {0x1p49 / 1e9, "562949.953421312"},
       {0x1p52, "4503599627370496"}, {0.000123456789, "0.000123456789"}, {1e-9, "1E-09"},
-      // Fifteen to seventeen digits, also found without the general conversion.
+      // Fifteen to seventeen digits.
       {0.25 * 57.29577951308232, "14.32394487827058"}, {1.0 / 3, "0.3333333333333333"},
       {123456.7890123456, "123456.7890123456"}, {1e15 - 0.125, "999999999999999.9"},
       {0x1p-17 * (1 + 0x1p-52), "7.629394531250002E-06"},
@@ -126,6 +126,20 @@ TEST(GroupWriter, CountsEntityRecordsInBlocksAndEntities) {
   EXPECT_NE(answer.status, "error");
   EXPECT_EQ(record(*answer.groups, "BLOCK"),
             (Groups{{0, "BLOCK"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}}));
+}
+
+TEST(GroupWriter, WritesHandlesAsUpperCaseHexadecimal) {
+  const struct {
+    std::uint64_t handle;
+    std::string_view text;
+  } cases[] = {{0, "0"}, {0xA, "A"}, {0x10, "10"}, {0xFF, "FF"}, {0x1F0, "1F0"},
+               {0x123456789ABCDEF0, "123456789ABCDEF0"}, {~std::uint64_t{0}, "FFFFFFFFFFFFFFFF"}};
+  std::vector<Entity> lines;
+  for (const auto& c : cases) lines.push_back(testing::line(c.handle));
+  const auto answer = answer_of(document(lines));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(record(*answer.groups, "LINE", static_cast<int>(i)).at(1),
+              (std::pair<std::int32_t, std::string>{5, std::string(cases[i].text)}));
 }
 
 TEST(GroupWriter, OrdersKindsByUtf16CodeUnits) {

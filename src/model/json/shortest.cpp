@@ -1,4 +1,4 @@
-#include "shortest.hpp"
+#include "kavrin_model/json/shortest.hpp"
 
 #include <bit>
 #include <cmath>

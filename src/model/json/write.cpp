@@ -11,7 +11,7 @@
 #include "fast_float/fast_float.h"
 #include "kavrin_model/json/digits.hpp"
 #include "kavrin_model/result.hpp"
-#include "shortest.hpp"
+#include "kavrin_model/json/shortest.hpp"
 
 namespace kavrin_model::json {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kavrin_model/json/codec.hpp"
-#include "shortest.hpp"
+#include "kavrin_model/json/shortest.hpp"
 
 namespace kavrin_model::json {
 namespace {

@@ -85,7 +85,6 @@ class GroupWriter final : public EntitySink {
   struct Stream {
     std::vector<std::string> chunks;
     std::size_t used = 0;  // the bytes of text in the last chunk
-    bool first = false;    // no group yet, and none stands before the stream
     bool not_finite = false;               // a real that is not finite was written
     std::optional<std::uint64_t> stop;     // the entity after which nothing counts
     std::uint64_t places = 0;              // entities begun
@@ -98,6 +97,8 @@ class GroupWriter final : public EntitySink {
   // `value_room` bytes and its quotes; starts the next chunk when the last one is full, so
   // groups never straddle two.
   char* start_group(std::int32_t group, std::size_t value_room);
+  // Gives the last chunk `room` bytes after its text, or starts the next one.
+  [[gnu::noinline]] void make_room(std::size_t room);
   // Ends the group whose last byte stands before `at`.
   void end_group(const char* at);
   // Ends the block definition being written, if any.
