@@ -1,6 +1,6 @@
 // Reading DWG files: the real samples of each release read, and a generated R2000 drawing of
-// 1,000,000 entities (LINE, ARC, CIRCLE, LWPOLYLINE of 8 vertices with bulges, TEXT) written
-// by the test writer, opened with the common data of every object decoded, and described from
+// 1,000,000 entities (LINE, ARC, CIRCLE, LWPOLYLINE of 8 vertices with bulges, TEXT, INSERT of
+// block definitions) written by the test writer, opened with the common data of every object decoded, and described from
 // its bytes to the answer. Reports the input's bytes per second, the answer's size against the
 // input and the peak memory of the process. For 2007: the real sample, the syndrome check of
 // data pages and a generated 2007 container of about 50 MB assembled into its sections.
@@ -30,27 +30,47 @@ std::string sample(const std::string& name) {
   return s.str();
 }
 
+// 1,000,000 entities: 100 blocks of 4 (a circle, two lines, an arc), and in the model space
+// LINE, ARC, CIRCLE, LWPOLYLINE of 8 vertices with bulges, TEXT and INSERT of those blocks in turn.
 const std::string& generated() {
   static const std::string bytes = [] {
+    constexpr std::size_t kBlocks = 100, kPerBlock = 4, kModel = 1000000 - kBlocks * kPerBlock;
     R2000Drawing d;
     d.layers = {"0", "CUT", "TEXT"};
-    d.entities.reserve(1000000);
     using Kind = DwgEntity::Kind;
-    for (std::size_t i = 0; i < 1000000; ++i) {
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+      const double r = 1.0 + static_cast<double>(b) * 0.125;
+      DwgBlock block{"HOLES_" + std::to_string(b), {0, 0, 0}, {}};
+      DwgEntity circle, across, down, arc;
+      circle.kind = Kind::Circle, circle.layer = 1, circle.points = {{0, 0, 0}}, circle.radius = r;
+      across.points = {{-r - 1, 0, 0}, {r + 1, 0, 0}};
+      down.points = {{0, -r - 1, 0}, {0, r + 1, 0}};
+      arc.kind = Kind::Arc, arc.layer = 1, arc.points = {{0, 0, 0}}, arc.radius = r + 0.5;
+      arc.start_angle = 0.25, arc.end_angle = 1.75;
+      block.entities = {circle, across, down, arc};
+      d.blocks.push_back(std::move(block));
+    }
+    d.entities.reserve(kModel);
+    for (std::size_t i = 0; i < kModel; ++i) {
       const double x = static_cast<double>(i) * 0.731, y = static_cast<double>(i % 977) * 1.37;
       DwgEntity e;
       e.layer = 1;
-      switch (i % 5) {
+      switch (i % 6) {
         case 0: e.points = {{x, y, 0}, {x + 10.25, y + 3.5, 0}}; break;
         case 1: e.kind = Kind::Arc, e.points = {{x, y, 0}}, e.radius = 2.5, e.end_angle = 2.75; break;
         case 2: e.kind = Kind::Circle, e.points = {{x, y, 0}}, e.radius = 4.125; break;
         case 3:
           e.kind = Kind::Polyline, e.closed = true;
-          for (int v = 0; v < 8; ++v) e.points.push_back({x + v * 1.5, y + (v % 2) * 2.25, v % 3 ? 0 : 0.4142});
+          for (int v = 0; v < 8; ++v) e.points.push_back({x + v * 1.5, y + (v % 2) * 2.25, v % 2 ? -0.25 : 0.4142});
+          break;
+        case 4:
+          e.kind = Kind::Text, e.layer = 2, e.points = {{x, y, 0}}, e.height = 3.5;
+          e.text = "Part 4711-A, 3 mm S235JR";
           break;
         default:
-          e.kind = Kind::Text, e.layer = 2, e.points = {{x, y, 0}}, e.height = 3.5;
-          e.text = "Part 4711-A";
+          e.kind = Kind::Insert, e.block = i % kBlocks, e.points = {{x, y, 0}};
+          e.rotation = static_cast<double>(i % 8) * 0.785398;
+          if (i % 4 == 1) e.scale = {2, 2, 2};
       }
       d.entities.push_back(std::move(e));
     }

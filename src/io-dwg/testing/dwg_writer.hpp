@@ -270,13 +270,24 @@ class BitWriter {
 // An entity of a drawing to write; `layer` indexes R2000Drawing::layers.
 struct DwgEntity {
   // Custom: an entity of a class, with its common data alone.
-  enum class Kind { Line, Arc, Circle, Polyline, Text, Custom } kind = Kind::Line;
+  enum class Kind { Line, Arc, Circle, Polyline, Text, Insert, Custom } kind = Kind::Line;
   std::uint16_t class_number = 0;  // custom: the number of its class (from 500)
   std::size_t layer = 0;
   std::vector<std::array<double, 3>> points;  // line: its ends; polyline: x, y and bulge
   double radius = 0, start_angle = 0, end_angle = 0, height = 0;  // arc, circle, text
   bool closed = false;
   std::string text;
+  // Insert: the block (an index into R2000Drawing::blocks), its scale and its rotation.
+  std::size_t block = 0;
+  std::array<double, 3> scale = {1, 1, 1};
+  double rotation = 0;
+};
+
+// A block definition: its record, its BLOCK and ENDBLK entities and the entities between.
+struct DwgBlock {
+  std::string name;
+  std::array<double, 3> base = {0, 0, 0};
+  std::vector<DwgEntity> entities;
 };
 
 // A class of the classes section.
@@ -292,18 +303,32 @@ struct R2000Drawing {
   std::vector<std::string> layers = {"0"};
   std::vector<DwgClass> classes;
   std::vector<DwgEntity> entities;  // in model space
+  std::vector<DwgBlock> blocks;
 };
 
 namespace drawing_detail {
 
 // The handles: 1 the block table, 2 the layer table, then the layers, the model and the paper
-// space records, and the entities in order (without links, so the reader steps by one).
+// space records, the blocks' records, the entities of the model space in order, and for each
+// block its BLOCK entity, its entities and its ENDBLK (without links, so the reader steps by one).
 struct Handles {
+  explicit Handles(const R2000Drawing& d)
+      : layers(d.layers.size()), blocks(d.blocks.size()), entities(d.entities.size()) {
+    std::uint64_t next = entity(entities);
+    for (const DwgBlock& b : d.blocks) {
+      block_begin.push_back(next);
+      next += b.entities.size() + 2;
+    }
+  }
   std::uint64_t layer(std::size_t i) const { return 3 + i; }
   std::uint64_t model_space() const { return 3 + layers; }
   std::uint64_t paper_space() const { return 4 + layers; }
-  std::uint64_t entity(std::size_t i) const { return 5 + layers + i; }
-  std::size_t layers = 0;
+  std::uint64_t record(std::size_t b) const { return 5 + layers + b; }
+  std::uint64_t entity(std::size_t i) const { return 5 + layers + blocks + i; }
+  // A block's BLOCK entity; its entities follow, then its ENDBLK.
+  std::uint64_t block(std::size_t b) const { return block_begin[b]; }
+  std::size_t layers = 0, blocks = 0, entities = 0;
+  std::vector<std::uint64_t> block_begin;
 };
 
 // An object's data: its type, its data size in bits, its handle and no extended data; `data`
@@ -322,9 +347,10 @@ std::string object_data(std::uint16_t type, std::uint64_t handle, Data&& data, R
   return w.bytes();
 }
 
-inline void entity_common(BitWriter& w) {
-  w.B(false);    // no graphic image
-  w.BB(2);       // model space
+// `owned`: in a block, whose record's handle then leads the handle stream.
+inline void entity_common(BitWriter& w, bool owned = false) {
+  w.B(false);          // no graphic image
+  w.BB(owned ? 0 : 2);  // in a block or the model space
   w.BL(0);       // reactors
   w.B(true);     // no links
   w.BS(256);     // colour by layer
@@ -374,19 +400,22 @@ inline std::string header_variables(const R2000Drawing& d) {
   n(bs, 2), tv(), tv(), n(h, 3), w.BL(0);
   w.BS(static_cast<std::uint16_t>(d.insertion_units));
   bs(), tv(), tv();
-  const Handles handles{d.layers.size()};
+  const Handles handles(d);
   w.H(5, handles.paper_space()), w.H(5, handles.model_space());
   n(h, 3), n(bs, 4);
   return w.bytes();
 }
 
-inline std::string entity_data(const DwgEntity& e, std::uint64_t handle, std::uint64_t layer) {
+// `owner`: the block record of an entity in a block, 0 in the model space; `block`: the record
+// an insert references.
+inline std::string entity_data(const DwgEntity& e, std::uint64_t handle, std::uint64_t layer,
+                               std::uint64_t owner = 0, std::uint64_t block = 0) {
   using Kind = DwgEntity::Kind;
-  static constexpr std::uint16_t types[] = {19, 17, 18, 77, 1};
+  static constexpr std::uint16_t types[] = {19, 17, 18, 77, 1, 7};
   return object_data(
       e.kind == Kind::Custom ? e.class_number : types[static_cast<int>(e.kind)], handle,
       [&](BitWriter& w) {
-        entity_common(w);
+        entity_common(w, owner != 0);
         const auto& p = e.points;
         switch (e.kind) {
           case Kind::Line:
@@ -422,14 +451,43 @@ inline std::string entity_data(const DwgEntity& e, std::uint64_t handle, std::ui
             w.RD(e.height);
             w.TV(e.text);
             break;
+          case Kind::Insert: {
+            w.BD3(p[0][0], p[0][1], p[0][2]);
+            const auto& [x, y, z] = e.scale;
+            if (x == 1 && y == 1 && z == 1) {
+              w.BB(3);
+            } else if (x == y && y == z) {
+              w.BB(2), w.RD(x);
+            } else {
+              w.BB(0), w.RD(x), w.DD(y), w.DD(z);
+            }
+            w.BD(e.rotation);
+            w.BD3(0, 0, 1);
+            w.B(false);  // no attributes
+            break;
+          }
           case Kind::Custom:
             break;
         }
       },
       [&](BitWriter& w) {
+        if (owner != 0) w.H(4, owner);
         w.H(3, 0);  // no extended dictionary
         w.H(5, layer);
+        if (e.kind == Kind::Insert) w.H(5, block);
       });
+}
+
+// The BLOCK (type 4, with the block's name) or ENDBLK (type 5) entity of a block, on layer 0.
+inline std::string block_bracket(std::uint16_t type, std::string_view name, std::uint64_t handle,
+                                 std::uint64_t owner, std::uint64_t layer) {
+  return object_data(
+      type, handle,
+      [&](BitWriter& w) {
+        entity_common(w, true);
+        if (type == 4) w.TV(name);
+      },
+      [&](BitWriter& w) { w.H(4, owner), w.H(3, 0), w.H(5, layer); });
 }
 
 }  // namespace drawing_detail
@@ -454,7 +512,7 @@ inline std::string classes_data(const std::vector<DwgClass>& classes) {
 // objects in handle order.
 inline R2000Layout r2000_drawing(const R2000Drawing& d) {
   using namespace drawing_detail;
-  const Handles handles{d.layers.size()};
+  const Handles handles(d);
   R2000Layout layout;
   layout.header_sentinel = std::string(kHeaderSentinel);
   layout.classes_sentinel = std::string(kClassesSentinel);
@@ -464,9 +522,11 @@ inline R2000Layout r2000_drawing(const R2000Drawing& d) {
   layout.pairs_per_section = 200;
   std::vector<std::string>& objects = layout.objects;
   objects.push_back(object_data(
-      48, 1, [](BitWriter& w) { w.BL(0), w.BL(0); },
+      48, 1,
+      [&](BitWriter& w) { w.BL(0), w.BL(static_cast<std::uint32_t>(d.blocks.size())); },
       [&](BitWriter& w) {
         w.H(4, 0), w.H(3, 0);
+        for (std::size_t b = 0; b < d.blocks.size(); ++b) w.H(2, handles.record(b));
         w.H(3, handles.model_space()), w.H(3, handles.paper_space());
       }));
   objects.push_back(object_data(
@@ -484,26 +544,57 @@ inline R2000Layout r2000_drawing(const R2000Drawing& d) {
           w.BS(0), w.BS(7);  // on, colour 7
         },
         [](BitWriter& w) { w.H(4, 2), w.H(3, 0); }));
-  const auto record = [&](std::string_view name, std::uint64_t handle, bool owns) {
+  // A block record owns the entities `first` to `last` (none when 0); `bracket` is its BLOCK
+  // entity, whose ENDBLK follows `last`.
+  const auto record = [&](std::string_view name, std::uint64_t handle,
+                          const std::array<double, 3>& base, std::uint64_t bracket,
+                          std::uint64_t first, std::uint64_t last) {
     return object_data(
         49, handle,
         [&](BitWriter& w) {
           table_entry(w, name);
           for (int i = 0; i < 5; ++i) w.B(false);
-          w.BD3(0, 0, 0);
-          w.TV("");
+          w.BD3(base[0], base[1], base[2]);
+          w.TV("");  // no external reference
+          w.RC(0);   // the count of inserts: none listed
+          w.TV("");  // no description
+          w.BL(0);   // no preview
         },
         [&](BitWriter& w) {
-          w.H(4, 1), w.H(3, 0), w.H(5, 0), w.H(3, 0);
-          const bool any = owns && !d.entities.empty();
-          w.H(4, any ? handles.entity(0) : 0);
-          w.H(4, any ? handles.entity(d.entities.size() - 1) : 0);
+          w.H(4, 1), w.H(3, 0), w.H(5, 0);
+          w.H(3, bracket);
+          w.H(4, first), w.H(4, last);
+          w.H(3, bracket == 0 ? 0 : (first == 0 ? bracket : last) + 1);  // the ENDBLK
+          w.H(5, 0);  // no layout
         });
   };
-  objects.push_back(record("*Model_Space", handles.model_space(), true));
-  objects.push_back(record("*Paper_Space", handles.paper_space(), false));
+  const bool any = !d.entities.empty();
+  objects.push_back(record("*Model_Space", handles.model_space(), {0, 0, 0}, 0,
+                           any ? handles.entity(0) : 0,
+                           any ? handles.entity(d.entities.size() - 1) : 0));
+  objects.push_back(record("*Paper_Space", handles.paper_space(), {0, 0, 0}, 0, 0, 0));
+  for (std::size_t b = 0; b < d.blocks.size(); ++b) {
+    const std::uint64_t bracket = handles.block(b);
+    const std::size_t n = d.blocks[b].entities.size();
+    objects.push_back(record(d.blocks[b].name, handles.record(b), d.blocks[b].base, bracket,
+                             n ? bracket + 1 : 0, n ? bracket + n : 0));
+  }
+  const auto entity = [&](const DwgEntity& e, std::uint64_t handle, std::uint64_t owner) {
+    const std::uint64_t block =
+        e.kind == DwgEntity::Kind::Insert && e.block < d.blocks.size() ? handles.record(e.block) : 0;
+    return entity_data(e, handle, handles.layer(e.layer), owner, block);
+  };
   for (std::size_t i = 0; i < d.entities.size(); ++i)
-    objects.push_back(entity_data(d.entities[i], handles.entity(i), handles.layer(d.entities[i].layer)));
+    objects.push_back(entity(d.entities[i], handles.entity(i), 0));
+  for (std::size_t b = 0; b < d.blocks.size(); ++b) {
+    const DwgBlock& block = d.blocks[b];
+    const std::uint64_t bracket = handles.block(b), owner = handles.record(b);
+    objects.push_back(block_bracket(4, block.name, bracket, owner, handles.layer(0)));
+    for (std::size_t i = 0; i < block.entities.size(); ++i)
+      objects.push_back(entity(block.entities[i], bracket + 1 + i, owner));
+    objects.push_back(
+        block_bracket(5, "", bracket + 1 + block.entities.size(), owner, handles.layer(0)));
+  }
   return layout;
 }
 
