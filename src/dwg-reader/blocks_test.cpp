@@ -144,5 +144,52 @@ TEST(Blocks, TheBridgeExpandsTheReferences) {
   EXPECT_EQ(lines, (std::map<std::string, int>{{"", 1}, {"BOLT", 3}}));
 }
 
+// The same drawing in the encodings of 2004 to 2018 (the 2007 one in its own container) reads
+// to the same drawing as from 2000: texts through the string stream, classes, owned lists.
+TEST(Blocks, EveryReleaseHoldsTheSameDrawing) {
+  R2000Drawing d = bolts();
+  d.classes = {{500, "WIPEOUT", "AcDbWipeout"}};
+  DwgEntity text, polyline, wipeout;
+  text.kind = Kind::Text, text.points = {{3, 4, 0}}, text.height = 2.5, text.text = "Part 4711-A";
+  polyline.kind = Kind::Polyline, polyline.closed = true;
+  polyline.points = {{0, 0, 0.5}, {10, 0, 0}, {10, 5, -0.25}, {0, 5, 0}};
+  wipeout.kind = Kind::Custom, wipeout.class_number = 500;
+  d.entities.insert(d.entities.end(), {text, polyline, wipeout});
+  const auto read = [](const std::string& bytes) {
+    Described reader;
+    auto reading = kavrin_io_dwg::read(reader, bytes);
+    EXPECT_TRUE(reading.ok());
+    return reading;
+  };
+  const auto r2000 = read(write_r2000(r2000_drawing(d)).bytes);
+  ASSERT_TRUE(r2000.ok());
+  const kavrin_geom::Drawing& expected = r2000->drawing;
+  ASSERT_EQ(expected.entities.size(), 9u);
+  for (const std::string release : {"AC1018", "AC1021", "AC1024", "AC1027", "AC1032"}) {
+    SCOPED_TRACE(release);
+    const std::string bytes = release == "AC1021" ? write_r2007(r2007_drawing(d)).bytes
+                                                  : write_r2004(r2004_drawing(d, release)).bytes;
+    Collect notes;
+    const auto document = r2000::read_document(bytes, notes);
+    ASSERT_TRUE(document.ok()) << document.error().message;
+    EXPECT_EQ(notes.notes, std::vector<std::string>{
+                               "Unlisted object with DXF name WIPEOUT has been read as an UnknownEntity"});
+    const auto reading = read(bytes);
+    ASSERT_TRUE(reading.ok());
+    EXPECT_EQ(reading->remarks, 0u);
+    EXPECT_EQ(reading->drawing.version, release);
+    const kavrin_geom::Drawing& drawing = reading->drawing;
+    ASSERT_EQ(drawing.entities.size(), expected.entities.size());
+    for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
+      const kavrin_geom::Entity &e = drawing.entities[i], &x = expected.entities[i];
+      EXPECT_TRUE(e.shape == x.shape) << i;
+      EXPECT_EQ(drawing.layer(e), expected.layer(x)) << i;
+      EXPECT_EQ(drawing.handle(e), expected.handle(x)) << i;
+      EXPECT_EQ(drawing.block_path(e), expected.block_path(x)) << i;
+    }
+    EXPECT_EQ(drawing.uninterpreted.size(), expected.uninterpreted.size());
+  }
+}
+
 }  // namespace
 }  // namespace kavrin_dwg
