@@ -310,10 +310,12 @@ class BitWriter {
   }
   // From 2007 on: the strings written to `strings`, their size in bits and the flag that says
   // whether there are any, which ends the data.
-  void close_strings(const BitWriter& strings) {
-    if (strings.size() == 0) return B(false);
+  void close_strings(const BitWriter& strings, std::optional<std::uint16_t> stated = {}) {
+    if (strings.size() == 0 && !stated) return B(false);
     append(strings);
-    if (strings.size() >= 0x8000) {
+    if (stated) {
+      RS(*stated);
+    } else if (strings.size() >= 0x8000) {
       RS(static_cast<std::uint16_t>(strings.size() >> 15));
       RS(static_cast<std::uint16_t>(0x8000 | (strings.size() & 0x7FFF)));
     } else {
@@ -356,6 +358,8 @@ struct DwgEntity {
   std::size_t block = 0;
   std::array<double, 3> scale = {1, 1, 1};
   double rotation = 0;
+  // From 2007 on: the size in bits that its string stream states, in place of the true one.
+  std::optional<std::uint16_t> stated_strings_size;
 };
 
 // A block definition: its record, its BLOCK and ENDBLK entities and the entities between.
@@ -418,7 +422,7 @@ struct ObjectBits {
 
 template <class Data, class Refs>
 ObjectBits object_bits(Form form, std::uint16_t type, std::uint64_t handle, Data&& data,
-                       Refs&& refs) {
+                       Refs&& refs, std::optional<std::uint16_t> stated_strings_size = {}) {
   BitWriter strings(form);
   BitWriter w(form, form >= Form::R2007 ? &strings : nullptr);
   if (w.from(Form::R2010)) w.OT(type);
@@ -428,7 +432,7 @@ ObjectBits object_bits(Form form, std::uint16_t type, std::uint64_t handle, Data
   w.H(0, handle);
   w.BS(0);
   data(w);
-  if (w.from(Form::R2007)) w.close_strings(strings);
+  if (w.from(Form::R2007)) w.close_strings(strings, stated_strings_size);
   const std::uint64_t data_bits = w.size();
   if (!w.from(Form::R2010)) w.patch_rl(size_at, static_cast<std::uint32_t>(data_bits));
   BitWriter handles(form);
@@ -630,7 +634,8 @@ inline ObjectBits entity_bits(Form form, const DwgEntity& e, std::uint64_t handl
         if (!w.from(Form::R2004)) w.H(3, 0);  // no extended dictionary
         w.H(5, layer);
         if (e.kind == Kind::Insert) w.H(5, block);
-      });
+      },
+      e.stated_strings_size);
 }
 
 inline std::string entity_data(const DwgEntity& e, std::uint64_t handle, std::uint64_t layer,
