@@ -108,7 +108,8 @@ double peak_mb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void Describe(benchmark::State& state, const std::string& bytes) {
+// `expected`, when given: what the answer's head must hold, else the figures stand for nothing.
+void Describe(benchmark::State& state, const std::string& bytes, std::string_view expected = {}) {
   std::uint64_t answer = 0;
   for (auto _ : state) {
     OwnLibrary library;
@@ -116,6 +117,11 @@ void Describe(benchmark::State& state, const std::string& bytes) {
     answer = a.head.size() + a.tail.size();
     for (const std::string& chunk : a.groups) answer += chunk.size();
     benchmark::DoNotOptimize(a.groups.data());
+    if (a.head.find(expected) == std::string::npos) {
+      static std::string error;
+      error = "the answer is not the drawing's: " + a.head.substr(0, 300);
+      return state.SkipWithError(error.c_str());
+    }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size() * state.iterations()));
   state.counters["input_MB"] = static_cast<double>(bytes.size()) / 1e6;
@@ -153,10 +159,11 @@ BENCHMARK(CommonData)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // KAVRIN_DWG_GENERATED=path also writes the drawing there (and the 2018 and 2007 ones to
 // path.2018.dwg and path.2007.dwg), for timing the program on it.
-void Generated(benchmark::State& state, const std::string& (*bytes)(), const char* suffix) {
+void Generated(benchmark::State& state, const std::string& (*bytes)(), const char* suffix,
+               const char* expected) {
   if (const char* path = std::getenv("KAVRIN_DWG_GENERATED"))
     std::ofstream(std::string(path) + suffix, std::ios::binary) << bytes();
-  Describe(state, bytes());
+  Describe(state, bytes(), expected);
 }
 
 // The compressed data pages of a 2004-family file, each with the size it expands to: the page
@@ -259,10 +266,21 @@ void Container2007(benchmark::State& state) {
   state.counters["peak_MB"] = peak_mb();
 }
 BENCHMARK(Container2007)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Generated, R2000, generated, "")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Generated, R2018, generated_2018, ".2018.dwg")
+
+// Each answer "ok" with every entity and block.
+#define KAVRIN_MILLION                                                                   \
+  R"("entities":1000000,"blocks":100,"kinds":{"ARC":166700,"CIRCLE":166700,"INSERT":166600,)" \
+  R"("LINE":166800,"LWPOLYLINE":166600,"TEXT":166600})"
+BENCHMARK_CAPTURE(Generated, R2000, generated, "",
+                  R"("status":"ok","version":"AC1015",)" KAVRIN_MILLION)
     ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Generated, R2007, generated_2007, ".2007.dwg")
+BENCHMARK_CAPTURE(Generated, R2018, generated_2018, ".2018.dwg",
+                  R"("status":"ok","version":"AC1032",)" KAVRIN_MILLION)
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Generated, R2007, generated_2007, ".2007.dwg",
+                  R"("status":"ok","version":"AC1021","entities":500000,"blocks":100,"kinds":{)"
+                  R"("ARC":83367,"CIRCLE":83367,"INSERT":83266,"LINE":83467,"LWPOLYLINE":83267,)"
+                  R"("TEXT":83266})")
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
