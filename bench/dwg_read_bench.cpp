@@ -67,7 +67,8 @@ R2000Drawing drawing(std::size_t total) {
       case 2: e.kind = Kind::Circle, e.points = {{x, y, 0}}, e.radius = 4.125; break;
       case 3:
         e.kind = Kind::Polyline, e.closed = true;
-        for (int v = 0; v < 8; ++v) e.points.push_back({x + v * 1.5, y + (v % 2) * 2.25, v % 2 ? -0.25 : 0.4142});
+        for (int v = 0; v < 8; ++v)
+          e.points.push_back({x + v * 1.5, y + (v % 2) * 2.25, v % 2 ? -0.25 : 0.4142});
         break;
       case 4:
         e.kind = Kind::Text, e.layer = 2, e.points = {{x, y, 0}}, e.height = 3.5;
@@ -181,7 +182,8 @@ std::vector<CompressedPage> compressed_pages(std::string_view file) {
     return v;
   };
   const std::string header = format::unmasked_file_header(file);
-  const std::uint64_t page_map_at = 0x100 + (std::uint64_t{u32(header, 0x58)} << 32 | u32(header, 0x54));
+  const std::uint64_t page_map_at =
+      format::kPagesStart + (std::uint64_t{u32(header, 0x58)} << 32 | u32(header, 0x54));
   const auto page_map = format::system_page(file, page_map_at, format::kPageMapType);
   std::unordered_map<std::uint32_t, std::pair<std::uint64_t, std::uint32_t>> places;
   std::uint64_t address = format::kPagesStart;
@@ -202,7 +204,8 @@ std::vector<CompressedPage> compressed_pages(std::string_view file) {
     for (std::uint32_t p = 0; p < pages; ++p, at += 16) {
       const auto& [page_at, entry_size] = places[u32(map, at)];
       const auto page = format::data_page(file, page_at, entry_size);
-      if (compressed && page.fault == format::PageFault::None) out.push_back({page.data, page_size});
+      if (compressed && page.fault == format::PageFault::None)
+        out.push_back({page.data, page_size});
     }
   }
   return out;
@@ -210,8 +213,9 @@ std::vector<CompressedPage> compressed_pages(std::string_view file) {
 
 // The expansion of every compressed data page of the real 2004-family samples.
 void ExpandPages(benchmark::State& state) {
-  static const std::vector<std::string> files = {sample("sample_AC1018.dwg"), sample("sample_AC1024.dwg"),
-                                                 sample("sample_AC1027.dwg"), sample("sample_AC1032.dwg")};
+  static const std::vector<std::string> files = {
+      sample("sample_AC1018.dwg"), sample("sample_AC1024.dwg"), sample("sample_AC1027.dwg"),
+      sample("sample_AC1032.dwg")};
   std::vector<CompressedPage> pages;
   for (const std::string& file : files)
     if (!file.empty())

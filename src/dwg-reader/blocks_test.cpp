@@ -172,8 +172,9 @@ TEST(Blocks, EveryReleaseHoldsTheSameDrawing) {
     Collect notes;
     const auto document = r2000::read_document(bytes, notes);
     ASSERT_TRUE(document.ok()) << document.error().message;
-    EXPECT_EQ(notes.notes, std::vector<std::string>{
-                               "Unlisted object with DXF name WIPEOUT has been read as an UnknownEntity"});
+    EXPECT_EQ(notes.notes,
+              std::vector<std::string>{
+                  "Unlisted object with DXF name WIPEOUT has been read as an UnknownEntity"});
     const auto reading = read(bytes);
     ASSERT_TRUE(reading.ok());
     EXPECT_EQ(reading->remarks, 0u);

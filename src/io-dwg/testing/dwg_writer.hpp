@@ -567,8 +567,9 @@ inline std::string header_variables(const R2000Drawing& d, Form form = Form::R20
 
 // `owner`: the block record of an entity in a block, 0 in the model space; `block`: the record
 // an insert references.
-inline ObjectBits entity_bits(Form form, const DwgEntity& e, std::uint64_t handle, std::uint64_t layer,
-                       std::uint64_t owner = 0, std::uint64_t block = 0) {
+inline ObjectBits entity_bits(Form form, const DwgEntity& e, std::uint64_t handle,
+                              std::uint64_t layer, std::uint64_t owner = 0,
+                              std::uint64_t block = 0) {
   using Kind = DwgEntity::Kind;
   static constexpr std::uint16_t types[] = {19, 17, 18, 77, 1, 7};
   return object_bits(
@@ -758,8 +759,8 @@ inline std::vector<ObjectBits> drawing_objects(const R2000Drawing& d, Form form)
                              n ? bracket + 1 : 0, n ? bracket + n : 0));
   }
   const auto entity = [&](const DwgEntity& e, std::uint64_t handle, std::uint64_t owner) {
-    const std::uint64_t block =
-        e.kind == DwgEntity::Kind::Insert && e.block < d.blocks.size() ? handles.record(e.block) : 0;
+    const bool listed = e.kind == DwgEntity::Kind::Insert && e.block < d.blocks.size();
+    const std::uint64_t block = listed ? handles.record(e.block) : 0;
     return entity_bits(form, e, handle, handles.layer(e.layer), owner, block);
   };
   for (std::size_t i = 0; i < d.entities.size(); ++i)
@@ -791,7 +792,8 @@ inline R2000Layout r2000_drawing(const R2000Drawing& d) {
   layout.classes = classes_data(d.classes);
   layout.objects.clear();
   layout.pairs_per_section = 200;
-  for (ObjectBits& o : drawing_objects(d, Form::R2000)) layout.objects.push_back(std::move(o.bytes));
+  for (ObjectBits& o : drawing_objects(d, Form::R2000))
+    layout.objects.push_back(std::move(o.bytes));
   return layout;
 }
 
@@ -1196,10 +1198,10 @@ inline std::vector<NamedSection> drawing_sections(const R2000Drawing& d, Form fo
     entries.emplace_back(o.handle, objects.size());
     objects += form >= Form::R2010 ? object_record(o.bytes, o.handle_bits) : object_record(o.bytes);
   }
-  return {{"AcDb:Header",
-           sized_section(header_variables(d, form), kHeaderSentinel, high_size), page_size},
-          {"AcDb:Classes", sized_section(classes_data(d.classes, form), kClassesSentinel, high_size),
+  return {{"AcDb:Header", sized_section(header_variables(d, form), kHeaderSentinel, high_size),
            page_size},
+          {"AcDb:Classes",
+           sized_section(classes_data(d.classes, form), kClassesSentinel, high_size), page_size},
           {"AcDb:Handles", object_map(entries, 200), page_size},
           {"AcDb:AcDbObjects", std::move(objects), page_size}};
 }
