@@ -178,6 +178,9 @@ TEST(Blocks, EveryReleaseHoldsTheSameDrawing) {
     const auto reading = read(bytes);
     ASSERT_TRUE(reading.ok());
     EXPECT_EQ(reading->remarks, 0u);
+    // kavrin's own check does not verify the 2007 container.
+    EXPECT_EQ(reading->integrity, release == "AC1021" ? kavrin_io_dwg::Integrity::NotVerifiable
+                                                      : kavrin_io_dwg::Integrity::Verified);
     EXPECT_EQ(reading->drawing.version, release);
     const kavrin_geom::Drawing& drawing = reading->drawing;
     ASSERT_EQ(drawing.entities.size(), expected.entities.size());
