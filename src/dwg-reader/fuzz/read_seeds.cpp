@@ -23,6 +23,13 @@ int main(int argc, char** argv) {
   drawing.entities[1].kind = DwgEntity::Kind::Custom;
   drawing.entities[1].class_number = 500;
   ok &= kavrin_fuzz::put_seed(folder, "r2000_drawing", write_r2000(r2000_drawing(drawing)).bytes);
+  // The same with a block and a reference to it, in the encodings of 2018 and 2007.
+  drawing.blocks = {{"HOLE", {0, 0, 0}, {drawing.entities[0]}}};
+  drawing.entities.resize(3);
+  drawing.entities[2].kind = DwgEntity::Kind::Insert;
+  drawing.entities[2].points = {{5, 5, 0}};
+  ok &= kavrin_fuzz::put_seed(folder, "r2018_drawing", write_r2004(r2004_drawing(drawing)).bytes);
+  ok &= kavrin_fuzz::put_seed(folder, "r2007_drawing", write_r2007(r2007_drawing(drawing)).bytes);
   R2004Layout layout;
   layout.sections = {{"AcDb:Header", "header"}, {"AcDb:Classes", "classes"},
                      {"AcDb:Handles", "handles"}, {"AcDb:AcDbObjects", std::string(100, 'o')}};

@@ -77,6 +77,17 @@ TEST(Sections, DamageGivesADamagedAnswer) {
        "Encrypted"},
       {"a drawing whose data is encrypted", nullptr,
        [](std::string& bytes, const auto&) { bytes[0x18] = 1; }, "Encrypted"},
+      {"a string-stream size pointing before the object",
+       [](R2004Layout& l) {
+         kavrin_io_dwg::testing::R2000Drawing d;
+         d.entities.resize(1);
+         d.entities[0].kind = kavrin_io_dwg::testing::DwgEntity::Kind::Text;
+         d.entities[0].points = {{0, 0, 0}};
+         d.entities[0].text = "A";
+         d.entities[0].stated_strings_size = 0x7FFF;
+         l = r2004_drawing(d, "AC1032");
+       },
+       nullptr, "Truncated"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -65,6 +65,14 @@ inline std::string object_record(std::string_view data) {
   return out;
 }
 
+// From 2010 on the record also gives the size of the handle stream, at the end of the data.
+inline std::string object_record(std::string_view data, std::uint64_t handle_bits) {
+  std::string out = modular_short(data.size()) + modular_char(handle_bits);
+  out += data;
+  put_le(out, format::crc16(0xC0C1, out), 2);
+  return out;
+}
+
 struct MapEntry {
   std::size_t object = 0;  // index into R2000Layout::objects
   std::size_t shift = 0;   // bytes into the object's record
@@ -93,6 +101,55 @@ struct R2000Layout {
   std::size_t map_slack = 0;  // bytes that record 2 claims beyond the map
 };
 
+// The object map: sections of at most `pairs_per_section` pairs of (handle, location) in
+// order, each pair by its differences from the one before, the first of a section whole; an
+// empty section ends the map when `final_section`.
+inline std::string object_map(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& entries,
+                              std::size_t pairs_per_section, bool final_section = true) {
+  std::string out, body;
+  auto close_section = [&] {
+    std::string section;
+    put_be16(section, static_cast<std::uint16_t>(body.size() + 2));
+    section += body;
+    out += section;
+    put_be16(out, format::crc16(0xC0C1, section));
+    body.clear();
+  };
+  std::size_t pairs = 0;
+  std::uint64_t last_handle = 0;
+  std::int64_t last_location = 0;
+  for (const auto& [handle, at] : entries) {
+    const auto location = static_cast<std::int64_t>(at);
+    std::string pair =
+        modular_char(handle - last_handle) + signed_modular_char(location - last_location);
+    if (pairs == pairs_per_section || body.size() + pair.size() > 2038) {
+      close_section();
+      pairs = 0;
+      pair = modular_char(handle) + signed_modular_char(location);
+    }
+    body += pair;
+    ++pairs;
+    last_handle = handle;
+    last_location = location;
+  }
+  if (!body.empty()) close_section();
+  if (final_section) close_section();
+  return out;
+}
+
+// The header variables' or the classes' section: `start`, the size (from 2010 on with its 32
+// high bits after it), the data, the CRC of size and data, and `start` with every byte inverted.
+inline std::string sized_section(std::string_view data, std::string_view start,
+                                 bool high_size = false) {
+  std::string covered;
+  put_le(covered, data.size(), high_size ? 8 : 4);
+  covered += data;
+  std::string out = std::string(start) + covered;
+  put_le(out, format::crc16(0xC0C1, covered), 2);
+  for (char c : start) out += static_cast<char>(~c);
+  return out;
+}
+
 struct R2000File {
   std::string bytes;
   Span header_sentinel;  // the 16 bytes before the header variables' size
@@ -115,13 +172,7 @@ inline R2000File write_r2000(const R2000Layout& layout) {
 
   auto sized_section = [&](const std::string& data, const std::string& start) {
     const std::size_t at = out.size();
-    out += start;
-    std::string covered;
-    put_le(covered, data.size(), 4);
-    covered += data;
-    out += covered;
-    put_le(out, format::crc16(0xC0C1, covered), 2);
-    for (char c : start) out += static_cast<char>(~c);
+    out += testing::sized_section(data, start);
     return Span{at, out.size()};
   };
   std::vector<Span> sections = {sized_section(layout.header_vars, layout.header_sentinel),
@@ -141,35 +192,13 @@ inline R2000File write_r2000(const R2000Layout& layout) {
   if (listing.empty())
     for (std::size_t i = 0; i < layout.objects.size(); ++i) listing.push_back({i});
   const std::size_t map_at = out.size();
-  auto close_section = [&](std::string& body) {
-    std::string section;
-    put_be16(section, static_cast<std::uint16_t>(body.size() + 2));
-    section += body;
-    out += section;
-    put_be16(out, format::crc16(0xC0C1, section));
-    body.clear();
-  };
-  std::string body;
-  std::size_t pairs = 0;
-  std::uint64_t handle = 0, last_handle = 0;
-  std::int64_t last_location = 0;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
+  std::uint64_t handle = 0;
   for (const MapEntry& entry : listing) {
     handle += entry.handle_step;
-    const auto location = static_cast<std::int64_t>(object_at[entry.object] + entry.shift);
-    std::string pair =
-        modular_char(handle - last_handle) + signed_modular_char(location - last_location);
-    if (pairs == layout.pairs_per_section || body.size() + pair.size() > 2038) {
-      close_section(body);
-      pairs = 0;
-      pair = modular_char(handle) + signed_modular_char(location);
-    }
-    body += pair;
-    ++pairs;
-    last_handle = handle;
-    last_location = location;
+    entries.emplace_back(handle, object_at[entry.object] + entry.shift);
   }
-  if (!body.empty()) close_section(body);
-  if (layout.final_section) close_section(body);
+  out += object_map(entries, layout.pairs_per_section, layout.final_section);
   sections.push_back({map_at, out.size() + layout.map_slack});
   out.resize(out.size() + layout.map_slack, '\0');
   out += sentinel;
@@ -193,9 +222,19 @@ inline R2000File write_r2000(const R2000Layout& layout) {
 
 // ---- R2000 drawings, bit by bit -----------------------------------------------------------
 
+// The object encodings of the releases, in order: 2004 adds the owned-object lists and the
+// missing-dictionary bit, 2007 the string stream, 2010 the object frame with the handle
+// stream's size, 2013 the binary-data bit.
+enum class Form { R2000, R2004, R2007, R2010, R2013, R2018 };
+
 // Writes values of any bit length, most significant bit first, as the DWG bit stream holds them.
+// Texts (T) go where `form` keeps them: in the data up to 2004, in `strings` from 2007 on.
 class BitWriter {
  public:
+  explicit BitWriter(Form form = Form::R2000, BitWriter* strings = nullptr)
+      : form_(form), strings_(strings) {}
+  Form form() const { return form_; }
+  bool from(Form form) const { return form_ >= form; }
   void bits(std::uint64_t value, unsigned count) {
     for (unsigned i = count; i-- > 0;) {
       if (size_ % 8 == 0) bytes_ += '\0';
@@ -248,6 +287,42 @@ class BitWriter {
     BS(static_cast<std::uint16_t>(text.size()));
     for (char c : text) RC(static_cast<std::uint8_t>(c));
   }
+  // UTF-16 units of the text's characters, which are ASCII.
+  void TU(std::string_view text) {
+    BS(static_cast<std::uint16_t>(text.size()));
+    for (char c : text) RS(static_cast<std::uint8_t>(c));
+  }
+  void T(std::string_view text) { strings_ ? strings_->TU(text) : TV(text); }
+  void BLL(std::uint64_t value) {
+    unsigned count = 0;
+    while (count < 7 && (value >> (8 * count)) != 0) ++count;
+    bits(count, 3);
+    for (unsigned i = 0; i < count; ++i) RC(static_cast<std::uint8_t>(value >> (8 * i)));
+  }
+  void OT(std::uint16_t type) {
+    if (type < 256) return BB(0), RC(static_cast<std::uint8_t>(type));
+    if (type >= 0x1F0 && type < 0x2F0) return BB(1), RC(static_cast<std::uint8_t>(type - 0x1F0));
+    BB(2), RS(type);
+  }
+  void append(const BitWriter& other) {
+    for (std::uint64_t i = 0; i < other.size_; ++i)
+      B((other.bytes_[static_cast<std::size_t>(i / 8)] >> (7 - i % 8)) & 1);
+  }
+  // From 2007 on: the strings written to `strings`, their size in bits and the flag that says
+  // whether there are any, which ends the data.
+  void close_strings(const BitWriter& strings, std::optional<std::uint16_t> stated = {}) {
+    if (strings.size() == 0 && !stated) return B(false);
+    append(strings);
+    if (stated) {
+      RS(*stated);
+    } else if (strings.size() >= 0x8000) {
+      RS(static_cast<std::uint16_t>(strings.size() >> 15));
+      RS(static_cast<std::uint16_t>(0x8000 | (strings.size() & 0x7FFF)));
+    } else {
+      RS(static_cast<std::uint16_t>(strings.size()));
+    }
+    B(true);
+  }
   std::uint64_t size() const { return size_; }
   // Replaces the 32 bits at `at` (an RL written before) with `value`.
   void patch_rl(std::uint64_t at, std::uint32_t value) {
@@ -263,6 +338,8 @@ class BitWriter {
   const std::string& bytes() const { return bytes_; }
 
  private:
+  Form form_;
+  BitWriter* strings_;
   std::string bytes_;
   std::uint64_t size_ = 0;
 };
@@ -270,13 +347,26 @@ class BitWriter {
 // An entity of a drawing to write; `layer` indexes R2000Drawing::layers.
 struct DwgEntity {
   // Custom: an entity of a class, with its common data alone.
-  enum class Kind { Line, Arc, Circle, Polyline, Text, Custom } kind = Kind::Line;
+  enum class Kind { Line, Arc, Circle, Polyline, Text, Insert, Custom } kind = Kind::Line;
   std::uint16_t class_number = 0;  // custom: the number of its class (from 500)
   std::size_t layer = 0;
   std::vector<std::array<double, 3>> points;  // line: its ends; polyline: x, y and bulge
   double radius = 0, start_angle = 0, end_angle = 0, height = 0;  // arc, circle, text
   bool closed = false;
   std::string text;
+  // Insert: the block (an index into R2000Drawing::blocks), its scale and its rotation.
+  std::size_t block = 0;
+  std::array<double, 3> scale = {1, 1, 1};
+  double rotation = 0;
+  // From 2007 on: the size in bits that its string stream states, in place of the true one.
+  std::optional<std::uint16_t> stated_strings_size;
+};
+
+// A block definition: its record, its BLOCK and ENDBLK entities and the entities between.
+struct DwgBlock {
+  std::string name;
+  std::array<double, 3> base = {0, 0, 0};
+  std::vector<DwgEntity> entities;
 };
 
 // A class of the classes section.
@@ -292,68 +382,133 @@ struct R2000Drawing {
   std::vector<std::string> layers = {"0"};
   std::vector<DwgClass> classes;
   std::vector<DwgEntity> entities;  // in model space
+  std::vector<DwgBlock> blocks;
 };
 
 namespace drawing_detail {
 
 // The handles: 1 the block table, 2 the layer table, then the layers, the model and the paper
-// space records, and the entities in order (without links, so the reader steps by one).
+// space records, the blocks' records, the entities of the model space in order, and for each
+// block its BLOCK entity, its entities and its ENDBLK (without links, so the reader steps by one).
 struct Handles {
+  explicit Handles(const R2000Drawing& d)
+      : layers(d.layers.size()), blocks(d.blocks.size()), entities(d.entities.size()) {
+    std::uint64_t next = entity(entities);
+    for (const DwgBlock& b : d.blocks) {
+      block_begin.push_back(next);
+      next += b.entities.size() + 2;
+    }
+  }
   std::uint64_t layer(std::size_t i) const { return 3 + i; }
   std::uint64_t model_space() const { return 3 + layers; }
   std::uint64_t paper_space() const { return 4 + layers; }
-  std::uint64_t entity(std::size_t i) const { return 5 + layers + i; }
-  std::size_t layers = 0;
+  std::uint64_t record(std::size_t b) const { return 5 + layers + b; }
+  std::uint64_t entity(std::size_t i) const { return 5 + layers + blocks + i; }
+  // A block's BLOCK entity; its entities follow, then its ENDBLK.
+  std::uint64_t block(std::size_t b) const { return block_begin[b]; }
+  std::size_t layers = 0, blocks = 0, entities = 0;
+  std::vector<std::uint64_t> block_begin;
 };
 
-// An object's data: its type, its data size in bits, its handle and no extended data; `data`
-// writes the rest of the data, `refs` the handle stream.
+// An object's bits: its type, its data size in bits (up to 2007), its handle and no extended
+// data; `data` writes the rest of the data, `refs` the handle stream. From 2007 on the texts
+// stand in a string stream at the data's end, and from 2010 on the record's frame gives the
+// handle stream's size instead.
+struct ObjectBits {
+  std::uint64_t handle = 0;
+  std::string bytes;
+  std::uint64_t handle_bits = 0;
+};
+
 template <class Data, class Refs>
-std::string object_data(std::uint16_t type, std::uint64_t handle, Data&& data, Refs&& refs) {
-  BitWriter w;
-  w.BS(type);
+ObjectBits object_bits(Form form, std::uint16_t type, std::uint64_t handle, Data&& data,
+                       Refs&& refs, std::optional<std::uint16_t> stated_strings_size = {}) {
+  BitWriter strings(form);
+  BitWriter w(form, form >= Form::R2007 ? &strings : nullptr);
+  if (w.from(Form::R2010)) w.OT(type);
+  else w.BS(type);
   const std::uint64_t size_at = w.size();
-  w.RL(0);
+  if (!w.from(Form::R2010)) w.RL(0);
   w.H(0, handle);
   w.BS(0);
   data(w);
-  w.patch_rl(size_at, static_cast<std::uint32_t>(w.size()));
-  refs(w);
-  return w.bytes();
+  if (w.from(Form::R2007)) w.close_strings(strings, stated_strings_size);
+  const std::uint64_t data_bits = w.size();
+  if (!w.from(Form::R2010)) w.patch_rl(size_at, static_cast<std::uint32_t>(data_bits));
+  BitWriter handles(form);
+  refs(handles);
+  w.append(handles);
+  return {handle, w.bytes(), w.bytes().size() * 8 - data_bits};
 }
 
-inline void entity_common(BitWriter& w) {
-  w.B(false);    // no graphic image
-  w.BB(2);       // model space
-  w.BL(0);       // reactors
-  w.B(true);     // no links
-  w.BS(256);     // colour by layer
-  w.BD(1);       // line type scale
-  w.BB(0);       // line type by layer
-  w.BB(0);       // plot style by layer
-  w.BS(0);       // visible
-  w.RC(29);      // line weight by layer
+template <class Data, class Refs>
+std::string object_data(std::uint16_t type, std::uint64_t handle, Data&& data, Refs&& refs) {
+  return object_bits(Form::R2000, type, handle, data, refs).bytes;
+}
+
+// The common data of an object that is no entity: no reactors, no extended dictionary.
+inline void object_common(BitWriter& w) {
+  w.BL(0);
+  if (w.from(Form::R2004)) w.B(true);    // no extended dictionary
+  if (w.from(Form::R2013)) w.B(false);   // no binary data
+}
+
+// The owner and, up to 2000, the null extended dictionary: the handles every object begins with.
+inline void owner_refs(BitWriter& w, std::uint64_t owner) {
+  w.H(4, owner);
+  if (!w.from(Form::R2004)) w.H(3, 0);
+}
+
+// `owned`: in a block, whose record's handle then leads the handle stream.
+inline void entity_common(BitWriter& w, bool owned = false) {
+  w.B(false);           // no graphic image
+  w.BB(owned ? 0 : 2);  // in a block or the model space
+  w.BL(0);              // reactors
+  if (w.from(Form::R2004)) w.B(true);   // no extended dictionary
+  if (w.from(Form::R2013)) w.B(false);  // no binary data
+  if (!w.from(Form::R2004)) w.B(true);  // no links
+  w.BS(256);  // colour by layer
+  w.BD(1);    // line type scale
+  w.BB(0);    // line type by layer
+  w.BB(0);    // plot style by layer
+  if (w.from(Form::R2007)) w.BB(0), w.RC(0);  // material by layer, shadows
+  if (w.from(Form::R2010)) w.B(false), w.B(false), w.B(false);  // no visual styles
+  w.BS(0);    // visible
+  w.RC(29);   // line weight by layer
 }
 
 inline void table_entry(BitWriter& w, std::string_view name) {
-  w.BL(0);  // reactors
-  w.TV(name);
+  object_common(w);
+  w.T(name);
   w.B(false);
-  w.BS(0);
+  if (!w.from(Form::R2007)) w.BS(0);  // the external reference's index
   w.B(false);
 }
 
-inline std::string header_variables(const R2000Drawing& d) {
-  BitWriter w;
+// The header variables of `form`, in the order they are read, with the block and layer tables,
+// the units and the model and paper space records. From 2007 on: a size in bits, the data with
+// its string stream, then the handles.
+inline std::string header_variables(const R2000Drawing& d, Form form = Form::R2000) {
+  const bool streams = form >= Form::R2007;
+  BitWriter strings(form);
+  BitWriter w(form, streams ? &strings : nullptr), handle_stream(form);
+  BitWriter& hw = streams ? handle_stream : w;
+  const bool r2004 = form >= Form::R2004, r2007 = form >= Form::R2007,
+             r2010 = form >= Form::R2010, r2013 = form >= Form::R2013;
   const auto n = [&](auto write, int count) {
     for (int i = 0; i < count; ++i) write();
   };
   const auto bit = [&] { w.B(false); };
   const auto bs = [&] { w.BS(0); };
+  const auto bl = [&] { w.BL(0); };
   const auto bd = [&] { w.BD(0); };
-  const auto tv = [&] { w.TV(""); };
-  const auto h = [&] { w.H(5, 0); };
+  const auto tv = [&] { w.T(""); };
+  const auto h = [&] { hw.H(5, 0); };
   const auto point = [&] { w.BD3(0, 0, 0); };
+  const auto color = [&] {
+    w.BS(0);
+    if (r2004) w.BL(0), w.RC(0);
+  };
   const auto space = [&] {
     n(point, 3);
     w.RD(0), w.RD(0), w.RD(0), w.RD(0);
@@ -362,31 +517,65 @@ inline std::string header_variables(const R2000Drawing& d) {
     h(), h(), bs(), h();
     n(point, 6);
   };
-  n(bd, 4), n(tv, 4), w.BL(0), w.BL(0), h();
-  n(bit, 20), n(bs, 27), n(bd, 21), tv();
-  for (int i = 0; i < 8; ++i) w.BL(0);
-  bs(), h(), n(h, 5), bd(), space(), space(), tv(), tv();
-  n(bd, 9), n(bit, 6), n(bs, 3), n(bd, 8), bd(), bit(), bs(), n(bit, 4), n(bs, 3);
-  n(bs, 11), n(bit, 2), n(bs, 4), bit(), bs(), n(h, 5), n(bs, 2);
-  w.H(3, 1), w.H(3, 2);  // the block and layer tables
-  n(h, 8);               // the other tables
-  n(h, 3);               // the dictionaries
-  n(bs, 2), tv(), tv(), n(h, 3), w.BL(0);
+  if (r2013) w.BLL(0);  // REQUIREDVERSIONS
+  n(bd, 4), n(tv, 4), bl(), bl();
+  if (!r2004) h();
+  n(bit, r2004 ? 21 : 20), n(bs, 8);
+  if (r2004) n(bl, 3);
+  n(bs, 19), n(bd, 21), tv(), n(bl, 4);
+  if (r2004) n(bl, 3);
+  n(bl, 4), color();
+  w.H(5, 0);  // HANDSEED, in the data
+  n(h, r2007 ? 6 : 5), bd(), space(), space(), tv(), tv();
+  n(bd, 9);
+  if (r2007) n(bd, 2), bs(), color();
+  n(bit, 6), n(bs, 3);
+  if (r2007) bs();
+  n(bd, 8), bd(), bit(), bs(), n(bit, 4), n(color, 3);
+  n(bs, 11), n(bit, 2), n(bs, 4), bit(), bs();
+  if (r2007) bit();
+  if (r2010) bit(), bd(), tv(), bd(), tv();
+  n(h, r2007 ? 8 : 5), n(bs, 2);
+  hw.H(3, 1), hw.H(3, 2);  // the block and layer tables
+  n(h, r2004 ? 7 : 8);     // the other tables
+  n(h, 3);                 // the dictionaries
+  n(bs, 2), tv(), tv(), n(h, 3);
+  if (r2004) n(h, 2);
+  if (r2007) h();
+  if (r2013) h();
+  bl();
   w.BS(static_cast<std::uint16_t>(d.insertion_units));
   bs(), tv(), tv();
-  const Handles handles{d.layers.size()};
-  w.H(5, handles.paper_space()), w.H(5, handles.model_space());
-  n(h, 3), n(bs, 4);
-  return w.bytes();
+  if (r2004) {
+    for (int i = 0; i < 6; ++i) w.RC(0);
+    n(bs, 2), w.RC(0), w.RC(0), tv();
+  }
+  const Handles handles(d);
+  hw.H(5, handles.paper_space()), hw.H(5, handles.model_space());
+  n(h, 3);
+  if (!r2004) n(bs, 4);
+  if (!streams) return w.bytes();
+  BitWriter out(form);
+  out.RL(0);
+  out.append(w);
+  out.close_strings(strings);
+  const std::uint64_t size = out.size();
+  out.patch_rl(0, static_cast<std::uint32_t>(size));
+  out.append(handle_stream);
+  return out.bytes();
 }
 
-inline std::string entity_data(const DwgEntity& e, std::uint64_t handle, std::uint64_t layer) {
+// `owner`: the block record of an entity in a block, 0 in the model space; `block`: the record
+// an insert references.
+inline ObjectBits entity_bits(Form form, const DwgEntity& e, std::uint64_t handle,
+                              std::uint64_t layer, std::uint64_t owner = 0,
+                              std::uint64_t block = 0) {
   using Kind = DwgEntity::Kind;
-  static constexpr std::uint16_t types[] = {19, 17, 18, 77, 1};
-  return object_data(
-      e.kind == Kind::Custom ? e.class_number : types[static_cast<int>(e.kind)], handle,
+  static constexpr std::uint16_t types[] = {19, 17, 18, 77, 1, 7};
+  return object_bits(
+      form, e.kind == Kind::Custom ? e.class_number : types[static_cast<int>(e.kind)], handle,
       [&](BitWriter& w) {
-        entity_common(w);
+        entity_common(w, owner != 0);
         const auto& p = e.points;
         switch (e.kind) {
           case Kind::Line:
@@ -420,41 +609,182 @@ inline std::string entity_data(const DwgEntity& e, std::uint64_t handle, std::ui
             w.RD(p[0][0]), w.RD(p[0][1]);
             w.B(true), w.B(true);
             w.RD(e.height);
-            w.TV(e.text);
+            w.T(e.text);
             break;
+          case Kind::Insert: {
+            w.BD3(p[0][0], p[0][1], p[0][2]);
+            const auto& [x, y, z] = e.scale;
+            if (x == 1 && y == 1 && z == 1) {
+              w.BB(3);
+            } else if (x == y && y == z) {
+              w.BB(2), w.RD(x);
+            } else {
+              w.BB(0), w.RD(x), w.DD(y), w.DD(z);
+            }
+            w.BD(e.rotation);
+            w.BD3(0, 0, 1);
+            w.B(false);  // no attributes
+            break;
+          }
           case Kind::Custom:
             break;
         }
       },
       [&](BitWriter& w) {
-        w.H(3, 0);  // no extended dictionary
+        if (owner != 0) w.H(4, owner);
+        if (!w.from(Form::R2004)) w.H(3, 0);  // no extended dictionary
+        w.H(5, layer);
+        if (e.kind == Kind::Insert) w.H(5, block);
+      },
+      e.stated_strings_size);
+}
+
+inline std::string entity_data(const DwgEntity& e, std::uint64_t handle, std::uint64_t layer,
+                               std::uint64_t owner = 0, std::uint64_t block = 0) {
+  return entity_bits(Form::R2000, e, handle, layer, owner, block).bytes;
+}
+
+// The BLOCK (type 4, with the block's name) or ENDBLK (type 5) entity of a block, on `layer`.
+inline ObjectBits block_bracket(Form form, std::uint16_t type, std::string_view name,
+                                std::uint64_t handle, std::uint64_t owner, std::uint64_t layer) {
+  return object_bits(
+      form, type, handle,
+      [&](BitWriter& w) {
+        entity_common(w, true);
+        if (type == 4) w.T(name);
+      },
+      [&](BitWriter& w) {
+        owner_refs(w, owner);
         w.H(5, layer);
       });
 }
 
-}  // namespace drawing_detail
-
 // The classes section's data: each class with its number, proxy flags, application, C++ and
-// DXF names, zombie bit and item class.
-inline std::string classes_data(const std::vector<DwgClass>& classes) {
-  BitWriter w;
+// DXF names, zombie bit and item class; from 2004 on after the highest number, with counts and
+// versions; from 2007 on with the size in bits first and the names in a string stream.
+inline std::string classes_data(const std::vector<DwgClass>& classes, Form form = Form::R2000) {
+  BitWriter strings(form);
+  BitWriter w(form, form >= Form::R2007 ? &strings : nullptr);
+  if (w.from(Form::R2004)) {
+    w.BS(classes.empty() ? 499 : classes.back().number);
+    w.RC(0), w.RC(0), w.B(true);
+  }
   for (const DwgClass& c : classes) {
     w.BS(c.number);
     w.BS(0);
-    w.TV("ObjectDBX Classes");
-    w.TV(c.cpp_name);
-    w.TV(c.dxf_name);
+    w.T("ObjectDBX Classes");
+    w.T(c.cpp_name);
+    w.T(c.dxf_name);
     w.B(false);
     w.BS(c.entity ? 0x1F2 : 0x1F3);
+    if (w.from(Form::R2004))
+      for (int i = 0; i < 5; ++i) w.BL(0);
   }
-  return w.bytes();
+  if (!w.from(Form::R2007)) return w.bytes();
+  BitWriter out(form);
+  out.RL(0);
+  out.append(w);
+  out.close_strings(strings);
+  out.patch_rl(0, static_cast<std::uint32_t>(out.size()));
+  return out.bytes();
 }
+
+// The objects of a drawing in handle order, in the encoding of `form`.
+inline std::vector<ObjectBits> drawing_objects(const R2000Drawing& d, Form form) {
+  const Handles handles(d);
+  std::vector<ObjectBits> objects;
+  objects.push_back(object_bits(
+      form, 48, 1,
+      [&](BitWriter& w) { object_common(w), w.BL(static_cast<std::uint32_t>(d.blocks.size())); },
+      [&](BitWriter& w) {
+        owner_refs(w, 0);
+        for (std::size_t b = 0; b < d.blocks.size(); ++b) w.H(2, handles.record(b));
+        w.H(3, handles.model_space()), w.H(3, handles.paper_space());
+      }));
+  objects.push_back(object_bits(
+      form, 50, 2,
+      [&](BitWriter& w) { object_common(w), w.BL(static_cast<std::uint32_t>(d.layers.size())); },
+      [&](BitWriter& w) {
+        owner_refs(w, 0);
+        for (std::size_t i = 0; i < d.layers.size(); ++i) w.H(2, handles.layer(i));
+      }));
+  for (std::size_t i = 0; i < d.layers.size(); ++i)
+    objects.push_back(object_bits(
+        form, 51, handles.layer(i),
+        [&](BitWriter& w) {
+          table_entry(w, d.layers[i]);
+          w.BS(0), w.BS(7);  // on, colour 7
+        },
+        [](BitWriter& w) { owner_refs(w, 2); }));
+  // A block record owns the entities `first` to `last` (none when 0); `bracket` is its BLOCK
+  // entity, whose ENDBLK follows `last`. From 2004 on it lists them instead.
+  const auto record = [&](std::string_view name, std::uint64_t handle,
+                          const std::array<double, 3>& base, std::uint64_t bracket,
+                          std::uint64_t first, std::uint64_t last) {
+    const std::uint64_t count = first == 0 ? 0 : last - first + 1;
+    return object_bits(
+        form, 49, handle,
+        [&](BitWriter& w) {
+          table_entry(w, name);
+          for (int i = 0; i < 5; ++i) w.B(false);
+          if (w.from(Form::R2004)) w.BL(static_cast<std::uint32_t>(count));
+          w.BD3(base[0], base[1], base[2]);
+          w.T("");   // no external reference
+          w.RC(0);   // the count of inserts: none listed
+          w.T("");   // no description
+          w.BL(0);   // no preview
+        },
+        [&](BitWriter& w) {
+          owner_refs(w, 1);
+          w.H(5, 0);
+          w.H(3, bracket);
+          if (w.from(Form::R2004)) {
+            for (std::uint64_t i = 0; i < count; ++i) w.H(4, first + i);
+          } else {
+            w.H(4, first), w.H(4, last);
+          }
+          w.H(3, bracket == 0 ? 0 : (first == 0 ? bracket : last) + 1);  // the ENDBLK
+          w.H(5, 0);  // no layout
+        });
+  };
+  const bool any = !d.entities.empty();
+  objects.push_back(record("*Model_Space", handles.model_space(), {0, 0, 0}, 0,
+                           any ? handles.entity(0) : 0,
+                           any ? handles.entity(d.entities.size() - 1) : 0));
+  objects.push_back(record("*Paper_Space", handles.paper_space(), {0, 0, 0}, 0, 0, 0));
+  for (std::size_t b = 0; b < d.blocks.size(); ++b) {
+    const std::uint64_t bracket = handles.block(b);
+    const std::size_t n = d.blocks[b].entities.size();
+    objects.push_back(record(d.blocks[b].name, handles.record(b), d.blocks[b].base, bracket,
+                             n ? bracket + 1 : 0, n ? bracket + n : 0));
+  }
+  const auto entity = [&](const DwgEntity& e, std::uint64_t handle, std::uint64_t owner) {
+    const bool listed = e.kind == DwgEntity::Kind::Insert && e.block < d.blocks.size();
+    const std::uint64_t block = listed ? handles.record(e.block) : 0;
+    return entity_bits(form, e, handle, handles.layer(e.layer), owner, block);
+  };
+  for (std::size_t i = 0; i < d.entities.size(); ++i)
+    objects.push_back(entity(d.entities[i], handles.entity(i), 0));
+  for (std::size_t b = 0; b < d.blocks.size(); ++b) {
+    const DwgBlock& block = d.blocks[b];
+    const std::uint64_t bracket = handles.block(b), owner = handles.record(b);
+    objects.push_back(block_bracket(form, 4, block.name, bracket, owner, handles.layer(0)));
+    for (std::size_t i = 0; i < block.entities.size(); ++i)
+      objects.push_back(entity(block.entities[i], bracket + 1 + i, owner));
+    objects.push_back(block_bracket(form, 5, "", bracket + 1 + block.entities.size(), owner,
+                                    handles.layer(0)));
+  }
+  return objects;
+}
+
+}  // namespace drawing_detail
+
+using drawing_detail::classes_data;
 
 // The layout of an R2000 file that holds `d`: its header variables, its classes, and the
 // objects in handle order.
 inline R2000Layout r2000_drawing(const R2000Drawing& d) {
   using namespace drawing_detail;
-  const Handles handles{d.layers.size()};
   R2000Layout layout;
   layout.header_sentinel = std::string(kHeaderSentinel);
   layout.classes_sentinel = std::string(kClassesSentinel);
@@ -462,48 +792,8 @@ inline R2000Layout r2000_drawing(const R2000Drawing& d) {
   layout.classes = classes_data(d.classes);
   layout.objects.clear();
   layout.pairs_per_section = 200;
-  std::vector<std::string>& objects = layout.objects;
-  objects.push_back(object_data(
-      48, 1, [](BitWriter& w) { w.BL(0), w.BL(0); },
-      [&](BitWriter& w) {
-        w.H(4, 0), w.H(3, 0);
-        w.H(3, handles.model_space()), w.H(3, handles.paper_space());
-      }));
-  objects.push_back(object_data(
-      50, 2,
-      [&](BitWriter& w) { w.BL(0), w.BL(static_cast<std::uint32_t>(d.layers.size())); },
-      [&](BitWriter& w) {
-        w.H(4, 0), w.H(3, 0);
-        for (std::size_t i = 0; i < d.layers.size(); ++i) w.H(2, handles.layer(i));
-      }));
-  for (std::size_t i = 0; i < d.layers.size(); ++i)
-    objects.push_back(object_data(
-        51, handles.layer(i),
-        [&](BitWriter& w) {
-          table_entry(w, d.layers[i]);
-          w.BS(0), w.BS(7);  // on, colour 7
-        },
-        [](BitWriter& w) { w.H(4, 2), w.H(3, 0); }));
-  const auto record = [&](std::string_view name, std::uint64_t handle, bool owns) {
-    return object_data(
-        49, handle,
-        [&](BitWriter& w) {
-          table_entry(w, name);
-          for (int i = 0; i < 5; ++i) w.B(false);
-          w.BD3(0, 0, 0);
-          w.TV("");
-        },
-        [&](BitWriter& w) {
-          w.H(4, 1), w.H(3, 0), w.H(5, 0), w.H(3, 0);
-          const bool any = owns && !d.entities.empty();
-          w.H(4, any ? handles.entity(0) : 0);
-          w.H(4, any ? handles.entity(d.entities.size() - 1) : 0);
-        });
-  };
-  objects.push_back(record("*Model_Space", handles.model_space(), true));
-  objects.push_back(record("*Paper_Space", handles.paper_space(), false));
-  for (std::size_t i = 0; i < d.entities.size(); ++i)
-    objects.push_back(entity_data(d.entities[i], handles.entity(i), handles.layer(d.entities[i].layer)));
+  for (ObjectBits& o : drawing_objects(d, Form::R2000))
+    layout.objects.push_back(std::move(o.bytes));
   return layout;
 }
 
@@ -569,6 +859,7 @@ struct NamedSection {
 
 struct R2004Layout {
   std::string release = "AC1018";
+  std::uint16_t code_page = 0;
   std::string signature = "AcFssFcAJMB";
   std::vector<std::string> data_pages = {"data of the first page", "second page"};
   int page_slack = 4;             // bytes each data page's entry has beyond the page
@@ -616,6 +907,8 @@ inline R2004File write_r2004(const R2004Layout& layout) {
   R2004File file;
   std::string& out = file.bytes;
   out = layout.release;
+  out.resize(0x13, '\0');
+  put_le(out, layout.code_page, 2);
   out.resize(0x100, '\0');
   struct Entry {
     std::int32_t number;
@@ -879,6 +1172,60 @@ inline R2007File write_r2007(const R2007Layout& layout) {
   coded += header_stream;
   out.replace(0x80, 3 * 255, format::rs_encode(coded, 3, format::kSystemCode));
   return file;
+}
+
+// ---- Drawings of 2004 and later -----------------------------------------------------------
+
+// The object encoding of a release from 2004 on ("AC1018" to "AC1032").
+inline Form form_of(std::string_view release) {
+  if (release == "AC1018") return Form::R2004;
+  if (release == "AC1021") return Form::R2007;
+  if (release == "AC1024") return Form::R2010;
+  if (release == "AC1027") return Form::R2013;
+  return Form::R2018;
+}
+
+// The four sections a reading needs of a drawing `d` in the encoding of `form`, each in pages
+// of `page_size` bytes: the header variables, the classes, the object map and the objects, whose
+// locations count from the objects section's start.
+inline std::vector<NamedSection> drawing_sections(const R2000Drawing& d, Form form,
+                                                  std::uint32_t page_size) {
+  using namespace drawing_detail;
+  const bool high_size = form >= Form::R2010;
+  std::string objects = std::string("\xCA\x0D\0\0", 4);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
+  for (const ObjectBits& o : drawing_objects(d, form)) {
+    entries.emplace_back(o.handle, objects.size());
+    objects += form >= Form::R2010 ? object_record(o.bytes, o.handle_bits) : object_record(o.bytes);
+  }
+  return {{"AcDb:Header", sized_section(header_variables(d, form), kHeaderSentinel, high_size),
+           page_size},
+          {"AcDb:Classes",
+           sized_section(classes_data(d.classes, form), kClassesSentinel, high_size), page_size},
+          {"AcDb:Handles", object_map(entries, 200), page_size},
+          {"AcDb:AcDbObjects", std::move(objects), page_size}};
+}
+
+}  // namespace kavrin_io_dwg::testing
+
+namespace kavrin_io_dwg::testing {
+
+// A drawing in the 2004 container, its objects in the encoding of `release` (2004, 2010, 2013
+// or 2018), its sections in pages of 0x7400 bytes.
+inline R2004Layout r2004_drawing(const R2000Drawing& d, std::string release = "AC1032") {
+  R2004Layout layout;
+  layout.sections = drawing_sections(d, form_of(release), 0x7400);
+  layout.release = std::move(release);
+  layout.data_pages.clear();
+  layout.code_page = 30;
+  return layout;
+}
+
+// A drawing of 2007 in its container.
+inline R2007Layout r2007_drawing(const R2000Drawing& d) {
+  R2007Layout layout;
+  layout.sections = drawing_sections(d, Form::R2007, 0x7400);
+  return layout;
 }
 
 }  // namespace kavrin_io_dwg::testing
