@@ -27,6 +27,9 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
+#include <NCollection_IndexedDataMap.hxx>
+#include <BRepCheck_ListOfStatus.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -97,7 +100,91 @@ class Filed final : public Guarded<Check, Shape> {
 };
 using Wire = Filed<BRepCheck_Wire, TopoDS_Wire>;
 using Vertex = Filed<BRepCheck_Vertex, TopoDS_Vertex>;
-using Edge = Guarded<BRepCheck_Edge, TopoDS_Edge>;
+using Edge = Filed<BRepCheck_Edge, TopoDS_Edge>;
+
+// OCCT's check of a shell in its solid, whose orientation step looks every edge up among all
+// edges of its faces (quadratic in the bores of a perforated face). Where that step would find
+// nothing wrong, the same comparisons are made here through one index of the edges of each
+// face; anything else (a face met twice, an edge of more than two faces, an edge turned the same
+// way in both faces) is left to OCCT's step, which then finds what it finds.
+class Shell final : public BRepCheck_Shell {
+ public:
+  explicit Shell(const TopoDS_Shell& shell) : BRepCheck_Shell(shell) {}
+
+  void InContext(const TopoDS_Shape& context) override {
+    if (context.ShapeType() != TopAbs_SOLID) return BRepCheck_Shell::InContext(context);
+    Handle(BRepCheck_HListOfStatus) list;
+    {
+      Standard_Mutex::Sentry held(myMutex.get());
+      if (myMap.IsBound(context)) return;
+      list = *myMap.Bound(context, new BRepCheck_HListOfStatus());
+    }
+    TopExp_Explorer e(context, TopAbs_SHELL);
+    while (e.More() && !e.Current().IsSame(myShape)) e.Next();
+    if (!e.More()) return BRepCheck::Add(*list, BRepCheck_SubshapeNotInShape);
+    BRepCheck_Status status = Closed();
+    if (status == BRepCheck_NoError && !IsUnorientable()) {
+      status = orientation_sound() ? BRepCheck_NoError : Orientation();
+      BRepCheck::Add(*list, status);
+    } else if (status != BRepCheck_NoError) {
+      BRepCheck::Add(*list, status);
+    }
+    if (list->IsEmpty()) list->Append(BRepCheck_NoError);
+  }
+
+ private:
+  // Whether OCCT's orientation step, after a closure check without fault, answers no error: each
+  // edge (not degenerated) shared by two faces is met first the other way in the second face,
+  // or, met the same way, met again later in it, the other way.
+  bool orientation_sound() const {
+    struct Met {
+      int face;
+      TopAbs_Orientation orientation;
+    };
+    // The edges the closure check maps (every edge of an oriented face but those it meets not
+    // oriented), each with the faces it bounds and every way it is met in them, in order.
+    TopTools_MapOfShape avoided;
+    std::vector<TopoDS_Shape> faces;
+    for (TopExp_Explorer f(myShape, TopAbs_FACE); f.More(); f.Next()) {
+      const TopAbs_Orientation o = f.Current().Orientation();
+      if (o != TopAbs_FORWARD && o != TopAbs_REVERSED) continue;
+      faces.push_back(f.Current());
+      for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+        const TopAbs_Orientation eo = e.Current().Orientation();
+        if (eo != TopAbs_FORWARD && eo != TopAbs_REVERSED) avoided.Add(e.Current());
+      }
+    }
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer f(myShape, TopAbs_FACE); f.More(); f.Next()) {
+      if (!seen.Add(f.Current())) return false;  // the same face twice
+    }
+    NCollection_IndexedDataMap<TopoDS_Shape, std::vector<Met>, TopTools_ShapeMapHasher> edges;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      for (TopExp_Explorer e(faces[i], TopAbs_EDGE); e.More(); e.Next()) {
+        if (avoided.Contains(e.Current())) continue;
+        std::vector<Met>* met = edges.ChangeSeek(e.Current());
+        if (!met) met = &edges.ChangeFromIndex(edges.Add(e.Current(), {}));
+        met->push_back({static_cast<int>(i), e.Current().Orientation()});
+      }
+    }
+    for (Standard_Integer k = 1; k <= edges.Extent(); ++k) {
+      if (BRep_Tool::Degenerated(TopoDS::Edge(edges.FindKey(k)))) continue;
+      const std::vector<Met>& met = edges(k);
+      // The faces in the order the closure check listed them, one entry per meeting.
+      if (met.size() < 2) continue;
+      const int first = met.front().face;
+      auto second = std::find_if(met.begin(), met.end(), [&](const Met& m) { return m.face != first; });
+      if (second == met.end()) {
+        if (met.size() > 2) return false;
+        continue;  // met twice in one face
+      }
+      if (met.size() > 2) return false;
+      const TopAbs_Orientation in_first = met.front().orientation;
+      if (second->orientation == in_first) return false;
+    }
+    return true;
+  }
+};
 
 void put(const TopoDS_Shape& shape, Results& results) {
   if (results.Contains(shape)) return;
@@ -122,7 +209,7 @@ void put(const TopoDS_Shape& shape, Results& results) {
       result = face;
       break;
     }
-    case TopAbs_SHELL: result = new BRepCheck_Shell(TopoDS::Shell(shape)); break;
+    case TopAbs_SHELL: result = new Shell(TopoDS::Shell(shape)); break;
     case TopAbs_SOLID: result = new BRepCheck_Solid(TopoDS::Solid(shape)); break;
     default: break;
   }
@@ -401,18 +488,27 @@ void wire_in_face(const Handle(BRepCheck_Result)& result, const TopoDS_Wire& wir
   static_cast<Wire&>(*result).in_stand_in(alone, face);
 }
 
-// OCCT's check of a vertex in its face looks the vertex up among all vertices of the face
-// (quadratic in the bores) and then reads only the face's surface, location and tolerance. On a
-// face of many wires each vertex is checked in an empty copy of the face that holds one wire
-// with the vertex, in the face's order.
-void vertices_in_face(const TopoDS_Face& face, const Results& results,
-                      const Handle(BRepCheck_Result)& face_result) {
-  TopTools_MapOfShape done;
+// OCCT's checks of a vertex and of an edge in their face first look the shape up among all
+// vertices or edges of the face (quadratic in the bores); then a vertex's check reads only the
+// face's surface, location and tolerance, an edge's only its surface and location. On a face of
+// many wires each is checked in an empty copy of the face that holds one wire with it, in the
+// face's order.
+std::vector<TopoDS_Face> one_wire_faces(const TopoDS_Face& face) {
+  std::vector<TopoDS_Face> out;
   BRep_Builder builder;
   for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
     TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
     builder.Add(alone, w.Current());
-    for (TopExp_Explorer v(w.Current(), TopAbs_VERTEX); v.More(); v.Next()) {
+    out.push_back(alone);
+  }
+  return out;
+}
+
+void vertices_in_face(const TopoDS_Face& face, const std::vector<TopoDS_Face>& singles,
+                      const Results& results, const Handle(BRepCheck_Result)& face_result) {
+  TopTools_MapOfShape done;
+  for (const TopoDS_Face& alone : singles) {
+    for (TopExp_Explorer v(alone, TopAbs_VERTEX); v.More(); v.Next()) {
       if (!done.Add(v.Current())) continue;
       const Handle(BRepCheck_Result)& result = results.FindFromKey(v.Current());
       try {
@@ -429,27 +525,40 @@ void vertices_in_face(const TopoDS_Face& face, const Results& results,
 void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& result,
                 const Results& results) {
   const bool many_wires = many_planar_wires(TopoDS::Face(shape));
+  const std::vector<TopoDS_Face> singles =
+      many_wires ? one_wire_faces(TopoDS::Face(shape)) : std::vector<TopoDS_Face>();
   if (many_wires) {
-    vertices_in_face(TopoDS::Face(shape), results, result);
+    vertices_in_face(TopoDS::Face(shape), singles, results, result);
   } else {
     in_context(shape, TopAbs_VERTEX, results, result);
   }
   bool perform_wires = true;
   TopTools_MapOfShape done;
-  for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) {
-    const Handle(BRepCheck_Result)& edge = results.FindFromKey(e.Current());
+  auto edge_in_face = [&](const TopoDS_Shape& shape_of_edge, const TopoDS_Face* alone) {
+    const Handle(BRepCheck_Result)& edge = results.FindFromKey(shape_of_edge);
     try {
       OCC_CATCH_SIGNALS
-      if (done.Add(e.Current())) {
-        edge->InContext(shape);
+      if (done.Add(shape_of_edge)) {
+        if (alone) {
+          static_cast<Edge&>(*edge).in_stand_in(*alone, shape);
+        } else {
+          edge->InContext(shape);
+        }
         perform_wires = perform_wires && !any_of<Edge>(edge, shape, [](BRepCheck_Status s) {
           return s == BRepCheck_NoCurveOnSurface || s == BRepCheck_InvalidCurveOnSurface ||
                  s == BRepCheck_InvalidRange || s == BRepCheck_InvalidCurveOnClosedSurface;
         });
       }
     } catch (const Standard_Failure&) {
-      failed(edge, e.Current(), result, shape);
+      failed(edge, shape_of_edge, result, shape);
     }
+  };
+  if (many_wires) {
+    for (const TopoDS_Face& alone : singles) {
+      for (TopExp_Explorer e(alone, TopAbs_EDGE); e.More(); e.Next()) edge_in_face(e.Current(), &alone);
+    }
+  } else {
+    for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) edge_in_face(e.Current(), nullptr);
   }
   bool orient_wires = perform_wires;
   const std::optional<StandIn> stand_in =
