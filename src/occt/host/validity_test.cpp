@@ -14,6 +14,8 @@
 #include <BRep_Builder.hxx>
 #include <Geom_Plane.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
@@ -72,6 +74,25 @@ TopoDS_Face face_of(const std::vector<TopoDS_Wire>& wires, const TopoDS_Wire* ou
   return f;
 }
 
+// The perforated sheet's solid rebuilt with the faces `turn` picks reversed.
+TopoDS_Shape sheet_turned(bool (*turn)(int face)) {
+  const TopoDS_Wire out = outline();
+  const TopoDS_Shape sheet =
+      BRepPrimAPI_MakePrism(face_of(bores(circle(10, 10, 2)), &out), gp_Vec(0, 0, 2)).Shape();
+  BRep_Builder builder;
+  TopoDS_Shell shell;
+  builder.MakeShell(shell);
+  int k = 0;
+  for (TopExp_Explorer f(sheet, TopAbs_FACE); f.More(); f.Next(), ++k) {
+    builder.Add(shell, turn(k) ? f.Current().Reversed() : f.Current());
+  }
+  shell.Closed(true);
+  TopoDS_Solid solid;
+  builder.MakeSolid(solid);
+  builder.Add(solid, shell);
+  return solid;
+}
+
 TEST(Validity, AgreesWithTheAnalyzerOnFacesOfManyWires) {
   const TopoDS_Wire out = outline();
   TopoDS_Wire reversed_out = out;
@@ -93,6 +114,10 @@ TEST(Validity, AgreesWithTheAnalyzerOnFacesOfManyWires) {
        false},
       {"bores without an outline", face_of(bores(circle(10, 10, 2)), nullptr), false},
       {"a bore left open", face_of(bores(arc(10, 10, 2)), &out), false},
+      {"a perforated sheet with its top turned", sheet_turned([](int k) { return k == 1; }), false},
+      {"a perforated sheet with a bore's side turned", sheet_turned([](int k) { return k == 40; }),
+       false},
+      {"a perforated sheet with every face turned", sheet_turned([](int) { return true; }), true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BRepCheck_Analyzer(c.shape).IsValid(), c.valid) << c.name << " (the analyzer)";
