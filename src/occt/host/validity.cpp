@@ -521,6 +521,76 @@ void vertices_in_face(const TopoDS_Face& face, const std::vector<TopoDS_Face>& s
   }
 }
 
+// OCCT's test whether the wires of a face intersect walks the face's wires afresh for every
+// wire and tries every later wire whose box is not apart from it. Here the same boxes are
+// swept by u, and each pair OCCT would try is tried, in OCCT's order, by OCCT's own test on an
+// empty copy of the face holding just those two wires (the test reads only the two wires, their
+// boxes and the face's surface and location). A face whose wires this cannot follow exactly (a
+// wire met twice, a wire without a curve or with an empty or unbounded box, wires sharing a
+// vertex, a closed edge) is tested OCCT's way.
+BRepCheck_Status intersect_wires(const TopoDS_Face& face, BRepCheck_Face& result) {
+  struct Boxed {
+    TopoDS_Wire wire;
+    Bnd_Box2d box;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  std::vector<Boxed> wires;
+  TopTools_MapOfShape distinct, vertices;
+  for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
+    if (!distinct.Add(w.Current())) return result.IntersectWires();
+    TopTools_MapOfShape own;
+    for (TopExp_Explorer v(w.Current(), TopAbs_VERTEX); v.More(); v.Next()) {
+      if (own.Add(v.Current()) && !vertices.Add(v.Current())) return result.IntersectWires();
+    }
+    Boxed boxed;
+    boxed.wire = TopoDS::Wire(w.Current());
+    for (TopExp_Explorer e(w.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+      double first = 0, last = 0;
+      const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+      if (curve.IsNull() || BRep_Tool::IsClosed(edge, face)) return result.IntersectWires();
+      const Geom2dAdaptor_Curve adaptor(curve);
+      Bnd_Box2d box;
+      BndLib_Add2dCurve::Add(adaptor, std::max(first, adaptor.FirstParameter()),
+                             std::min(last, adaptor.LastParameter()), 0., box);
+      boxed.box.Add(box);
+    }
+    const Bnd_Box2d& box = boxed.box;
+    if (box.IsVoid() || box.IsWhole() || box.IsOpenXmin() || box.IsOpenXmax() ||
+        box.IsOpenYmin() || box.IsOpenYmax()) {
+      return result.IntersectWires();
+    }
+    box.Get(boxed.x0, boxed.y0, boxed.x1, boxed.y1);  // the gap included
+    wires.push_back(std::move(boxed));
+  }
+  // The pairs whose boxes (with their gaps) meet along u and v; OCCT's own box test decides.
+  std::vector<std::size_t> by_u(wires.size());
+  for (std::size_t i = 0; i < by_u.size(); ++i) by_u[i] = i;
+  std::sort(by_u.begin(), by_u.end(), [&](std::size_t a, std::size_t b) { return wires[a].x0 < wires[b].x0; });
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  for (std::size_t k = 0; k < by_u.size(); ++k) {
+    const Boxed& a = wires[by_u[k]];
+    for (std::size_t m = k + 1; m < by_u.size() && wires[by_u[m]].x0 <= a.x1; ++m) {
+      const Boxed& b = wires[by_u[m]];
+      const std::size_t i = std::min(by_u[k], by_u[m]), j = std::max(by_u[k], by_u[m]);
+      if (b.y0 > a.y1 || b.y1 < a.y0 || wires[i].box.IsOut(wires[j].box)) continue;
+      pairs.emplace_back(i, j);
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  BRep_Builder builder;
+  for (const auto& [i, j] : pairs) {
+    TopoDS_Face two = TopoDS::Face(face.EmptyCopied());
+    builder.Add(two, wires[i].wire);
+    builder.Add(two, wires[j].wire);
+    BRepCheck_Face check(two);
+    if (const BRepCheck_Status status = check.IntersectWires(); status != BRepCheck_NoError) {
+      return status;
+    }
+  }
+  return BRepCheck_NoError;
+}
+
 // The analyzer's face step: vertices, edges and wires in the face, then the wires' relations.
 void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& result,
                 const Results& results) {
@@ -582,7 +652,8 @@ void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& resul
       face->SetUnorientable();
     } else if (!many_wires) {
       face->OrientationOfWires(true);
-    } else if (const BRepCheck_Status crossing = face->IntersectWires(); crossing != BRepCheck_NoError) {
+    } else if (const BRepCheck_Status crossing = intersect_wires(TopoDS::Face(shape), *face);
+               crossing != BRepCheck_NoError) {
       face->SetStatus(crossing);
     } else if (const auto status = nesting(TopoDS::Face(shape))) {
       if (*status != BRepCheck_NoError) face->SetStatus(*status);
