@@ -5,6 +5,7 @@
 #include <BRepCheck_Face.hxx>
 #include <BRepCheck_IndexedDataMapOfShapeResult.hxx>
 #include <BRepCheck_ListIteratorOfListOfStatus.hxx>
+#include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Shell.hxx>
 #include <BRepCheck_Solid.hxx>
 #include <BRepCheck_Vertex.hxx>
@@ -18,6 +19,7 @@
 #include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
+#include <NCollection_IndexedDataMap.hxx>
 #include <Geom_Curve.hxx>
 #include <Precision.hxx>
 #include <Standard_ErrorHandler.hxx>
@@ -28,8 +30,6 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
-#include <NCollection_IndexedDataMap.hxx>
-#include <BRepCheck_ListOfStatus.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -134,8 +134,7 @@ class Shell final : public BRepCheck_Shell {
 
  private:
   // Whether OCCT's orientation step, after a closure check without fault, answers no error: each
-  // edge (not degenerated) shared by two faces is met first the other way in the second face,
-  // or, met the same way, met again later in it, the other way.
+  // edge (not degenerated) met once in each of two faces is met the other way in the second.
   bool orientation_sound() const {
     struct Met {
       int face;
@@ -169,18 +168,13 @@ class Shell final : public BRepCheck_Shell {
     }
     for (Standard_Integer k = 1; k <= edges.Extent(); ++k) {
       if (BRep_Tool::Degenerated(TopoDS::Edge(edges.FindKey(k)))) continue;
+      // One entry per meeting, in the closure check's order; OCCT's step reads more than two
+      // its own way.
       const std::vector<Met>& met = edges(k);
-      // The faces in the order the closure check listed them, one entry per meeting.
-      if (met.size() < 2) continue;
-      const int first = met.front().face;
-      auto second = std::find_if(met.begin(), met.end(), [&](const Met& m) { return m.face != first; });
-      if (second == met.end()) {
-        if (met.size() > 2) return false;
-        continue;  // met twice in one face
-      }
       if (met.size() > 2) return false;
-      const TopAbs_Orientation in_first = met.front().orientation;
-      if (second->orientation == in_first) return false;
+      if (met.size() == 2 && met[0].face != met[1].face && met[0].orientation == met[1].orientation) {
+        return false;
+      }
     }
     return true;
   }
