@@ -5,6 +5,7 @@
 #include <BRepCheck_Face.hxx>
 #include <BRepCheck_IndexedDataMapOfShapeResult.hxx>
 #include <BRepCheck_ListIteratorOfListOfStatus.hxx>
+#include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Shell.hxx>
 #include <BRepCheck_Solid.hxx>
 #include <BRepCheck_Vertex.hxx>
@@ -18,6 +19,7 @@
 #include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
+#include <NCollection_IndexedDataMap.hxx>
 #include <Geom_Curve.hxx>
 #include <Precision.hxx>
 #include <Standard_ErrorHandler.hxx>
@@ -27,6 +29,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -97,7 +100,85 @@ class Filed final : public Guarded<Check, Shape> {
 };
 using Wire = Filed<BRepCheck_Wire, TopoDS_Wire>;
 using Vertex = Filed<BRepCheck_Vertex, TopoDS_Vertex>;
-using Edge = Guarded<BRepCheck_Edge, TopoDS_Edge>;
+using Edge = Filed<BRepCheck_Edge, TopoDS_Edge>;
+
+// OCCT's check of a shell in its solid, whose orientation step looks every edge up among all
+// edges of its faces (quadratic in the bores of a perforated face). Where that step would find
+// nothing wrong, the same comparisons are made here through one index of the edges of each
+// face; anything else (a face met twice, an edge of more than two faces, an edge turned the same
+// way in both faces) is left to OCCT's step, which then finds what it finds.
+class Shell final : public BRepCheck_Shell {
+ public:
+  explicit Shell(const TopoDS_Shell& shell) : BRepCheck_Shell(shell) {}
+
+  void InContext(const TopoDS_Shape& context) override {
+    if (context.ShapeType() != TopAbs_SOLID) return BRepCheck_Shell::InContext(context);
+    Handle(BRepCheck_HListOfStatus) list;
+    {
+      Standard_Mutex::Sentry held(myMutex.get());
+      if (myMap.IsBound(context)) return;
+      list = *myMap.Bound(context, new BRepCheck_HListOfStatus());
+    }
+    TopExp_Explorer e(context, TopAbs_SHELL);
+    while (e.More() && !e.Current().IsSame(myShape)) e.Next();
+    if (!e.More()) return BRepCheck::Add(*list, BRepCheck_SubshapeNotInShape);
+    BRepCheck_Status status = Closed();
+    if (status == BRepCheck_NoError && !IsUnorientable()) {
+      status = orientation_sound() ? BRepCheck_NoError : Orientation();
+      BRepCheck::Add(*list, status);
+    } else if (status != BRepCheck_NoError) {
+      BRepCheck::Add(*list, status);
+    }
+    if (list->IsEmpty()) list->Append(BRepCheck_NoError);
+  }
+
+ private:
+  // Whether OCCT's orientation step, after a closure check without fault, answers no error: each
+  // edge (not degenerated) met once in each of two faces is met the other way in the second.
+  bool orientation_sound() const {
+    struct Met {
+      int face;
+      TopAbs_Orientation orientation;
+    };
+    // The edges the closure check maps (every edge of an oriented face but those it meets not
+    // oriented), each with the faces it bounds and every way it is met in them, in order.
+    TopTools_MapOfShape avoided;
+    std::vector<TopoDS_Shape> faces;
+    for (TopExp_Explorer f(myShape, TopAbs_FACE); f.More(); f.Next()) {
+      const TopAbs_Orientation o = f.Current().Orientation();
+      if (o != TopAbs_FORWARD && o != TopAbs_REVERSED) continue;
+      faces.push_back(f.Current());
+      for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+        const TopAbs_Orientation eo = e.Current().Orientation();
+        if (eo != TopAbs_FORWARD && eo != TopAbs_REVERSED) avoided.Add(e.Current());
+      }
+    }
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer f(myShape, TopAbs_FACE); f.More(); f.Next()) {
+      if (!seen.Add(f.Current())) return false;  // the same face twice
+    }
+    NCollection_IndexedDataMap<TopoDS_Shape, std::vector<Met>, TopTools_ShapeMapHasher> edges;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      for (TopExp_Explorer e(faces[i], TopAbs_EDGE); e.More(); e.Next()) {
+        if (avoided.Contains(e.Current())) continue;
+        std::vector<Met>* met = edges.ChangeSeek(e.Current());
+        if (!met) met = &edges.ChangeFromIndex(edges.Add(e.Current(), {}));
+        met->push_back({static_cast<int>(i), e.Current().Orientation()});
+      }
+    }
+    for (Standard_Integer k = 1; k <= edges.Extent(); ++k) {
+      if (BRep_Tool::Degenerated(TopoDS::Edge(edges.FindKey(k)))) continue;
+      // One entry per meeting, in the closure check's order; OCCT's step reads more than two
+      // its own way.
+      const std::vector<Met>& met = edges(k);
+      if (met.size() > 2) return false;
+      if (met.size() == 2 && met[0].face != met[1].face && met[0].orientation == met[1].orientation) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
 
 void put(const TopoDS_Shape& shape, Results& results) {
   if (results.Contains(shape)) return;
@@ -122,7 +203,7 @@ void put(const TopoDS_Shape& shape, Results& results) {
       result = face;
       break;
     }
-    case TopAbs_SHELL: result = new BRepCheck_Shell(TopoDS::Shell(shape)); break;
+    case TopAbs_SHELL: result = new Shell(TopoDS::Shell(shape)); break;
     case TopAbs_SOLID: result = new BRepCheck_Solid(TopoDS::Solid(shape)); break;
     default: break;
   }
@@ -401,18 +482,27 @@ void wire_in_face(const Handle(BRepCheck_Result)& result, const TopoDS_Wire& wir
   static_cast<Wire&>(*result).in_stand_in(alone, face);
 }
 
-// OCCT's check of a vertex in its face looks the vertex up among all vertices of the face
-// (quadratic in the bores) and then reads only the face's surface, location and tolerance. On a
-// face of many wires each vertex is checked in an empty copy of the face that holds one wire
-// with the vertex, in the face's order.
-void vertices_in_face(const TopoDS_Face& face, const Results& results,
-                      const Handle(BRepCheck_Result)& face_result) {
-  TopTools_MapOfShape done;
+// OCCT's checks of a vertex and of an edge in their face first look the shape up among all
+// vertices or edges of the face (quadratic in the bores); then a vertex's check reads only the
+// face's surface, location and tolerance, an edge's only its surface and location. On a face of
+// many wires each is checked in an empty copy of the face that holds one wire with it, in the
+// face's order.
+std::vector<TopoDS_Face> one_wire_faces(const TopoDS_Face& face) {
+  std::vector<TopoDS_Face> out;
   BRep_Builder builder;
   for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
     TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
     builder.Add(alone, w.Current());
-    for (TopExp_Explorer v(w.Current(), TopAbs_VERTEX); v.More(); v.Next()) {
+    out.push_back(alone);
+  }
+  return out;
+}
+
+void vertices_in_face(const TopoDS_Face& face, const std::vector<TopoDS_Face>& singles,
+                      const Results& results, const Handle(BRepCheck_Result)& face_result) {
+  TopTools_MapOfShape done;
+  for (const TopoDS_Face& alone : singles) {
+    for (TopExp_Explorer v(alone, TopAbs_VERTEX); v.More(); v.Next()) {
       if (!done.Add(v.Current())) continue;
       const Handle(BRepCheck_Result)& result = results.FindFromKey(v.Current());
       try {
@@ -425,31 +515,114 @@ void vertices_in_face(const TopoDS_Face& face, const Results& results,
   }
 }
 
+// OCCT's test whether the wires of a face intersect walks the face's wires afresh for every
+// wire and tries every later wire whose box is not apart from it. Here the same boxes are
+// swept by u, and each pair OCCT would try is tried, in OCCT's order, by OCCT's own test on an
+// empty copy of the face holding just those two wires (the test reads only the two wires, their
+// boxes and the face's surface and location). A face whose wires this cannot follow exactly (a
+// wire met twice, a wire without a curve or with an empty or unbounded box, wires sharing a
+// vertex, a closed edge) is tested OCCT's way.
+BRepCheck_Status intersect_wires(const TopoDS_Face& face, BRepCheck_Face& result) {
+  struct Boxed {
+    TopoDS_Wire wire;
+    Bnd_Box2d box;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  std::vector<Boxed> wires;
+  TopTools_MapOfShape distinct, vertices;
+  for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
+    if (!distinct.Add(w.Current())) return result.IntersectWires();
+    TopTools_MapOfShape own;
+    for (TopExp_Explorer v(w.Current(), TopAbs_VERTEX); v.More(); v.Next()) {
+      if (own.Add(v.Current()) && !vertices.Add(v.Current())) return result.IntersectWires();
+    }
+    Boxed boxed;
+    boxed.wire = TopoDS::Wire(w.Current());
+    for (TopExp_Explorer e(w.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+      double first = 0, last = 0;
+      const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+      if (curve.IsNull() || BRep_Tool::IsClosed(edge, face)) return result.IntersectWires();
+      const Geom2dAdaptor_Curve adaptor(curve);
+      Bnd_Box2d box;
+      BndLib_Add2dCurve::Add(adaptor, std::max(first, adaptor.FirstParameter()),
+                             std::min(last, adaptor.LastParameter()), 0., box);
+      boxed.box.Add(box);
+    }
+    const Bnd_Box2d& box = boxed.box;
+    if (box.IsVoid() || box.IsWhole() || box.IsOpenXmin() || box.IsOpenXmax() ||
+        box.IsOpenYmin() || box.IsOpenYmax()) {
+      return result.IntersectWires();
+    }
+    box.Get(boxed.x0, boxed.y0, boxed.x1, boxed.y1);  // the gap included
+    wires.push_back(std::move(boxed));
+  }
+  // The pairs whose boxes (with their gaps) meet along u and v; OCCT's own box test decides.
+  std::vector<std::size_t> by_u(wires.size());
+  for (std::size_t i = 0; i < by_u.size(); ++i) by_u[i] = i;
+  std::sort(by_u.begin(), by_u.end(), [&](std::size_t a, std::size_t b) { return wires[a].x0 < wires[b].x0; });
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  for (std::size_t k = 0; k < by_u.size(); ++k) {
+    const Boxed& a = wires[by_u[k]];
+    for (std::size_t m = k + 1; m < by_u.size() && wires[by_u[m]].x0 <= a.x1; ++m) {
+      const Boxed& b = wires[by_u[m]];
+      const std::size_t i = std::min(by_u[k], by_u[m]), j = std::max(by_u[k], by_u[m]);
+      if (b.y0 > a.y1 || b.y1 < a.y0 || wires[i].box.IsOut(wires[j].box)) continue;
+      pairs.emplace_back(i, j);
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  BRep_Builder builder;
+  for (const auto& [i, j] : pairs) {
+    TopoDS_Face two = TopoDS::Face(face.EmptyCopied());
+    builder.Add(two, wires[i].wire);
+    builder.Add(two, wires[j].wire);
+    BRepCheck_Face check(two);
+    if (const BRepCheck_Status status = check.IntersectWires(); status != BRepCheck_NoError) {
+      return status;
+    }
+  }
+  return BRepCheck_NoError;
+}
+
 // The analyzer's face step: vertices, edges and wires in the face, then the wires' relations.
 void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& result,
                 const Results& results) {
   const bool many_wires = many_planar_wires(TopoDS::Face(shape));
+  const std::vector<TopoDS_Face> singles =
+      many_wires ? one_wire_faces(TopoDS::Face(shape)) : std::vector<TopoDS_Face>();
   if (many_wires) {
-    vertices_in_face(TopoDS::Face(shape), results, result);
+    vertices_in_face(TopoDS::Face(shape), singles, results, result);
   } else {
     in_context(shape, TopAbs_VERTEX, results, result);
   }
   bool perform_wires = true;
   TopTools_MapOfShape done;
-  for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) {
-    const Handle(BRepCheck_Result)& edge = results.FindFromKey(e.Current());
+  auto edge_in_face = [&](const TopoDS_Shape& shape_of_edge, const TopoDS_Face* alone) {
+    const Handle(BRepCheck_Result)& edge = results.FindFromKey(shape_of_edge);
     try {
       OCC_CATCH_SIGNALS
-      if (done.Add(e.Current())) {
-        edge->InContext(shape);
+      if (done.Add(shape_of_edge)) {
+        if (alone) {
+          static_cast<Edge&>(*edge).in_stand_in(*alone, shape);
+        } else {
+          edge->InContext(shape);
+        }
         perform_wires = perform_wires && !any_of<Edge>(edge, shape, [](BRepCheck_Status s) {
           return s == BRepCheck_NoCurveOnSurface || s == BRepCheck_InvalidCurveOnSurface ||
                  s == BRepCheck_InvalidRange || s == BRepCheck_InvalidCurveOnClosedSurface;
         });
       }
     } catch (const Standard_Failure&) {
-      failed(edge, e.Current(), result, shape);
+      failed(edge, shape_of_edge, result, shape);
     }
+  };
+  if (many_wires) {
+    for (const TopoDS_Face& alone : singles) {
+      for (TopExp_Explorer e(alone, TopAbs_EDGE); e.More(); e.Next()) edge_in_face(e.Current(), &alone);
+    }
+  } else {
+    for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) edge_in_face(e.Current(), nullptr);
   }
   bool orient_wires = perform_wires;
   const std::optional<StandIn> stand_in =
@@ -473,7 +646,8 @@ void check_face(const TopoDS_Shape& shape, const Handle(BRepCheck_Result)& resul
       face->SetUnorientable();
     } else if (!many_wires) {
       face->OrientationOfWires(true);
-    } else if (const BRepCheck_Status crossing = face->IntersectWires(); crossing != BRepCheck_NoError) {
+    } else if (const BRepCheck_Status crossing = intersect_wires(TopoDS::Face(shape), *face);
+               crossing != BRepCheck_NoError) {
       face->SetStatus(crossing);
     } else if (const auto status = nesting(TopoDS::Face(shape))) {
       if (*status != BRepCheck_NoError) face->SetStatus(*status);

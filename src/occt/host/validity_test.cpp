@@ -12,8 +12,12 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <Geom_Plane.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
@@ -40,6 +44,15 @@ TopoDS_Wire circle(double x, double y, double radius, bool reversed = true) {
 TopoDS_Wire arc(double x, double y, double radius) {
   const gp_Circ c(gp_Ax2(gp_Pnt(x, y, 0), gp::DZ()), radius);
   TopoDS_Wire wire = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c, 0, 6).Edge()).Wire();
+  wire.Reverse();
+  return wire;
+}
+
+// A square bore of side 2 with its lower left corner at (x, y), running against the outline.
+TopoDS_Wire square(double x, double y) {
+  TopoDS_Wire wire = BRepBuilderAPI_MakePolygon(gp_Pnt(x, y, 0), gp_Pnt(x + 2, y, 0),
+                                                gp_Pnt(x + 2, y + 2, 0), gp_Pnt(x, y + 2, 0), true)
+                         .Wire();
   wire.Reverse();
   return wire;
 }
@@ -72,6 +85,25 @@ TopoDS_Face face_of(const std::vector<TopoDS_Wire>& wires, const TopoDS_Wire* ou
   return f;
 }
 
+// The perforated sheet's solid rebuilt with the faces `turn` picks reversed.
+TopoDS_Shape sheet_turned(bool (*turn)(int face)) {
+  const TopoDS_Wire out = outline();
+  const TopoDS_Shape sheet =
+      BRepPrimAPI_MakePrism(face_of(bores(circle(10, 10, 2)), &out), gp_Vec(0, 0, 2)).Shape();
+  BRep_Builder builder;
+  TopoDS_Shell shell;
+  builder.MakeShell(shell);
+  int k = 0;
+  for (TopExp_Explorer f(sheet, TopAbs_FACE); f.More(); f.Next(), ++k) {
+    builder.Add(shell, turn(k) ? f.Current().Reversed() : f.Current());
+  }
+  shell.Closed(true);
+  TopoDS_Solid solid;
+  builder.MakeSolid(solid);
+  builder.Add(solid, shell);
+  return solid;
+}
+
 TEST(Validity, AgreesWithTheAnalyzerOnFacesOfManyWires) {
   const TopoDS_Wire out = outline();
   TopoDS_Wire reversed_out = out;
@@ -81,6 +113,25 @@ TEST(Validity, AgreesWithTheAnalyzerOnFacesOfManyWires) {
     TopoDS_Shape shape;
     bool valid;
   };
+  // A square bore whose first corner is the last corner of the one at (12.5, 12.5).
+  TopoDS_Wire corner;
+  {
+    const TopoDS_Wire first = square(12.5, 12.5);
+    TopoDS_Vertex shared;
+    for (TopExp_Explorer v(first, TopAbs_VERTEX); v.More(); v.Next()) {
+      if (BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).IsEqual(gp_Pnt(14.5, 14.5, 0), 1e-9)) {
+        shared = TopoDS::Vertex(v.Current());
+      }
+    }
+    BRepBuilderAPI_MakePolygon polygon;
+    polygon.Add(shared);
+    polygon.Add(gp_Pnt(16.5, 14.5, 0));
+    polygon.Add(gp_Pnt(16.5, 16.5, 0));
+    polygon.Add(gp_Pnt(14.5, 16.5, 0));
+    polygon.Close();
+    corner = polygon.Wire();
+    corner.Reverse();
+  }
   const std::vector<Case> cases = {
       {"a perforated face", face_of(bores(circle(10, 10, 2)), &out), true},
       {"a perforated sheet", BRepPrimAPI_MakePrism(face_of(bores(circle(10, 10, 2)), &out),
@@ -89,10 +140,20 @@ TEST(Validity, AgreesWithTheAnalyzerOnFacesOfManyWires) {
       {"a bore outside the outline", face_of(bores(circle(150, 50, 2)), &out), false},
       {"a bore within a bore", face_of(bores(circle(20, 10, 1)), &out), false},
       {"two bores crossing", face_of(bores(circle(17, 10, 2)), &out), false},
+      {"two bores crossing, the later first", face_of(with(bores(circle(10, 10, 2)), circle(87, 90, 2)), &out),
+       false},
+      {"a bore crossing the outline", face_of(bores(circle(10, 1, 2)), &out), false},
+      {"a bore in its neighbour's box", face_of(bores(circle(17.2, 17.2, 1.5)), &out), true},
+      {"two square bores, one corner shared", face_of(with(bores(square(12.5, 12.5)), corner), &out),
+       BRepCheck_Analyzer(face_of(with(bores(square(12.5, 12.5)), corner), &out)).IsValid()},
       {"the outline running the wrong way", face_of(with(bores(circle(10, 10, 2)), reversed_out), nullptr),
        false},
       {"bores without an outline", face_of(bores(circle(10, 10, 2)), nullptr), false},
       {"a bore left open", face_of(bores(arc(10, 10, 2)), &out), false},
+      {"a perforated sheet with its top turned", sheet_turned([](int k) { return k == 1; }), false},
+      {"a perforated sheet with a bore's side turned", sheet_turned([](int k) { return k == 40; }),
+       false},
+      {"a perforated sheet with every face turned", sheet_turned([](int) { return true; }), true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BRepCheck_Analyzer(c.shape).IsValid(), c.valid) << c.name << " (the analyzer)";
