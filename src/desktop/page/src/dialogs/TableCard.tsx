@@ -17,6 +17,8 @@ const fieldLabel = (field: TableField): string =>
 export function TableCard({ reading, spec, edit }: { reading: TableReading; spec: RunSpec; edit: SpecEdit }) {
   const { t } = useTexts();
   const summed = tableSettingFor(spec, reading).sum_duplicates;
+  // Every field's drop-down offers the same columns.
+  const columns = reading.columns.map(({ column, header }) => ({ column, label: t('ui.map.column', { column, header }) }));
   return (
     <div class="kv-d-card" data-table={`${reading.side}:${reading.file}`}>
       <p class="kv-d-card-title">{reading.side.toUpperCase()} · <span class="kv-d-mono">{reading.file}</span></p>
@@ -50,9 +52,7 @@ export function TableCard({ reading, spec, edit }: { reading: TableReading; spec
               <select class="kv-field" name={field} value={read}
                 onChange={(event) => edit((now) => withColumn(now, reading, field, event.currentTarget.value || null))}>
                 {read === '' && <option value="">{t('ui.map.column_none')}</option>}
-                {reading.columns.map(({ column, header }) => (
-                  <option key={column} value={column}>{t('ui.map.column', { column, header })}</option>
-                ))}
+                {columns.map(({ column, label }) => <option key={column} value={column}>{label}</option>)}
               </select>
             </label>
           );

@@ -14,8 +14,10 @@ interface Props {
   state: Pick<SessionState, 'spec' | 'applied' | 'tables' | 'result' | 'running' | 'busy' | 'engine' | 'kept' | 'notice'>;
 }
 
-// The dialog opens with the first cards; the others follow a few at a time, each step in a task
-// of its own, so that many tables never hold up the opening.
+// The dialog opens with the cards that fill its body in a window of usual height (two); the others
+// follow a few at a time, each step in a task of its own, so that many tables never hold up the
+// opening. Every card costs the opening about as much as the rest of the dialog.
+const FIRST_CARDS = 2;
 const CARDS_PER_STEP = 3;
 
 interface Unmatched {
@@ -34,7 +36,7 @@ export function TablesDialog({ session, state }: Props) {
   const [picked, setPicked] = useState<Record<string, string>>({});
   const edit: SpecEdit = (change) => void session.edit((now) => change(now as RunSpec));
   const readings = state.tables as TableReading[];
-  const [drawn, setDrawn] = useState(CARDS_PER_STEP);
+  const [drawn, setDrawn] = useState(FIRST_CARDS);
   useEffect(() => {
     if (drawn >= readings.length) return undefined;
     const step = setTimeout(() => setDrawn(drawn + CARDS_PER_STEP), 0);

@@ -20,10 +20,18 @@ const FORMS: Record<Locale, NumberForm> = {
 
 const EXACT_DIGITS = 40;
 
-// Lower-cased and cut at the first "-" or "_"; anything but the six codes is English.
+const normalised = new Map<string, Locale>();
+
+// Lower-cased and cut at the first "-" or "_"; anything but the six codes is English. Every text
+// and number the page writes asks this, so each locale's answer is kept.
 export function normaliseLocale(locale: string): Locale {
-  const code = locale.toLowerCase().split(/[-_]/, 1)[0];
-  return (LOCALES as readonly string[]).includes(code) ? (code as Locale) : 'en';
+  let known = normalised.get(locale);
+  if (known === undefined) {
+    const code = locale.toLowerCase().split(/[-_]/, 1)[0];
+    known = (LOCALES as readonly string[]).includes(code) ? (code as Locale) : 'en';
+    normalised.set(locale, known);
+  }
+  return known;
 }
 
 // |value| with exactly 40 fraction digits: toFixed is exact below 1e21; at and above it every
