@@ -45,38 +45,47 @@ Digits shortest_digits(double value) {
 char* put_digits(char* p, const Digits& d, int point) {
   constexpr std::uint64_t kEight = 100000000;
   const int n = d.count;
-  std::uint64_t word[3];
-  int start[3];  // where each word's digits begin
-  int words;
+  const bool pointed = point > 0 && point < n;
   if (n <= 8) {
-    word[0] = digits::eight(d.value) >> (8 * (8 - n));
-    start[0] = 0;
-    words = 1;
+    const std::uint64_t word = digits::eight(d.value) >> (8 * (8 - n));
+    store(p, word);
+    if (pointed) {
+      p[point] = '.';
+      store(p + point + 1, word >> (8 * point));
+    }
   } else if (n <= 16) {
-    word[0] = digits::eight(d.value / kEight) >> (8 * (16 - n));
-    word[1] = digits::eight(d.value % kEight);
-    start[0] = 0;
-    start[1] = n - 8;
-    words = 2;
-  } else {
+    const int second = n - 8;  // where the second word's digits begin
+    const std::uint64_t word0 = digits::eight(d.value / kEight) >> (8 * (16 - n));
+    const std::uint64_t word1 = digits::eight(d.value % kEight);
+    store(p, word0);
+    store(p + second, word1);
+    if (pointed) {
+      p[point] = '.';
+      if (point < second) {
+        store(p + point + 1, word0 >> (8 * point));
+        store(p + second + 1, word1);
+      } else {
+        store(p + point + 1, word1 >> (8 * (point - second)));
+      }
+    }
+  } else {  // 17 digits: one, then two words of eight
     const std::uint64_t top = d.value / kEight;
-    word[0] = '0' + top / kEight;
-    word[1] = digits::eight(top % kEight);
-    word[2] = digits::eight(d.value % kEight);
-    start[0] = 0;
-    start[1] = 1;
-    start[2] = 9;
-    words = 3;
+    const std::uint64_t word1 = digits::eight(top % kEight);
+    const std::uint64_t word2 = digits::eight(d.value % kEight);
+    p[0] = static_cast<char>('0' + top / kEight);
+    store(p + 1, word1);
+    store(p + 9, word2);
+    if (pointed) {
+      p[point] = '.';
+      if (point < 9) {
+        store(p + point + 1, word1 >> (8 * (point - 1)));
+        store(p + 10, word2);
+      } else {
+        store(p + point + 1, word2 >> (8 * (point - 9)));
+      }
+    }
   }
-  for (int i = 0; i < words; ++i) store(p + start[i], word[i]);
-  if (point <= 0 || point >= n) return p + n;
-  // The digits from the point on, one place further.
-  int i = words - 1;
-  while (start[i] > point) --i;
-  p[point] = '.';
-  store(p + point + 1, word[i] >> (8 * (point - start[i])));
-  for (++i; i < words; ++i) store(p + start[i] + 1, word[i]);
-  return p + n + 1;
+  return p + n + pointed;
 }
 
 // A float that is whole, or holds one or two decimals, below the size from which its spacing
