@@ -103,10 +103,13 @@ TEST(Write, PlainShortestForm) {
 // Every digit count a double's shortest digits can have (1 to 17), with the point before, in
 // and after them, in the plain, display and number forms, against the standard library's text.
 TEST(Write, DigitsLaidOutAtEveryCountAndPoint) {
-  const std::string digits = "98765432109876543";
+  const std::string digits = "12345678901234567";
   for (std::size_t n = 1; n <= 17; ++n) {
     for (int e = -8; e <= 22; ++e) {
-      const double v = std::strtod((digits.substr(0, n) + "e" + std::to_string(e - static_cast<int>(n) + 1)).c_str(), nullptr);
+      const double decimal =
+          std::strtod((digits.substr(0, n) + "e" + std::to_string(e - static_cast<int>(n) + 1)).c_str(), nullptr);
+      // its neighbours mostly take 17 digits
+      for (const double v : {decimal, std::nextafter(decimal, 0.0), std::nextafter(decimal, 1e300)}) {
       char fixed[400], scientific[64];
       const std::string plain(fixed, std::to_chars(fixed, fixed + sizeof fixed, v, std::chars_format::fixed).ptr);
       std::string sci(scientific,
@@ -124,6 +127,7 @@ TEST(Write, DigitsLaidOutAtEveryCountAndPoint) {
         EXPECT_EQ(out, sci.substr(0, mark + 2) + std::to_string(std::abs(exponent))) << sci;
       else if (v < 9007199254740992.0)
         EXPECT_EQ(out, plain.find('.') == std::string::npos ? plain + ".0" : plain) << sci;
+      }
     }
   }
 }
