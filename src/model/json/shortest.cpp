@@ -89,6 +89,10 @@ bool few_decimals(double value, Decimal& out) {
   if (!(std::fabs(scaled - whole) < 0.25) || whole / kScale != value) return false;
   auto digits = static_cast<std::uint64_t>(n);
   int exponent = -6;
+  if (digits % 1000 == 0) {  // most often: three decimals or fewer
+    digits /= 1000;
+    exponent += 3;
+  }
   while (digits % 10 == 0) {
     digits /= 10;
     ++exponent;

@@ -19,36 +19,73 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 // Shortest round-trip digits of a finite non-zero |value| and its decimal exponent E, such that
-// value = d1.d2...dn * 10^E; the digits start at text[start]. The text has room beyond them, so
-// that they can be copied in whole blocks.
+// value = d1.d2...dn * 10^E: the n digits as a whole number without trailing zeros.
 struct Digits {
-  char text[48]{};
-  int start = 0;
+  std::uint64_t value = 0;
   int count = 0;
   int exponent = 0;
-
-  const char* digits() const { return text + start; }
 };
 
-// The eight digits of v < 10^8, leading zeros kept.
-[[gnu::always_inline]] inline void put_eight(char* out, std::uint32_t v) {
-  const std::uint64_t x = digits::eight(v);
-  std::memcpy(out, &x, 8);
+Digits of_decimal(std::uint64_t value, int exponent) {
+  const int count = digits::count(value);
+  return {value, count, exponent + count - 1};
 }
 
 Digits shortest_digits(double value) {
-  constexpr std::uint32_t kEight = 100000000;
   const detail::Decimal decimal = detail::shortest_decimal(std::fabs(value));
-  // A double's shortest digits are at most 17: laid out in 17 places, leading zeros kept.
-  Digits d;
-  const std::uint64_t high = decimal.digits / kEight;
-  d.text[0] = static_cast<char>('0' + high / kEight);
-  put_eight(d.text + 1, static_cast<std::uint32_t>(high % kEight));
-  put_eight(d.text + 9, static_cast<std::uint32_t>(decimal.digits % kEight));
-  d.count = digits::count(decimal.digits);
-  d.start = 17 - d.count;
-  d.exponent = decimal.exponent + d.count - 1;
-  return d;
+  return of_decimal(decimal.digits, decimal.exponent);
+}
+
+[[gnu::always_inline]] inline void store(char* out, std::uint64_t word) { std::memcpy(out, &word, 8); }
+
+// Writes the digits of d, with a point after the first `point` of them when 0 < point < count,
+// and answers the end. The digits are made in words of eight (a double has at most 17) and each
+// word is stored whole straight to its place: the bytes a word holds beyond its digits land
+// where the next word or the rest of the text goes, or in the room past the end.
+char* put_digits(char* p, const Digits& d, int point) {
+  constexpr std::uint64_t kEight = 100000000;
+  const int n = d.count;
+  const bool pointed = point > 0 && point < n;
+  if (n <= 8) {
+    const std::uint64_t word = digits::eight(d.value) >> (8 * (8 - n));
+    store(p, word);
+    if (pointed) {
+      p[point] = '.';
+      store(p + point + 1, word >> (8 * point));
+    }
+  } else if (n <= 16) {
+    const int second = n - 8;  // where the second word's digits begin
+    const std::uint64_t word0 = digits::eight(d.value / kEight) >> (8 * (16 - n));
+    const std::uint64_t word1 = digits::eight(d.value % kEight);
+    store(p, word0);
+    store(p + second, word1);
+    if (pointed) {
+      p[point] = '.';
+      if (point < second) {
+        store(p + point + 1, word0 >> (8 * point));
+        store(p + second + 1, word1);
+      } else {
+        store(p + point + 1, word1 >> (8 * (point - second)));
+      }
+    }
+  } else {  // 17 digits: one, then two words of eight
+    const std::uint64_t top = d.value / kEight;
+    const std::uint64_t word1 = digits::eight(top % kEight);
+    const std::uint64_t word2 = digits::eight(d.value % kEight);
+    p[0] = static_cast<char>('0' + top / kEight);
+    store(p + 1, word1);
+    store(p + 9, word2);
+    if (pointed) {
+      p[point] = '.';
+      if (point < 9) {
+        store(p + point + 1, word1 >> (8 * (point - 1)));
+        store(p + 10, word2);
+      } else {
+        store(p + point + 1, word2 >> (8 * (point - 9)));
+      }
+    }
+  }
+  return p + n + pointed;
 }
 
 // A float that is whole, or holds one or two decimals, below the size from which its spacing
@@ -76,48 +113,47 @@ bool short_decimal(float value, std::uint32_t& n, int& k) {
   return false;
 }
 
-bool short_decimal(float value, Digits& d) {
-  std::uint32_t n = 0;
-  int k = 0;
-  if (!short_decimal(value, n, k)) return false;
-  const auto end = std::to_chars(d.text, d.text + sizeof d.text, n).ptr;
-  d.count = static_cast<int>(end - d.text);
-  d.exponent = d.count - 1 - k;
-  while (d.count > 1 && d.text[d.count - 1] == '0') --d.count;
-  return true;
+// The digits n * 10^exponent, trailing zeros dropped; n > 0.
+Digits of_whole(std::uint64_t n, int exponent) {
+  while (n % 10 == 0) {
+    n /= 10;
+    ++exponent;
+  }
+  return of_decimal(n, exponent);
 }
 
 // Other floats are rare here: std::to_chars gives their digits.
 Digits shortest_digits(float value) {
-  if (Digits d; short_decimal(value, d)) return d;
+  std::uint32_t n = 0;
+  int k = 0;
+  if (short_decimal(value, n, k)) return of_whole(n, -k);
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                  std::chars_format::scientific);
   if (ec != std::errc()) fatal("float formatting failed");
-  Digits d;
+  std::uint64_t whole = 0;
+  int places = 0;  // digits after the point
   const char* p = buffer;
-  for (; p != end && *p != 'e'; ++p) {
-    if (*p != '.') d.text[d.count++] = *p;
+  for (bool after = false; p != end && *p != 'e'; ++p) {
+    if (*p == '.') {
+      after = true;
+      continue;
+    }
+    whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
+    places += after;
   }
   // p points at 'e', followed by a sign and the exponent digits.
   int exponent = 0;
-  const char* q = p + 2;
-  for (; q != end; ++q) exponent = exponent * 10 + (*q - '0');
-  d.exponent = p[1] == '-' ? -exponent : exponent;
-  while (d.count > 1 && d.text[d.count - 1] == '0') --d.count;
-  return d;
+  for (const char* q = p + 2; q != end; ++q) exponent = exponent * 10 + (*q - '0');
+  return of_whole(whole, (p[1] == '-' ? -exponent : exponent) - places);
 }
 
 // Plain notation: all digits placed around the decimal point, whole values ending in ".0"
 // unless `bare_whole`; answers the end of what it wrote. The longest form, a tiny subnormal,
-// takes 2 + 323 zeros + 17 digits; short runs are copied in blocks of 24 that may reach past
-// the end, into the room kPlainLength leaves.
+// takes 2 + 323 zeros + 17 digits; short runs of zeros are set in blocks of 24 that may reach
+// past the end, into the room kPlainLength leaves.
 char* put_plain(char* p, const Digits& d, bool bare_whole) {
   constexpr int kRun = 24;
-  auto put = [&p](const char* from, int count) {
-    std::memcpy(p, from, kRun);  // count <= 20, from within Digits::text
-    p += count;
-  };
   auto zeros = [&p](int count) {
     if (count <= kRun) std::memset(p, '0', kRun);
     else std::memset(p, '0', static_cast<std::size_t>(count));
@@ -128,18 +164,14 @@ char* put_plain(char* p, const Digits& d, bool bare_whole) {
     *p++ = '0';
     *p++ = '.';
     zeros(-e - 1);
-    put(d.digits(), n);
-  } else if (n - 1 <= e) {
-    put(d.digits(), n);
-    zeros(e + 1 - n);
-    if (!bare_whole) {
-      *p++ = '.';
-      *p++ = '0';
-    }
-  } else {
-    put(d.digits(), e + 1);
+    return put_digits(p, d, 0);
+  }
+  if (e + 1 < n) return put_digits(p, d, e + 1);
+  p = put_digits(p, d, 0);
+  zeros(e + 1 - n);
+  if (!bare_whole) {
     *p++ = '.';
-    put(d.digits() + e + 1, n - e - 1);
+    *p++ = '0';
   }
   return p;
 }
@@ -225,11 +257,8 @@ void write_number(std::string& out, F value) {
     append_plain(out, d);
     return;
   }
-  out += d.digits()[0];
-  if (d.count >= 2) {
-    out += '.';
-    out.append(d.digits() + 1, static_cast<std::size_t>(d.count - 1));
-  }
+  char text[32];  // 17 digits, a point and a word's room
+  out.append(text, put_digits(text, d, 1));
   out += d.exponent < 0 ? "e-" : "e+";
   write_u64(out, static_cast<std::uint64_t>(std::abs(d.exponent)));
 }

@@ -100,6 +100,41 @@ TEST(Write, PlainShortestForm) {
   }
 }
 
+// Every digit count a double's shortest digits can have (1 to 17), with the point before, in
+// and after them, in the plain, display and number forms, against the standard library's text.
+TEST(Write, DigitsLaidOutAtEveryCountAndPoint) {
+  constexpr double kExactWhole = 9007199254740992.0;  // 2^53: from here to_chars writes every digit
+  const std::string digits = "12345678901234567";    // a leading 1: the neighbours take 17 digits
+  for (std::size_t n = 1; n <= 17; ++n) {
+    for (int e = -8; e <= 22; ++e) {
+      const double decimal =
+          std::strtod((digits.substr(0, n) + "e" + std::to_string(e - static_cast<int>(n) + 1)).c_str(), nullptr);
+      for (const double v : {decimal, std::nextafter(decimal, 0.0), std::nextafter(decimal, 1e300)}) {
+        char fixed[400], scientific[64];
+        const std::string plain(fixed, std::to_chars(fixed, fixed + sizeof fixed, v, std::chars_format::fixed).ptr);
+        const std::string sci(
+            scientific, std::to_chars(scientific, scientific + sizeof scientific, v, std::chars_format::scientific).ptr);
+        const std::size_t mark = sci.find('e');
+        const int exponent = std::stoi(sci.substr(mark + 1));
+        const std::string with_point = plain.find('.') == std::string::npos ? plain + ".0" : plain;
+        std::string out;
+        write_plain(out, v);
+        if (v < kExactWhole) {
+          EXPECT_EQ(out, plain) << sci;
+          EXPECT_EQ(display_f64(v), with_point) << sci;
+        }
+        out.clear();
+        write_f64(out, v);
+        if (exponent < -5 || exponent > 15) {
+          EXPECT_EQ(out, sci.substr(0, mark + 2) + std::to_string(std::abs(exponent))) << sci;
+        } else if (v < kExactWhole) {
+          EXPECT_EQ(out, with_point) << sci;
+        }
+      }
+    }
+  }
+}
+
 // The digits of our own shortest-decimal search against the standard library's, on the values
 // where such searches go wrong: both ends of every binary exponent, subnormals, integers near
 // 2^53, short decimals and their neighbours, and random bit patterns.
