@@ -92,7 +92,7 @@ struct Canvas::State {
     compress_chunk();
     deflater->finish(compressed);
     deflater.reset();
-    content = std::string();
+    std::string().swap(content);  // assigning an empty string would keep the buffer
     compressed.shrink_to_fit();
     return std::move(compressed);
   }
@@ -429,7 +429,7 @@ kavrin_model::Result<std::string, std::string> Document::finish() {
     out.append(" >>");
     body.end();
     body.flate_stream(number + 1, "", page.compressed);
-    page.compressed = std::string();  // the body holds it now
+    std::string().swap(page.compressed);  // the body holds it now
   }
 
   for (std::size_t f = 0; f < s.fonts.size(); ++f) {
