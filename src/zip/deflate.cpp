@@ -356,18 +356,37 @@ std::string deflate(std::string_view input, int level) {
   return out;
 }
 
+ZlibDeflater::ZlibDeflater(int level) : deflater_(level), level_(std::clamp(level, 0, 9)) {}
+
+void ZlibDeflater::header(std::string& out) {
+  if (started_) return;
+  started_ = true;
+  // Method 8 with a 32 KiB window, the level class, and a check making it a multiple of 31.
+  const unsigned level_class = level_ < 2 ? 0 : level_ < 6 ? 1 : level_ == 6 ? 2 : 3;
+  unsigned value = (0x78u << 8) | (level_class << 6);
+  value += (31 - value % 31) % 31;
+  out += static_cast<char>(value >> 8);
+  out += static_cast<char>(value & 0xFF);
+}
+
+void ZlibDeflater::write(std::string_view piece, std::string& out) {
+  header(out);
+  check_ = adler32(piece, check_);
+  deflater_.write(piece, out);
+}
+
+void ZlibDeflater::finish(std::string& out) {
+  header(out);
+  deflater_.finish(out);
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((check_ >> shift) & 0xFF);
+}
+
 std::string zlib_deflate(std::string_view input, int level) {
-  // Header: method 8 with a 32 KiB window, the level class, and a check making it a multiple of 31.
-  const int clamped = std::clamp(level, 0, 9);
-  const unsigned level_class = clamped < 2 ? 0 : clamped < 6 ? 1 : clamped == 6 ? 2 : 3;
-  unsigned header = (0x78u << 8) | (level_class << 6);
-  header += (31 - header % 31) % 31;
   std::string out;
-  out += static_cast<char>(header >> 8);
-  out += static_cast<char>(header & 0xFF);
-  out += deflate(input, level);
-  const std::uint32_t check = adler32(input);
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((check >> shift) & 0xFF);
+  out.reserve(input.size() + input.size() / 4096 + 64);  // as `deflate` does
+  ZlibDeflater deflater(level);
+  deflater.write(input, out);
+  deflater.finish(out);
   return out;
 }
 

@@ -137,6 +137,19 @@ TEST(ZlibDeflate, ZlibReadsTheWrappedStream) {
     EXPECT_TRUE(back == input) << level;
   }
   EXPECT_EQ(zlib_deflate("").substr(0, 2), "\x78\x9c");
+  // Written in pieces, the stream is the same byte for byte, header and check included.
+  for (std::size_t piece : {1u, 1000u, 32768u}) {
+    ZlibDeflater deflater(1);
+    std::string out;
+    for (std::size_t at = 0; at < input.size(); at += piece)
+      deflater.write(std::string_view(input).substr(at, piece), out);
+    deflater.finish(out);
+    EXPECT_TRUE(out == zlib_deflate(input, 1)) << "pieces of " << piece;
+  }
+  ZlibDeflater nothing;
+  std::string out;
+  nothing.finish(out);
+  EXPECT_EQ(out, zlib_deflate(""));
 }
 
 }  // namespace

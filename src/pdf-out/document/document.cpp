@@ -55,10 +55,16 @@ bool finite_stroke(const Stroke& s) {
 
 }  // namespace
 
+// Content is compressed in chunks of about this many bytes as it is drawn, so that a page never
+// holds more than one chunk uncompressed; the stream is the same as from the content whole.
+constexpr std::size_t kContentChunk = 32 * 1024;
+
 struct Canvas::State {
   const std::vector<Font>* fonts;
   float width, height;
-  std::string content;
+  std::string content;  // drawn since the last chunk was compressed
+  std::unique_ptr<kavrin_zip::ZlibDeflater> deflater;  // once the first chunk is compressed
+  std::string compressed;
   Graphics graphics;
   std::vector<bool> fonts_used;
   // By font, by glyph: the character the glyph was first drawn for on this page.
@@ -70,6 +76,25 @@ struct Canvas::State {
     content.push_back(' ');
     syntax::number(content, height - p.y);
     content.push_back(' ');
+  }
+
+  void compress_chunk() {
+    if (!deflater) deflater = std::make_unique<kavrin_zip::ZlibDeflater>(objects::kFlateLevel);
+    deflater->write(content, compressed);
+    content.clear();
+  }
+  void compress_when_full() {
+    if (content.size() >= kContentChunk) compress_chunk();
+  }
+
+  // The page's content in its FlateDecode form; the canvas keeps no buffer of it.
+  std::string end() {
+    compress_chunk();
+    deflater->finish(compressed);
+    deflater.reset();
+    std::string().swap(content);  // assigning an empty string would keep the buffer
+    compressed.shrink_to_fit();
+    return std::move(compressed);
   }
 };
 
@@ -84,22 +109,13 @@ struct Document::State {
   std::optional<Canvas> drawn;  // the page begun last, while it is drawn on
   Info info;
   std::string error;  // the first misuse, reported by finish
-  std::string spare;  // the content buffer of an ended page, kept for the next one
 
-  Canvas canvas(float width, float height, std::string buffer) {
+  Canvas canvas(float width, float height) {
     auto state = std::make_unique<Canvas::State>();
     state->fonts = &fonts;
     state->width = width;
     state->height = height;
-    state->content = std::move(buffer);
     return Canvas(std::move(state));
-  }
-
-  // The page's content compressed; its buffer is given back for the next page.
-  static std::string compressed(Canvas& canvas) {
-    std::string out = objects::flate(canvas.state_->content);
-    canvas.state_->content.clear();
-    return out;
   }
 
   // Adds the page of `canvas`, compressed, as if drawn after every page before it: a glyph's
@@ -115,13 +131,9 @@ struct Document::State {
     pages.push_back({c.width, c.height, std::move(compressed), std::move(c.fonts_used)});
   }
 
-  // Ends the page begun last, so that only one page's content is held uncompressed at a time,
-  // and keeps its buffer for the next page.
   void end_page() {
     if (!drawn) return;
-    std::string out = compressed(*drawn);
-    spare = std::move(drawn->state_->content);
-    add(*drawn, std::move(out));
+    add(*drawn, drawn->state_->end());
     drawn.reset();
   }
 
@@ -163,7 +175,7 @@ bool page_size(float width, float height) {
 kavrin_model::Status<std::string> Document::begin_page(float width, float height) {
   if (!page_size(width, height)) return fail(std::string("page size"));
   state_->end_page();
-  state_->drawn = state_->canvas(width, height, std::move(state_->spare));
+  state_->drawn = state_->canvas(width, height);
   return Ok{};
 }
 
@@ -185,18 +197,11 @@ kavrin_model::Status<std::string> Document::add_pages(
   s.end_page();
   std::vector<Canvas> canvases;
   canvases.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) canvases.push_back(s.canvas(width, height, {}));
+  for (std::size_t i = 0; i < count; ++i) canvases.push_back(s.canvas(width, height));
   std::vector<std::string> compressed(count);
-  // Pages drawn one after another share one content buffer, as begun pages do; pages drawn side
-  // by side each have their own while they are drawn.
-  const bool in_turn = !run;
   const std::function<void(std::size_t)> job = [&](std::size_t i) {
-    std::string& content = canvases[i].state_->content;
-    if (in_turn) content = std::move(s.spare);
     draw(i, canvases[i]);
-    compressed[i] = State::compressed(canvases[i]);
-    if (in_turn) s.spare = std::move(content);
-    content = std::string();
+    compressed[i] = canvases[i].state_->end();
   };
   if (run) {
     run(count, job);
@@ -275,6 +280,7 @@ void Canvas::draw_path(const Path& path, const std::optional<Fill>& fill,
         out.append("h\n");
         break;
     }
+    page.compress_when_full();
   }
   out.append(fill && stroke ? "B\n" : fill ? "f\n" : "S\n");
 }
@@ -326,6 +332,7 @@ void Canvas::draw_text(Point at, FontId font, float size, std::string_view text,
   }
   page.point(at);
   out.append("Tm\n<" + glyphs + "> Tj\nET\n");
+  page.compress_when_full();
 }
 
 kavrin_model::Result<std::string, std::string> Document::finish() {
@@ -349,7 +356,17 @@ kavrin_model::Result<std::string, std::string> Document::finish() {
     }
   }
 
+  // Room for all of it at once (a subset with its maps is smaller than the face and 64 KiB),
+  // so that the body holding the pages' content is never copied.
   objects::Body body;
+  std::size_t room = 4096;
+  for (const Page& page : s.pages) room += page.compressed.size() + 256;
+  for (std::size_t f = 0; f < s.fonts.size(); ++f) {
+    if (font_object[f] == 0) continue;
+    room += 65536;
+    for (const Face::Table& table : s.fonts[f].face.tables()) room += table.length;
+  }
+  body.reserve(room);
   std::string& catalog = body.begin(kCatalog);
   catalog.append("<< /Type /Catalog /Pages ");
   objects::reference(catalog, kPages);
@@ -412,7 +429,7 @@ kavrin_model::Result<std::string, std::string> Document::finish() {
     out.append(" >>");
     body.end();
     body.flate_stream(number + 1, "", page.compressed);
-    page.compressed = std::string();  // the body holds it now
+    std::string().swap(page.compressed);  // the body holds it now
   }
 
   for (std::size_t f = 0; f < s.fonts.size(); ++f) {

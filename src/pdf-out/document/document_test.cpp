@@ -8,6 +8,7 @@
 #include <vector>
 
 
+#include "kavrin_zip/deflate.hpp"
 #include "pdf_structure.hpp"
 #include "pdf_testing.hpp"
 #include "syntax.hpp"
@@ -99,6 +100,43 @@ TEST(PdfDocument, PagesDrawnApartGiveTheBytesOfPagesDrawnInTurn) {
   }
   Document refused = document();
   EXPECT_FALSE(refused.add_pages(1, 0, 50, [](std::size_t, Canvas&) {}).ok());
+}
+
+TEST(PdfDocument, ContentCompressedAsItIsDrawnIsTheStreamOfTheWholeContent) {
+  // A page of some hundred kilobytes of content, most of it one path, compressed in many chunks
+  // while it is drawn: its stream is the zlib stream of the content whole, on a begun page and
+  // on pages drawn apart alike.
+  auto draw = [](auto& target) {
+    target.draw_text({10, 40}, 0, 7, "Before", {});
+    Path zigzag;
+    zigzag.move_to({0, 0});
+    for (int i = 1; i < 20000; ++i) zigzag.line_to({static_cast<float>(i) * 0.013f, static_cast<float>(i % 7) * 1.1f});
+    target.draw_path(zigzag, std::nullopt, Stroke{});
+    for (int i = 0; i < 300; ++i) target.draw_text({10, 20}, 0, 7, "Line " + std::to_string(i), {});
+  };
+  const Runner on_a_thread = [](std::size_t count, const std::function<void(std::size_t)>& job) {
+    std::thread thread([&] {
+      for (std::size_t i = 0; i < count; ++i) job(i);
+    });
+    thread.join();
+  };
+  for (bool begun : {true, false}) {
+    Document d;
+    ASSERT_TRUE(d.add_font(testing::face_file(0)).ok());
+    if (begun) {
+      ASSERT_TRUE(d.begin_page(100, 50).ok());
+      draw(d);
+    } else {
+      ASSERT_TRUE(d.add_pages(1, 100, 50, [&](std::size_t, Canvas& canvas) { draw(canvas); }, on_a_thread).ok());
+    }
+    const std::string pdf = *d.finish();
+    const std::string content = testing::stream(pdf, 5);
+    ASSERT_GT(content.size(), 300000u);
+    const std::string object = testing::object(pdf, 5);
+    const std::size_t start = object.find(">>\nstream\n") + 10;
+    EXPECT_TRUE(object.substr(start, object.rfind("\nendstream") - start) == kavrin_zip::zlib_deflate(content, 1))
+        << (begun ? "begun page" : "page drawn apart");
+  }
 }
 
 TEST(PdfDocument, WritesTheDocumentStructure) {

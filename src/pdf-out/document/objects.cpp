@@ -37,11 +37,7 @@ std::string& Body::begin(std::uint32_t number) {
 
 void Body::end() { out_.append("\nendobj\n"); }
 
-std::string flate(std::string_view data) {
-  // The fastest level: the content of a large drawing is tens of megabytes, and level 1 writes
-  // it in less than half the time of level 6 for about a tenth more bytes.
-  return kavrin_zip::zlib_deflate(data, 1);
-}
+std::string flate(std::string_view data) { return kavrin_zip::zlib_deflate(data, kFlateLevel); }
 
 void Body::stream(std::uint32_t number, std::string_view dictionary, std::string_view data) {
   flate_stream(number, dictionary, flate(data));

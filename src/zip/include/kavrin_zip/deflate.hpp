@@ -33,6 +33,26 @@ class Deflater {
   std::unique_ptr<State> state_;
 };
 
+// The zlib stream (RFC 1950) of the pieces written, as `zlib_deflate` gives it for all of them
+// at once: a two-byte header, the raw deflate stream and the Adler-32 of the input.
+class ZlibDeflater {
+ public:
+  explicit ZlibDeflater(int level = kDefaultLevel);
+
+  // Compresses `piece`, appending the output that is complete so far (the header first) to `out`.
+  void write(std::string_view piece, std::string& out);
+  // Ends the stream and appends the rest of it to `out`; nothing may be written afterwards.
+  void finish(std::string& out);
+
+ private:
+  void header(std::string& out);
+
+  Deflater deflater_;
+  int level_;
+  std::uint32_t check_ = 1;  // Adler-32 of the input so far
+  bool started_ = false;     // the header is out
+};
+
 // The raw deflate stream of `input`.
 std::string deflate(std::string_view input, int level = kDefaultLevel);
 
