@@ -10,7 +10,8 @@ Needs python3-ezdxf (for the benchmark only) to write the files.
   (side 1 on A, 1.01 on B).
 - slots: a block of a slot (line and arc) inserted as a row of 2,000, the row inserted 2,000
   times, inside a plate outline (slot radius 1 on A, 1.01 on B).
-- arrayN (for example array300): the array case with N x N copies, to see how it scales.
+- arrayN (for example array300): the array case with N x N copies, to see how it scales;
+  nestN (for example nest4) the nest with N levels.
 A run that passes the limit is stopped and reported as such.
 """
 import argparse
@@ -32,17 +33,17 @@ def array(path, radius, side):
     doc.saveas(path)
 
 
-def nest(path, side):
+def nest(path, side, levels=12):
     doc = ezdxf.new("R2010")
     doc.layers.add("CUT")
     doc.blocks.new("L0").add_lwpolyline([(0, 0), (side, 0), (side, side), (0, side)], close=True,
                                        dxfattribs={"layer": "CUT"})
-    for level in range(1, 13):
+    for level in range(1, levels + 1):
         block = doc.blocks.new(f"L{level}")
         for i in range(3):
             for j in range(3):
                 block.add_blockref(f"L{level - 1}", (i * 3 ** level, j * 3 ** level))
-    doc.modelspace().add_blockref("L12", (0, 0), dxfattribs={"layer": "CUT"})
+    doc.modelspace().add_blockref(f"L{levels}", (0, 0), dxfattribs={"layer": "CUT"})
     doc.saveas(path)
 
 
@@ -68,6 +69,8 @@ def write(case, path, side_b):
         array(path, grown, int(case[5:]))
     elif case == "nest":
         nest(path, grown)
+    elif case.startswith("nest"):
+        nest(path, grown, int(case[4:]))
     elif case == "slots":
         slots(path, grown)
     else:

@@ -91,15 +91,17 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
                               tolerances.notice);
 
   if (both && !paired.differences.empty()) {
-    const Registration mirrored = register_contours(a.contours, lists_b, true, t);
+    // Each registration below is used only when it matches more than the plain one, or every
+    // contour: placements that cannot are given up at once.
+    const Registration mirrored = register_contours(a.contours, lists_b, true, t, plain_matched + 1);
     if (mirrored.matched > plain_matched) {
       c.mirrored = mirrored.rigid;
       c.reasons.push_back(ReviewReason::PossibleMirror);
       if (mirrored.matched == count_a && complete_sides) c.set_aside = std::exchange(paired.differences, {});
-    } else if (const auto ratio = scale_ratio(a.contours, b.contours)) {
+    } else if (const auto ratio = complete_sides ? scale_ratio(a.contours, b.contours) : std::nullopt) {
       const auto grown = scaled(a.contours, *ratio);
-      const Registration fit = register_contours(grown, lists_b, false, t * std::max(*ratio, 1.0));
-      if (fit.matched == count_a && complete_sides) {
+      const Registration fit = register_contours(grown, lists_b, false, t * std::max(*ratio, 1.0), count_a);
+      if (fit.matched == count_a) {
         c.possible_scale = ratio;
         if (!fit.rigid.mirror && !fit.rigid.rotates() && !fit.rigid.shifts()) {
           paired = differences(a.contours, b.contours, lists_b, ratio, t, tolerances.notice);

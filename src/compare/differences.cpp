@@ -149,36 +149,58 @@ class Pairing {
     for (const ContourMatch& m : match_contours(mine, moved_, t_)) matched(m.first, m.second, m.distance);
   }
 
+  // Each free contour of A with the first free one of B (by index) whose samples lie within the
+  // tolerance of it and its of them. B's candidates have the left edge of their samples within A's
+  // widened box; those with boxes that hold something are found through a grid over the sample
+  // boxes, the rest (and every one when the grid cannot answer) by the left edge alone.
   void match_shapes() {
-    std::vector<Box> samples_a(a_.size()), samples_b(b_.size()), cover_a(a_.size()), cover_b(b_.size());
+    std::vector<Box> samples_a(a_.size()), samples_b(b_.size(), empty_box()), cover_a(a_.size()),
+        cover_b(b_.size());
     for (std::size_t i = 0; i < a_.size(); ++i)
       if (free_a_[i]) samples_a[i] = sample_box(a_[i].prims), cover_a[i] = cover_box(a_[i].prims);
-    // B's contours by the left edge of their samples, which must lie within A's box.
     std::vector<std::pair<double, std::size_t>> by_left;
-    std::vector<std::size_t> always;
+    std::vector<std::size_t> always, hollow;
+    std::vector<Box> gridded(b_.size(), empty_box());
     for (std::size_t j = 0; j < b_.size(); ++j) {
       if (!free_b_[j]) continue;
       samples_b[j] = sample_box(moved_[j]);
       cover_b[j] = cover_box(moved_[j]);
-      if (finite(samples_b[j]))
-        by_left.push_back({samples_b[j].min.x, j});
-      else
+      if (!finite(samples_b[j])) {
         always.push_back(j);
+        continue;
+      }
+      by_left.push_back({samples_b[j].min.x, j});
+      if (samples_b[j].min.x <= samples_b[j].max.x && samples_b[j].min.y <= samples_b[j].max.y)
+        gridded[j] = samples_b[j];
+      else
+        hollow.push_back(j);
     }
     std::sort(by_left.begin(), by_left.end());
+    const BoxGrid grid(gridded);
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < a_.size(); ++i) {
       if (!free_a_[i]) continue;
       found = always;
-      auto from = by_left.begin(), to = by_left.end();
-      if (finite(cover_a[i])) {
+      double low = -infinity, high = infinity;
+      const auto by_grid = [&] {
+        if (!finite(cover_a[i])) return false;
         const double reach = reach_around(cover_a[i], t_);
-        from = std::lower_bound(by_left.begin(), by_left.end(), std::pair(cover_a[i].min.x - reach, std::size_t{0}));
-        to = std::upper_bound(from, by_left.end(),
-                              std::pair(cover_a[i].max.x + reach, std::numeric_limits<std::size_t>::max()));
+        low = cover_a[i].min.x - reach, high = cover_a[i].max.x + reach;
+        const Box widened{{low, cover_a[i].min.y - reach}, {high, cover_a[i].max.y + reach}};
+        return grid.each_meeting(widened, [&](std::size_t j) { found.push_back(j); });
+      };
+      if (by_grid()) {
+        found.insert(found.end(), hollow.begin(), hollow.end());
+        std::erase_if(found, [&](std::size_t j) {
+          return finite(samples_b[j]) && !(samples_b[j].min.x >= low && samples_b[j].min.x <= high);
+        });
+      } else {
+        const auto from = std::lower_bound(by_left.begin(), by_left.end(), std::pair(low, std::size_t{0}));
+        const auto to = std::upper_bound(from, by_left.end(), std::pair(high, std::numeric_limits<std::size_t>::max()));
+        for (auto it = from; it != to; ++it) found.push_back(it->second);
       }
-      for (auto it = from; it != to; ++it) found.push_back(it->second);
       std::sort(found.begin(), found.end());
+      found.erase(std::unique(found.begin(), found.end()), found.end());
       for (const std::size_t j : found) {
         if (!free_b_[j] || a_[i].closed != b_[j].closed) continue;
         if (!may_lie_within(samples_a[i], cover_b[j], t_) || !may_lie_within(samples_b[j], cover_a[i], t_)) continue;

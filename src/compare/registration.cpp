@@ -294,7 +294,8 @@ std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirr
   return out;
 }
 
-Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance) {
+Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance,
+                                std::size_t at_least) {
   const ContourMatcher matcher(b, tolerance);
   ContourMatcher::Pass pass(matcher);
   // Contours that can match under no placement are never laid: they count as missed.
@@ -303,9 +304,13 @@ Registration register_contours(std::span<const Contour> a, PrimLists b, bool mir
   std::size_t reachable_count = 0;
   for (std::size_t i = 0; i < a.size(); ++i)
     reachable_count += may_match[i] = reachable.may_match(a[i].prims);
+  Registration best;
+  best.rigid = Rigid::identity(mirror);
+  // No placement matches more contours than can match at all, nor more than B holds.
+  const std::size_t most = std::min(reachable_count, b.size());
+  if (at_least > most) return best;
   std::vector<std::vector<Prim>> laid(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) laid[i].resize(a[i].prims.size());
-  Registration best;
   // The count of matched contours under the placement; nothing as soon as more than `may_miss`
   // contours went unmatched. Each contour is laid onto B only when the matcher comes to it.
   const auto lay = [&](const Rigid& rigid, std::size_t may_miss) -> std::optional<std::size_t> {
@@ -322,25 +327,25 @@ Registration register_contours(std::span<const Contour> a, PrimLists b, bool mir
     return a.size() - missed;
   };
   const auto complete = [&](std::size_t k) { return k == a.size() && k == b.size(); };
-  // No placement matches more contours than can match at all, nor more than B holds.
-  const std::size_t most = std::min(reachable_count, b.size());
 
   // The identity always comes first: when it matches everything, no other candidate is needed.
-  best.rigid = Rigid::identity(mirror);
-  best.matched = *lay(best.rigid, a.size());
-  if (complete(best.matched) || best.matched == most) return best;
+  // A later candidate counts only when it matches more than `bar`: more than the best so far,
+  // and at least `at_least`.
+  const auto identity = lay(best.rigid, a.size() - at_least);
+  if (identity) best.matched = *identity;
+  std::size_t bar = identity ? *identity : at_least - 1;
+  if (identity && (complete(best.matched) || best.matched == most)) return best;
   const auto placements = candidates(a, b, mirror, tolerance);
   if (placements.size() < 2) return best;
   // The rounding of laying a point and of taking it back is far below this slack.
   FreeLists free(a, b, tolerance + Reachable::slack_for(a, b));
   free.watch(pass);
   for (std::size_t i = 1; i < placements.size(); ++i) {
-    // A later candidate counts only when it matches strictly more: it may miss fewer contours
-    // than the best so far did, and is given up at the first miss beyond that.
-    if (b.size() - free.left_free(placements[i]) <= best.matched) continue;
-    const auto k = lay(placements[i], a.size() - best.matched - 1);
-    if (!k || *k <= best.matched) continue;
-    best.rigid = placements[i], best.matched = *k;
+    // It may miss fewer contours than the bar allows, and is given up at the first miss beyond.
+    if (b.size() - free.left_free(placements[i]) <= bar) continue;
+    const auto k = lay(placements[i], a.size() - bar - 1);
+    if (!k || *k <= bar) continue;
+    best.rigid = placements[i], best.matched = bar = *k;
     if (complete(*k) || *k == most) break;
     free.watch(pass);
   }

@@ -200,6 +200,17 @@ void expect_same(const std::vector<Contour>& a, const std::vector<Contour>& b, c
     EXPECT_EQ(fast.matched, plain.matched) << what << " mirror " << mirror;
     EXPECT_EQ(candidates(a, second, mirror, 0.001), plain_candidates(a, second, mirror, 0.001))
         << what << " mirror " << mirror;
+    // Asked for at least a count: the plain outcome when it reaches that many, else a count below.
+    for (const std::size_t at_least : {plain.matched, plain.matched + 1, a.size()}) {
+      const Registration above = register_contours(a, second, mirror, 0.001, at_least);
+      const std::string asked = what + " mirror " + std::to_string(mirror) + " at least " + std::to_string(at_least);
+      if (plain.matched >= at_least) {
+        EXPECT_EQ(above.rigid, plain.rigid) << asked;
+        EXPECT_EQ(above.matched, plain.matched) << asked;
+      } else {
+        EXPECT_LT(above.matched, at_least) << asked;
+      }
+    }
   }
   EXPECT_EQ(match_contours(first, second, 0.001), plain_match(first, second, 0.001)) << what;
 }

@@ -61,9 +61,18 @@ struct Maker {
   }
 };
 
-void difference(const ChangeMaker& maker, const DrawingSide& a, const DrawingSide& b,
+// The faults of both sides' contours, a flag per contour.
+struct Defects {
+  std::vector<char> a, b;
+  static bool of(const std::vector<char>& flags, std::optional<std::size_t> contour) {
+    return contour && *contour < flags.size() && flags[*contour];
+  }
+};
+
+void difference(const ChangeMaker& maker, const DrawingSide& a, const DrawingSide& b, const Defects& defects,
                 const kavrin_compare::Difference& d, double compare_abs_mm, DrawingChanges& out) {
-  if (defective(a.read.analysis, d.a) || defective(b.read.analysis, d.b)) return;
+  // A difference on a faulty contour makes no change.
+  if (Defects::of(defects.a, d.a) || Defects::of(defects.b, d.b)) return;
   const kavrin_inspect::Contour* ca = contour_of(a, d.a);
   const kavrin_inspect::Contour* cb = contour_of(b, d.b);
   Where where;
@@ -116,8 +125,10 @@ Value text_value(const std::optional<std::string>& text) {
 void changes(const ChangeMaker& maker, const DrawingSide& a, const DrawingSide& b,
              const kavrin_compare::Comparison& comparison, double compare_abs_mm,
              DrawingChanges& out) {
-  for (const kavrin_compare::Difference& d : comparison.differences) {
-    difference(maker, a, b, d, compare_abs_mm, out);
+  if (!comparison.differences.empty()) {
+    const Defects defects{defective_contours(a.read.analysis), defective_contours(b.read.analysis)};
+    for (const kavrin_compare::Difference& d : comparison.differences)
+      difference(maker, a, b, defects, d, compare_abs_mm, out);
   }
   for (const kavrin_compare::TextDifference& t : comparison.texts) {
     Where where;

@@ -224,14 +224,10 @@ TEST(Defective, OnlyFaultsOnTheContoursOwnEntities) {
   analysis.issues = {{K{K::OpenContour{0.5}}, {3}, {}},
                      {K{K::DuplicateEdge{2}}, {7}, {}},
                      {K{K::Branching{3}}, {}, {}}};
-  struct Case {
-    std::optional<std::size_t> contour;
-    bool defective;
-  } cases[] = {{std::nullopt, false}, {0, true}, {1, false}, {2, false}};
-  for (const Case& c : cases) EXPECT_EQ(defective(analysis, c.contour), c.defective);
+  EXPECT_EQ(defective_contours(analysis), (std::vector<char>{1, 0}));
 
   analysis.issues.push_back({K{K::SelfIntersection{}}, {9, 8}, {}});
-  EXPECT_TRUE(defective(analysis, 1));
+  EXPECT_EQ(defective_contours(analysis), (std::vector<char>{1, 1}));
 }
 
 }  // namespace

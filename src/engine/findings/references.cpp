@@ -43,22 +43,24 @@ std::string_view column_name(bom::Field field) {
   return json_names(field)[static_cast<std::size_t>(field)];
 }
 
-bool defective(const kavrin_inspect::Analysis& analysis, std::optional<std::size_t> contour) {
-  if (!contour || *contour >= analysis.contours.size()) return false;
-  const std::vector<std::uint64_t>& entities = analysis.contours[*contour].entities;  // ascending
-  auto is_fault = [](const kavrin_inspect::IssueKind& kind) {
-    using K = kavrin_inspect::IssueKind;
-    return std::holds_alternative<K::OpenContour>(kind.variant) ||
-           std::holds_alternative<K::SelfIntersection>(kind.variant) ||
-           std::holds_alternative<K::Branching>(kind.variant);
-  };
-  for (const kavrin_inspect::Issue& issue : analysis.issues) {
-    if (!is_fault(issue.kind)) continue;
-    for (std::uint64_t e : issue.entities) {
-      if (std::binary_search(entities.begin(), entities.end(), e)) return true;
-    }
+std::vector<char> defective_contours(const kavrin_inspect::Analysis& analysis) {
+  using K = kavrin_inspect::IssueKind;
+  std::vector<std::uint64_t> faults;
+  for (const kavrin_inspect::Issue& issue : analysis.issues)
+    if (std::holds_alternative<K::OpenContour>(issue.kind.variant) ||
+        std::holds_alternative<K::SelfIntersection>(issue.kind.variant) ||
+        std::holds_alternative<K::Branching>(issue.kind.variant))
+      faults.insert(faults.end(), issue.entities.begin(), issue.entities.end());
+  std::sort(faults.begin(), faults.end());
+  faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+  std::vector<char> out(analysis.contours.size());
+  if (faults.empty()) return out;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto& entities = analysis.contours[i].entities;
+    out[i] = std::any_of(entities.begin(), entities.end(),
+                         [&](std::uint64_t e) { return std::binary_search(faults.begin(), faults.end(), e); });
   }
-  return false;
+  return out;
 }
 
 }  // namespace kavrin_engine

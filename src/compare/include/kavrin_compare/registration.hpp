@@ -50,7 +50,10 @@ std::optional<std::size_t> anchor_contour(std::span<const Contour> contours);
 std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance);
 
 // The first candidate under which most contours of A match a list of B; it stops at the first
-// that matches every contour on both sides.
-Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance);
+// that matches every contour on both sides. A caller that needs at least `at_least` matched
+// contours gets the same placement and count when the best reaches that many (placements that
+// cannot are given up at once, so fewer are tried), else the identity with a count below it.
+Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance,
+                               std::size_t at_least = 0);
 
 }  // namespace kavrin_compare

@@ -44,8 +44,8 @@ std::optional<SourceRef> cell_ref(Side side, std::string_view file, const bom::B
 // the quantity.
 std::string_view column_name(bom::Field field);
 
-// True when the contour exists and an open-contour, self-intersection or branching issue names
-// one of its entities.
-bool defective(const kavrin_inspect::Analysis& analysis, std::optional<std::size_t> contour);
+// A flag per contour: an open-contour, self-intersection or branching issue names one of its
+// entities.
+std::vector<char> defective_contours(const kavrin_inspect::Analysis& analysis);
 
 }  // namespace kavrin_engine
