@@ -133,6 +133,7 @@ struct Pages {
   bool build;
   Tally tally;
   std::vector<double> numbers;  // one text's "m", reused
+  std::string text;             // one text's "s", reused
   // One page's paths as read, reused: their "d" lists one after the other, and where each ends.
   // The page's strokes are then made in one allocation of (about) their size, not in the
   // growing steps of the whole page's list.
@@ -184,17 +185,14 @@ Step PageCtx::make_frame() {
 
 struct TextRec {
   std::vector<double>& numbers;  // the list of "m" as read, reused
-  std::string s;
+  std::string& s;                // "s" as read, reused
   std::array<double, 6> m{};
   double w = 0, h = 0;
 };
 
 const std::array<Field<PdfError, TextRec>, 4> kTextFields = {{
-    {"s", [](TextReader& r, TextRec& t) -> Step {
-       KAVRIN_TRY_ASSIGN(s, json_record::read_string(r, kFailed));
-       t.s = std::move(s);
-       return Ok{};
-     }, true},
+    {"s", [](TextReader& r, TextRec& t) { return json_record::read_string_into(r, t.s, kFailed); },
+     true},
     {"m", [](TextReader& r, TextRec& t) -> Step {
        t.numbers.clear();
        KAVRIN_TRY(read_numbers(r, t.numbers, kFailed));
@@ -221,14 +219,14 @@ Step add_text(PageCtx& ctx, const TextRec& t) {
   if (text.empty() || (a == 0 && b == 0)) return Ok{};
   const Point origin = f.map(e, ff);
   const double angle = kavrin_geom::reduce_degrees(std::atan2(b, a) * kavrin_geom::degrees_per_radian - f.rotate);
-  ctx.page.texts.push_back(Text{std::string(text), origin.x, origin.y, std::hypot(a, b) * f.scale,
-                                std::fabs(t.w) * f.scale, angle});
+  ctx.page.texts.emplace_back(std::string(text), origin.x, origin.y, std::hypot(a, b) * f.scale,
+                              std::fabs(t.w) * f.scale, angle);
   return Ok{};
 }
 
 Step read_texts(TextReader& reader, PageCtx& ctx) {
   return read_list(reader, kFailed, [&](TextReader& r) -> Step {
-    TextRec t{ctx.pages.numbers, {}, {}, 0, 0};
+    TextRec t{ctx.pages.numbers, ctx.pages.text, {}, 0, 0};
     KAVRIN_TRY(read_record(r, kTextFields, t, kFailed));
     if (!ctx.pages.build) return Ok{};
     if (++ctx.text_records > ctx.pages.budget.texts_per_page) return fail(PdfError::TooLarge);
@@ -551,7 +549,7 @@ const std::array<Field<PdfError, Head>, 5> kHeadFields = {{
        if (r.shape() != json_record::Shape::Array) return fail(kFailed);
        const std::size_t start = r.index();
        if (h.direct && h.format == kFormat && h.status == "ok") {
-         Pages pages{*h.budget, h.raster, true, {}, {}, {}, {}, {}};
+         Pages pages{*h.budget, h.raster, true, {}, {}, {}, {}, {}, {}};
          auto read = read_list(r, kFailed, [&](TextReader& e) { return read_page(e, h.text, pages); });
          if (!read.ok()) {
            h.direct_failed = true;
@@ -570,7 +568,7 @@ const std::array<Field<PdfError, Head>, 5> kHeadFields = {{
 // Reads the page list built or, under status "error", only checked for form.
 Result<std::vector<Page>, PdfError> read_pages(const Head& head, std::string_view raster,
                                                const Budget& budget, bool build) {
-  Pages pages{budget, raster, build, {}, {}, {}, {}, {}};
+  Pages pages{budget, raster, build, {}, {}, {}, {}, {}, {}};
   if (head.pages.empty()) return std::move(pages.out);
   TextReader reader(head.pages);
   KAVRIN_TRY(read_list(reader, kFailed,

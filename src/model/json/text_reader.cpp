@@ -418,6 +418,11 @@ Result<std::string, Error> TextReader::read_string(std::string_view expected) {
   return std::string(s);
 }
 
+Result<std::string_view, Error> TextReader::read_string_view(std::string_view expected) {
+  if (peek_byte() != '"') return fail(invalid_type(expected));
+  return parse_string();
+}
+
 Result<bool, Error> TextReader::read_bool(std::string_view expected) {
   const int c = peek_byte();
   if (c == 't' || c == 'f') {
@@ -440,7 +445,8 @@ namespace {
 // its comma unless it is the first: read, with p past it. Anything else leaves p alone for the
 // element-wise reading. Up to 2^53 with at most 22 fraction digits, w / 10^f is the correctly
 // rounded value, as the full conversion gives it; integers convert as as_f64 converts them.
-inline bool quick_f64(const char*& at, const char* end, bool first, double& value) {
+// Kept inline in both callers: out of line, the call costs the number lists a tenth of their time.
+[[gnu::always_inline]] inline bool quick_f64(const char*& at, const char* end, bool first, double& value) {
   static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -495,6 +501,18 @@ inline bool quick_f64(const char*& at, const char* end, bool first, double& valu
 }
 
 }  // namespace
+
+Result<double, Error> TextReader::read_f64(std::string_view expected) {
+  const char* const begin = text_.data();
+  const char* p = begin + index_;
+  double value = 0;
+  if (quick_f64(p, begin + text_.size(), true, value)) {
+    index_ = static_cast<std::size_t>(p - begin);
+    return value;
+  }
+  KAVRIN_TRY_ASSIGN(n, read_number(expected));
+  return n.as_f64();
+}
 
 Status<Error> TextReader::read_f64s(std::vector<double>& out, std::string_view expected) {
   if (peek_byte() != '[') return fail(invalid_type("a sequence"));
