@@ -73,6 +73,10 @@ class TextReader {
   Error error_at(std::string message, std::size_t index) const;
 
   std::size_t index() const { return index_; }
+  // The text from the reading place on, and the place moved on by `count` of its bytes: for a
+  // caller that reads a run of records of one fixed form itself.
+  std::string_view rest() const { return text_.substr(index_); }
+  void advance(std::size_t count) { index_ += count; }
 
  private:
   int peek_byte();  // after skipping white space; -1 at the end
