@@ -268,8 +268,8 @@ Step add_text(PageCtx& ctx, const TextRec& t) {
   if (text.empty() || (a == 0 && b == 0)) return Ok{};
   const Point origin = f.map(e, ff);
   const double angle = kavrin_geom::reduce_degrees(std::atan2(b, a) * kavrin_geom::degrees_per_radian - f.rotate);
-  ctx.page.texts.emplace_back(std::string(text), origin.x, origin.y, std::hypot(a, b) * f.scale,
-                              std::fabs(t.w) * f.scale, angle);
+  ctx.page.texts.push_back(Text{std::string(text), origin.x, origin.y, std::hypot(a, b) * f.scale,
+                                std::fabs(t.w) * f.scale, angle});
   return Ok{};
 }
 
