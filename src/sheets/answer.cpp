@@ -6,6 +6,8 @@
 
 #include "json_record.hpp"
 #include "kavrin_geom/angle.hpp"
+#include "kavrin_model/json/quick_number.hpp"
+#include "kavrin_model/utf8.hpp"
 #include "kavrin_text/unicode.hpp"
 
 namespace kavrin_sheets {
@@ -133,6 +135,7 @@ struct Pages {
   bool build;
   Tally tally;
   std::vector<double> numbers;  // one text's "m", reused
+  std::string text;             // one text's "s", reused
   // One page's paths as read, reused: their "d" lists one after the other, and where each ends.
   // The page's strokes are then made in one allocation of (about) their size, not in the
   // growing steps of the whole page's list.
@@ -184,17 +187,14 @@ Step PageCtx::make_frame() {
 
 struct TextRec {
   std::vector<double>& numbers;  // the list of "m" as read, reused
-  std::string s;
+  std::string& s;                // "s" as read, reused
   std::array<double, 6> m{};
   double w = 0, h = 0;
 };
 
 const std::array<Field<PdfError, TextRec>, 4> kTextFields = {{
-    {"s", [](TextReader& r, TextRec& t) -> Step {
-       KAVRIN_TRY_ASSIGN(s, json_record::read_string(r, kFailed));
-       t.s = std::move(s);
-       return Ok{};
-     }, true},
+    {"s", [](TextReader& r, TextRec& t) { return json_record::read_string_into(r, t.s, kFailed); },
+     true},
     {"m", [](TextReader& r, TextRec& t) -> Step {
        t.numbers.clear();
        KAVRIN_TRY(read_numbers(r, t.numbers, kFailed));
@@ -214,6 +214,53 @@ const std::array<Field<PdfError, TextRec>, 4> kTextFields = {{
      }, true},
 }};
 
+// A text record in the form the system's readers write it, {"s":"…","m":[a,b,c,d,e,f],"w":w,
+// "h":h}, its string free of escapes and its numbers plain decimals: read here in one go, not
+// key by key, with `used` its length. Any other form (another key order, white space around
+// the keys, escapes, exponents…) answers false, with `t` untouched, and is read the general
+// way, which gives the same record or the refusal.
+bool quick_text(std::string_view rest, TextRec& t, std::size_t& used) {
+  namespace quick = kavrin_model::json::quick;
+  const char* p = rest.data();
+  const char* const end = p + rest.size();
+  auto literal = [&](std::string_view word) {
+    if (static_cast<std::size_t>(end - p) < word.size() || std::memcmp(p, word.data(), word.size()) != 0)
+      return false;
+    p += word.size();
+    return true;
+  };
+  if (!literal(R"({"s":")")) return false;
+  const char* const s = p;
+  while (p != end && *p != '"') {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\\' || c < 0x20) return false;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    const auto character = kavrin_model::read_utf8(std::string_view(p, static_cast<std::size_t>(end - p)));
+    if (!character.valid) return false;
+    p += character.length;
+  }
+  if (p == end) return false;
+  const std::string_view text(s, static_cast<std::size_t>(p - s));
+  ++p;
+  std::array<double, 6> m;
+  double w = 0, h = 0;
+  if (!literal(R"(,"m":[)")) return false;
+  for (std::size_t k = 0; k < m.size(); ++k)
+    if (!quick::f64(p, end, k == 0, m[k])) return false;
+  if (!literal(R"(],"w":)") || !quick::f64(p, end, true, w) || !literal(R"(,"h":)") ||
+      !quick::f64(p, end, true, h) || !literal("}"))
+    return false;
+  t.s.assign(text);
+  t.m = m;
+  t.w = w;
+  t.h = h;
+  used = static_cast<std::size_t>(p - rest.data());
+  return true;
+}
+
 Step add_text(PageCtx& ctx, const TextRec& t) {
   const PageFrame& f = *ctx.frame;
   const std::string_view text = trimmed(t.s);
@@ -228,8 +275,9 @@ Step add_text(PageCtx& ctx, const TextRec& t) {
 
 Step read_texts(TextReader& reader, PageCtx& ctx) {
   return read_list(reader, kFailed, [&](TextReader& r) -> Step {
-    TextRec t{ctx.pages.numbers, {}, {}, 0, 0};
-    KAVRIN_TRY(read_record(r, kTextFields, t, kFailed));
+    TextRec t{ctx.pages.numbers, ctx.pages.text, {}, 0, 0};
+    if (std::size_t used = 0; quick_text(r.rest(), t, used)) r.advance(used);
+    else KAVRIN_TRY(read_record(r, kTextFields, t, kFailed));
     if (!ctx.pages.build) return Ok{};
     if (++ctx.text_records > ctx.pages.budget.texts_per_page) return fail(PdfError::TooLarge);
     for (double v : t.m)
@@ -551,7 +599,7 @@ const std::array<Field<PdfError, Head>, 5> kHeadFields = {{
        if (r.shape() != json_record::Shape::Array) return fail(kFailed);
        const std::size_t start = r.index();
        if (h.direct && h.format == kFormat && h.status == "ok") {
-         Pages pages{*h.budget, h.raster, true, {}, {}, {}, {}, {}};
+         Pages pages{*h.budget, h.raster, true, {}, {}, {}, {}, {}, {}};
          auto read = read_list(r, kFailed, [&](TextReader& e) { return read_page(e, h.text, pages); });
          if (!read.ok()) {
            h.direct_failed = true;
@@ -570,7 +618,7 @@ const std::array<Field<PdfError, Head>, 5> kHeadFields = {{
 // Reads the page list built or, under status "error", only checked for form.
 Result<std::vector<Page>, PdfError> read_pages(const Head& head, std::string_view raster,
                                                const Budget& budget, bool build) {
-  Pages pages{budget, raster, build, {}, {}, {}, {}, {}};
+  Pages pages{budget, raster, build, {}, {}, {}, {}, {}, {}};
   if (head.pages.empty()) return std::move(pages.out);
   TextReader reader(head.pages);
   KAVRIN_TRY(read_list(reader, kFailed,

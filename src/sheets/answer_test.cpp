@@ -288,6 +288,41 @@ TEST(SheetsAnswer, Texts) {
   EXPECT_DOUBLE_EQ(page_of(a).texts[1].angle, 0);
 }
 
+// Text records in the form the readers write them are read in one go, any other form key by
+// key: both give the same texts, and a record out of form is refused either way.
+TEST(SheetsAnswer, TextRecordsReadAlikeInEveryForm) {
+  const std::string plain = R"({"s":"M8 é","m":[2.5,0,0,2.5,10.25,-3],"w":1.5,"h":2})";
+  PdfAnswer a;
+  a.pages[0].texts = {plain};
+  const Page expected = page_of(a);
+  ASSERT_EQ(expected.texts.size(), 1u);
+  for (const char* other : {
+           R"({ "s" : "M8 é" , "m" : [ 2.5 , 0 , 0 , 2.5 , 10.25 , -3 ] , "w" : 1.5 , "h" : 2 })",
+           R"({"h":2,"w":1.5,"m":[2.5,0,0,2.5,10.25,-3],"s":"M8 é"})",
+           R"({"s":"M\u0038 \u00e9","m":[2.5,0,0,2.5,10.25,-3],"w":1.5,"h":2})",
+           R"({"s":"M8 é","m":[25e-1,0,0,2.50,1025E-2,-3.0],"w":15e-1,"h":2e0})",
+           R"({"s":"M8 é","m":[2.5,0,0,2.5,10.25,-3],"w":1.5,"h":2,"x":[1]})",
+       }) {
+    a.pages[0].texts = {other, plain, other};
+    const Page p = page_of(a);
+    ASSERT_EQ(p.texts.size(), 3u) << other;
+    for (const Text& t : p.texts) EXPECT_EQ(t, expected.texts[0]) << other;
+  }
+  for (const char* faulty : {
+           R"({"s":"A","m":[1,0,0,1,0,0],"w":1,"h":1,"h":2})",
+           R"({"s":"A","m":[1,0,0,1,0,0,7],"w":1,"h":1})",
+           R"({"s":"A","m":[1,0,0,1,0],"w":1,"h":1})",
+           R"({"s":"A","m":[1,0,0,1,0,01],"w":1,"h":1})",
+           R"({"s":"A","m":[1,0,0,1,0,0],"w":-,"h":1})",
+           R"({"s":"A","m":[1,0,0,1,0,0],"w":1,"h":1)",
+           "{\"s\":\"A\x01\",\"m\":[1,0,0,1,0,0],\"w\":1,\"h\":1}",
+           "{\"s\":\"A\xC3\",\"m\":[1,0,0,1,0,0],\"w\":1,\"h\":1}",
+       }) {
+    a.pages[0].texts = {plain, faulty};
+    EXPECT_EQ(error_of(a), PdfError::ReaderFailed) << faulty;
+  }
+}
+
 TEST(SheetsAnswer, Paths) {
   answer::PageFrame frame{0, 0, 100, 100, 1, 0};
   auto run = [&](std::vector<double> d, std::vector<Stroke>& out) {

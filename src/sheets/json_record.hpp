@@ -48,11 +48,14 @@ Status<E> read_record(TextReader& reader, const std::array<Field<E, Ctx>, N>& fi
   std::bitset<N> seen;
   std::set<std::string, std::less<>> others;
   for (bool first = true;; first = false) {
-    KAVRIN_TRY_ASSIGN(key, refused_on(reader.next_key(first), refused));
-    if (!key) break;
+    // The reader's result looked at in place: no second result is made per key.
+    const auto next = reader.next_key(first);
+    if (!next.ok()) return fail(refused);
+    if (!*next) break;
+    const std::string_view key = **next;
     std::size_t index = 0;
-    while (index < N && fields[index].name != *key) ++index;
-    if (index < N ? seen[index] : !others.emplace(*key).second) return fail(refused);
+    while (index < N && fields[index].name != key) ++index;
+    if (index < N ? seen[index] : !others.emplace(key).second) return fail(refused);
     if (!reader.colon().ok()) return fail(refused);
     if (index == N) {
       if (!reader.skip_value().ok()) return fail(refused);
@@ -73,8 +76,9 @@ Status<E> read_list(TextReader& reader, E refused, Item&& item) {
   if (reader.shape() != Shape::Array) return fail(refused);
   if (!reader.enter_array().ok()) return fail(refused);
   for (bool first = true;; first = false) {
-    KAVRIN_TRY_ASSIGN(more, refused_on(reader.next_element(first), refused));
-    if (!more) return Ok{};
+    const auto more = reader.next_element(first);
+    if (!more.ok()) return fail(refused);
+    if (!*more) return Ok{};
     KAVRIN_TRY(item(reader));
   }
 }
@@ -85,8 +89,8 @@ Status<E> read_numbers(TextReader& reader, std::array<double, N>& out, E refused
   std::size_t count = 0;
   KAVRIN_TRY(read_list(reader, refused, [&](TextReader& r) -> Status<E> {
     if (count == N) return fail(refused);
-    KAVRIN_TRY_ASSIGN(n, refused_on(r.read_number("a number"), refused));
-    out[count++] = n.as_f64();
+    KAVRIN_TRY_ASSIGN(n, refused_on(r.read_f64("a number"), refused));
+    out[count++] = n;
     return Ok{};
   }));
   if (count != N) return fail(refused);
@@ -103,8 +107,7 @@ Status<E> read_numbers(TextReader& reader, std::vector<double>& out, E refused) 
 
 template <class E>
 Result<double, E> read_number(TextReader& reader, E refused) {
-  KAVRIN_TRY_ASSIGN(n, refused_on(reader.read_number("a number"), refused));
-  return n.as_f64();
+  return refused_on(reader.read_f64("a number"), refused);
 }
 
 // A number written as an integer (no fraction, no exponent) within 64 bits, not negative.
@@ -128,6 +131,15 @@ Result<std::int64_t, E> read_integer(TextReader& reader, E refused) {
 template <class E>
 Result<std::string, E> read_string(TextReader& reader, E refused) {
   return refused_on(reader.read_string("a string"), refused);
+}
+
+// A string copied into `out`, whose room is kept from one string to the next.
+template <class E>
+Status<E> read_string_into(TextReader& reader, std::string& out, E refused) {
+  const auto s = reader.read_string_view("a string");
+  if (!s.ok()) return fail(refused);
+  out.assign(*s);
+  return Ok{};
 }
 
 // True for a JSON null, which is read.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fast_float/fast_float.h"
+#include "kavrin_model/json/quick_number.hpp"
 #include "kavrin_model/json/quoted.hpp"
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_model/hex.hpp"
@@ -418,6 +419,11 @@ Result<std::string, Error> TextReader::read_string(std::string_view expected) {
   return std::string(s);
 }
 
+Result<std::string_view, Error> TextReader::read_string_view(std::string_view expected) {
+  if (peek_byte() != '"') return fail(invalid_type(expected));
+  return parse_string();
+}
+
 Result<bool, Error> TextReader::read_bool(std::string_view expected) {
   const int c = peek_byte();
   if (c == 't' || c == 'f') {
@@ -434,67 +440,17 @@ Result<Number, Error> TextReader::read_number(std::string_view expected) {
   return fail(invalid_type(expected));
 }
 
-namespace {
-
-// The next element at p when it is a plain decimal (at most 19 digits, no exponent) preceded by
-// its comma unless it is the first: read, with p past it. Anything else leaves p alone for the
-// element-wise reading. Up to 2^53 with at most 22 fraction digits, w / 10^f is the correctly
-// rounded value, as the full conversion gives it; integers convert as as_f64 converts them.
-inline bool quick_f64(const char*& at, const char* end, bool first, double& value) {
-  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const char* p = at;
-  auto space = [&] {
-    while (p != end && is_space(static_cast<unsigned char>(*p))) ++p;
-  };
-  auto digit = [&] { return p != end && is_digit(static_cast<unsigned char>(*p)); };
-  space();
-  if (!first) {
-    if (p == end || *p != ',') return false;
-    ++p;
-    space();
+Result<double, Error> TextReader::read_f64(std::string_view expected) {
+  const char* const begin = text_.data();
+  const char* p = begin + index_;
+  double value = 0;
+  if (quick::f64(p, begin + text_.size(), true, value)) {
+    index_ = static_cast<std::size_t>(p - begin);
+    return value;
   }
-  const char* const token = p;
-  const bool negative = p != end && *p == '-';
-  if (negative) ++p;
-  if (!digit()) return false;
-  std::uint64_t w = 0;
-  int count = 0, fraction = 0;
-  auto take = [&] {
-    for (; digit(); ++p, ++count) {
-      if (count == 19) return false;
-      w = w * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-    return true;
-  };
-  if (*p == '0') {
-    ++p;
-    if (digit()) return false;
-  } else if (!take()) {
-    return false;
-  }
-  if (p != end && *p == '.') {
-    ++p;
-    const char* const from = p;
-    if (!digit() || !take()) return false;
-    fraction = static_cast<int>(p - from);
-  }
-  if (p != end && (*p == 'e' || *p == 'E')) return false;
-  if (fraction == 0) {
-    value = static_cast<double>(w);
-    if (negative) value = -value;
-  } else if (w <= (std::uint64_t{1} << 53) && fraction <= 22) {
-    value = static_cast<double>(w) / kTens[fraction];
-    if (negative) value = -value;
-  } else {
-    fast_float::from_chars(token, p, value);
-  }
-  at = p;
-  return true;
+  KAVRIN_TRY_ASSIGN(n, read_number(expected));
+  return n.as_f64();
 }
-
-}  // namespace
 
 Status<Error> TextReader::read_f64s(std::vector<double>& out, std::string_view expected) {
   if (peek_byte() != '[') return fail(invalid_type("a sequence"));
@@ -505,7 +461,7 @@ Status<Error> TextReader::read_f64s(std::vector<double>& out, std::string_view e
     // The plain decimals in a run, the place kept at hand; then one element the full way.
     const char* p = begin + index_;
     double value = 0;
-    while (quick_f64(p, end, first, value)) {
+    while (quick::f64(p, end, first, value)) {
       out.push_back(value);
       first = false;
     }

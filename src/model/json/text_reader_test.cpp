@@ -133,15 +133,21 @@ TEST(TextReader, NumbersKeepTheirClass) {
   EXPECT_TRUE(std::signbit(parse("-0")->as_number()->f));
 }
 
-// A list read element by element with read_number: the values as as_f64 gives them, or the
-// error; then what follows the list.
-std::string elementwise(std::string_view text, std::vector<double>& out) {
+// A list read element by element with read_number (the values as as_f64 gives them) or, with
+// `quick`, read_f64; or the error; then what follows the list.
+std::string elementwise(std::string_view text, std::vector<double>& out, bool quick = false) {
   TextReader reader(text);
   if (auto entered = reader.enter_array(); !entered.ok()) return entered.error().display();
   for (bool first = true;; first = false) {
     auto more = reader.next_element(first);
     if (!more.ok()) return more.error().display();
     if (!*more) break;
+    if (quick) {
+      auto n = reader.read_f64("a number");
+      if (!n.ok()) return n.error().display();
+      out.push_back(*n);
+      continue;
+    }
     auto n = reader.read_number("a number");
     if (!n.ok()) return n.error().display();
     out.push_back(n->as_f64());
@@ -157,12 +163,18 @@ std::string at_once(std::string_view text, std::vector<double>& out) {
   return end.ok() ? "ok" : end.error().display();
 }
 
+// read_f64s and element-wise read_f64 both as read_number element by element.
 void same_reading(std::string_view text) {
-  std::vector<double> one, all;
-  EXPECT_EQ(at_once(text, all), elementwise(text, one)) << text;
+  std::vector<double> one, all, quick;
+  const std::string expected = elementwise(text, one);
+  EXPECT_EQ(at_once(text, all), expected) << text;
+  EXPECT_EQ(elementwise(text, quick, true), expected) << text;
   ASSERT_EQ(all.size(), one.size()) << text;
+  ASSERT_EQ(quick.size(), one.size()) << text;
   for (std::size_t i = 0; i < one.size(); ++i) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(all[i]), std::bit_cast<std::uint64_t>(one[i]))
+        << text << " element " << i;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(quick[i]), std::bit_cast<std::uint64_t>(one[i]))
         << text << " element " << i;
   }
 }
@@ -212,6 +224,21 @@ TEST(TextReader, StringsResolveEscapes) {
   auto value = parse(R"("a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00")");
   ASSERT_TRUE(value.ok());
   EXPECT_EQ(*value->as_string(), "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
+}
+
+TEST(TextReader, StringViewsReadAsStrings) {
+  for (std::string_view text : {R"( "plain")", R"("a\"b\u00e9")", R"("")", "1", R"("open)", "\"\x01\""}) {
+    TextReader copying(text), viewing(text);
+    auto copy = copying.read_string("a string");
+    auto view = viewing.read_string_view("a string");
+    ASSERT_EQ(view.ok(), copy.ok()) << text;
+    if (copy.ok()) {
+      EXPECT_EQ(*view, *copy) << text;
+      EXPECT_EQ(viewing.index(), copying.index()) << text;
+    } else {
+      EXPECT_EQ(view.error(), copy.error()) << text;
+    }
+  }
 }
 
 }  // namespace

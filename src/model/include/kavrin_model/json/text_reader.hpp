@@ -48,8 +48,13 @@ class TextReader {
 
   Result<bool, Error> take_null();
   Result<std::string, Error> read_string(std::string_view expected);
+  // The same string as a view, valid until the next call that reads a string.
+  Result<std::string_view, Error> read_string_view(std::string_view expected);
   Result<bool, Error> read_bool(std::string_view expected);
   Result<Number, Error> read_number(std::string_view expected);
+  // One number as Number::as_f64 gives it, read_number's errors included, with the quick way
+  // of read_f64s through a plain decimal.
+  Result<double, Error> read_f64(std::string_view expected);
   // The numbers of the array that starts here, each as Number::as_f64 gives it, appended to
   // `out`: the same as enter_array, next_element and read_number element by element, with a
   // quick way through the plain decimals of long coordinate lists.
@@ -68,6 +73,10 @@ class TextReader {
   Error error_at(std::string message, std::size_t index) const;
 
   std::size_t index() const { return index_; }
+  // The text from the reading place on, and the place moved on by `count` of its bytes: for a
+  // caller that reads a run of records of one fixed form itself.
+  std::string_view rest() const { return text_.substr(index_); }
+  void advance(std::size_t count) { index_ += count; }
 
  private:
   int peek_byte();  // after skipping white space; -1 at the end
