@@ -10,6 +10,7 @@
 #include "kavrin_io_dwg/read.hpp"
 #include "r2000/file.hpp"
 #include "testing/dwg_writer.hpp"
+#include "testing/described_reader.hpp"
 
 namespace kavrin_dwg {
 namespace {
@@ -100,14 +101,7 @@ TEST(Blocks, DefinitionsAndReferencesRead) {
   }
 }
 
-class Described final : public kavrin_io_dwg::Reader {
- public:
-  std::optional<std::string> read(std::string_view bytes) override {
-    OwnLibrary library;
-    return answer = describe(bytes, library).joined();
-  }
-  std::string answer;
-};
+using testing::Described;
 
 // The answer lists the blocks and the kinds like a real file's, and the bridge expands each
 // reference: the circles of BOLT stand where the references put them, on the circle's layer.

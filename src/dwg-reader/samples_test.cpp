@@ -11,6 +11,7 @@
 #include "kavrin_io_dwg/answer.hpp"
 #include "kavrin_io_dwg/read.hpp"
 #include "kavrin_io_dxf/read.hpp"
+#include "testing/described_reader.hpp"
 
 namespace kavrin_dwg {
 namespace {
@@ -23,14 +24,7 @@ std::string sample(const std::string& name) {
   return s.str();
 }
 
-class Described final : public kavrin_io_dwg::Reader {
- public:
-  std::optional<std::string> read(std::string_view bytes) override {
-    OwnLibrary library;
-    return answer = describe(bytes, library).joined();
-  }
-  std::string answer;
-};
+using testing::Described;
 
 std::string key_of(const kavrin_geom::Drawing& drawing, const kavrin_geom::Entity& e) {
   std::string key = drawing.handle(e).value_or("?");
