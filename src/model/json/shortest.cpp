@@ -8,70 +8,71 @@
 namespace kavrin_model::json::detail {
 namespace {
 
-#include "pow5_table.inc"
+#include "pow10_table.inc"
 
 constexpr int kMantissaBits = 52;
-constexpr int kBias = 1023;
-constexpr int kPow5Bits = 125;  // the width of the table's values
+constexpr int kMinExponent = -1074;  // of the lowest bit of a subnormal
+constexpr std::uint64_t kHidden = std::uint64_t{1} << kMantissaBits;
 
 __extension__ typedef unsigned __int128 U128;
 
-// ceil(log2(5^e)) for e >= 1 (and 1 for e = 0), floor(log10(2^e)), floor(log10(5^e)).
-int pow5_bits(int e) { return static_cast<int>((static_cast<std::uint32_t>(e) * 1217359u) >> 19) + 1; }
-std::uint32_t log10_pow2(int e) { return (static_cast<std::uint32_t>(e) * 78913u) >> 18; }
-std::uint32_t log10_pow5(int e) { return (static_cast<std::uint32_t>(e) * 732923u) >> 20; }
-
-std::uint32_t pow5_factor(std::uint64_t value) {
-  std::uint32_t count = 0;
-  while (value % 5 == 0) {
-    value /= 5;
-    ++count;
-  }
-  return count;
+// floor(log10(2^e)), floor(log10(3/4 * 2^e)) and floor(log2(10^e)) by fixed-point products,
+// exact over every exponent a double has.
+int floor_log10_pow2(int e) { return static_cast<int>((e * std::int64_t{661971961083}) >> 41); }
+int floor_log10_three_quarters_pow2(int e) {
+  return static_cast<int>((e * std::int64_t{661971961083} - 274743187321) >> 41);
 }
-bool multiple_of_pow5(std::uint64_t value, std::uint32_t p) { return pow5_factor(value) >= p; }
-bool multiple_of_pow2(std::uint64_t value, std::uint32_t p) { return (value & ((1ull << p) - 1)) == 0; }
+int floor_log2_pow10(int e) { return static_cast<int>((e * std::int64_t{913124641741}) >> 38); }
 
-// (m * mul) >> j for a 125-bit mul, j >= 64.
-std::uint64_t mul_shift(std::uint64_t m, const std::uint64_t* mul, int j) {
-  const U128 low = static_cast<U128>(m) * mul[0];
-  const U128 high = static_cast<U128>(m) * mul[1];
-  return static_cast<std::uint64_t>(((low >> 64) + high) >> (j - 64));
+std::uint64_t high(std::uint64_t a, std::uint64_t b) {
+  return static_cast<std::uint64_t>((static_cast<U128>(a) * b) >> 64);
 }
 
-// x / d for every 64-bit x by one multiplication: (x >> t) * m / 2^(64 + s), with d's trailing
-// zero bits t shifted out first and m = ceil(2^(64 + s) / (d >> t)) for the least s at which m
-// is close enough. Compilers do the same for a constant divisor, but GCC emits a division
-// instruction in some blocks of the loop below.
-template <std::uint64_t d>
-struct Divisor {
-  static constexpr int t = std::countr_zero(d);
-  static constexpr U128 odd = d >> t;
-  static constexpr int s = [] {
-    for (int s = 0;; ++s) {
-      const U128 m = ((U128{1} << (64 + s)) + odd - 1) / odd;
-      if (m * odd - (U128{1} << (64 + s)) <= (U128{1} << (s + t))) return s;
-    }
-  }();
-  static constexpr std::uint64_t m = static_cast<std::uint64_t>(((U128{1} << (64 + s)) + odd - 1) / odd);
-  static constexpr std::uint64_t of(std::uint64_t x) {
-    return static_cast<std::uint64_t>((static_cast<U128>(x >> t) * m) >> (64 + s));
-  }
-};
+// (g * x) >> 127 for g = g1 * 2^63 + g0, its lowest bit set when any bit shifted out is (round
+// to odd): the bounds keep the one bit that tells a value on them from one beside them.
+std::uint64_t round_to_odd(std::uint64_t g1, std::uint64_t g0, std::uint64_t x) {
+  const U128 y = static_cast<U128>(g1) * x;
+  const std::uint64_t z = (static_cast<std::uint64_t>(y) >> 1) + high(g0, x);
+  const std::uint64_t top = static_cast<std::uint64_t>(y >> 64) + (z >> 63);
+  return top | (((z & ((std::uint64_t{1} << 63) - 1)) + ((std::uint64_t{1} << 63) - 1)) >> 63);
+}
 
-// Drops the lowest digits of vr, vp and vm, as many as `power` has zeros, when vp and vm still
-// differ after it; `round_up` tells whether the highest digit dropped from vr is 5 or more.
-template <std::uint64_t power>
-bool drop(std::uint64_t& vr, std::uint64_t& vp, std::uint64_t& vm, bool& round_up) {
-  using D = Divisor<power>;
-  const std::uint64_t p = D::of(vp), m = D::of(vm);
-  if (p <= m) return false;
-  const std::uint64_t r = D::of(vr);
-  round_up = vr - r * power >= power / 2;
-  vr = r;
-  vp = p;
-  vm = m;
-  return true;
+// The shortest decimal of c * 2^q: Giulietti's "Schubfach" method. One scaling by
+// 10^-k, chosen so that the interval of values that read back as this one is less than ten
+// units of the scaled value wide, gives the scaled value s and both bounds in four times their
+// units; the interval then holds at most one multiple of ten (the shorter answer, when there is
+// one) and otherwise s or s + 1, whichever is nearer (a tie going to the even one).
+Decimal schubfach(int q, std::uint64_t c) {
+  const std::uint64_t out = c & 1;  // an odd c excludes the bounds
+  const std::uint64_t cb = c << 2;
+  const std::uint64_t cbr = cb + 2;
+  std::uint64_t cbl;
+  int k;
+  if (c != kHidden || q == kMinExponent) {
+    cbl = cb - 2;
+    k = floor_log10_pow2(q);
+  } else {  // the lower neighbour of a power of two is half as far
+    cbl = cb - 1;
+    k = floor_log10_three_quarters_pow2(q);
+  }
+  const int h = q + floor_log2_pow10(-k) + 2;
+  const std::uint64_t* g = kPow10[k - kPow10Min];
+  const std::uint64_t vb = round_to_odd(g[0], g[1], cb << h);
+  const std::uint64_t vbl = round_to_odd(g[0], g[1], cbl << h);
+  const std::uint64_t vbr = round_to_odd(g[0], g[1], cbr << h);
+
+  const std::uint64_t s = vb >> 2;
+  const std::uint64_t sp10 = s / 10 * 10;
+  const std::uint64_t tp10 = sp10 + 10;
+  const bool upin = vbl + out <= sp10 << 2;
+  const bool wpin = (tp10 << 2) + out <= vbr;
+  if (upin != wpin) return {upin ? sp10 : tp10, k};
+  const std::uint64_t t = s + 1;
+  const bool uin = vbl + out <= s << 2;
+  const bool win = (t << 2) + out <= vbr;
+  if (uin != win) return {uin ? s : t, k};
+  const std::uint64_t middle = (s + t) << 1;
+  return {vb < middle || (vb == middle && (s & 1) == 0) ? s : t, k};
 }
 
 // The shortest digits of a value below 10^9 that has at most six decimals, found without the
@@ -106,106 +107,15 @@ bool few_decimals(double value, Decimal& out) {
 Decimal shortest_decimal(double value) {
   if (Decimal few; few_decimals(value, few)) return few;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  const std::uint64_t ieee_mantissa = bits & ((1ull << kMantissaBits) - 1);
-  const auto ieee_exponent = static_cast<std::uint32_t>(bits >> kMantissaBits) & 0x7FF;
-
-  int e2;
-  std::uint64_t m2;
-  if (ieee_exponent == 0) {
-    e2 = 1 - kBias - kMantissaBits - 2;
-    m2 = ieee_mantissa;
-  } else {
-    e2 = static_cast<int>(ieee_exponent) - kBias - kMantissaBits - 2;
-    m2 = (1ull << kMantissaBits) | ieee_mantissa;
+  const std::uint64_t mantissa = bits & (kHidden - 1);
+  const auto exponent = static_cast<int>(bits >> kMantissaBits);  // the sign bit is clear
+  Decimal decimal = exponent == 0 ? schubfach(kMinExponent, mantissa)
+                                  : schubfach(exponent - 1 + kMinExponent, kHidden | mantissa);
+  while (decimal.digits % 10 == 0) {
+    decimal.digits /= 10;
+    ++decimal.exponent;
   }
-  const bool accept_bounds = (m2 & 1) == 0;
-
-  // The interval of decimals that read back as the value: (4m2 - 1 - mm_shift, 4m2 + 2) * 2^e2.
-  const std::uint64_t mv = 4 * m2;
-  const std::uint32_t mm_shift = ieee_mantissa != 0 || ieee_exponent <= 1;
-
-  std::uint64_t vr, vp, vm;
-  int e10;
-  bool vm_trailing_zeros = false;
-  bool vr_trailing_zeros = false;
-  if (e2 >= 0) {
-    const std::uint32_t q = log10_pow2(e2) - (e2 > 3);
-    e10 = static_cast<int>(q);
-    const int k = kPow5Bits + pow5_bits(static_cast<int>(q)) - 1;
-    const int i = -e2 + static_cast<int>(q) + k;
-    const std::uint64_t* mul = kPow5Inv[q];
-    vr = mul_shift(mv, mul, i);
-    vp = mul_shift(mv + 2, mul, i);
-    vm = mul_shift(mv - 1 - mm_shift, mul, i);
-    if (q <= 21) {
-      if (mv % 5 == 0) vr_trailing_zeros = multiple_of_pow5(mv, q);
-      else if (accept_bounds) vm_trailing_zeros = multiple_of_pow5(mv - 1 - mm_shift, q);
-      else vp -= multiple_of_pow5(mv + 2, q);
-    }
-  } else {
-    const std::uint32_t q = log10_pow5(-e2) - (-e2 > 1);
-    e10 = static_cast<int>(q) + e2;
-    const int i = -e2 - static_cast<int>(q);
-    const int k = pow5_bits(i) - kPow5Bits;
-    const int j = static_cast<int>(q) - k;
-    const std::uint64_t* mul = kPow5[i];
-    vr = mul_shift(mv, mul, j);
-    vp = mul_shift(mv + 2, mul, j);
-    vm = mul_shift(mv - 1 - mm_shift, mul, j);
-    if (q <= 1) {
-      vr_trailing_zeros = true;
-      if (accept_bounds) vm_trailing_zeros = mm_shift == 1;
-      else --vp;
-    } else if (q < 63) {
-      vr_trailing_zeros = multiple_of_pow2(mv, q);
-    }
-  }
-
-  // Drop digits while the bounds still differ, rounding the last one dropped.
-  int removed = 0;
-  std::uint64_t output;
-  if (vm_trailing_zeros || vr_trailing_zeros) {
-    unsigned last_removed = 0;
-    while (vp / 10 > vm / 10) {
-      vm_trailing_zeros &= vm % 10 == 0;
-      vr_trailing_zeros &= last_removed == 0;
-      last_removed = static_cast<unsigned>(vr % 10);
-      vr /= 10;
-      vp /= 10;
-      vm /= 10;
-      ++removed;
-    }
-    if (vm_trailing_zeros) {
-      while (vm % 10 == 0) {
-        vr_trailing_zeros &= last_removed == 0;
-        last_removed = static_cast<unsigned>(vr % 10);
-        vr /= 10;
-        vp /= 10;
-        vm /= 10;
-        ++removed;
-      }
-    }
-    // Exactly halfway (…50…0): round to even.
-    if (vr_trailing_zeros && last_removed == 5 && vr % 2 == 0) last_removed = 4;
-    output = vr + ((vr == vm && (!accept_bounds || !vm_trailing_zeros)) || last_removed >= 5);
-  } else {
-    // As many digits go as leave the bounds apart. Whether k digits can go only ever turns from
-    // yes to no as k grows, so blocks of 16, 8, 4, 2 and 1 digits find the most; the highest
-    // digit dropped rounds.
-    bool round_up = false;
-    removed += 16 * drop<10000000000000000ull>(vr, vp, vm, round_up);
-    removed += 8 * drop<100000000>(vr, vp, vm, round_up);
-    removed += 4 * drop<10000>(vr, vp, vm, round_up);
-    removed += 2 * drop<100>(vr, vp, vm, round_up);
-    removed += drop<10>(vr, vp, vm, round_up);
-    output = vr + (vr == vm || round_up);
-  }
-  int exponent = e10 + removed;
-  while (output % 10 == 0) {
-    output /= 10;
-    ++exponent;
-  }
-  return {output, exponent};
+  return decimal;
 }
 
 }  // namespace kavrin_model::json::detail

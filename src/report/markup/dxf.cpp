@@ -168,13 +168,20 @@ void tables(Output& out) {
   group(out, "0", "ENDSEC");
 }
 
+// About how long the entities of a view are, with numbers of about 16 characters.
+std::size_t expected_size(const drawing::View* view) {
+  constexpr std::size_t kNumber = 16;
+  const detail::Counts n(view);
+  return (n.lines + n.pieces) * (46 + 4 * kNumber) + n.arcs * (42 + 5 * kNumber) + n.circles * (37 + 3 * kNumber);
+}
+
 }  // namespace
 
 std::optional<std::string> dxf_document(const Sheet& sheet) {
   const double s = detail::sheet_size(sheet);
   const double t = 0.03 * s;
   const double p = 0.012 * s;
-  Output out;
+  Output out(expected_size(sheet.a) + expected_size(sheet.b) + 2000 * (sheet.marks.size() + sheet.notes.size() + 1));
   header(out, sheet);
   tables(out);
   group(out, "0", "SECTION");

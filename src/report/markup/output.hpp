@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_report/drawing/geometry.hpp"
@@ -19,20 +17,32 @@ namespace kavrin_report::markup::detail {
 
 // Text with numbers; remembers whether a number to be written was not finite, so the writer can
 // refuse the whole file instead of writing one that no reader takes. A mark-up is millions of
-// short pieces: they gather in blocks, and the text is put together once, at its full size.
+// short pieces written straight into the text, which is made at the size the writer expects
+// and grows by half when that is short (the peak stays about 2.5 times the text at most).
 class Output {
  public:
   bool broken = false;
 
-  Output& operator<<(std::string_view s) { return put(s.data(), s.size()); }
+  // `expected`: about how long the text will be.
+  explicit Output(std::size_t expected = 0) : text_(std::max(expected, kLeast), '\0') {}
+
+  Output& operator<<(std::string_view s) {
+    room(s.size());
+    copy(end(), s.data(), s.size());
+    used_ += s.size();
+    return *this;
+  }
   // A string literal: its length is known here, so the copy is a few moves.
   template <std::size_t N>
   Output& operator<<(const char (&literal)[N]) {
-    return put(literal, N - 1);
+    room(N);
+    std::memcpy(end(), literal, N - 1);
+    used_ += N - 1;
+    return *this;
   }
   Output& operator<<(double v) {
-    if (kBlock - used_ < kavrin_model::json::kPlainLength) next_block();
-    used_ = static_cast<std::size_t>(number(current() + used_, v) - current());
+    room(kavrin_model::json::kPlainLength);
+    used_ = static_cast<std::size_t>(number(end(), v) - text_.data());
     return *this;
   }
   // Writes v in the plain form into `out`, which has room for kPlainLength characters, and
@@ -45,62 +55,65 @@ class Output {
     return kavrin_model::json::write_plain(out, v);
   }
   // How much has been written, and going back to such a point.
-  std::size_t size() const { return before_ + used_; }
-  void truncate(std::size_t size) {
-    while (size < before_) {
-      blocks_.pop_back();
-      used_ = blocks_.back().used;
-      before_ -= used_;
-    }
-    used_ = size - before_;
-  }
+  std::size_t size() const { return used_; }
+  void truncate(std::size_t size) { used_ = size; }
   std::string text() && {
-    if (!blocks_.empty()) blocks_.back().used = used_;
-    std::string out;
-    out.reserve(size());
-    for (Block& block : blocks_) {
-      out.append(block.data.get(), block.used);
-      block.data.reset();
-    }
-    return out;
+    text_.resize(used_);
+    return std::move(text_);
   }
 
  private:
-  static constexpr std::size_t kBlock = std::size_t{1} << 16;  // below the size malloc maps apart
+  static constexpr std::size_t kLeast = std::size_t{1} << 12;
 
-  struct Block {
-    std::unique_ptr<char[]> data;
-    std::size_t used = 0;
-  };
+  char* end() { return text_.data() + used_; }
+  void room(std::size_t size) {
+    if (text_.size() - used_ < size) grow(size);
+  }
+  void grow(std::size_t size) { text_.resize(std::max(used_ + size, text_.size() + text_.size() / 2)); }
 
-  Output& put(const char* s, std::size_t size) {
-    while (kBlock - used_ < size) {
-      const std::size_t part = kBlock - used_;
-      std::memcpy(current() + used_, s, part);
-      used_ = kBlock;
-      s += part;
-      size -= part;
-      next_block();
+  // Copies a short piece with two fixed-size moves that may overlap (a call to memcpy for each
+  // piece costs more than the copy).
+  static void copy(char* to, const char* from, std::size_t size) {
+    if (size > 32) {
+      std::memcpy(to, from, size);
+    } else if (size >= 16) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + size - 16, from + size - 16, 16);
+    } else if (size >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + size - 4, from + size - 4, 4);
+    } else {
+      for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
     }
-    std::memcpy(current() + used_, s, size);
-    used_ += size;
-    return *this;
-  }
-  char* current() {
-    if (blocks_.empty()) blocks_.push_back({std::unique_ptr<char[]>(new char[kBlock]), 0});
-    return blocks_.back().data.get();
-  }
-  void next_block() {
-    current();
-    blocks_.back().used = used_;
-    before_ += used_;
-    used_ = 0;
-    blocks_.push_back({std::unique_ptr<char[]>(new char[kBlock]), 0});
   }
 
-  std::vector<Block> blocks_;  // the last one is being written, its `used` is kept in used_
-  std::size_t before_ = 0;     // the bytes in the blocks before it
+  std::string text_;  // its size is the room; what is written so far ends at used_
   std::size_t used_ = 0;
+};
+
+// How many lines, arcs, circles, curves and pieces of curves a view draws: the writers expect
+// the size of their text from it.
+struct Counts {
+  std::size_t lines = 0, arcs = 0, circles = 0, curves = 0, pieces = 0;
+
+  explicit Counts(const drawing::View* view) {
+    if (!view) return;
+    for (const drawing::Contour& contour : view->paths) {
+      for (const drawing::Segment& segment : contour.segments) {
+        if (const auto* curve = std::get_if<drawing::Segment::Curve>(&segment.variant)) {
+          curves += 1;
+          pieces += curve->points.size() - (curve->points.empty() ? 0 : 1);
+        } else {
+          lines += std::holds_alternative<drawing::Segment::Line>(segment.variant);
+          arcs += std::holds_alternative<drawing::Segment::Arc>(segment.variant);
+          circles += std::holds_alternative<drawing::Segment::Circle>(segment.variant);
+        }
+      }
+    }
+  }
 };
 
 // The larger of the sheet's width and height, at least 1 mm.

@@ -101,6 +101,14 @@ void group(Output& out, std::string_view id, std::string_view colour, const draw
   out << "</g>\n";
 }
 
+// About how long the paths of a view are, with numbers of about 16 characters.
+std::size_t expected_size(const drawing::View* view) {
+  constexpr std::size_t kNumber = 16;
+  const detail::Counts n(view);
+  return n.lines * (4 + 4 * kNumber) + n.arcs * (12 + 6 * kNumber) + n.circles * (45 + 3 * kNumber) +
+         (n.curves + n.pieces) * (2 + 2 * kNumber);
+}
+
 }  // namespace
 
 std::optional<std::string> svg_document(const Sheet& sheet) {
@@ -108,7 +116,7 @@ std::optional<std::string> svg_document(const Sheet& sheet) {
   const double width = (sheet.max[0] - sheet.min[0]) + 2 * size.margin;
   const double height = 2 * size.margin + (sheet.max[1] - sheet.min[1]) +
                         (static_cast<double>(sheet.notes.size()) + 0.5) * size.line;
-  Output out;
+  Output out(expected_size(sheet.a) + expected_size(sheet.b) + 2000 * (sheet.marks.size() + sheet.notes.size() + 1));
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "mm\" height=\"" << height
       << "mm\" viewBox=\"" << sheet.min[0] - size.margin << " " << -sheet.max[1] - size.margin << " "

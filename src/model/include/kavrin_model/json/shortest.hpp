@@ -1,7 +1,7 @@
 #pragma once
 // The shortest decimal that reads back as a given double: the fewest digits, of those the one
-// nearest the double, a tie going to the even digit. The digit-by-digit bounds search of
-// Adams' "Ryū" method, the same digits std::to_chars gives, without its formatting overhead.
+// nearest the double, a tie going to the even digit: the same digits std::to_chars gives,
+// found with one scaling by a power of ten and without its formatting overhead.
 
 #include <cstdint>
 
