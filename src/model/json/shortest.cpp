@@ -84,11 +84,12 @@ Decimal schubfach(int q, std::uint64_t c) {
 bool few_decimals(double value, Decimal& out) {
   constexpr double kScale = 1e6;
   if (!(value < 1e9)) return false;
+  constexpr double kRound = 0x1p52;  // below 2^52, adding it rounds to a whole number
   const double scaled = value * kScale;
-  const auto n = static_cast<std::int64_t>(scaled + 0.5);
-  const double whole = static_cast<double>(n);
+  const double rounded = scaled + kRound;
+  const double whole = rounded - kRound;
   if (!(std::fabs(scaled - whole) < 0.25) || whole / kScale != value) return false;
-  auto digits = static_cast<std::uint64_t>(n);
+  auto digits = std::bit_cast<std::uint64_t>(rounded) - std::bit_cast<std::uint64_t>(kRound);
   int exponent = -6;
   if (digits % 1000 == 0) {  // most often: three decimals or fewer
     digits /= 1000;
