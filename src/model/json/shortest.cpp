@@ -81,6 +81,9 @@ Decimal schubfach(int q, std::uint64_t c) {
 // holds at most one multiple of 10^-6, and every shorter decimal in it is that one. The product
 // is within 1/8 of value * 10^6, which is within 1/8 of that multiple n * 10^-6, so rounding the
 // product finds n; n / 10^6, rounded once as reading the text would, tells whether it is in.
+// Both roundings are within 2^-53 of the product, so a product farther than 2^-50 of itself from
+// a whole number is turned away at once (a test that other values fail as often as pass would
+// cost a mispredicted branch each time).
 bool few_decimals(double value, Decimal& out) {
   constexpr double kScale = 1e6;
   if (!(value < 1e9)) return false;
@@ -88,7 +91,7 @@ bool few_decimals(double value, Decimal& out) {
   const double scaled = value * kScale;
   const double rounded = scaled + kRound;
   const double whole = rounded - kRound;
-  if (!(std::fabs(scaled - whole) < 0.25) || whole / kScale != value) return false;
+  if (!(std::fabs(scaled - whole) <= scaled * 0x1p-50) || whole / kScale != value) return false;
   auto digits = std::bit_cast<std::uint64_t>(rounded) - std::bit_cast<std::uint64_t>(kRound);
   int exponent = -6;
   if (digits % 1000 == 0) {  // most often: three decimals or fewer
