@@ -8,12 +8,13 @@
 namespace kavrin_report::markup::detail {
 namespace {
 
-// The text comes out as the pieces went in, across the blocks it gathers in, and going back to
-// an earlier size (within the block being written or blocks before it) drops what followed.
-TEST(MarkupOutput, PiecesAcrossBlocksAndTakingBack) {
+// The text comes out as the pieces went in while it grows past the room it was made with (by
+// half, or at once by more for a long piece), and going back to an earlier size drops what
+// followed.
+TEST(MarkupOutput, PiecesAcrossGrowthAndTakingBack) {
   Output out;
   std::string want;
-  const std::string long_piece(70000, 'x');  // longer than a block
+  const std::string long_piece(400000, 'x');  // more than the room grows by at that point
   std::size_t mark = 0;
   for (int i = 0; i < 20000; ++i) {
     const double v = i * 0.37;
