@@ -310,38 +310,46 @@ Statement changed(std::string_view a, std::string_view b) {
 std::vector<Line> lines(const std::vector<Text>& texts) { return join_lines(texts, false); }
 
 std::vector<Line> join_lines(const std::vector<Text>& texts, bool scan_all) {
-  std::vector<Item> items;
-  items.reserve(texts.size());
-  for (const Text& t : texts) {
-    const Turn r = turn_of(t.angle);
-    items.push_back(Item{&t, t.x * r.c + t.y * r.s, t.y * r.c - t.x * r.s});
-  }
+  const auto item_of = [](const Text& t, const Turn& r) {
+    return Item{&t, t.x * r.c + t.y * r.s, t.y * r.c - t.x * r.s};
+  };
   const auto item_before = [](const Item& p, const Item& q) {
     if (int o = order(p.text->angle, q.text->angle)) return o < 0;
     if (int o = order(q.across, p.across)) return o < 0;
     return total_order_less(p.along, q.along);
   };
-  // Texts often come in reading order already; then the stable sort would leave them as they are.
-  if (!std::is_sorted(items.begin(), items.end(), item_before))
+  // One look over the texts: whether every angle is within 0..360, and whether the texts come in
+  // the order lines are made in already (often so: then no list of items is sorted).
+  OpenIndex index;
+  bool in_item_order = true;
+  Item last{};
+  for (const Text& t : texts) {
+    index.plain_angles = index.plain_angles && t.angle >= 0 && t.angle <= 360;
+    if (!in_item_order) continue;
+    const Item item = item_of(t, turn_of(t.angle));
+    in_item_order = last.text == nullptr || !item_before(item, last);
+    last = item;
+  }
+  std::vector<Item> items;
+  if (!in_item_order) {
+    items.reserve(texts.size());
+    for (const Text& t : texts) items.push_back(item_of(t, turn_of(t.angle)));
     std::stable_sort(items.begin(), items.end(), item_before);
+  }
 
   std::vector<Open> open;  // open[k] is the search's view of made[k]
   std::vector<Line> made;
   std::vector<bool> joined_pieces;
-  open.reserve(items.size());
-  made.reserve(items.size());
-  joined_pieces.reserve(items.size());
+  open.reserve(texts.size());
+  made.reserve(texts.size());
+  joined_pieces.reserve(texts.size());
   // Whether the lines come out in their final order as they are opened; lines at one place are
   // told apart by their texts, which are known only at the end.
   bool in_order = true, tied = false;
-  OpenIndex index;
-  index.plain_angles = std::all_of(texts.begin(), texts.end(),
-                                   [](const Text& t) { return t.angle >= 0 && t.angle <= 360; });
-  for (const Item& item : items) {
+  const auto take = [&](const Item& item, const Turn& r) {
     const Text& t = *item.text;
     std::string piece = plain(t.text);
-    if (piece.empty()) continue;
-    const Turn r = turn_of(t.angle);
+    if (piece.empty()) return;
     const double c = r.c, s = r.s;
     const double w = t.width, h = t.size;
     const double xs[4] = {t.x, t.x + w * c, t.x - h * s, t.x + w * c - h * s};
@@ -369,9 +377,9 @@ std::vector<Line> join_lines(const std::vector<Text>& texts, bool scan_all) {
       if (!std::isnan(end)) joined.end = max_skip_nan(joined.end, end);
     } else {
       if (!made.empty() && in_order) {
-        const Line& last = made.back();
-        int o = order(t.y, last.y);          // below the last line: in order
-        if (o == 0) o = order(last.x, t.x);  // on its baseline: right of it
+        const Line& before = made.back();
+        int o = order(t.y, before.y);          // below the last line: in order
+        if (o == 0) o = order(before.x, t.x);  // on its baseline: right of it
         if (o == 0) tied = true;
         else in_order = o < 0;
       }
@@ -380,6 +388,14 @@ std::vector<Line> join_lines(const std::vector<Text>& texts, bool scan_all) {
       open.push_back(Open{t.size, t.angle, end, item.across});
       index.opened(open);
     }
+  };
+  if (in_item_order) {
+    for (const Text& t : texts) {
+      const Turn r = turn_of(t.angle);
+      take(item_of(t, r), r);
+    }
+  } else {
+    for (const Item& item : items) take(item, turn_of(item.text->angle));
   }
 
   // A line of one piece is plain already (plain gives the same text read twice); pieces joined

@@ -21,6 +21,18 @@ TEST(SheetsText, Plain) {
       {"a\xC2\x85" "b", "a b"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(plain(in), out) << in;
+
+  // A plain text stays as it is (lines of one item rely on it), ill-formed UTF-8 included:
+  // random texts of bytes that begin, continue or break sequences, spaces and mapped characters.
+  const char* bytes[] = {"\xE2", "\x80", "\x88", "\x92", "\xC3", "\xB8", "\xC2", "\x85", " ", "\t",
+                         "a", "-", "\xE2\x88\x92", "\xC3\xB8", "\xE0", "\xA0", "\xF0", "\x9F"};
+  std::mt19937 random(3);
+  for (int k = 0; k < 20000; ++k) {
+    std::string text;
+    for (std::size_t n = random() % 9; n > 0; --n) text += bytes[random() % 18];
+    const std::string once = plain(text);
+    EXPECT_EQ(plain(once), once) << text;
+  }
 }
 
 TEST(SheetsText, Numbers) {

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "kavrin_text/unicode.hpp"
 
@@ -102,19 +101,6 @@ struct Reach {
   const std::vector<text::Line>& lines;
   bool by_y = false;
   double largest = 0;  // size, over the lines
-
-  static Reach of(const std::vector<text::Line>& lines, bool scan_all) {
-    Reach r{lines};
-    bool by_y = true;
-    double previous = std::numeric_limits<double>::infinity();
-    for (const text::Line& l : lines) {
-      by_y = by_y && l.y <= previous;  // false for NaN too
-      previous = l.y;
-      r.largest = std::max(r.largest, l.size);
-    }
-    r.by_y = by_y && !scan_all;
-    return r;
-  }
 
   // The lines whose y − from (rounded) is at most `above` and at least −`below`; the difference
   // falls along the lines, so these are one run.
@@ -300,27 +286,42 @@ Said Title::said(TitleField field) const {
 Title read(const std::vector<text::Line>& lines) { return read_title(lines, false); }
 
 Title read_title(const std::vector<text::Line>& lines, bool scan_all) {
-  Title out;
-  std::optional<Reach> reach;  // made for the first bare label
+  // The labelled pieces in the order met, in one pass that also learns how the lines lie; a
+  // bare label's value (`value` empty) is looked for afterwards.
+  struct Labelled {
+    TitleField field;
+    std::size_t at;
+    std::string_view value;
+  };
+  std::vector<Labelled> found;
+  Reach reach{lines};
+  bool by_y = !scan_all;
+  double previous = std::numeric_limits<double>::infinity();
   std::vector<std::string_view> parts;
   for (std::size_t at = 0; at < lines.size(); ++at) {
     const text::Line& line = lines[at];
+    by_y = by_y && line.y <= previous;  // false for NaN too
+    previous = line.y;
+    reach.largest = std::max(reach.largest, line.size);
     split_pieces(line.text, parts);
     for (std::string_view piece : parts) {
       const auto l = labelled(piece);
-      if (!l) continue;
-      Candidate candidate{std::string(l->second), line.box};
-      if (candidate.value.empty()) {
-        if (parts.size() > 1) continue;
-        if (!reach) reach.emplace(Reach::of(lines, scan_all));
-        const text::Line* m = neighbour(*reach, at);
-        if (!m || labelled(m->text)) continue;
-        candidate = Candidate{m->text, m->box};
-      }
-      if (candidate.value.empty() || !accepted(l->first, candidate.value)) continue;
-      std::vector<Candidate>& list = out.fields[l->first];
-      if (std::find(list.begin(), list.end(), candidate) == list.end()) list.push_back(candidate);
+      if (l && (!l->second.empty() || parts.size() == 1)) found.push_back({l->first, at, l->second});
     }
+  }
+  reach.by_y = by_y;
+
+  Title out;
+  for (const Labelled& f : found) {
+    Candidate candidate{std::string(f.value), lines[f.at].box};
+    if (candidate.value.empty()) {
+      const text::Line* m = neighbour(reach, f.at);
+      if (!m || labelled(m->text)) continue;
+      candidate = Candidate{m->text, m->box};
+    }
+    if (candidate.value.empty() || !accepted(f.field, candidate.value)) continue;
+    std::vector<Candidate>& list = out.fields[f.field];
+    if (std::find(list.begin(), list.end(), candidate) == list.end()) list.push_back(candidate);
   }
   return out;
 }
