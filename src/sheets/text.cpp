@@ -318,25 +318,7 @@ std::vector<Line> join_lines(const std::vector<Text>& texts, bool scan_all) {
     if (int o = order(q.across, p.across)) return o < 0;
     return total_order_less(p.along, q.along);
   };
-  // One look over the texts: whether every angle is within 0..360, and whether the texts come in
-  // the order lines are made in already (often so: then no list of items is sorted).
   OpenIndex index;
-  bool in_item_order = true;
-  Item last{};
-  for (const Text& t : texts) {
-    index.plain_angles = index.plain_angles && t.angle >= 0 && t.angle <= 360;
-    if (!in_item_order) continue;
-    const Item item = item_of(t, turn_of(t.angle));
-    in_item_order = last.text == nullptr || !item_before(item, last);
-    last = item;
-  }
-  std::vector<Item> items;
-  if (!in_item_order) {
-    items.reserve(texts.size());
-    for (const Text& t : texts) items.push_back(item_of(t, turn_of(t.angle)));
-    std::stable_sort(items.begin(), items.end(), item_before);
-  }
-
   std::vector<Open> open;  // open[k] is the search's view of made[k]
   std::vector<Line> made;
   std::vector<bool> joined_pieces;
@@ -389,12 +371,34 @@ std::vector<Line> join_lines(const std::vector<Text>& texts, bool scan_all) {
       index.opened(open);
     }
   };
-  if (in_item_order) {
-    for (const Text& t : texts) {
-      const Turn r = turn_of(t.angle);
-      take(item_of(t, r), r);
+  // Texts often come in the order lines are made in, with every angle within 0..360: lines are
+  // then made straight from them. At the first that does not, what was made is dropped and the
+  // texts are sorted first.
+  bool in_item_order = true;
+  Item last{};
+  for (const Text& t : texts) {
+    const Turn r = turn_of(t.angle);
+    const Item item = item_of(t, r);
+    if (!(t.angle >= 0 && t.angle <= 360) || (last.text && item_before(item, last))) {
+      in_item_order = false;
+      break;
     }
-  } else {
+    last = item;
+    take(item, r);
+  }
+  if (!in_item_order) {
+    open.clear();
+    made.clear();
+    joined_pieces.clear();
+    index = OpenIndex{};
+    index.plain_angles = std::all_of(texts.begin(), texts.end(),
+                                     [](const Text& t) { return t.angle >= 0 && t.angle <= 360; });
+    in_order = true;
+    tied = false;
+    std::vector<Item> items;
+    items.reserve(texts.size());
+    for (const Text& t : texts) items.push_back(item_of(t, turn_of(t.angle)));
+    std::stable_sort(items.begin(), items.end(), item_before);
     for (const Item& item : items) take(item, turn_of(item.text->angle));
   }
 

@@ -107,6 +107,18 @@ TEST(SheetsText, Lines) {
   EXPECT_EQ(texts_of(lines({item("low", 0, 0), item("b", 50, 10), item("a", 50, 10),
                             item("left", 0, 10), item("top", 90, 20)})),
             (V{"top", "left", "a", "b", "low"}));
+
+  // A page in reading order but for its last text (above the rest, or at an angle outside
+  // 0..360) gives the lines it gives with that text first.
+  std::vector<Text> page;
+  for (int k = 0; k < 30; ++k)
+    page.push_back(item("w" + std::to_string(k), (k % 5) * 10.0 + (k % 3) * 0.4, 100 - (k / 5) * 1.0));
+  for (const Text& late : {item("late", 3, 200), item("near", 10.5, 100), item("turned", 3, 50, 1, -30)}) {
+    std::vector<Text> last = page, first = page;
+    last.push_back(late);
+    first.insert(first.begin(), late);
+    EXPECT_EQ(lines(last), lines(first)) << late.text;
+  }
 }
 
 // The indexed search gives what trying every open line gives, on pages crowded enough that
