@@ -31,11 +31,22 @@ struct Item {
   double along, across;
 };
 
+// An open line as the search sees it; its text and box are kept apart, in the lines made.
 struct Open {
-  Line line;
+  double size, angle;  // of the line's first item
   double end;
   double across;
 };
+
+// Cosine and sine of an angle in degrees; exactly those of the library at 0, without calling it.
+struct Turn {
+  double c, s;
+};
+Turn turn_of(double degrees) {
+  const double a = degrees * kavrin_geom::radians_per_degree;
+  if (a == 0) return {1, a};
+  return {std::cos(a), std::sin(a)};
+}
 
 // Whether an item may join an open line, with the gap and the larger size it would join at.
 struct Fit {
@@ -43,11 +54,11 @@ struct Fit {
   double gap, v;
 };
 Fit fits(const Open& o, const Text& t, const Item& item) {
-  const double v = std::max(o.line.size, t.size);
+  const double v = std::max(o.size, t.size);
   const double gap = item.along - o.end;
-  const bool ok = angle_apart(o.line.angle, t.angle) < kAngleDegrees &&
+  const bool ok = angle_apart(o.angle, t.angle) < kAngleDegrees &&
                   std::fabs(o.across - item.across) <= kAcross * v &&
-                  std::min(o.line.size, t.size) >= kLeastSize * v && gap >= -kGapBefore * v &&
+                  std::min(o.size, t.size) >= kLeastSize * v && gap >= -kGapBefore * v &&
                   gap <= kGapAfter * v;
   return {ok, gap, v};
 }
@@ -57,6 +68,19 @@ std::optional<std::size_t> find_by_scan(const std::vector<Open>& open, const Tex
   for (std::size_t k = open.size(); k-- > 0;)
     if (fits(open[k], t, item).ok) return k;
   return std::nullopt;
+}
+
+// std::partition_point, searched from the end in growing steps: quick when the point lies near it.
+template <class It, class Pred>
+It partition_point_near_end(It first, It last, Pred pred) {
+  std::ptrdiff_t step = 1;
+  while (last != first) {
+    const It probe = last - std::min(step, last - first);
+    if (pred(*probe)) return std::partition_point(probe + 1, last, pred);
+    last = probe;
+    step *= 2;
+  }
+  return first;
 }
 
 // The same answer from the order lines are opened in: by angle, and within one angle by
@@ -72,7 +96,7 @@ struct OpenIndex {
   bool plain_angles = true;  // every angle within 0..360, so near ones are neighbours
 
   void opened(const std::vector<Open>& open) {
-    const double angle = open.back().line.angle;
+    const double angle = open.back().angle;
     if (runs.empty() || order(runs.back().angle, angle) != 0) runs.push_back({angle, open.size() - 1});
   }
 
@@ -84,9 +108,10 @@ struct OpenIndex {
     const double w = kAcross * t.size / kLeastSize * (1 + 1e-6) + std::fabs(c) * 1e-12;
     const auto begin = open.begin() + static_cast<std::ptrdiff_t>(first);
     const auto stop = open.begin() + static_cast<std::ptrdiff_t>(end);
-    // Across runs from high to low: the window is [c − w, c + w].
-    const auto lo = std::partition_point(begin, stop, [&](const Open& o) { return total_order_less(c + w, o.across); });
-    const auto hi = std::partition_point(lo, stop, [&](const Open& o) { return !total_order_less(o.across, c - w); });
+    // Across runs from high to low: the window is [c − w, c + w], and for an item of the run's
+    // own angle it lies at the run's end (the items come in the same order).
+    const auto lo = partition_point_near_end(begin, stop, [&](const Open& o) { return total_order_less(c + w, o.across); });
+    const auto hi = partition_point_near_end(lo, stop, [&](const Open& o) { return !total_order_less(o.across, c - w); });
     for (auto k = hi; k != lo;) {
       --k;
       if (fits(*k, t, item).ok) return static_cast<std::size_t>(k - open.begin());
@@ -233,7 +258,8 @@ std::size_t characters(std::string_view utf8) {
 }
 
 double angle_apart(double a, double b) {
-  const double d = std::fmod(std::fabs(a - b), 360.0);
+  const double apart = std::fabs(a - b);
+  const double d = apart < 360 ? apart : std::fmod(apart, 360.0);  // fmod would give `apart`
   return std::min(d, 360.0 - d);
 }
 
@@ -284,29 +310,29 @@ Statement changed(std::string_view a, std::string_view b) {
 std::vector<Line> lines(const std::vector<Text>& texts) { return join_lines(texts, false); }
 
 std::vector<Line> join_lines(const std::vector<Text>& texts, bool scan_all) {
-  std::vector<Item> items;
-  items.reserve(texts.size());
-  for (const Text& t : texts) {
-    const double a = t.angle * kavrin_geom::radians_per_degree;
-    const double c = std::cos(a), s = std::sin(a);
-    items.push_back(Item{&t, t.x * c + t.y * s, t.y * c - t.x * s});
-  }
-  std::stable_sort(items.begin(), items.end(), [](const Item& p, const Item& q) {
+  const auto item_of = [](const Text& t, const Turn& r) {
+    return Item{&t, t.x * r.c + t.y * r.s, t.y * r.c - t.x * r.s};
+  };
+  const auto item_before = [](const Item& p, const Item& q) {
     if (int o = order(p.text->angle, q.text->angle)) return o < 0;
     if (int o = order(q.across, p.across)) return o < 0;
     return total_order_less(p.along, q.along);
-  });
-
-  std::vector<Open> open;
+  };
   OpenIndex index;
-  index.plain_angles = std::all_of(texts.begin(), texts.end(),
-                                   [](const Text& t) { return t.angle >= 0 && t.angle <= 360; });
-  for (const Item& item : items) {
+  std::vector<Open> open;  // open[k] is the search's view of made[k]
+  std::vector<Line> made;
+  std::vector<bool> joined_pieces;
+  open.reserve(texts.size());
+  made.reserve(texts.size());
+  joined_pieces.reserve(texts.size());
+  // Whether the lines come out in their final order as they are opened; lines at one place are
+  // told apart by their texts, which are known only at the end.
+  bool in_order = true, tied = false;
+  const auto take = [&](const Item& item, const Turn& r) {
     const Text& t = *item.text;
     std::string piece = plain(t.text);
-    if (piece.empty()) continue;
-    const double a = t.angle * kavrin_geom::radians_per_degree;
-    const double c = std::cos(a), s = std::sin(a);
+    if (piece.empty()) return;
+    const double c = r.c, s = r.s;
     const double w = t.width, h = t.size;
     const double xs[4] = {t.x, t.x + w * c, t.x - h * s, t.x + w * c - h * s};
     const double ys[4] = {t.y, t.y + w * s, t.y + h * c, t.y + w * s + h * c};
@@ -319,44 +345,86 @@ std::vector<Line> join_lines(const std::vector<Text>& texts, bool scan_all) {
     }
     const double end = item.along + w;
 
-    Open* joined = nullptr;
-    double gap = 0, v = 0;
     const auto at = scan_all ? find_by_scan(open, t, item) : index.find(open, t, item);
     if (at) {
-      joined = &open[*at];
-      const Fit f = fits(*joined, t, item);
-      gap = f.gap;
-      v = f.v;
-    }
-    if (joined) {
-      if (gap > kSpace * v) joined->line.text += ' ';
-      joined->line.text += piece;
-      Box& b = joined->line.box;
+      Open& joined = open[*at];
+      Line& line = made[*at];
+      const Fit f = fits(joined, t, item);
+      if (f.gap > kSpace * f.v) line.text += ' ';
+      line.text += piece;
+      joined_pieces[*at] = true;
+      Box& b = line.box;
       b = {min_skip_nan(b[0], box[0]), min_skip_nan(b[1], box[1]), max_skip_nan(b[2], box[2]),
            max_skip_nan(b[3], box[3])};
-      if (!std::isnan(end)) joined->end = max_skip_nan(joined->end, end);
+      if (!std::isnan(end)) joined.end = max_skip_nan(joined.end, end);
     } else {
-      open.push_back(Open{Line{std::move(piece), t.x, t.y, t.size, t.angle, box}, end, item.across});
+      if (!made.empty() && in_order) {
+        const Line& before = made.back();
+        int o = order(t.y, before.y);          // below the last line: in order
+        if (o == 0) o = order(before.x, t.x);  // on its baseline: right of it
+        if (o == 0) tied = true;
+        else in_order = o < 0;
+      }
+      made.push_back(Line{std::move(piece), t.x, t.y, t.size, t.angle, box});
+      joined_pieces.push_back(false);
+      open.push_back(Open{t.size, t.angle, end, item.across});
       index.opened(open);
     }
+  };
+  // Texts often come in the order lines are made in, with every angle within 0..360: lines are
+  // then made straight from them. At the first that does not, what was made is dropped and the
+  // texts are sorted first.
+  bool in_item_order = true;
+  Item last{};
+  for (const Text& t : texts) {
+    const Turn r = turn_of(t.angle);
+    const Item item = item_of(t, r);
+    if (!(t.angle >= 0 && t.angle <= 360) || (last.text && item_before(item, last))) {
+      in_item_order = false;
+      break;
+    }
+    last = item;
+    take(item, r);
+  }
+  if (!in_item_order) {
+    open.clear();
+    made.clear();
+    joined_pieces.clear();
+    index = OpenIndex{};
+    index.plain_angles = std::all_of(texts.begin(), texts.end(),
+                                     [](const Text& t) { return t.angle >= 0 && t.angle <= 360; });
+    in_order = true;
+    tied = false;
+    std::vector<Item> items;
+    items.reserve(texts.size());
+    for (const Text& t : texts) items.push_back(item_of(t, turn_of(t.angle)));
+    std::stable_sort(items.begin(), items.end(), item_before);
+    for (const Item& item : items) take(item, turn_of(item.text->angle));
   }
 
-  for (Open& o : open) o.line.text = plain(o.line.text);
-  // The lines are sorted by their places in `open` (equal lines keep their order), so that the
-  // sort moves numbers rather than lines.
-  std::vector<std::size_t> sorted(open.size());
-  for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
-  std::sort(sorted.begin(), sorted.end(), [&](std::size_t i, std::size_t j) {
-    const Line& p = open[i].line;
-    const Line& q = open[j].line;
+  // A line of one piece is plain already (plain gives the same text read twice); pieces joined
+  // may meet in new characters, so such lines are made plain once more.
+  for (std::size_t k = 0; k < made.size(); ++k)
+    if (joined_pieces[k]) made[k].text = plain(made[k].text);
+  // The lines are sorted by their places in `made` (equal lines keep their order), so that the
+  // sort moves numbers rather than lines. Lines of one angle 0 are opened top to bottom and left
+  // to right, and often need no sorting at all.
+  const auto line_before = [&](std::size_t i, std::size_t j) {
+    const Line& p = made[i];
+    const Line& q = made[j];
     if (int o = order(q.y, p.y)) return o < 0;
     if (int o = order(p.x, q.x)) return o < 0;
-    if (p.text != q.text) return p.text < q.text;
+    if (int o = p.text.compare(q.text)) return o < 0;
     return i < j;
-  });
+  };
+  for (std::size_t i = 1; i < made.size() && in_order && tied; ++i) in_order = line_before(i - 1, i);
+  if (in_order) return made;
+  std::vector<std::size_t> sorted(made.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+  std::sort(sorted.begin(), sorted.end(), line_before);
   std::vector<Line> out;
-  out.reserve(open.size());
-  for (const std::size_t i : sorted) out.push_back(std::move(open[i].line));
+  out.reserve(made.size());
+  for (const std::size_t i : sorted) out.push_back(std::move(made[i]));
   return out;
 }
 

@@ -21,6 +21,18 @@ TEST(SheetsText, Plain) {
       {"a\xC2\x85" "b", "a b"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(plain(in), out) << in;
+
+  // A plain text stays as it is (lines of one item rely on it), ill-formed UTF-8 included:
+  // random texts of bytes that begin, continue or break sequences, spaces and mapped characters.
+  const char* bytes[] = {"\xE2", "\x80", "\x88", "\x92", "\xC3", "\xB8", "\xC2", "\x85", " ", "\t",
+                         "a", "-", "\xE2\x88\x92", "\xC3\xB8", "\xE0", "\xA0", "\xF0", "\x9F"};
+  std::mt19937 random(3);
+  for (int k = 0; k < 20000; ++k) {
+    std::string text;
+    for (std::size_t n = random() % 9; n > 0; --n) text += bytes[random() % 18];
+    const std::string once = plain(text);
+    EXPECT_EQ(plain(once), once) << text;
+  }
 }
 
 TEST(SheetsText, Numbers) {
@@ -95,6 +107,18 @@ TEST(SheetsText, Lines) {
   EXPECT_EQ(texts_of(lines({item("low", 0, 0), item("b", 50, 10), item("a", 50, 10),
                             item("left", 0, 10), item("top", 90, 20)})),
             (V{"top", "left", "a", "b", "low"}));
+
+  // A page in reading order but for its last text (above the rest, or at an angle outside
+  // 0..360) gives the lines it gives with that text first.
+  std::vector<Text> page;
+  for (int k = 0; k < 30; ++k)
+    page.push_back(item("w" + std::to_string(k), (k % 5) * 10.0 + (k % 3) * 0.4, 100 - (k / 5) * 1.0));
+  for (const Text& late : {item("late", 3, 200), item("near", 10.5, 100), item("turned", 3, 50, 1, -30)}) {
+    std::vector<Text> last = page, first = page;
+    last.push_back(late);
+    first.insert(first.begin(), late);
+    EXPECT_EQ(lines(last), lines(first)) << late.text;
+  }
 }
 
 // The indexed search gives what trying every open line gives, on pages crowded enough that

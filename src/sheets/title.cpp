@@ -1,8 +1,11 @@
 #include "kavrin_sheets/title.hpp"
 
+#include "title_search.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "kavrin_text/unicode.hpp"
 
@@ -91,21 +94,47 @@ bool accepted(TitleField field, std::string_view value) {
   return false;
 }
 
+// Where the lines may hold a bare label's value: all of them, or, when their `y` never rises
+// from one line to the next (as text::lines gives them) and is never NaN, the run of lines
+// within reach of the label's baseline, found by halving.
+struct Reach {
+  const std::vector<text::Line>& lines;
+  bool by_y = false;
+  double largest = 0;  // size, over the lines
+
+  // The lines whose y − from (rounded) is at most `above` and at least −`below`; the difference
+  // falls along the lines, so these are one run.
+  std::pair<std::size_t, std::size_t> around(double from, double above, double below) const {
+    if (!by_y || !std::isfinite(from) || !std::isfinite(above) || !std::isfinite(below))
+      return {0, lines.size()};
+    const auto lo = std::partition_point(lines.begin(), lines.end(),
+                                         [&](const text::Line& m) { return m.y - from > above; });
+    const auto hi = std::partition_point(lo, lines.end(),
+                                         [&](const text::Line& m) { return m.y - from >= -below; });
+    return {static_cast<std::size_t>(lo - lines.begin()), static_cast<std::size_t>(hi - lines.begin())};
+  }
+};
+
 // The line holding a bare label's value: to its right on its baseline, else just below.
-const text::Line* neighbour(const std::vector<text::Line>& lines, std::size_t at) {
+const text::Line* neighbour(const Reach& reach, std::size_t at) {
+  const std::vector<text::Line>& lines = reach.lines;
   const text::Line& l = lines[at];
   const text::Line* right = nullptr;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
+  const double share = kBaselineShare * l.size;
+  const auto [right_from, right_to] = reach.around(l.y, share, share);
+  for (std::size_t k = right_from; k < right_to; ++k) {
     const text::Line& m = lines[k];
     const double apart = m.box[0] - l.box[2];
-    if (k == at || m.angle != l.angle || !(std::fabs(m.y - l.y) <= kBaselineShare * l.size) ||
+    if (k == at || m.angle != l.angle || !(std::fabs(m.y - l.y) <= share) ||
         !(apart >= 0 && apart <= kRightMostMm))
       continue;
     if (!right || m.box[0] < right->box[0]) right = &m;
   }
   if (right) return right;
   const text::Line* below = nullptr;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
+  // l.y − m.y is −(m.y − l.y) exactly, and the bound below is at most that of the largest size.
+  const auto [below_from, below_to] = reach.around(l.y, 0, kBelowSizes * std::max(l.size, reach.largest));
+  for (std::size_t k = below_from; k < below_to; ++k) {
     const text::Line& m = lines[k];
     if (k == at || m.angle != l.angle || !(m.y < l.y) ||
         !(l.y - m.y <= kBelowSizes * std::max(l.size, m.size)) ||
@@ -116,10 +145,9 @@ const text::Line* neighbour(const std::vector<text::Line>& lines, std::size_t at
   return below;
 }
 
-}  // namespace
-
-std::vector<std::string_view> pieces(std::string_view text) {
-  std::vector<std::string_view> out;
+// The pieces of `text` into `out`, which is emptied first and keeps its room.
+void split_pieces(std::string_view text, std::vector<std::string_view>& out) {
+  out.clear();
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size();) {
     std::size_t width = 0;
@@ -134,6 +162,13 @@ std::vector<std::string_view> pieces(std::string_view text) {
     i += width;
     start = i;
   }
+}
+
+}  // namespace
+
+std::vector<std::string_view> pieces(std::string_view text) {
+  std::vector<std::string_view> out;
+  split_pieces(text, out);
   return out;
 }
 
@@ -248,25 +283,45 @@ Said Title::said(TitleField field) const {
   return Said{one ? Said::Kind::One : Said::Kind::Ambiguous, all[0]};
 }
 
-Title read(const std::vector<text::Line>& lines) {
-  Title out;
+Title read(const std::vector<text::Line>& lines) { return read_title(lines, false); }
+
+Title read_title(const std::vector<text::Line>& lines, bool scan_all) {
+  // The labelled pieces in the order met, in one pass that also learns how the lines lie; a
+  // bare label's value (`value` empty) is looked for afterwards.
+  struct Labelled {
+    TitleField field;
+    std::size_t at;
+    std::string_view value;
+  };
+  std::vector<Labelled> found;
+  Reach reach{lines};
+  bool by_y = !scan_all;
+  double previous = std::numeric_limits<double>::infinity();
+  std::vector<std::string_view> parts;
   for (std::size_t at = 0; at < lines.size(); ++at) {
     const text::Line& line = lines[at];
-    const std::vector<std::string_view> parts = pieces(line.text);
+    by_y = by_y && line.y <= previous;  // false for NaN too
+    previous = line.y;
+    reach.largest = std::max(reach.largest, line.size);
+    split_pieces(line.text, parts);
     for (std::string_view piece : parts) {
       const auto l = labelled(piece);
-      if (!l) continue;
-      Candidate candidate{std::string(l->second), line.box};
-      if (candidate.value.empty()) {
-        if (parts.size() > 1) continue;
-        const text::Line* m = neighbour(lines, at);
-        if (!m || labelled(m->text)) continue;
-        candidate = Candidate{m->text, m->box};
-      }
-      if (candidate.value.empty() || !accepted(l->first, candidate.value)) continue;
-      std::vector<Candidate>& list = out.fields[l->first];
-      if (std::find(list.begin(), list.end(), candidate) == list.end()) list.push_back(candidate);
+      if (l && (!l->second.empty() || parts.size() == 1)) found.push_back({l->first, at, l->second});
     }
+  }
+  reach.by_y = by_y;
+
+  Title out;
+  for (const Labelled& f : found) {
+    Candidate candidate{std::string(f.value), lines[f.at].box};
+    if (candidate.value.empty()) {
+      const text::Line* m = neighbour(reach, f.at);
+      if (!m || labelled(m->text)) continue;
+      candidate = Candidate{m->text, m->box};
+    }
+    if (candidate.value.empty() || !accepted(f.field, candidate.value)) continue;
+    std::vector<Candidate>& list = out.fields[f.field];
+    if (std::find(list.begin(), list.end(), candidate) == list.end()) list.push_back(candidate);
   }
   return out;
 }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <random>
+
+#include "title_search.hpp"
+
 namespace kavrin_sheets::title {
 namespace {
 
@@ -74,6 +80,45 @@ TEST(SheetsTitle, BareLabels) {
   EXPECT_TRUE(labels.fields.empty());
   const Line material = line("Material: ; x", 10, 30);
   EXPECT_TRUE(read({material, line("S235", material.box[2] + 5, 30)}).fields.empty());
+}
+
+// The fields as text, boxes bit for bit (a NaN box equals itself).
+std::string shown(const Title& t) {
+  std::string out;
+  for (const auto& [field, list] : t.fields)
+    for (const Candidate& c : list) {
+      out += std::to_string(static_cast<int>(field)) + " " + c.value;
+      for (double v : c.box) out += " " + std::to_string(std::bit_cast<std::uint64_t>(v));
+      out += "\n";
+    }
+  return out;
+}
+
+// Bare labels' values searched among the lines within reach give what searching every line
+// gives: crowded pages of labels, values and other lines in the order text::lines gives, some with
+// a size far above the rest, a size that is NaN, or lines at an infinite height.
+TEST(SheetsTitle, NeighboursWithinReachAreThoseOfTheWholeSearch) {
+  std::mt19937 random(5);
+  const char* texts[] = {"Datum", "DATE", "Material", "Scale", "Blatt", "Rev", "Dicke",
+                         "2024-05-01", "12.03.2024", "S235", "1:2", "2/3", "B", "3 mm", "x"};
+  const double sizes[] = {2.5, 3.5, 2, 40, std::nan("")};
+  const double heights[] = {0, 1, 2, 3.5, 4, 8, 12, -1e300, INFINITY, -INFINITY};
+  std::size_t found = 0;
+  for (int page = 0; page < 300; ++page) {
+    std::vector<Line> lines;
+    const int n = 2 + page % 40;
+    for (int k = 0; k < n; ++k) {
+      const double size = sizes[random() % (page % 4 == 0 ? 5 : 3)];
+      const double y = page % 5 == 0 ? heights[random() % 10] : static_cast<double>(random() % 20) * 0.7;
+      Line l = line(texts[random() % 15], static_cast<double>(random() % 8) * 6, y, size);
+      lines.push_back(l);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.y > b.y; });
+    const Title within = read_title(lines, false);
+    EXPECT_EQ(shown(within), shown(read_title(lines, true))) << page;
+    for (const auto& [field, list] : within.fields) found += list.size();
+  }
+  EXPECT_GT(found, 300u);  // the pages do hold values found
 }
 
 TEST(SheetsTitle, ValuesAndCandidates) {

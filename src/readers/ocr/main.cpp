@@ -1,41 +1,20 @@
 // kavrin-ocr: a binary PGM picture on standard input, the words found in it as "kavrin.ocr/1" on
 // standard output.
+#include <omp.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "kavrin_readers/io.hpp"
 #include "kavrin_readers/recognise.hpp"
 #include "kavrin_readers/sandbox.hpp"
 
-extern char** environ;
-
-namespace {
-
-// The OpenMP runtime reads its settings before main: recognition runs on one thread only when
-// the program is started with OMP_THREAD_LIMIT=1, so it starts itself once more with it.
-void run_on_one_thread(char** argv) {
-  const char* limit = std::getenv("OMP_THREAD_LIMIT");
-  if (limit && std::strcmp(limit, "1") == 0) return;
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "OMP_THREAD_LIMIT=", 17) != 0) env.push_back(*e);
-  }
-  static char one[] = "OMP_THREAD_LIMIT=1";
-  env.push_back(one);
-  env.push_back(nullptr);
-  ::execve("/proc/self/exe", argv, env.data());
-  ::_exit(1);
-}
-
-}  // namespace
-
-int main(int, char** argv) {
+int main() {
   using namespace kavrin_readers;
-  run_on_one_thread(argv);
+  // Recognition runs on one thread: with no active levels of parallelism allowed, every
+  // parallel region of the recogniser is run by the calling thread alone.
+  omp_set_max_active_levels(0);
   sandbox::enter({.address_space = 2ull << 30, .cpu_seconds = 300});
   bool too_long = false;
   const auto input = read_input(ocr::kInputLimit, too_long);
