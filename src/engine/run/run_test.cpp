@@ -174,7 +174,7 @@ TEST(RunWith, ReleasedDrawingsGiveTheResultOfHeldOnes) {
   };
   for (const Case& c : cases) {
     RunHandles released;
-    released.held_whole_up_to = 0;
+    released.held_entities = 0;
     EXPECT_EQ(kavrin_model::contract::to_pretty_text(run(c.a, c.b, released).result),
               kavrin_model::contract::to_pretty_text(run(c.a, c.b).result))
         << c.name;

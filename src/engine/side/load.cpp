@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 
 #include "kavrin_engine/side/side_data.hpp"
 #include "kavrin_io_dxf/read.hpp"
@@ -12,7 +13,7 @@ namespace {
 Loaded measured(kavrin_geom::Drawing drawing, const kavrin_inspect::Profile& profile,
                 std::uint64_t remarks, bool integrity_unchecked) {
   kavrin_inspect::Analysis analysis = kavrin_inspect::analyze(drawing, profile);
-  return {Loaded::Read{std::move(analysis), std::move(drawing), remarks, integrity_unchecked}};
+  return {Loaded::Read{std::move(analysis), std::move(drawing), remarks, integrity_unchecked, {}}};
 }
 
 // Lets the entities and contours of a measured drawing go, keeping what the run asks of it
@@ -37,7 +38,7 @@ void SideData::load(const RunSpec& spec, kavrin_io_dwg::Reader* dwg,
 
 void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
                         kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
-                        const Runner& runner, std::size_t held_whole_up_to) {
+                        const Runner& runner, std::size_t held_entities) {
   struct Job {
     SideData* side;
     std::string_view name;
@@ -52,10 +53,18 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
       jobs.push_back({side, name, wanted, wanted && side->by_dwg(name), std::nullopt});
     }
   }
+  // The entities of the DXF drawings held whole so far; the jobs may run at once.
+  std::atomic<std::size_t> held{0};
   const auto load_one = [&](Job& job) {
-    job.loaded = job.side->load_drawing(job.name, spec,
-                                        unit_override(spec, job.side->side_, job.name), dwg,
-                                        held_whole_up_to);
+    const std::optional<LengthUnit> unit = unit_override(spec, job.side->side_, job.name);
+    job.loaded = job.side->load_drawing(job.name, spec, unit, dwg);
+    Loaded::Read* read = std::get_if<Loaded::Read>(&job.loaded->variant);
+    if (!read || job.by_dwg) return;
+    const std::size_t entities = read->drawing.entities.size();
+    if (held.fetch_add(entities) + entities > held_entities) {
+      held.fetch_sub(entities);
+      release(*read, measuring_profile(spec, unit));
+    }
   };
   // Batches keep the progress moving on large deliveries while each batch runs in parallel.
   constexpr std::size_t kBatch = 64;
@@ -88,7 +97,7 @@ bool SideData::by_dwg(std::string_view name) const {
 
 Loaded SideData::load_drawing(std::string_view name, const RunSpec& spec,
                               const std::optional<LengthUnit>& unit,
-                              kavrin_io_dwg::Reader* dwg, std::size_t held_whole_up_to) const {
+                              kavrin_io_dwg::Reader* dwg) const {
   const auto file = package_->files().find(name);
   if (file == package_->files().end()) return {Loaded::Missing{}};
   const std::string& bytes = file->second;
@@ -106,10 +115,7 @@ Loaded SideData::load_drawing(std::string_view name, const RunSpec& spec,
   }
   auto drawing = kavrin_io_dxf::read(bytes);
   if (!drawing) return {Loaded::Unparsed{drawing.error().line}};
-  const bool large = drawing->entities.size() > held_whole_up_to;
-  Loaded loaded = measured(std::move(drawing).value(), profile, 0, false);
-  if (large) release(std::get<Loaded::Read>(loaded.variant), profile);
-  return loaded;
+  return measured(std::move(drawing).value(), profile, 0, false);
 }
 
 std::shared_ptr<const Loaded::Read> SideData::whole(std::string_view name) const {

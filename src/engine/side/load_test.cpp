@@ -150,10 +150,12 @@ TEST(Loading, TheCompareToleranceJoinsContours) {
   }
 }
 
-// A drawing above the size held whole keeps its measurement without entities and contours and
-// reads again, under the run's profile (a tolerance that closes the gap), as it read the first time.
+// A drawing beyond the entities held whole keeps its measurement without entities and contours
+// and reads again, under the run's profile (a tolerance that closes the gap), as it read first;
+// the drawings within the entities held (in name order here) stay whole.
 TEST(Loading, ReleasedDrawingsReadAgainWhole) {
   package::Package package;
+  ASSERT_TRUE(package.add("a-plate.dxf", plate(100, 50).hole(20, 20, 5).dxf(), {}));
   ASSERT_TRUE(package.add("gap.dxf",
                           kavrin_inspect::testing::drawing()
                               .open_path({{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0.01}})
@@ -167,8 +169,10 @@ TEST(Loading, ReleasedDrawingsReadAgainWhole) {
   SideData* const held_side = &held;
   SideData* const released_side = &released;
   SideData::load_all({&held_side, 1}, spec, nullptr, {}, run_in_turn);
-  SideData::load_all({&released_side, 1}, spec, nullptr, {}, run_in_turn, 1);
+  const std::size_t first = held.loaded().at("a-plate.dxf").read()->drawing.entities.size();
+  SideData::load_all({&released_side, 1}, spec, nullptr, {}, run_in_turn, first);
 
+  EXPECT_FALSE(released.loaded().at("a-plate.dxf").read()->released);
   const Loaded::Read& whole = *held.loaded().at("gap.dxf").read();
   const Loaded::Read& kept = *released.loaded().at("gap.dxf").read();
   EXPECT_FALSE(whole.released);

@@ -43,8 +43,8 @@ struct RunHandles {
   kavrin_sheets::Reader* pdf = nullptr;
   kavrin_sheets::ocr::Recogniser* ocr = nullptr;
   Runner runner = run_in_turn;  // runs the run's independent jobs (reading drawings)
-  // The most entities a DXF drawing keeps held whole through the run (see SideData::load_all).
-  std::size_t held_whole_up_to = kHeldWholeUpTo;
+  // The most entities of DXF drawings the run holds whole (see SideData::load_all).
+  std::size_t held_entities = kHeldEntities;
 };
 
 struct RunStart {

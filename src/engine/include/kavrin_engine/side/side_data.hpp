@@ -95,9 +95,10 @@ std::optional<LengthUnit> unit_override(const RunSpec& spec, Side side, std::str
 // joining, and the unit override when there is one.
 kavrin_inspect::Profile measuring_profile(const RunSpec& spec, std::optional<LengthUnit> unit);
 
-// The most entities a DXF drawing may have and stay held whole for the whole run; a larger one
-// keeps what Loaded::Released names and is read again when its pair is compared.
-inline constexpr std::size_t kHeldWholeUpTo = 100'000;
+// The most entities of DXF drawings a run holds whole, about two drawings at the reader's limit;
+// a drawing that would pass it keeps what Loaded::Released names and is read again when its pair
+// is compared.
+inline constexpr std::size_t kHeldEntities = 4'000'000;
 
 class SideData {
  public:
@@ -125,10 +126,12 @@ class SideData {
   // as independent jobs of `runner`, DWG drawings (the outside reader serves one at a time) on
   // the caller's thread. `after_each` is called on the caller's thread, side by side and in name
   // order, as each batch of drawings is done. What is loaded does not depend on the runner.
-  // A DXF drawing with more entities than `held_whole_up_to` is released after measuring.
+  // A DXF drawing is released after measuring when holding it whole would take the entities
+  // the call holds whole beyond `held_entities` (which drawings those are may depend on the
+  // order the runner finishes them in; what the run finds does not).
   static void load_all(std::span<SideData* const> sides, const RunSpec& spec,
                        kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
-                       const Runner& runner, std::size_t held_whole_up_to = kHeldWholeUpTo);
+                       const Runner& runner, std::size_t held_entities = kHeldEntities);
 
   Side side() const { return side_; }
   const package::Package& package() const { return *package_; }
@@ -148,6 +151,11 @@ class SideData {
   // measured again from its bytes (the side keeps the last one it read again, so the steps of
   // one position read it once). Null when `name` was not read. Not for concurrent calls.
   std::shared_ptr<const Loaded::Read> whole(std::string_view name) const;
+  // Lets the last drawing read again go (once every pair is compared).
+  void drop_read_again() const {
+    again_.reset();
+    again_name_.clear();
+  }
 
   std::optional<BomTable> main_table() const;
   std::vector<BomTable> other_tables() const;
@@ -186,8 +194,7 @@ class SideData {
   // Whether the drawing of this name goes through the DWG reader (by its ending or its bytes).
   bool by_dwg(std::string_view name) const;
   Loaded load_drawing(std::string_view name, const RunSpec& spec,
-                      const std::optional<LengthUnit>& unit, kavrin_io_dwg::Reader* dwg,
-                      std::size_t held_whole_up_to) const;
+                      const std::optional<LengthUnit>& unit, kavrin_io_dwg::Reader* dwg) const;
 
   Side side_;
   const package::Package* package_;
