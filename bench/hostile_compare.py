@@ -11,7 +11,10 @@ Needs python3-ezdxf (for the benchmark only) to write the files.
 - slots: a block of a slot (line and arc) inserted as a row of 2,000, the row inserted 2,000
   times, inside a plate outline (slot radius 1 on A, 1.01 on B).
 - arrayN (for example array300): the array case with N x N copies, to see how it scales;
-  nestN (for example nest4) the nest with N levels.
+  nestN (for example nest4) the nest with N levels, slotsN the slots with N x N.
+- delivery: twelve files a side, four of each kind above (array-1.dxf ... slots-4.dxf), the
+  k-th with its radius or side 1 + 0.1 (k - 1) on A and 1.01 times that on B, compared in one run
+  (deliveryN: the same with arrayN, nest4 and slotsN).
 A run that passes the limit is stopped and reported as such.
 """
 import argparse
@@ -47,22 +50,23 @@ def nest(path, side, levels=12):
     doc.saveas(path)
 
 
-def slots(path, radius):
+def slots(path, radius, side=2000):
     doc = ezdxf.new("R2010")
     doc.layers.add("CUT")
     slot = doc.blocks.new("SLOT")
     slot.add_line((0, 0), (2, 0), dxfattribs={"layer": "CUT"})
     slot.add_arc((2, radius), radius, -90, 90, dxfattribs={"layer": "CUT"})
-    doc.blocks.new("ROW").add_blockref("SLOT", (0, 0)).grid(size=(1, 2000), spacing=(5, 5))
+    doc.blocks.new("ROW").add_blockref("SLOT", (0, 0)).grid(size=(1, side), spacing=(5, 5))
     msp = doc.modelspace()
-    msp.add_lwpolyline([(-10, -10), (10010, -10), (10010, 10010), (-10, 10010)], close=True,
+    far = 5 * side + 10
+    msp.add_lwpolyline([(-10, -10), (far, -10), (far, far), (-10, far)], close=True,
                        dxfattribs={"layer": "CUT"})
-    msp.add_blockref("ROW", (0, 0)).grid(size=(2000, 1), spacing=(5, 5))
+    msp.add_blockref("ROW", (0, 0)).grid(size=(side, 1), spacing=(5, 5))
     doc.saveas(path)
 
 
-def write(case, path, side_b):
-    grown = 1.01 if side_b else 1.0
+def write(case, path, side_b, base=1.0):
+    grown = base * (1.01 if side_b else 1.0)
     if case == "array":
         array(path, grown, 30000)
     elif case.startswith("array"):
@@ -73,8 +77,22 @@ def write(case, path, side_b):
         nest(path, grown, int(case[4:]))
     elif case == "slots":
         slots(path, grown)
+    elif case.startswith("slots"):
+        slots(path, grown, int(case[5:]))
     else:
         raise SystemExit(f"unknown case {case}")
+
+
+def write_side(case, folder, side_b):
+    if not case.startswith("delivery"):
+        write(case, os.path.join(folder, f"{case}.dxf"), side_b)
+        return
+    scale = case[len("delivery"):]
+    kinds = [f"array{scale}", "nest4", f"slots{scale}"] if scale else ["array", "nest", "slots"]
+    for kind in kinds:
+        for k in range(1, 5):
+            name = f"{kind.rstrip('0123456789')}-{k}.dxf"
+            write(kind, os.path.join(folder, name), side_b, 1 + 0.1 * (k - 1))
 
 
 def main():
@@ -89,8 +107,8 @@ def main():
             a, b = os.path.join(scratch, case, "a"), os.path.join(scratch, case, "b")
             os.makedirs(a)
             os.makedirs(b)
-            write(case, os.path.join(a, f"{case}.dxf"), False)
-            write(case, os.path.join(b, f"{case}.dxf"), True)
+            write_side(case, a, False)
+            write_side(case, b, True)
             out = os.path.join(scratch, case, "result.json")
             start = time.perf_counter()
             child = subprocess.Popen([args.program, "compare", a, b, "--out", out, "--force"],

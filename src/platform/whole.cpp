@@ -53,6 +53,12 @@ IoStatus sync(int fd) {
 
 IoResult<Temporary> Temporary::write(int folder, std::string_view target, std::string_view bytes, mode_t mode,
                                      bool exact_mode, bool further_names) {
+  return write(folder, target, [bytes](const Sink& sink) { sink(bytes); }, mode, exact_mode,
+               further_names);
+}
+
+IoResult<Temporary> Temporary::write(int folder, std::string_view target, const Pieces& bytes,
+                                     mode_t mode, bool exact_mode, bool further_names) {
   Fd fd;
   std::string name;
   for (int further = 0;; ++further) {
@@ -65,7 +71,11 @@ IoResult<Temporary> Temporary::write(int folder, std::string_view target, std::s
   }
   Temporary temporary(folder, name);
   if (exact_mode && ::fchmod(fd.get(), mode) != 0) return km::fail(os_error(errno));
-  KAVRIN_TRY(write_all(fd.get(), bytes));
+  IoStatus written = km::Ok{};
+  bytes([&](std::string_view piece) {
+    if (written.ok()) written = write_all(fd.get(), piece);
+  });
+  KAVRIN_TRY(std::move(written));
   KAVRIN_TRY(sync(fd.get()));
   if (::close(fd.release()) != 0) return km::fail(os_error(errno));
   return temporary;
@@ -79,6 +89,10 @@ Temporary::~Temporary() {
 }
 
 IoStatus write_whole(const std::string& path, std::string_view bytes, const WholeWrite& how) {
+  return write_whole(path, [bytes](const Sink& sink) { sink(bytes); }, how);
+}
+
+IoStatus write_whole(const std::string& path, const Pieces& bytes, const WholeWrite& how) {
   const auto [folder_path, name] = split_path(path);
   if (has_nul(path) || name.empty() || name == "." || name == "..") return km::fail(invalid_path());
   Fd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

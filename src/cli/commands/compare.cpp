@@ -107,7 +107,11 @@ Ending compare(const std::vector<std::string>& arguments) {
   if (!kavrin_model::contract::holds_only_finite_numbers(result)) {
     return fail(failed("the result holds a number that is not finite and cannot be written"));
   }
-  const std::string text = kavrin_model::contract::to_pretty_text(result) + "\n";
+  // The result's text is written as it is made: at the entity limit it runs to gigabytes.
+  const platform::Pieces text = [&result](const platform::Sink& sink) {
+    kavrin_model::contract::write_pretty(result, sink);
+    sink("\n");
+  };
 
   if (const std::string* normalized = args.value("--normalized")) {
     KAVRIN_TRY(out::write(*normalized, pretty_line(normalized::export_result(result))));
@@ -143,7 +147,9 @@ Ending compare(const std::vector<std::string>& arguments) {
   } else if (const std::string* file = args.value("--out")) {
     KAVRIN_TRY(out::write(*file, text));
   } else {
-    KAVRIN_TRY(out::say(text));
+    std::string whole;
+    text([&whole](std::string_view piece) { whole += piece; });
+    KAVRIN_TRY(out::say(whole));
   }
   return outcome.status;
 }

@@ -105,6 +105,10 @@ void Run::ended(std::string_view state_text, const RunError& error) {
 }
 
 Done into_run(const std::string& name, std::string_view bytes) {
+  return into_run(name, [bytes](const platform::Sink& sink) { sink(bytes); });
+}
+
+Done into_run(const std::string& name, const platform::Pieces& bytes) {
   std::lock_guard guard(WRITING.lock);
   if (!WRITING.run) return km::fail(failed("no run was begun"));
   Run& run = *WRITING.run;

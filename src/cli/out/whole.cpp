@@ -23,6 +23,11 @@ km::Status<std::string> write_all(int fd, std::string_view bytes) { return text_
 
 km::Status<std::string> whole(const std::string& path, std::string_view bytes, bool replace,
                               bool private_file) {
+  return whole(path, [bytes](const platform::Sink& sink) { sink(bytes); }, replace, private_file);
+}
+
+km::Status<std::string> whole(const std::string& path, const platform::Pieces& bytes,
+                              bool replace, bool private_file) {
   return text_of(platform::write_whole(path, bytes,
                                        {.replace = replace,
                                         .mode = static_cast<mode_t>(private_file ? 0600 : 0666),

@@ -26,7 +26,7 @@ Written WRITTEN;
 // a folder or nothing at all, which go through the atomic write. What is looked at is the open
 // descriptor, and nothing is created or truncated here.
 std::optional<km::Status<std::string>> write_to_device(const std::string& path,
-                                                       std::string_view bytes) {
+                                                       const platform::Pieces& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   struct stat st {};
   if (fd < 0) {
@@ -41,7 +41,10 @@ std::optional<km::Status<std::string>> write_to_device(const std::string& path,
     ::close(fd);
     return std::nullopt;
   }
-  auto done = write_all(fd, bytes);
+  km::Status<std::string> done = km::Ok{};
+  bytes([&](std::string_view piece) {
+    if (done) done = write_all(fd, piece);
+  });
   if (::close(fd) != 0 && done) done = km::fail(os_error(errno));
   return done;
 }
@@ -58,6 +61,10 @@ std::string target_of(const std::string& path) {
 }  // namespace
 
 Done write(const std::string& path, std::string_view bytes) {
+  return write(path, [bytes](const platform::Sink& sink) { sink(bytes); });
+}
+
+Done write(const std::string& path, const platform::Pieces& bytes) {
   std::lock_guard guard(WRITING.lock);
   KAVRIN_TRY(free(path));
   auto done = write_to_device(path, bytes);

@@ -52,14 +52,17 @@ std::optional<Transform> transform_of(const kavrin_compare::Comparison& c) {
   return t;
 }
 
-std::optional<DrawingSide> side_of(const SideData* side, const Position::Held& held) {
-  if (!side || !held.has_file()) return std::nullopt;
-  const auto loaded = side->loaded().find(held.file);
-  if (loaded == side->loaded().end() || !loaded->second.read()) return std::nullopt;
-  const auto bytes = side->package().files().find(held.file);
+// The side's drawing of the position whole, when it was read.
+std::shared_ptr<const Loaded::Read> whole_of(const SideData* side, const Position::Held& held) {
+  if (!side || !held.has_file()) return nullptr;
+  return side->whole(held.file);
+}
+
+DrawingSide side_of(const SideData& side, const Position::Held& held, const Loaded::Read& read) {
+  const auto bytes = side.package().files().find(held.file);
   std::optional<std::string_view> content;
-  if (bytes != side->package().files().end()) content = bytes->second;
-  return DrawingSide{held.file, *loaded->second.read(), content};
+  if (bytes != side.package().files().end()) content = bytes->second;
+  return DrawingSide{held.file, read, content};
 }
 
 }  // namespace
@@ -91,10 +94,11 @@ DrawingChanges compare_drawings(const ChangeMaker& maker, const DrawingSide& a,
 DrawingChanges drawing_changes(const ChangeMaker& maker, const Position& position,
                                const SideData* a, const SideData& b,
                                const ToleranceProfile& tolerance, Comparisons* kept) {
-  const std::optional<DrawingSide> side_a = side_of(a, position.a);
-  const std::optional<DrawingSide> side_b = side_of(&b, position.b);
-  if (!side_a || !side_b) return {};
-  return compare_drawings(maker, *side_a, *side_b, tolerance, kept);
+  const std::shared_ptr<const Loaded::Read> whole_a = whole_of(a, position.a);
+  const std::shared_ptr<const Loaded::Read> whole_b = whole_of(&b, position.b);
+  if (!whole_a || !whole_b) return {};
+  return compare_drawings(maker, side_of(*a, position.a, *whole_a),
+                          side_of(b, position.b, *whole_b), tolerance, kept);
 }
 
 }  // namespace kavrin_engine

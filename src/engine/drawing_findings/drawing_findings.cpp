@@ -150,4 +150,16 @@ bool drawing_findings(Side side, const std::map<std::string, Loaded, std::less<>
   return std::visit(State{side, *file, ref, quality}, state->second.variant);
 }
 
+bool drawing_findings(const SideData& side, std::optional<std::string_view> file,
+                      std::vector<Diagnostic>& quality) {
+  if (file) {
+    const auto state = side.loaded().find(*file);
+    if (state != side.loaded().end() && state->second.read() && state->second.read()->released) {
+      read_findings(side.side(), *file, *side.whole(*file), file_ref(side.side(), *file), quality);
+      return true;
+    }
+  }
+  return drawing_findings(side.side(), side.loaded(), file, quality);
+}
+
 }  // namespace kavrin_engine

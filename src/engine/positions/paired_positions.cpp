@@ -37,6 +37,7 @@ class Contents {
 
 // The drawings of one side that go into the pairing, as its items.
 struct Items {
+  const SideData* side = nullptr;
   const RowsByDrawing* rows = nullptr;      // of the side's main bill of materials, if any
   std::vector<std::string_view> files;      // ascending
   std::vector<const Loaded::Read*> reads;   // none for a drawing that was not read
@@ -45,7 +46,7 @@ struct Items {
 
   // Rows of both main bills of materials hold their drawings already; the rest are paired.
   Items(const SideData* side, const RowsByDrawing* side_rows, bool both_boms, Contents& contents)
-      : rows(side_rows) {
+      : side(side), rows(side_rows) {
     if (!side) return;
     for (std::string_view file : side->drawings()) {
       if (both_boms && rows->contains(file)) continue;
@@ -65,13 +66,17 @@ struct Items {
       if (bytes != side->package().files().end() && !bytes->second.empty()) {
         subject.key = contents.key_of(bytes->second);
       }
-      if (read) subject.summary = kavrin_pairing::summary(read->analysis);
+      if (read) subject.summary = read->summary();
       reads.push_back(read);
       subjects.push_back(std::move(subject));
     }
   }
 
   std::size_t size() const { return files.size(); }
+  // The item's drawing whole, when it was read in a unit (verifying needs no other).
+  std::shared_ptr<const Loaded::Read> whole(std::size_t item) const {
+    return reads[item] && reads[item]->analysis.unit ? side->whole(files[item]) : nullptr;
+  }
 
   Position::Held held(std::size_t item, bool both_boms) const {
     Position::Held held{State::File, std::string(files[item]), nullptr};
@@ -209,7 +214,9 @@ std::vector<Position> from_pairing(const SideData* a, const SideData& b,
     if (i >= items_a.size() || j >= items_b.size()) {
       kavrin_model::fatal("the pairing names its own items");
     }
-    return verify_pair(items_a.reads[i], items_b.reads[j], spec.tolerance_profile, kept);
+    const std::shared_ptr<const Loaded::Read> whole_a = items_a.whole(i);
+    const std::shared_ptr<const Loaded::Read> whole_b = items_b.whole(j);
+    return verify_pair(whole_a.get(), whole_b.get(), spec.tolerance_profile, kept);
   };
   const kavrin_pairing::Outcome outcome =
       kavrin_pairing::pair(items_a.subjects, items_b.subjects, decisions(spec, items_a, items_b),

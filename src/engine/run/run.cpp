@@ -46,7 +46,8 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   std::uint64_t loaded = 0;
   const auto after_each = [&] { observer.progress(0, ++loaded, drawings); };
   SideData* const sides[] = {&side_a, &side_b};
-  SideData::load_all(sides, spec, handles.dwg, after_each, handles.runner);
+  SideData::load_all(sides, spec, handles.dwg, after_each, handles.runner,
+                     handles.held_entities);
   observer.progress(1, 0, std::nullopt);
 
   // The positions come with their swapped-key map.
@@ -70,6 +71,8 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
     }
     observer.progress(2, matches.size(), count);
   }
+  side_a.drop_read_again();
+  side_b.drop_read_again();
 
   // The model step and the sheet step hand back their matches and unreadable names here.
   solids::ModelStepResult models_done =

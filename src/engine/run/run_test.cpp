@@ -42,18 +42,19 @@ struct Outcome {
   Transcript transcript;
 };
 
-Outcome run(const std::optional<package::Package>& a, const package::Package& b) {
+Outcome run(const std::optional<package::Package>& a, const package::Package& b,
+            const RunHandles& handles = {}) {
   const kavrin_model::contract::RunSpec spec = default_spec(a ? &*a : nullptr, b);
   Outcome out;
   run_with(out.result, spec, a ? &*a : nullptr, b, {"2026-01-02T03:04:05Z", 12.5}, out.transcript,
-           {});
+           handles);
   return out;
 }
 
-Outcome run(const std::optional<Files>& a, const Files& b) {
+Outcome run(const std::optional<Files>& a, const Files& b, const RunHandles& handles = {}) {
   std::optional<package::Package> pa;
   if (a) pa = package_of(*a);
-  return run(pa, package_of(b));
+  return run(pa, package_of(b), handles);
 }
 
 // "key: before / after status basis"
@@ -143,6 +144,41 @@ TEST(RunWith, QuoteAgainstOrder) {
   const std::string text = kavrin_model::contract::to_pretty_text(r);
   EXPECT_TRUE(RunResult::from_json(text)) << text;
   EXPECT_EQ(kavrin_model::contract::to_pretty_text(run(a, b).result), text);
+}
+
+// Drawings let go after measuring and read again for their pairs give the result of drawings
+// held whole: pairs by list, by name and by shape alone, findings on entities (an open
+// contour), a drawing that does not read, and a single side.
+TEST(RunWith, ReleasedDrawingsGiveTheResultOfHeldOnes) {
+  const std::string list = "Pos;Datei;Menge\nP1;p1.dxf;2\nP2;p2.dxf;1\n";
+  const std::string open = plate(80, 30).open_path({{5, 5}, {20, 5}, {20, 15}}).dxf();
+  struct Case {
+    std::string name;
+    std::optional<Files> a;
+    Files b;
+  } cases[] = {
+      {"lists",
+       Files{{"list.csv", list}, {"p1.dxf", part(100)}, {"p2.dxf", part(120)}},
+       {{"list.csv", list},
+        {"p1.dxf", plate(100, 40).hole(10, 10, 5).hole(50, 20, 8).dxf()},
+        {"p2.dxf", "0\nSECTION\n2\nENTITIES\nbroken"}}},
+      {"names and shapes",
+       Files{{"bracket.dxf", part(100)},
+             {"cover.dxf", open},
+             {"flange.dxf", plate(60, 60).hole_grid({10, 10}, 4, 4, 12, 4).dxf()},
+             {"gone.dxf", part(30)}},
+       {{"bracket-rev2.dxf", plate(100, 40).hole(10, 10.2, 5).dxf()},
+        {"cover.dxf", plate(80, 30).open_path({{5, 5}, {21, 5}, {21, 15}}).dxf()},
+        {"flange.dxf", plate(60, 60).hole_grid({10, 10}, 4, 4, 12, 4.2).dxf()}}},
+      {"single side", std::nullopt, {{"cover.dxf", open}, {"p1.dxf", part(100)}}},
+  };
+  for (const Case& c : cases) {
+    RunHandles released;
+    released.held_entities = 0;
+    EXPECT_EQ(kavrin_model::contract::to_pretty_text(run(c.a, c.b, released).result),
+              kavrin_model::contract::to_pretty_text(run(c.a, c.b).result))
+        << c.name;
+  }
 }
 
 TEST(RunWith, SingleSideHasNoBasisAndNoInventoryA) {

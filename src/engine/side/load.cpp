@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <atomic>
 
 #include "kavrin_engine/side/side_data.hpp"
 #include "kavrin_io_dxf/read.hpp"
 #include "kavrin_io_dwg/release.hpp"
+#include "kavrin_model/result.hpp"
 #include "kavrin_text/unicode.hpp"
 
 namespace kavrin_engine {
@@ -11,7 +13,19 @@ namespace {
 Loaded measured(kavrin_geom::Drawing drawing, const kavrin_inspect::Profile& profile,
                 std::uint64_t remarks, bool integrity_unchecked) {
   kavrin_inspect::Analysis analysis = kavrin_inspect::analyze(drawing, profile);
-  return {Loaded::Read{std::move(analysis), std::move(drawing), remarks, integrity_unchecked}};
+  return {Loaded::Read{std::move(analysis), std::move(drawing), remarks, integrity_unchecked, {}}};
+}
+
+// Lets the entities and contours of a measured drawing go, keeping what the run asks of it
+// without its geometry and what reading it again needs.
+void release(Loaded::Read& read, const kavrin_inspect::Profile& profile) {
+  auto kept = std::make_shared<Loaded::Released>();
+  kept->profile = profile;
+  kept->summary = kavrin_pairing::summary(read.analysis);
+  kept->contours = read.analysis.contours.size();
+  read.analysis.contours = {};
+  read.drawing.entities = {};
+  read.released = std::move(kept);
 }
 
 }  // namespace
@@ -24,7 +38,7 @@ void SideData::load(const RunSpec& spec, kavrin_io_dwg::Reader* dwg,
 
 void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
                         kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
-                        const Runner& runner) {
+                        const Runner& runner, std::size_t held_entities) {
   struct Job {
     SideData* side;
     std::string_view name;
@@ -39,9 +53,18 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
       jobs.push_back({side, name, wanted, wanted && side->by_dwg(name), std::nullopt});
     }
   }
+  // The entities of the DXF drawings held whole so far; the jobs may run at once.
+  std::atomic<std::size_t> held{0};
   const auto load_one = [&](Job& job) {
-    job.loaded = job.side->load_drawing(job.name, spec,
-                                        unit_override(spec, job.side->side_, job.name), dwg);
+    const std::optional<LengthUnit> unit = unit_override(spec, job.side->side_, job.name);
+    job.loaded = job.side->load_drawing(job.name, spec, unit, dwg);
+    Loaded::Read* read = std::get_if<Loaded::Read>(&job.loaded->variant);
+    if (!read || job.by_dwg) return;
+    const std::size_t entities = read->drawing.entities.size();
+    if (held.fetch_add(entities) + entities > held_entities) {
+      held.fetch_sub(entities);
+      release(*read, measuring_profile(spec, unit));
+    }
   };
   // Batches keep the progress moving on large deliveries while each batch runs in parallel.
   constexpr std::size_t kBatch = 64;
@@ -93,6 +116,28 @@ Loaded SideData::load_drawing(std::string_view name, const RunSpec& spec,
   auto drawing = kavrin_io_dxf::read(bytes);
   if (!drawing) return {Loaded::Unparsed{drawing.error().line}};
   return measured(std::move(drawing).value(), profile, 0, false);
+}
+
+std::shared_ptr<const Loaded::Read> SideData::whole(std::string_view name) const {
+  const auto found = loaded_.find(name);
+  const Loaded::Read* read = found == loaded_.end() ? nullptr : found->second.read();
+  if (!read) return nullptr;
+  if (!read->released) return {std::shared_ptr<const void>(), read};  // held whole by the side
+  if (again_ && again_name_ == name) return again_;
+  again_.reset();
+  const auto bytes = package_->files().find(name);
+  if (bytes == package_->files().end()) kavrin_model::fatal("a released drawing keeps its bytes");
+  auto drawing = kavrin_io_dxf::read(bytes->second);
+  if (!drawing) kavrin_model::fatal("a released drawing reads again as before");
+  auto again = std::make_shared<Loaded::Read>();
+  again->analysis = kavrin_inspect::analyze(*drawing, read->released->profile);
+  again->drawing = std::move(drawing).value();
+  again->remarks = read->remarks;
+  again->integrity_unchecked = read->integrity_unchecked;
+  again->released = read->released;
+  again_name_ = name;
+  again_ = std::move(again);
+  return again_;
 }
 
 }  // namespace kavrin_engine

@@ -150,5 +150,50 @@ TEST(Loading, TheCompareToleranceJoinsContours) {
   }
 }
 
+// A drawing beyond the entities held whole keeps its measurement without entities and contours
+// and reads again, under the run's profile (a tolerance that closes the gap), as it read first;
+// the drawings within the entities held (in name order here) stay whole.
+TEST(Loading, ReleasedDrawingsReadAgainWhole) {
+  package::Package package;
+  ASSERT_TRUE(package.add("a-plate.dxf", plate(100, 50).hole(20, 20, 5).dxf(), {}));
+  ASSERT_TRUE(package.add("gap.dxf",
+                          kavrin_inspect::testing::drawing()
+                              .open_path({{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0.01}})
+                              .hole(20, 20, 5)
+                              .dxf(),
+                          {}));
+  ASSERT_TRUE(package.add("broken.dxf", "0\nSECTION\n2\nENTITIES\nbroken", {}));
+  RunSpec spec = default_spec(nullptr, package);
+  spec.tolerance_profile.compare_abs_mm = 0.05;
+  SideData held(Side::B, package, spec), released(Side::B, package, spec);
+  SideData* const held_side = &held;
+  SideData* const released_side = &released;
+  SideData::load_all({&held_side, 1}, spec, nullptr, {}, run_in_turn);
+  const std::size_t first = held.loaded().at("a-plate.dxf").read()->drawing.entities.size();
+  SideData::load_all({&released_side, 1}, spec, nullptr, {}, run_in_turn, first);
+
+  EXPECT_FALSE(released.loaded().at("a-plate.dxf").read()->released);
+  const Loaded::Read& whole = *held.loaded().at("gap.dxf").read();
+  const Loaded::Read& kept = *released.loaded().at("gap.dxf").read();
+  EXPECT_FALSE(whole.released);
+  ASSERT_TRUE(kept.released);
+  EXPECT_TRUE(kept.drawing.entities.empty() && kept.analysis.contours.empty());
+  EXPECT_EQ(kept.analysis.totals, whole.analysis.totals);
+  EXPECT_EQ(kept.analysis.issues, whole.analysis.issues);
+  EXPECT_EQ(kept.summary(), whole.summary());
+  EXPECT_EQ(kept.contours(), 2u);
+
+  EXPECT_EQ(held.whole("gap.dxf").get(), &whole);
+  const std::shared_ptr<const Loaded::Read> again = released.whole("gap.dxf");
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->analysis.contours[0].closed);
+  EXPECT_EQ(again->analysis, whole.analysis);
+  EXPECT_EQ(again->drawing.entities.size(), whole.drawing.entities.size());
+  EXPECT_EQ(again->identity(), kept.identity());
+  EXPECT_EQ(released.whole("gap.dxf"), again);  // the last one read again is kept
+  EXPECT_FALSE(released.whole("broken.dxf"));
+  EXPECT_FALSE(released.whole("none.dxf"));
+}
+
 }  // namespace
 }  // namespace kavrin_engine

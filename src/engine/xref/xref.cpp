@@ -114,7 +114,8 @@ std::vector<Diagnostic> check(const Input& in, kavrin_solid::kernel::Kernel* ker
   const RunSpec& spec = *in.spec;
   const kavrin_compare::Tolerances tolerances = kavrin_compare::Tolerances::of(spec.tolerance_profile);
   for (const std::string_view name : candidates) {
-    // The run's own reading where it has one (DWG files are never read again), else the DXF bytes.
+    // The run's own reading where it holds one whole (DWG files are never read again), else the
+    // DXF bytes.
     std::optional<Drawing> read_now;
     const Drawing* drawing = nullptr;
     const Loaded* loaded = nullptr;
@@ -122,9 +123,10 @@ std::vector<Diagnostic> check(const Input& in, kavrin_solid::kernel::Kernel* ker
       const auto found = in.loaded->find(name);
       if (found != in.loaded->end()) loaded = &found->second;
     }
-    if (loaded) {
-      if (const auto* r = loaded->read()) drawing = &r->drawing;
-    } else if (!lower(name).ends_with(".dwg")) {
+    const Loaded::Read* held = loaded ? loaded->read() : nullptr;
+    if (held && !held->released) {
+      drawing = &held->drawing;
+    } else if ((!loaded || held) && !lower(name).ends_with(".dwg")) {
       auto dxf = kavrin_io_dxf::read(in.package->files().find(name)->second);
       if (dxf.ok()) drawing = &read_now.emplace(std::move(dxf).value());
     }

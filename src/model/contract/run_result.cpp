@@ -128,4 +128,11 @@ std::string to_pretty_text(const RunResult& result) {
   return json::to_pretty_text(result);
 }
 
+void write_pretty(const RunResult& result, const std::function<void(std::string_view)>& sink) {
+#ifndef NDEBUG
+  if (!holds_only_finite_numbers(result)) fatal("a run result holds a number that is not finite");
+#endif
+  json::PrettyPieces<RunResult>::write(result, sink);
+}
+
 }  // namespace kavrin_model::contract

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <vector>
+
 namespace kavrin_model::json {
 namespace {
 
@@ -55,6 +59,55 @@ TEST(Pretty, PiecesJoinAsTheWhole) {
     writer.append(std::string_view(compact).substr(0, split));
     writer.append(std::string_view(compact).substr(split));
     EXPECT_EQ(out, whole) << "split after " << compact.substr(0, split);
+  }
+}
+
+struct Leaf {
+  std::string name;
+  std::optional<double> size;
+  static constexpr std::string_view json_name = "Leaf";
+  static constexpr auto json_fields() {
+    return std::tuple{field("name", &Leaf::name), omittable("size", &Leaf::size)};
+  }
+};
+
+struct Tree {
+  std::vector<Leaf> leaves;
+  std::vector<std::vector<std::uint32_t>> grid;
+  std::map<std::string, std::uint32_t> counts;
+  std::optional<Leaf> top;
+  Leaf last;
+  static constexpr std::string_view json_name = "Tree";
+  static constexpr auto json_fields() {
+    return std::tuple{field("leaves", &Tree::leaves), field("grid", &Tree::grid),
+                      field("counts", &Tree::counts), field("top", &Tree::top),
+                      field("last", &Tree::last)};
+  }
+};
+
+// Written member by member and element by element, in pieces of any size, a record gives the
+// text it gives whole: empty and nested sequences, members left out, strings with brackets.
+TEST(Pretty, RecordsWrittenInPiecesGiveTheWholeText) {
+  Tree tree;
+  for (int i = 0; i < 40; ++i) {
+    tree.leaves.push_back({"leaf [" + std::to_string(i) + "]", i % 3 ? std::optional(i * 0.5) : std::nullopt});
+  }
+  tree.grid = {{}, {1, 2}, {}, {3}};
+  tree.counts = {{"a{", 1}, {"b", 2}};
+  tree.last = {"\"}\\", std::nullopt};
+  const Tree empty;
+  for (const Tree* t : std::initializer_list<const Tree*>{&tree, &empty}) {
+    const std::string whole = to_pretty_text(*t);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+      std::string joined;
+      std::size_t pieces = 0;
+      PrettyPieces<Tree>::write(*t, [&](std::string_view p) {
+        joined += p;
+        ++pieces;
+      }, piece);
+      EXPECT_EQ(joined, whole) << piece;
+      if (t == &tree) EXPECT_EQ(pieces > 1, piece < 100) << piece;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kavrin_cli/complaint.hpp"
+#include "kavrin_platform/whole.hpp"
 
 namespace kavrin::out {
 
@@ -27,10 +28,14 @@ Done free(const std::string& path);
 // The atomic whole-file write. The error is the text of the failure.
 kavrin_model::Status<std::string> whole(const std::string& path, std::string_view bytes,
                                         bool replace, bool private_file);
+kavrin_model::Status<std::string> whole(const std::string& path, const platform::Pieces& bytes,
+                                        bool replace, bool private_file);
 
 // A file named on the command line ("--out", "--normalized", ...), written whole under the
 // WRITING lock; devices and pipes are written plainly.
 Done write(const std::string& path, std::string_view bytes);
+// The same for bytes made in pieces, never held whole.
+Done write(const std::string& path, const platform::Pieces& bytes);
 
 // A document for standard output.
 Done say(std::string_view bytes);

@@ -9,6 +9,7 @@
 
 #include "kavrin_cli/complaint.hpp"
 #include "kavrin_model/json/value.hpp"
+#include "kavrin_platform/whole.hpp"
 
 namespace kavrin::out {
 
@@ -45,6 +46,7 @@ extern Writing WRITING;
 
 // Writes one file into the current run folder (never replacing; 0600) and records its name.
 Done into_run(const std::string& name, std::string_view bytes);
+Done into_run(const std::string& name, const platform::Pieces& bytes);
 
 // Merges the members of `end` (when an object) into the base, writes run.json "done", ends the
 // run and gives the document as written.

@@ -4,6 +4,7 @@
 // and only then given the target's name, so a reader sees the old content or the new, never a
 // part of it.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -16,6 +17,10 @@ namespace kavrin::platform {
 // are not UTF-8 replaced by U+FFFD; the further ones add "-2", "-3", ...
 std::string temporary_name(std::string_view name, int further = 0);
 
+// Bytes made piece by piece: the function hands each piece, in order, to the sink it is given.
+using Sink = std::function<void(std::string_view)>;
+using Pieces = std::function<void(const Sink&)>;
+
 // A written, synced temporary in a folder; removed when dropped unless it was placed.
 class Temporary {
  public:
@@ -25,6 +30,9 @@ class Temporary {
   // umask says.
   static IoResult<Temporary> write(int folder, std::string_view target, std::string_view bytes, mode_t mode,
                                    bool exact_mode, bool further_names);
+  // The same for bytes made in pieces (after a failed write the further pieces are not written).
+  static IoResult<Temporary> write(int folder, std::string_view target, const Pieces& bytes,
+                                   mode_t mode, bool exact_mode, bool further_names);
   Temporary(Temporary&& other) noexcept;
   Temporary& operator=(Temporary&&) = delete;
   ~Temporary();
@@ -50,6 +58,7 @@ struct WholeWrite {
 // Writes `bytes` as the file at `path` (its folder must exist). A path without a final name or
 // with a NUL inside fails with EINVAL "invalid input parameter".
 IoStatus write_whole(const std::string& path, std::string_view bytes, const WholeWrite& how);
+IoStatus write_whole(const std::string& path, const Pieces& bytes, const WholeWrite& how);
 
 // Writes every byte, repeating interrupted writes; a write that takes nothing fails with
 // "failed to write whole buffer".

@@ -32,9 +32,10 @@ class Comparisons {
   kavrin_compare::Comparison take(const Loaded::Read& a, const Loaded::Read& b);
 
  private:
-  using Pair = std::pair<const Loaded::Read*, const Loaded::Read*>;
+  // A drawing read again is the same drawing: the reads' identities name the pair.
+  using Pair = std::pair<const void*, const void*>;
   static std::size_t contours(const Loaded::Read& a, const Loaded::Read& b) {
-    return a.analysis.contours.size() + b.analysis.contours.size();
+    return a.contours() + b.contours();
   }
   kavrin_compare::Comparison compare(const Loaded::Read& a, const Loaded::Read& b) const;
 

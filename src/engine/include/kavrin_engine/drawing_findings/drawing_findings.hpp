@@ -21,9 +21,8 @@ namespace kavrin_engine {
 bool drawing_findings(Side side, const std::map<std::string, Loaded, std::less<>>& loaded,
                       std::optional<std::string_view> file, std::vector<Diagnostic>& quality);
 
-inline bool drawing_findings(const SideData& side, std::optional<std::string_view> file,
-                             std::vector<Diagnostic>& quality) {
-  return drawing_findings(side.side(), side.loaded(), file, quality);
-}
+// The same for a drawing of the side; a released one is looked at whole.
+bool drawing_findings(const SideData& side, std::optional<std::string_view> file,
+                      std::vector<Diagnostic>& quality);
 
 }  // namespace kavrin_engine

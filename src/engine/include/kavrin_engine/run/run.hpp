@@ -9,6 +9,7 @@
 
 #include "kavrin_engine/jobs.hpp"
 #include "kavrin_engine/package/package.hpp"
+#include "kavrin_engine/side/side_data.hpp"
 #include "kavrin_io_dwg/read.hpp"
 #include "kavrin_model/contract/run_result.hpp"
 #include "kavrin_model/contract/run_spec.hpp"
@@ -42,6 +43,8 @@ struct RunHandles {
   kavrin_sheets::Reader* pdf = nullptr;
   kavrin_sheets::ocr::Recogniser* ocr = nullptr;
   Runner runner = run_in_turn;  // runs the run's independent jobs (reading drawings)
+  // The most entities of DXF drawings the run holds whole (see SideData::load_all).
+  std::size_t held_entities = kHeldEntities;
 };
 
 struct RunStart {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,7 @@
 #include "kavrin_inspect/analyze.hpp"
 #include "kavrin_io_dwg/read.hpp"
 #include "kavrin_model/contract/run_spec.hpp"
+#include "kavrin_pairing/item.hpp"
 
 namespace kavrin_engine {
 
@@ -34,11 +36,34 @@ using kavrin_model::contract::RunSpec;
 
 // One part drawing after loading. The alternatives stand in the order of inventory::Loading.
 struct Loaded {
+  // What a large drawing keeps once its entities and contours are let go: enough for the
+  // pairing's likeness and to read and measure it again, the same, from its DXF bytes.
+  struct Released {
+    kavrin_inspect::Profile profile;
+    std::optional<kavrin_pairing::Summary> summary;
+    std::size_t contours = 0;
+  };
   struct Read {
     kavrin_inspect::Analysis analysis;
     kavrin_geom::Drawing drawing;
     std::uint64_t remarks = 0;         // the DWG reader's remarks that are not harmless; 0 for DXF
     bool integrity_unchecked = false;  // a DWG release whose own checksums cannot be checked
+    // Set on the side's read of a drawing whose entities and contours were let go after
+    // measuring (the rest: totals, issues, unit, problems, version, is kept), and on each whole
+    // reading of it again (SideData::whole); none for a drawing held whole.
+    std::shared_ptr<const Released> released;
+
+    // The same for the side's read and every reading of it again.
+    const void* identity() const {
+      return released ? static_cast<const void*>(released.get()) : this;
+    }
+
+    std::optional<kavrin_pairing::Summary> summary() const {
+      return released ? released->summary : kavrin_pairing::summary(analysis);
+    }
+    std::size_t contours() const {
+      return released ? released->contours : analysis.contours.size();
+    }
   };
   struct Missing {};  // the package holds no bytes for the name
   struct Unparsed {
@@ -70,6 +95,11 @@ std::optional<LengthUnit> unit_override(const RunSpec& spec, Side side, std::str
 // joining, and the unit override when there is one.
 kavrin_inspect::Profile measuring_profile(const RunSpec& spec, std::optional<LengthUnit> unit);
 
+// The most entities of DXF drawings a run holds whole, about two drawings at the reader's limit;
+// a drawing that would pass it keeps what Loaded::Released names and is read again when its pair
+// is compared.
+inline constexpr std::size_t kHeldEntities = 4'000'000;
+
 class SideData {
  public:
   struct NamedBom {
@@ -96,9 +126,12 @@ class SideData {
   // as independent jobs of `runner`, DWG drawings (the outside reader serves one at a time) on
   // the caller's thread. `after_each` is called on the caller's thread, side by side and in name
   // order, as each batch of drawings is done. What is loaded does not depend on the runner.
+  // A DXF drawing is released after measuring when holding it whole would take the entities
+  // the call holds whole beyond `held_entities` (which drawings those are may depend on the
+  // order the runner finishes them in; what the run finds does not).
   static void load_all(std::span<SideData* const> sides, const RunSpec& spec,
                        kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
-                       const Runner& runner);
+                       const Runner& runner, std::size_t held_entities = kHeldEntities);
 
   Side side() const { return side_; }
   const package::Package& package() const { return *package_; }
@@ -114,6 +147,15 @@ class SideData {
     return stems_;
   }
   const std::map<std::string, Loaded, std::less<>>& loaded() const { return loaded_; }
+  // The loaded read of `name` whole: the held one, or for a released one the drawing read and
+  // measured again from its bytes (the side keeps the last one it read again, so the steps of
+  // one position read it once). Null when `name` was not read. Not for concurrent calls.
+  std::shared_ptr<const Loaded::Read> whole(std::string_view name) const;
+  // Lets the last drawing read again go (once every pair is compared).
+  void drop_read_again() const {
+    again_.reset();
+    again_name_.clear();
+  }
 
   std::optional<BomTable> main_table() const;
   std::vector<BomTable> other_tables() const;
@@ -162,6 +204,8 @@ class SideData {
   std::vector<NamedBom> other_boms_;
   std::map<std::string, std::vector<std::string>, std::less<>> stems_;
   std::map<std::string, Loaded, std::less<>> loaded_;
+  mutable std::string again_name_;  // the drawing last read again, and that reading
+  mutable std::shared_ptr<const Loaded::Read> again_;
 
   std::unordered_map<std::string, Folded> folded_;  // ASCII-folded name -> its names
   // (role, stem) -> how many names of that role have that stem; sheets and models only.

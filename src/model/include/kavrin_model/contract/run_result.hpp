@@ -2,6 +2,7 @@
 // The run result: the record in which every comparison run ends.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,8 @@ struct RunResult {
 // program when the result holds a number that is not finite: the reader would refuse the null
 // that stands for it.
 std::string to_pretty_text(const RunResult& result);
+// The same text handed to `sink` in pieces, never held whole (for results of millions of findings).
+void write_pretty(const RunResult& result, const std::function<void(std::string_view)>& sink);
 
 // False when some float of the result is not finite (written as null, it would not read back).
 bool holds_only_finite_numbers(const RunResult& result);

@@ -1,8 +1,13 @@
 #pragma once
 // The indented form of the result document.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "kavrin_model/json/codec.hpp"
 
@@ -27,6 +32,74 @@ class PrettyWriter {
   std::string& out_;
   std::size_t depth_ = 0;
   char open_ = 0;  // a '{' or '[' that ended the last piece, its line not yet begun
+};
+
+// The indented text of `value` (what to_pretty_text gives) handed to `sink` in pieces of about
+// `piece` bytes, for a document too large to hold whole, in either form: records and sequences
+// are written member by member and element by element, anything else compact at once.
+template <class T>
+class PrettyPieces {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+
+  static void write(const T& value, const Sink& sink, std::size_t piece = std::size_t{1} << 20) {
+    PrettyPieces writer(sink, piece);
+    writer.value(value);
+    writer.pretty_.append(writer.compact_);
+    if (!writer.out_.empty()) sink(writer.out_);
+  }
+
+ private:
+  PrettyPieces(const Sink& sink, std::size_t piece) : sink_(sink), piece_(piece), pretty_(out_) {}
+
+  template <class V>
+  struct is_vector : std::false_type {};
+  template <class E>
+  struct is_vector<std::vector<E>> : std::true_type {};
+
+  template <class V>
+  void value(const V& v) {
+    if constexpr (Record<V>) {
+      compact_ += '{';
+      bool first = true;
+      std::apply([&](const auto&... f) { (member(v, f, first), ...); }, V::json_fields());
+      compact_ += '}';
+    } else if constexpr (is_vector<V>::value) {
+      compact_ += '[';
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i > 0) compact_ += ',';
+        value(v[i]);
+      }
+      compact_ += ']';
+    } else {
+      Codec<V>::write(compact_, v);
+    }
+    // Between two tokens: the compact text so far can be indented and passed on.
+    if (compact_.size() >= piece_) {
+      pretty_.append(compact_);
+      compact_.clear();
+      if (out_.size() >= piece_) {
+        sink_(out_);
+        out_.clear();
+      }
+    }
+  }
+
+  template <class R, class F>
+  void member(const R& record, const F& f, bool& first) {
+    if (f.omittable && detail::is_absent(record.*(f.member))) return;
+    if (!first) compact_ += ',';
+    first = false;
+    write_string(compact_, f.name);
+    compact_ += ':';
+    value(record.*(f.member));
+  }
+
+  const Sink& sink_;
+  std::size_t piece_;
+  std::string compact_;
+  std::string out_;
+  PrettyWriter pretty_;
 };
 
 template <class T>
