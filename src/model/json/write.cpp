@@ -127,6 +127,8 @@ Digits shortest_digits(float value) {
   std::uint32_t n = 0;
   int k = 0;
   if (short_decimal(value, n, k)) return of_whole(n, -k);
+  if (detail::Decimal fixed; detail::shortest_fixed(std::fabs(value), fixed))
+    return of_whole(fixed.digits, fixed.exponent);
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                  std::chars_format::scientific);
@@ -198,15 +200,7 @@ void plain_shortest(std::string& out, double value) {
 }
 
 void plain_shortest(std::string& out, float value) {
-  if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
-  // The common case at once: when the shortest text of a value with a fraction is positional,
-  // it holds the shortest round-trip digits around the point, which is the plain form.
   char buffer[kPlainLength];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec == std::errc() && std::find(buffer, end, '.') != end && std::find(buffer, end, 'e') == end) {
-    out.append(buffer, end);
-    return;
-  }
   out.append(buffer, plain_shortest(buffer, value));
 }
 
@@ -316,6 +310,7 @@ void write_i64(std::string& out, std::int64_t value) {
 void write_plain(std::string& out, double value) { plain_shortest(out, value); }
 char* write_plain(char* out, double value) { return plain_shortest(out, value); }
 void write_plain(std::string& out, float value) { plain_shortest(out, value); }
+char* write_plain(char* out, float value) { return plain_shortest(out, value); }
 
 std::string display_f64(double value) {
   std::string out;
