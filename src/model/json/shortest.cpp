@@ -221,7 +221,8 @@ bool shortest_fixed(float value, Decimal& decimal) {
   static constexpr std::uint64_t kPowers[] = {1,         10,         100,         1000,
                                               10000,     100000,     1000000,     10000000,
                                               100000000, 1000000000, 10000000000, 100000000000};
-  // With p places a number is inside once the interval spans 10^-p: 2^(s-2) <= 10^p. Every
+  // With p places a number is inside once the interval spans more than 10^-p: 2^(s-2) < 10^p,
+  // which holds for the first guess below and every larger p. Every
   // product below stays under 2^26 * 10^11 < 2^63.
   auto inside = [&](int p) {
     const std::uint64_t top = high * kPowers[p];
@@ -232,7 +233,6 @@ bool shortest_fixed(float value, Decimal& decimal) {
   int places = static_cast<int>(log10_pow2(s - 2)) + 1;
   if (places > 11) return false;
   while (places > 0 && inside(places - 1)) --places;
-  if (!inside(places)) return false;
   // The nearest number of those places: the float's own value rounded, never a tie.
   const std::uint64_t scaled = 4 * m * kPowers[places];
   const std::uint64_t half = std::uint64_t{1} << (s - 1);

@@ -194,6 +194,39 @@ char* plain_shortest(char* out, F value) {
   return put_plain(out, shortest_digits(value), true);
 }
 
+// Digits `n` < 10^9 with `places` (at most 11) of them after the point, the point left out for
+// none; zeros fill in between the point and the digits. The text is put together in registers
+// (the digits with zeros ahead of them, 16 characters, first in the lowest byte) and stored 16
+// bytes at a time, past its end into the room kPlainLength leaves.
+char* put_fixed(char* p, std::uint64_t n, int places) {
+  __extension__ typedef unsigned __int128 U128;
+  const std::uint64_t high = 0x0030303030303030ull | ((0x30ull + n / 100000000) << 56);
+  const std::uint64_t low = digits::eight(n % 100000000);
+  const int shown = std::max(digits::count(n), places + 1);
+  const U128 text = ((static_cast<U128>(low) << 64) | high) >> (8 * (16 - shown));
+  const int whole = shown - places;
+  std::memcpy(p, &text, 16);
+  p += whole;
+  if (places == 0) return p;
+  *p++ = '.';
+  const U128 fraction = text >> (8 * whole);
+  std::memcpy(p, &fraction, 16);
+  return p + places;
+}
+
+// Most floats written plain are page or drawing coordinates, which the exact bounds answer.
+char* plain_shortest(char* out, float value) {
+  if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
+  if (std::signbit(value)) *out++ = '-';
+  if (value == 0) {
+    *out++ = '0';
+    return out;
+  }
+  if (detail::Decimal fixed; detail::shortest_fixed(std::fabs(value), fixed) && fixed.digits < 1000000000)
+    return put_fixed(out, fixed.digits, -fixed.exponent);
+  return put_plain(out, shortest_digits(value), true);
+}
+
 void plain_shortest(std::string& out, double value) {
   char buffer[kPlainLength];
   out.append(buffer, plain_shortest(buffer, value));
