@@ -3,13 +3,16 @@
 // table of 10,000 rows laid out alone. Pages per second, file size, layout and writing time and
 // the peak heap are reported as counters. The reports are written on one thread, and the
 // 200-position one also with its pages drawn and compressed on 8 threads, as the command line
-// does (run it under `taskset -c 0-7`).
+// does (run it under `taskset -c 0-7`). With KAVRIN_PDF_BENCH_OUT set to a folder, each report
+// is also written there (as <case>.pdf), to compare the bytes of two builds.
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 
 #include "kavrin_cli/library.hpp"
 #include "kavrin_report/pdf/report.hpp"
@@ -120,6 +123,12 @@ void report_pdf(benchmark::State& state, std::size_t positions, std::size_t chan
     writing += std::chrono::duration<double>(std::chrono::steady_clock::now() - middle).count();
     laying += std::chrono::duration<double>(middle - start).count();
     bytes = written->size();
+    if (const char* folder = std::getenv("KAVRIN_PDF_BENCH_OUT")) {
+      const std::string name = (anonymous ? "anonymous_" : "positions_") + std::to_string(positions) +
+                               (threads > 1 ? "_threads_" + std::to_string(threads) : "");
+      std::ofstream(std::string(folder) + "/" + name + ".pdf", std::ios::binary)
+          .write(written->data(), static_cast<std::streamsize>(written->size()));
+    }
   }
   state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;

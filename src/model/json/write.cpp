@@ -127,6 +127,8 @@ Digits shortest_digits(float value) {
   std::uint32_t n = 0;
   int k = 0;
   if (short_decimal(value, n, k)) return of_whole(n, -k);
+  if (detail::Decimal fixed; detail::shortest_fixed(std::fabs(value), fixed))
+    return of_whole(fixed.digits, fixed.exponent);
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                  std::chars_format::scientific);
@@ -192,21 +194,46 @@ char* plain_shortest(char* out, F value) {
   return put_plain(out, shortest_digits(value), true);
 }
 
+// Digits `n` < 10^9 with `places` (at most 11) of them after the point, the point left out for
+// none; zeros fill in between the point and the digits. The text is put together in registers
+// (the digits with zeros ahead of them, 16 characters, first in the lowest byte) and stored 16
+// bytes at a time, past its end into the room kPlainLength leaves.
+char* put_fixed(char* p, std::uint64_t n, int places) {
+  __extension__ typedef unsigned __int128 U128;
+  const std::uint64_t high = 0x0030303030303030ull | ((0x30ull + n / 100000000) << 56);
+  const std::uint64_t low = digits::eight(n % 100000000);
+  const int shown = std::max(digits::count(n), places + 1);
+  const U128 text = ((static_cast<U128>(low) << 64) | high) >> (8 * (16 - shown));
+  const int whole = shown - places;
+  std::memcpy(p, &text, 16);
+  p += whole;
+  if (places == 0) return p;
+  *p++ = '.';
+  const U128 fraction = text >> (8 * whole);
+  std::memcpy(p, &fraction, 16);
+  return p + places;
+}
+
+// Most floats written plain are page or drawing coordinates, which the exact bounds answer.
+char* plain_shortest(char* out, float value) {
+  if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
+  if (std::signbit(value)) *out++ = '-';
+  if (value == 0) {
+    *out++ = '0';
+    return out;
+  }
+  if (detail::Decimal fixed; detail::shortest_fixed(std::fabs(value), fixed) && fixed.digits < 1000000000)
+    return put_fixed(out, fixed.digits, -fixed.exponent);
+  return put_plain(out, shortest_digits(value), true);
+}
+
 void plain_shortest(std::string& out, double value) {
   char buffer[kPlainLength];
   out.append(buffer, plain_shortest(buffer, value));
 }
 
 void plain_shortest(std::string& out, float value) {
-  if (!std::isfinite(value)) fatal("plain number form of a value that is not finite");
-  // The common case at once: when the shortest text of a value with a fraction is positional,
-  // it holds the shortest round-trip digits around the point, which is the plain form.
   char buffer[kPlainLength];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec == std::errc() && std::find(buffer, end, '.') != end && std::find(buffer, end, 'e') == end) {
-    out.append(buffer, end);
-    return;
-  }
   out.append(buffer, plain_shortest(buffer, value));
 }
 
@@ -316,6 +343,7 @@ void write_i64(std::string& out, std::int64_t value) {
 void write_plain(std::string& out, double value) { plain_shortest(out, value); }
 char* write_plain(char* out, double value) { return plain_shortest(out, value); }
 void write_plain(std::string& out, float value) { plain_shortest(out, value); }
+char* write_plain(char* out, float value) { return plain_shortest(out, value); }
 
 std::string display_f64(double value) {
   std::string out;

@@ -100,6 +100,42 @@ TEST(Write, PlainShortestForm) {
   }
 }
 
+// Floats around the page and drawing range, where exact integer bounds find the digits: every
+// 4099th one from 2^-11 to 2^21 of both signs, against the standard library's shortest digits
+// laid out plainly, and the edges of that range, powers of two and long fractions.
+TEST(Write, PlainFloatsMatchTheStandardDigits) {
+  auto expected = [](float v) {
+    char text[64];
+    const std::string sci(text, std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific).ptr);
+    const std::size_t mark = sci.find('e');
+    const int exponent = std::stoi(sci.substr(mark + 1));
+    std::string digits;
+    for (char c : sci.substr(0, mark)) {
+      if (c != '.') digits += c;
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int n = static_cast<int>(digits.size());
+    std::string plain = exponent < 0        ? "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits
+                        : exponent + 1 < n ? digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1)
+                                           : digits + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
+    return (std::signbit(v) ? "-" : "") + plain;
+  };
+  std::vector<float> values = {0.0009765625f, 0.00097656244f, 1048576.0f, 1048575.94f, 1048576.1f,
+                               0.5f, 1.0f, 2.0f, 1024.0f, 42.0f, 800.89f, 553.276f, 1.0f / 3,
+                               0.0011111111f, 999999.94f, 0.0078431377f, 9.999999f, 99.99999f};
+  for (std::uint32_t bits = 0x3A000000; bits < 0x4A000000; bits += 4099) values.push_back(std::bit_cast<float>(bits));
+  for (const float magnitude : values) {
+    for (const float v : {magnitude, -magnitude}) {
+      std::string out;
+      write_plain(out, v);
+      char text[kPlainLength];
+      const std::string into(text, write_plain(text, v));
+      EXPECT_EQ(out, expected(v)) << std::bit_cast<std::uint32_t>(v);
+      EXPECT_EQ(into, out);
+    }
+  }
+}
+
 // Every digit count a double's shortest digits can have (1 to 17), with the point before, in
 // and after them, in the plain, display and number forms, against the standard library's text.
 TEST(Write, DigitsLaidOutAtEveryCountAndPoint) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -71,11 +72,20 @@ struct Canvas::State {
   std::vector<std::vector<char32_t>> first_text;
   std::string error;  // the first misuse on this page
 
-  void point(Point p) {
-    syntax::number(content, p.x);
-    content.push_back(' ');
-    syntax::number(content, height - p.y);
-    content.push_back(' ');
+  void point(Point p) { points(&p, 1, ""); }
+
+  // Appends the `count` points, each as "x y ", then `op`, in one piece.
+  void points(const Point* p, int count, std::string_view op) {
+    char text[3 * (2 * syntax::kNumberLength + 2) + 2];
+    char* at = text;
+    for (int i = 0; i < count; ++i) {
+      at = syntax::number(at, p[i].x);
+      *at++ = ' ';
+      at = syntax::number(at, height - p[i].y);
+      *at++ = ' ';
+    }
+    at = std::copy(op.begin(), op.end(), at);
+    content.append(text, at);
   }
 
   void compress_chunk() {
@@ -265,16 +275,14 @@ void Canvas::draw_path(const Path& path, const std::optional<Fill>& fill,
   for (Path::Op op : path.ops_) {
     switch (op) {
       case Path::Op::Move:
-        page.point(path.points_[p++]);
-        out.append("m\n");
+        page.points(&path.points_[p++], 1, "m\n");
         break;
       case Path::Op::Line:
-        page.point(path.points_[p++]);
-        out.append("l\n");
+        page.points(&path.points_[p++], 1, "l\n");
         break;
       case Path::Op::Curve:
-        for (int k = 0; k < 3; ++k) page.point(path.points_[p++]);
-        out.append("c\n");
+        page.points(&path.points_[p], 3, "c\n");
+        p += 3;
         break;
       case Path::Op::Close:
         out.append("h\n");

@@ -29,6 +29,11 @@ void Path::curve_to(Point control1, Point control2, Point end) {
   ++steps_;
 }
 
+void Path::reserve(std::size_t count) {
+  ops_.reserve(ops_.size() + count);
+  points_.reserve(points_.size() + count);
+}
+
 void Path::close() {
   ops_.push_back(Op::Close);
   ++steps_;

@@ -9,6 +9,11 @@ void number(std::string& out, float value) {
   kavrin_model::json::write_plain(out, value == 0 ? 0.0f : value);  // -0 becomes 0
 }
 
+char* number(char* out, float value) {
+  static_assert(kNumberLength >= kavrin_model::json::kPlainLength);
+  return kavrin_model::json::write_plain(out, value == 0 ? 0.0f : value);
+}
+
 void hex(std::string& out, std::uint32_t value, int digits) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kDigits[value >> shift & 0xF]);

@@ -1,5 +1,6 @@
 #include "kavrin_report/drawing/geometry.hpp"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -11,6 +12,19 @@ constexpr double kMaxPieces = 96;
 constexpr double kJoin = 0.000001;  // mm
 constexpr std::size_t kRingPoints = 48;
 constexpr double kSinTwoPi = -2.4492935982947064e-16;  // sin(2 pi) in doubles
+
+// The cosines and sines of a ring's angles, the same for every circle: worked out once.
+const std::array<Point, kRingPoints>& ring_unit() {
+  static const std::array<Point, kRingPoints> unit = [] {
+    std::array<Point, kRingPoints> made{};
+    for (std::size_t k = 0; k < kRingPoints; ++k) {
+      const double angle = 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(kRingPoints);
+      made[k] = {std::cos(angle), std::sin(angle)};
+    }
+    return made;
+  }();
+  return unit;
+}
 
 // The smaller and the larger of two coordinates, passing over one that is not a number.
 double lower(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::fmin(a, b); }
@@ -87,10 +101,7 @@ std::vector<Polyline> flatten(const Contour& contour) {
       Polyline ring;
       ring.reserve(kRingPoints + 1);
       const double cx = circle->c[0], cy = circle->c[1], r = circle->r;
-      for (std::size_t k = 0; k < kRingPoints; ++k) {
-        const double angle = 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(kRingPoints);
-        ring.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
-      }
+      for (const Point& unit : ring_unit()) ring.push_back({cx + r * unit[0], cy + r * unit[1]});
       ring.push_back({cx + r * 1, cy + r * kSinTwoPi});
       walk.done.push_back(std::move(ring));
     } else if (const auto* curve = std::get_if<Segment::Curve>(&segment.variant)) {

@@ -41,6 +41,7 @@ void draw(kavrin_pdf_out::Canvas& canvas, const Fonts&, const Rect& rect) {
 void draw(kavrin_pdf_out::Canvas& canvas, const Fonts&, const Path& line) {
   if (line.points.size() < 2) return;
   kavrin_pdf_out::Path path;
+  path.reserve(line.points.size());
   path.move_to({line.points[0][0], line.points[0][1]});
   for (std::size_t i = 1; i < line.points.size(); ++i) {
     path.line_to({line.points[i][0], line.points[i][1]});

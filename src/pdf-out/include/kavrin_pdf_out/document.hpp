@@ -54,6 +54,8 @@ class Path {
   void line_to(Point p);
   void curve_to(Point control1, Point control2, Point end);
   void close();
+  // Makes room for `count` more moves and straight pieces.
+  void reserve(std::size_t count);
 
   // The number of drawing steps (everything but moves).
   std::size_t steps() const { return steps_; }

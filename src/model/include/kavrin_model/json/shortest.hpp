@@ -15,4 +15,11 @@ struct Decimal {
 // For a finite positive double.
 Decimal shortest_decimal(double value);
 
+// The same for a float from 2^-10 up to below 2^20 whose shortest decimal is found by exact
+// integer bounds alone: the fewest decimal places of a number inside the float's rounding
+// interval, and of those the one nearest the float. Answers false, leaving `decimal` alone,
+// outside that range, for a power of two (its interval is not symmetric) and when two nearest
+// candidates tie; the caller then takes the general search.
+bool shortest_fixed(float value, Decimal& decimal);
+
 }  // namespace kavrin_model::json::detail

@@ -28,6 +28,7 @@ void write_plain(std::string& out, float value);
 // The same into a buffer with room for kPlainLength characters; answers the end of the text.
 inline constexpr std::size_t kPlainLength = 360;
 char* write_plain(char* out, double value);
+char* write_plain(char* out, float value);
 
 void write_u64(std::string& out, std::uint64_t value);
 void write_i64(std::string& out, std::int64_t value);
