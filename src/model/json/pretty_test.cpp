@@ -106,7 +106,9 @@ TEST(Pretty, RecordsWrittenInPiecesGiveTheWholeText) {
         ++pieces;
       }, piece);
       EXPECT_EQ(joined, whole) << piece;
-      if (t == &tree) EXPECT_EQ(pieces > 1, piece < 100) << piece;
+      if (t == &tree) {
+        EXPECT_EQ(pieces > 1, piece < 100) << piece;
+      }
     }
   }
 }

@@ -144,7 +144,7 @@ bool shortest_fixed(float value, Decimal& decimal) {
     const std::uint64_t at = ((ends ? top : top - 1) >> s) << s;
     return ends ? at >= low * kPowers[p] : at > low * kPowers[p];
   };
-  int places = static_cast<int>(log10_pow2(s - 2)) + 1;
+  int places = floor_log10_pow2(s - 2) + 1;
   if (places > 11) return false;
   while (places > 0 && inside(places - 1)) --places;
   // The nearest number of those places: the float's own value rounded, never a tie.
