@@ -1,8 +1,11 @@
 #pragma once
 // A static R-tree (sort-tile-recursive packing) over boxes: finds every box that meets a query box.
+// Boxes far larger than most (a plate's outline among its holes) sit in a tree of their own, so
+// that they do not widen the nodes every query walks.
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -27,6 +30,7 @@ class BoxIndex {
   // Calls f(i) for every box i that meets the query, in no particular order.
   template <class F>
   void visit(const Box& query, F&& f) const {
+    if (large_) large_->visit(query, f);
     if (levels_.empty()) return;
     std::vector<std::pair<std::size_t, std::size_t>>& stack = stack_;
     stack.clear();
@@ -48,6 +52,9 @@ class BoxIndex {
   }
 
  private:
+  // The boxes with the caller's index of each.
+  BoxIndex(std::span<const Box> boxes, std::vector<std::size_t> ids);
+
   struct Node {
     Box box;
     std::size_t first;
@@ -56,6 +63,7 @@ class BoxIndex {
   std::vector<Box> boxes_;       // in leaf order
   std::vector<std::size_t> ids_;  // the caller's index of each
   std::vector<std::vector<Node>> levels_;  // leaves first, the root level last
+  std::unique_ptr<BoxIndex> large_;
   mutable std::vector<std::pair<std::size_t, std::size_t>> stack_;
 };
 
