@@ -89,7 +89,7 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
     plain_matched = plain.matched;
   }
   Paired paired = differences(a.contours, b.contours, apply_inverse(c.placement, lists_b), std::nullopt, t,
-                              tolerances.notice);
+                              tolerances.notice, registrar ? &*registrar : nullptr);
 
   if (both && !paired.differences.empty()) {
     // Each registration below is used only when it matches more than the plain one, or every
