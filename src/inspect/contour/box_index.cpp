@@ -60,12 +60,11 @@ BoxIndex::BoxIndex(std::span<const Box> boxes, std::vector<std::size_t> ids) {
   const std::size_t n = kept.size();
   ids_ = std::move(kept);
   // Vertical slices by the centres' x, each sorted by the centres' y.
-  const auto by_x = [&](std::size_t a, std::size_t b) {
-    return centre(boxes[a].min.x, boxes[a].max.x) < centre(boxes[b].min.x, boxes[b].max.x);
-  };
-  const auto by_y = [&](std::size_t a, std::size_t b) {
-    return centre(boxes[a].min.y, boxes[a].max.y) < centre(boxes[b].min.y, boxes[b].max.y);
-  };
+  std::vector<kavrin_geom::Point> centres(boxes.size());
+  for (const std::size_t i : ids_)
+    centres[i] = {centre(boxes[i].min.x, boxes[i].max.x), centre(boxes[i].min.y, boxes[i].max.y)};
+  const auto by_x = [&](std::size_t a, std::size_t b) { return centres[a].x < centres[b].x; };
+  const auto by_y = [&](std::size_t a, std::size_t b) { return centres[a].y < centres[b].y; };
   std::sort(ids_.begin(), ids_.end(), by_x);
   const std::size_t leaves = (n + fan_out - 1) / fan_out;
   const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));

@@ -34,19 +34,22 @@ class BoxIndex {
     if (levels_.empty()) return;
     std::vector<std::pair<std::size_t, std::size_t>>& stack = stack_;
     stack.clear();
+    // Only nodes that meet the query are stacked.
     const std::size_t top = levels_.size() - 1;
-    for (std::size_t i = 0; i < levels_[top].size(); ++i) stack.push_back({top, i});
+    for (std::size_t i = 0; i < levels_[top].size(); ++i)
+      if (overlap(levels_[top][i].box, query)) stack.push_back({top, i});
     while (!stack.empty()) {
       const auto [level, i] = stack.back();
       stack.pop_back();
       const Node& node = levels_[level][i];
-      if (!overlap(node.box, query)) continue;
-      for (std::size_t c = node.first; c < node.first + node.count; ++c) {
-        if (level > 0) {
-          stack.push_back({level - 1, c});
-        } else if (overlap(boxes_[c], query)) {
-          f(ids_[c]);
-        }
+      const std::size_t end = node.first + node.count;
+      if (level > 0) {
+        const std::vector<Node>& below = levels_[level - 1];
+        for (std::size_t c = node.first; c < end; ++c)
+          if (overlap(below[c].box, query)) stack.push_back({level - 1, c});
+      } else {
+        for (std::size_t c = node.first; c < end; ++c)
+          if (overlap(boxes_[c], query)) f(ids_[c]);
       }
     }
   }
