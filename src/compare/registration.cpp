@@ -159,6 +159,10 @@ bool same_placement(const Rigid& x, const Rigid& y) {
 class FreeLists {
  public:
   FreeLists(std::span<const Contour> a, PrimLists b, double reach) : b_(b), a_points_(reach) {
+    std::size_t points = 0;
+    for (const Contour& c : a)
+      for (const Prim& prim : c.prims) for_each_key_point(prim, [&](Point) { ++points; });
+    a_points_.reserve(points);
     for (std::size_t i = 0; i < a.size(); ++i)
       for (const Prim& prim : a[i].prims)
         for_each_key_point(prim, [&](Point p) { a_points_.insert(p, std::uint32_t(i)); });
