@@ -82,18 +82,19 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
   const bool complete_sides = count_a == b.contours.size();
   const bool both = !a.contours.empty() && !b.contours.empty();
   std::size_t plain_matched = 0;
+  std::optional<Registrar> registrar;
   if (both) {
-    const Registration plain = register_contours(a.contours, lists_b, false, t);
+    const Registration plain = registrar.emplace(a.contours, lists_b, t).best(false);
     c.placement = plain.rigid;
     plain_matched = plain.matched;
   }
   Paired paired = differences(a.contours, b.contours, apply_inverse(c.placement, lists_b), std::nullopt, t,
-                              tolerances.notice);
+                              tolerances.notice, registrar ? &*registrar : nullptr);
 
   if (both && !paired.differences.empty()) {
     // Each registration below is used only when it matches more than the plain one, or every
     // contour: placements that cannot are given up at once.
-    const Registration mirrored = register_contours(a.contours, lists_b, true, t, plain_matched + 1);
+    const Registration mirrored = registrar->best(true, plain_matched + 1);
     if (mirrored.matched > plain_matched) {
       c.mirrored = mirrored.rigid;
       c.reasons.push_back(ReviewReason::PossibleMirror);

@@ -69,10 +69,16 @@ void ContourMatcher::near(const PointGrid& grid, const KeyBox& box, std::vector<
 ContourMatcher::ContourMatcher(PrimLists second, double tolerance)
     : second_(second), tolerance_(tolerance), reach_(2 * tolerance), prim_index_(second.size()) {
   boxes_.reserve(second.size());
+  // Each bucket sized for its lists at once.
+  std::vector<Kinds> kinds;
+  kinds.reserve(second.size());
+  std::map<Kinds, std::size_t> counts;
+  for (const auto& list : second) ++counts[kinds.emplace_back(kinds_of(list))];
+  for (const auto& [k, count] : counts) buckets_.try_emplace(k, reach_).first->second.reserve(count);
   for (std::size_t i = 0; i < second.size(); ++i) {
     const auto& list = second[i];
     boxes_.push_back(key_box(list));
-    auto bucket = buckets_.try_emplace(kinds_of(list), reach_).first;
+    auto bucket = buckets_.find(kinds[i]);
     bucket->second.insert(boxes_.back() ? boxes_.back()->min : no_key, std::uint32_t(i));
     if (list.size() <= indexed_prims) continue;
     PrimIndex& index = prim_index_[i].emplace();

@@ -8,6 +8,7 @@
 #include "kavrin_geom/numeric.hpp"
 #include "box_grid.hpp"
 #include "circle_index.hpp"
+#include "contour_matcher.hpp"
 #include "prim_points.hpp"
 
 namespace kavrin_compare {
@@ -97,8 +98,8 @@ bool may_lie_within(const Box& samples_of_x, const Box& cover_of_y, double toler
 class Pairing {
  public:
   Pairing(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
-          std::optional<double> scale, double tolerance, double notice)
-      : a_(a), b_(b), moved_(b_moved), scale_(scale), t_(tolerance), n_(notice),
+          std::optional<double> scale, double tolerance, double notice, const ContourMatcher* matcher)
+      : a_(a), b_(b), moved_(b_moved), scale_(scale), t_(tolerance), n_(notice), matcher_(matcher),
         free_a_(a.size(), 1), free_b_(b.size(), 1) {
     for (const Contour& c : a) {
       box_a_.push_back(extent(c.prims));
@@ -146,7 +147,8 @@ class Pairing {
   void match_primitives() {
     std::vector<std::vector<Prim>> mine;
     for (const Contour& c : a_) mine.push_back(c.prims);
-    for (const ContourMatch& m : match_contours(mine, moved_, t_)) matched(m.first, m.second, m.distance);
+    const auto found = matcher_ ? matcher_->match(mine) : match_contours(mine, moved_, t_);
+    for (const ContourMatch& m : found) matched(m.first, m.second, m.distance);
   }
 
   // Each free contour of A with the first free one of B (by index) whose samples lie within the
@@ -422,6 +424,7 @@ class Pairing {
   std::optional<double> scale_;
   double t_;
   double n_;
+  const ContourMatcher* matcher_;  // over moved_ with t_, when one is lent
   std::vector<char> free_a_, free_b_;
   std::vector<Box> box_a_, box_b_;
   std::vector<std::optional<LoneCircle>> circle_a_, circle_b_;
@@ -433,8 +436,10 @@ class Pairing {
 }  // namespace
 
 Paired differences(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
-                   std::optional<double> scale, double tolerance, double notice) {
-  return Pairing(a, b, b_moved, scale, tolerance, notice).run();
+                   std::optional<double> scale, double tolerance, double notice,
+                   const Registrar* over_b_moved) {
+  const ContourMatcher* matcher = over_b_moved ? over_b_moved->matcher_over(b_moved, tolerance) : nullptr;
+  return Pairing(a, b, b_moved, scale, tolerance, notice, matcher).run();
 }
 
 }  // namespace kavrin_compare

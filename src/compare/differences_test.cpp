@@ -27,7 +27,12 @@ std::vector<std::string> described(const Paired& p) {
 }
 
 Paired paired(const std::vector<Contour>& a, const std::vector<Contour>& b, std::optional<double> scale = {}) {
-  return differences(a, b, lists_of(b), scale, 0.001, 0.01);
+  const auto lists = lists_of(b);
+  Paired plain = differences(a, b, lists, scale, 0.001, 0.01);
+  // A registrar over the same lists lends its matcher, and nothing changes.
+  const Registrar registrar(a, lists, 0.001);
+  EXPECT_EQ(differences(a, b, lists, scale, 0.001, 0.01, &registrar), plain);
+  return plain;
 }
 
 const Contour plate = rectangle(0, 0, 120, 80);

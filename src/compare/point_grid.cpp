@@ -33,10 +33,18 @@ std::size_t PointGrid::locate(const Cell& cell) const {
     if (slots_[s].head == none || slots_[s].cell == cell) return s;
 }
 
-void PointGrid::grow() {
-  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? 16 : 2 * slots_.size()));
+void PointGrid::rehash(std::size_t slots) {
+  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
   for (const Slot& slot : old)
     if (slot.head != none) slots_[locate(slot.cell)] = slot;
+}
+
+void PointGrid::reserve(std::size_t points) {
+  std::size_t slots = slots_.empty() ? 16 : slots_.size();
+  while (slots < 2 * (points + 1)) slots *= 2;
+  if (slots > slots_.size()) rehash(slots);
+  entries_.reserve(points);
+  all_.reserve(points);
 }
 
 void PointGrid::insert(kavrin_geom::Point key, std::uint32_t id) {
@@ -46,7 +54,7 @@ void PointGrid::insert(kavrin_geom::Point key, std::uint32_t id) {
     loose_.push_back(id);
     return;
   }
-  if (2 * (used_ + 1) > slots_.size()) grow();
+  if (2 * (used_ + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
   Slot& slot = slots_[locate(cell)];
   if (slot.head == none) {
     slot.cell = cell;

@@ -17,6 +17,8 @@ class PointGrid {
  public:
   explicit PointGrid(double reach);
 
+  // Room for this many points without growing; what the grid finds does not depend on it.
+  void reserve(std::size_t points);
   void insert(kavrin_geom::Point key, std::uint32_t id);
   // Appends the ids that may lie within reach of key, in no particular order.
   void near(kavrin_geom::Point key, std::vector<std::uint32_t>& out) const;
@@ -40,7 +42,8 @@ class PointGrid {
 
   bool cell_of(kavrin_geom::Point key, Cell& cell) const;
   std::size_t locate(const Cell& cell) const;
-  void grow();
+  // Moves the cells into a table of this many slots (a power of two, more than twice the cells).
+  void rehash(std::size_t slots);
 
   double size_ = 1;    // cells twice the reach, so that a reach never spans more than one border
   bool cells_ = true;  // false for a reach that is not finite: every query finds every point

@@ -39,11 +39,15 @@ TEST(PointGrid, FindsEveryPointWithinReach) {
       auto stored = points(random, reach, base, 300);
       stored.push_back({nan, base});
       stored.push_back({INFINITY, base});
-      PointGrid grid(reach);
-      for (std::uint32_t i = 0; i < stored.size(); ++i) grid.insert(stored[i], i);
+      PointGrid grid(reach), reserved(reach);
+      reserved.reserve(stored.size());
+      for (std::uint32_t i = 0; i < stored.size(); ++i) grid.insert(stored[i], i), reserved.insert(stored[i], i);
       for (const Point& q : points(random, reach, base, 300)) {
-        std::vector<std::uint32_t> found;
+        std::vector<std::uint32_t> found, found_reserved;
         grid.near(q, found);
+        // Room made beforehand changes nothing, not even the order.
+        reserved.near(q, found_reserved);
+        EXPECT_EQ(found_reserved, found);
         std::sort(found.begin(), found.end());
         for (std::uint32_t i = 0; i < stored.size(); ++i) {
           const bool within = std::fabs(stored[i].x - q.x) <= reach && std::fabs(stored[i].y - q.y) <= reach;

@@ -14,9 +14,13 @@ constexpr std::size_t most_compared = 256;
 
 }  // namespace
 
-Reachable::Signature Reachable::signature(const std::vector<Prim>& list) {
-  Signature s;
-  std::vector<double> arcs, segments, circles;
+void Reachable::signature(const std::vector<Prim>& list, Signature& s) const {
+  s.kinds = {};
+  s.values.clear();
+  std::vector<double>& arcs = arcs_;
+  std::vector<double>& segments = segments_;
+  std::vector<double>& circles = circles_;
+  arcs.clear(), segments.clear(), circles.clear();
   for (const Prim& prim : list) {
     if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
       s.values.push_back(distance(line->a, line->b));
@@ -46,13 +50,13 @@ Reachable::Signature Reachable::signature(const std::vector<Prim>& list) {
   s.values.insert(s.values.end(), segments.begin(), segments.end());
   s.values.insert(s.values.end(), circles.begin(), circles.end());
   s.wild = !std::all_of(s.values.begin(), s.values.end(), [](double v) { return std::isfinite(v); });
-  return s;
 }
 
 Reachable::Reachable(PrimLists second, double tolerance, double slack)
     : chord_reach_(2 * tolerance + slack), radius_reach_(tolerance + slack) {
+  Signature& s = mine_;
   for (std::size_t j = 0; j < second.size(); ++j) {
-    const Signature s = signature(second[j]);
+    signature(second[j], s);
     Group& group = groups_[s.kinds];
     group.width = s.values.size();
     if (s.wild) group.wild = true;
@@ -73,7 +77,8 @@ bool Reachable::agree(const Signature& mine, const double* theirs) const {
 }
 
 bool Reachable::may_match(const std::vector<Prim>& list) const {
-  const Signature mine = signature(list);
+  const Signature& mine = mine_;
+  signature(list, mine_);
   if (mine.wild) return true;
   const auto group = groups_.find(mine.kinds);
   if (group == groups_.end()) return false;

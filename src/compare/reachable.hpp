@@ -20,7 +20,8 @@ class Reachable {
   // `slack` covers the rounding of laying a list by a placement (it grows with the coordinates).
   Reachable(PrimLists second, double tolerance, double slack);
 
-  // False only when no list of the second side can match the list under any placement.
+  // False only when no list of the second side can match the list under any placement. It works
+  // in buffers of the object: one thread at a time.
   bool may_match(const std::vector<Prim>& list) const;
 
   // A slack that covers the rounding of every placement between the two sides: the coordinates
@@ -49,12 +50,15 @@ class Reachable {
     std::vector<std::pair<double, std::uint32_t>> by_first;
   };
 
-  static Signature signature(const std::vector<Prim>& list);
+  // The signature of the list, into s (the object's buffers hold the parts while it sorts them).
+  void signature(const std::vector<Prim>& list, Signature& s) const;
   bool agree(const Signature& mine, const double* theirs) const;
 
   double chord_reach_;   // lengths and chords of a matching pair differ by at most this
   double radius_reach_;  // radii likewise
   std::map<Kinds, Group> groups_;
+  mutable Signature mine_;
+  mutable std::vector<double> arcs_, segments_, circles_;
 };
 
 }  // namespace kavrin_compare

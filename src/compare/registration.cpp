@@ -1,8 +1,11 @@
 #include "kavrin_compare/registration.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "contour_matcher.hpp"
@@ -156,16 +159,25 @@ bool same_placement(const Rigid& x, const Rigid& y) {
 class FreeLists {
  public:
   FreeLists(std::span<const Contour> a, PrimLists b, double reach) : b_(b), a_points_(reach) {
+    std::size_t points = 0;
+    for (const Contour& c : a)
+      for (const Prim& prim : c.prims) for_each_key_point(prim, [&](Point) { ++points; });
+    a_points_.reserve(points);
     for (std::size_t i = 0; i < a.size(); ++i)
       for (const Prim& prim : a[i].prims)
         for_each_key_point(prim, [&](Point p) { a_points_.insert(p, std::uint32_t(i)); });
   }
 
-  // Watches the lists that the pass left free.
-  void watch(const ContourMatcher::Pass& pass) {
+  static constexpr std::size_t most_watched = 32;
+
+  // Watches the lists of `also` (any lists bound a placement soundly), then those the pass left
+  // free.
+  void watch(const ContourMatcher::Pass& pass, std::span<const std::size_t> also) {
     watched_.clear();
+    for (const std::size_t j : also)
+      if (const auto q = first_point(b_[j]); q && watched_.size() < most_watched) watched_.push_back(*q);
     for (std::size_t j = 0; j < b_.size() && watched_.size() < most_watched; ++j)
-      if (!pass.taken(j))
+      if (!pass.taken(j) && std::find(also.begin(), also.end(), j) == also.end())
         if (const auto q = first_point(b_[j])) watched_.push_back(*q);
   }
 
@@ -181,8 +193,6 @@ class FreeLists {
   }
 
  private:
-  static constexpr std::size_t most_watched = 32;
-
   // Nothing when that point is not finite (a distance to it may be skipped) or the list has none.
   static std::optional<Point> first_point(const std::vector<Prim>& list) {
     for (const Prim& prim : list) {
@@ -294,62 +304,136 @@ std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirr
   return out;
 }
 
-Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance,
-                                std::size_t at_least) {
-  const ContourMatcher matcher(b, tolerance);
-  ContourMatcher::Pass pass(matcher);
-  // Contours that can match under no placement are never laid: they count as missed.
-  const Reachable reachable(b, tolerance, Reachable::slack_for(a, b));
-  std::vector<char> may_match(a.size());
+// The parts of a registration that depend on neither the mirror flag nor the count asked for.
+struct Registrar::State {
+  State(std::span<const Contour> first, PrimLists second, double t)
+      : a(first), b(second), tolerance(t), matcher(second, t), pass(matcher), slack(Reachable::slack_for(first, second)),
+        may_match(first.size()), laid(first.size()) {
+    // Contours that can match under no placement are never laid: they count as missed.
+    const Reachable reachable(second, t, slack);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      reachable_count += may_match[i] = reachable.may_match(first[i].prims);
+      laid[i].resize(first[i].prims.size());
+    }
+  }
+
+  std::span<const Contour> a;
+  PrimLists b;
+  double tolerance;
+  ContourMatcher matcher;
+  ContourMatcher::Pass pass;
+  double slack;
+  std::vector<char> may_match;
   std::size_t reachable_count = 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    reachable_count += may_match[i] = reachable.may_match(a[i].prims);
+  std::vector<std::vector<Prim>> laid;
+  std::optional<FreeLists> free;  // made when a registration first needs more than the identity
+  std::vector<std::size_t> left_free;  // B's lists that the last registration's best left free
+};
+
+Registrar::Registrar(std::span<const Contour> a, PrimLists b, double tolerance)
+    : state_(std::make_unique<State>(a, b, tolerance)) {}
+
+Registrar::~Registrar() = default;
+
+Registration Registrar::best(bool mirror, std::size_t at_least) {
+  State& s = *state_;
+  const auto a = s.a;
+  const auto b = s.b;
   Registration best;
   best.rigid = Rigid::identity(mirror);
   // No placement matches more contours than can match at all, nor more than B holds.
-  const std::size_t most = std::min(reachable_count, b.size());
+  const std::size_t most = std::min(s.reachable_count, b.size());
   if (at_least > most) return best;
-  std::vector<std::vector<Prim>> laid(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i) laid[i].resize(a[i].prims.size());
   // The count of matched contours under the placement; nothing as soon as more than `may_miss`
   // contours went unmatched. Each contour is laid onto B only when the matcher comes to it.
   const auto lay = [&](const Rigid& rigid, std::size_t may_miss) -> std::optional<std::size_t> {
     ++best.tried;
-    pass.restart();
+    s.pass.restart();
     std::size_t missed = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
-      if (may_match[i]) {
-        for (std::size_t j = 0; j < a[i].prims.size(); ++j) laid[i][j] = apply(rigid, a[i].prims[j]);
-        if (matcher.match_next(laid[i], pass)) continue;
+      if (s.may_match[i]) {
+        for (std::size_t j = 0; j < a[i].prims.size(); ++j) s.laid[i][j] = apply(rigid, a[i].prims[j]);
+        if (s.matcher.match_next(s.laid[i], s.pass)) continue;
       }
       if (++missed > may_miss) return std::nullopt;
     }
     return a.size() - missed;
   };
   const auto complete = [&](std::size_t k) { return k == a.size() && k == b.size(); };
+  // Remembers the lists the best placement leaves free, for the bound of a later registration.
+  const auto remember = [&] {
+    s.left_free.clear();
+    for (std::size_t j = 0; j < b.size() && s.left_free.size() < FreeLists::most_watched; ++j)
+      if (!s.pass.taken(j)) s.left_free.push_back(j);
+  };
 
   // The identity always comes first: when it matches everything, no other candidate is needed.
   // A later candidate counts only when it matches more than `bar`: more than the best so far,
   // and at least `at_least`.
   const auto identity = lay(best.rigid, a.size() - at_least);
-  if (identity) best.matched = *identity;
+  if (identity) best.matched = *identity, remember();
   std::size_t bar = identity ? *identity : at_least - 1;
   if (identity && (complete(best.matched) || best.matched == most)) return best;
-  const auto placements = candidates(a, b, mirror, tolerance);
+  const auto placements = candidates(a, b, mirror, s.tolerance);
   if (placements.size() < 2) return best;
   // The rounding of laying a point and of taking it back is far below this slack.
-  FreeLists free(a, b, tolerance + Reachable::slack_for(a, b));
-  free.watch(pass);
+  if (!s.free) s.free.emplace(a, b, s.tolerance + s.slack);
+  FreeLists& free = *s.free;
+  // The lists an earlier registration's best left free bound this one's placements just as well.
+  free.watch(s.pass, identity ? std::span<const std::size_t>() : std::span<const std::size_t>(s.left_free));
   for (std::size_t i = 1; i < placements.size(); ++i) {
     // It may miss fewer contours than the bar allows, and is given up at the first miss beyond.
     if (b.size() - free.left_free(placements[i]) <= bar) continue;
     const auto k = lay(placements[i], a.size() - bar - 1);
     if (!k || *k <= bar) continue;
     best.rigid = placements[i], best.matched = bar = *k;
+    remember();
     if (complete(*k) || *k == most) break;
-    free.watch(pass);
+    free.watch(s.pass, {});
   }
   return best;
+}
+
+namespace {
+
+bool same_bits(double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); }
+bool same_bits(Point p, Point q) { return same_bits(p.x, q.x) && same_bits(p.y, q.y); }
+
+bool same_bits(const Prim& x, const Prim& y) {
+  if (x.variant.index() != y.variant.index()) return false;
+  if (const auto* l = std::get_if<Prim::Line>(&x.variant)) {
+    const auto& m = std::get<Prim::Line>(y.variant);
+    return same_bits(l->a, m.a) && same_bits(l->b, m.b);
+  }
+  if (const auto* a = std::get_if<Prim::Arc>(&x.variant)) {
+    const auto& b = std::get<Prim::Arc>(y.variant);
+    return same_bits(a->r, b.r) && same_bits(a->a, b.a) && same_bits(a->mid, b.mid) && same_bits(a->b, b.b) &&
+           same_bits(a->c, b.c);
+  }
+  if (const auto* c = std::get_if<Prim::Circle>(&x.variant)) {
+    const auto& d = std::get<Prim::Circle>(y.variant);
+    return same_bits(c->r, d.r) && same_bits(c->c, d.c);
+  }
+  const auto& p = std::get<Prim::Curve>(x.variant).points;
+  const auto& q = std::get<Prim::Curve>(y.variant).points;
+  return std::equal(p.begin(), p.end(), q.begin(), q.end(), [](Point u, Point v) { return same_bits(u, v); });
+}
+
+}  // namespace
+
+const ContourMatcher* Registrar::matcher_over(PrimLists lists, double tolerance) const {
+  const State& s = *state_;
+  if (!same_bits(tolerance, s.tolerance) || lists.size() != s.b.size()) return nullptr;
+  for (std::size_t j = 0; j < lists.size(); ++j)
+    if (!std::equal(lists[j].begin(), lists[j].end(), s.b[j].begin(), s.b[j].end(),
+                    [](const Prim& x, const Prim& y) { return same_bits(x, y); }))
+      return nullptr;
+  return &s.matcher;
+}
+
+Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance,
+                                std::size_t at_least) {
+  return Registrar(a, b, tolerance).best(mirror, at_least);
 }
 
 }  // namespace kavrin_compare

@@ -212,6 +212,24 @@ void expect_same(const std::vector<Contour>& a, const std::vector<Contour>& b, c
       }
     }
   }
+  // One registrar asked as a comparison asks: plain, then mirrored above the plain count, then
+  // mirrored without a count; each answer is the plain one.
+  Registrar shared(a, second, 0.001);
+  const Registration unmirrored = shared.best(false);
+  const Registration plain = plain_register(a, second, false, 0.001);
+  EXPECT_EQ(unmirrored.rigid, plain.rigid) << what << " shared";
+  EXPECT_EQ(unmirrored.matched, plain.matched) << what << " shared";
+  const Registration mirrored = plain_register(a, second, true, 0.001);
+  const Registration above = shared.best(true, plain.matched + 1);
+  if (mirrored.matched > plain.matched) {
+    EXPECT_EQ(above.rigid, mirrored.rigid) << what << " shared mirror above";
+    EXPECT_EQ(above.matched, mirrored.matched) << what << " shared mirror above";
+  } else {
+    EXPECT_LE(above.matched, plain.matched) << what << " shared mirror above";
+  }
+  const Registration again = shared.best(true);
+  EXPECT_EQ(again.rigid, mirrored.rigid) << what << " shared mirror";
+  EXPECT_EQ(again.matched, mirrored.matched) << what << " shared mirror";
   EXPECT_EQ(match_contours(first, second, 0.001), plain_match(first, second, 0.001)) << what;
 }
 

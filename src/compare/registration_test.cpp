@@ -56,6 +56,33 @@ TEST(MatchContours, LongListsPairThroughTheIndexAsThroughAPlainSearch) {
   EXPECT_TRUE(match_contours(first, changed, 0.001).empty());
 }
 
+TEST(Register, MirroredAfterThePlainPassesOverReflectionsLeavingItsFreeHole) {
+  // A 6 x 6 grid with its last hole moved in B: every reflection of the square lays the grid onto
+  // itself but leaves that hole free, which the plain registration found free. The moved hole
+  // lies beyond the B lists a lone mirrored registration watches, so that one lays reflections.
+  std::vector<Contour> a{rectangle(0, 0, 60, 60)};
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) a.push_back(hole(5 + 10 * i, 5 + 10 * j, 6));
+  std::vector<Contour> moved = a;
+  moved.back() = hole(55.5, 55, 6);
+  const auto lists = lists_of(moved);
+  Registrar registrar(a, lists, 0.001);
+  const auto plain = registrar.best(false);
+  EXPECT_EQ(plain.rigid, Rigid::identity());
+  EXPECT_EQ(plain.matched, 36u);
+  const auto mirrored = registrar.best(true, 37);
+  EXPECT_LT(mirrored.matched, 37u);
+  EXPECT_EQ(mirrored.tried, 1u);
+  EXPECT_GT(register_contours(a, lists, true, 0.001, 37).tried, 1u);
+
+  // It lends its matcher only over the very same bits and tolerance.
+  EXPECT_NE(registrar.matcher_over(lists, 0.001), nullptr);
+  EXPECT_EQ(registrar.matcher_over(lists, 0.002), nullptr);
+  auto signed_zero = lists;
+  std::get<Prim::Line>(signed_zero[0][0].variant).a.x = -0.0;
+  EXPECT_EQ(registrar.matcher_over(signed_zero, 0.001), nullptr);
+}
+
 TEST(Register, IdenticalDrawingsNeedOneCandidate) {
   const auto a = plate_with_holes();
   const auto reg = register_contours(a, lists_of(a), false, 0.001);

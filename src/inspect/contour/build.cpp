@@ -23,6 +23,25 @@ void raise_duplicates(std::span<const Seg> segs, const Distinct& distinct, std::
   }
 }
 
+// Sorts distinct keys; keys that come in a few ascending runs (circles in entity order, then the
+// chains) are merged run by run instead.
+template <class Key>
+void sort_runs(std::vector<Key>& keys) {
+  constexpr std::size_t most_runs = 16;
+  std::vector<std::size_t> ends;
+  for (std::size_t k = 1; k <= keys.size(); ++k)
+    if (k == keys.size() || keys[k] < keys[k - 1]) {
+      ends.push_back(k);
+      if (ends.size() > most_runs) {
+        std::sort(keys.begin(), keys.end());
+        return;
+      }
+    }
+  for (std::size_t r = 1; r < ends.size(); ++r)
+    std::inplace_merge(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(ends[r - 1]),
+                       keys.begin() + static_cast<std::ptrdiff_t>(ends[r]));
+}
+
 }  // namespace
 
 std::vector<Contour> build(std::span<const Seg> segs, double tolerance,
@@ -48,7 +67,7 @@ std::vector<Contour> build(std::span<const Seg> segs, double tolerance,
   keys.reserve(contours.size());
   for (std::size_t k = 0; k < contours.size(); ++k)
     keys.emplace_back(contours[k].process, contours[k].depth, contours[k].entities.front(), k);
-  std::sort(keys.begin(), keys.end());
+  sort_runs(keys);
   std::vector<Contour> ordered;
   ordered.reserve(contours.size());
   for (const auto& key : keys) ordered.push_back(std::move(contours[std::get<3>(key)]));

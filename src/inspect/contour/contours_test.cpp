@@ -2,7 +2,9 @@
 // areas, open ends, crossings and nesting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <numbers>
 
 #include "../test_support.hpp"
@@ -106,6 +108,28 @@ TEST(Contours, NestingByTheEvenOddRule) {
   const Analysis etch = analyze(drawing(joined({rectangle(0, 0, 9, 9, "ETCH"), rectangle(1, 1, 1, 1, "ETCH")})),
                                 Profile::cut_etch());
   EXPECT_EQ(etch.contours.at(0).depth + etch.contours.at(1).depth, 0u);
+}
+
+// Contours come by process, depth and first entity, whether circles and chains arrive in a few
+// ascending runs (circles inside a plate, then the plate) or in many (etched and cut circles
+// alternating, nested in rings).
+TEST(Contours, OrderedByProcessDepthAndFirstEntity) {
+  for (const int alternating : {0, 1}) {
+    std::vector<std::vector<Entity>> parts{rectangle(0, 0, 400, 400)};
+    for (int i = 0; i < 40; ++i) {
+      const double x = 10 + 9 * i;
+      const char* layer = alternating && i % 2 ? "ETCH" : "CUT";
+      parts.push_back({on(layer, shape::Circle{{x, 50}, 3})});
+      if (alternating && i % 3 == 0) parts.push_back({on("CUT", shape::Circle{{x, 50}, 1})});
+    }
+    parts.push_back(rectangle(5, 5, 390, 20));
+    const Analysis a = measure(joined(parts));
+    std::vector<std::tuple<Process, std::uint32_t, std::uint64_t>> order;
+    for (const Contour& c : a.contours) order.push_back({c.process, c.depth, c.entities.front()});
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << alternating;
+    EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end()) << alternating;
+    EXPECT_EQ(order.size(), alternating ? 56u : 42u);
+  }
 }
 
 TEST(Contours, CrossingsOnceForEachPairOfEntities) {

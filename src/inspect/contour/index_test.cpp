@@ -55,6 +55,8 @@ TEST(Index, BoxesMeetingAQuery) {
     const Point p{at(random), at(random)};
     boxes.push_back({p, {p.x + size(random), p.y + (i % 10 == 0 ? 50 : size(random))}});
   }
+  // A few boxes over all the others, as a plate's outline over its holes, and a tier above them.
+  for (const double side : {150.0, 160.0, 2000.0}) boxes.push_back({{-20, -20}, {side, side}});
   const BoxIndex index(boxes);
   for (int q = 0; q < 200; ++q) {
     const Point p{at(random), at(random)};

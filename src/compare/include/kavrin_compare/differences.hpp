@@ -88,7 +88,9 @@ struct Paired {
 // b_moved holds B's primitives in A's frame (one list per B contour); of B's contours only the
 // closed flag, process, depth and layer are read. With a scale factor, holes of A scaled by it
 // pair with B's first.
+// A registrar over exactly these b_moved lists (the same bits) and tolerance lends its matcher.
 Paired differences(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
-                   std::optional<double> scale, double tolerance, double notice);
+                   std::optional<double> scale, double tolerance, double notice,
+                   const Registrar* over_b_moved = nullptr);
 
 }  // namespace kavrin_compare

@@ -4,6 +4,7 @@
 // judged by.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -55,5 +56,23 @@ std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirr
 // cannot are given up at once, so fewer are tried), else the identity with a count below it.
 Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance,
                                std::size_t at_least = 0);
+
+// Registrations of one A onto one B, plain and mirrored, sharing what they build over both
+// sides; each gives what register_contours gives. A later one also skips placements that leave
+// an earlier one's free B lists out of reach. Both sides must outlive it.
+class ContourMatcher;
+
+class Registrar {
+ public:
+  Registrar(std::span<const Contour> a, PrimLists b, double tolerance);
+  ~Registrar();
+  Registration best(bool mirror, std::size_t at_least = 0);
+  // The matcher over B, when B's lists hold the same bits as `lists` and the tolerance is equal.
+  const ContourMatcher* matcher_over(PrimLists lists, double tolerance) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace kavrin_compare
