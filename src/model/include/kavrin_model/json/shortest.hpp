@@ -43,14 +43,17 @@ inline bool shortest_fixed(float value, Decimal& decimal) {
   const std::uint64_t half = std::uint64_t{1} << (s - 1);
   const std::uint64_t shorter = (4 * m * kPowers[g - 1] + half) >> s;
   const std::uint64_t at = shorter << s;
-  const bool inside = m % 2 == 0 ? at >= low * kPowers[g - 1] && at <= high * kPowers[g - 1]
-                                 : at > low * kPowers[g - 1] && at < high * kPowers[g - 1];
+  // Inside, ends included for an even m (at >= bound is at + 1 > bound): worked out without
+  // branches, as the parity and the answer's length are as good as random.
+  const std::uint64_t ends = ~m & 1;
+  const bool inside = (at + ends > low * kPowers[g - 1]) & (at < high * kPowers[g - 1] + ends);
   // Else the float rounded to g places, never a tie.
   const std::uint64_t scaled = 4 * m * kPowers[g];
   const std::uint64_t rest = scaled & ((half << 1) - 1);
-  if (!inside && rest == half) return false;
-  std::uint64_t digits = inside ? shorter : (scaled >> s) + (rest > half);
-  int places = inside ? g - 1 : g;
+  const std::uint64_t pick = std::uint64_t{0} - inside;  // all ones when inside
+  if (((rest ^ half) | pick) == 0) return false;          // a tie, and not inside
+  std::uint64_t digits = (shorter & pick) | (((scaled >> s) + (rest > half)) & ~pick);
+  int places = g - static_cast<int>(inside);
   while (places > 0 && digits % 10 == 0) {
     digits /= 10;
     --places;
