@@ -1,6 +1,7 @@
 #include "block_writer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -247,28 +248,27 @@ void build_header(const Block& block, Header& header) {
     --header.code_lengths;
 }
 
-// Bits least significant first into memory made large enough ahead: four whole bytes go out
-// each time 32 are pending. A plain value, so that a loop holding its own copy keeps it in
-// registers (stores through a byte pointer would otherwise make the compiler reload it).
+// Bits least significant first into memory made large enough ahead (eight bytes past the last
+// whole byte): every put stores the pending word whole and moves on by the bytes it completed,
+// without a branch on how many that is. A plain value, so that a loop holding its own copy keeps
+// it in registers (stores through a byte pointer would otherwise make the compiler reload it).
 struct BitWriter {
   unsigned char* p;
-  std::uint64_t pending;
+  std::uint64_t pending;  // fewer than 8 bits between puts
   unsigned count;
 
+  // At most 32 bits at a time.
   void put(std::uint32_t value, unsigned n) {
     pending |= std::uint64_t{value} << count;
     count += n;
-    if (count >= 32) {
-      // Four bytes at once, least significant first (one store where the order allows).
-      const auto word = static_cast<std::uint32_t>(pending);
-      p[0] = static_cast<unsigned char>(word);
-      p[1] = static_cast<unsigned char>(word >> 8);
-      p[2] = static_cast<unsigned char>(word >> 16);
-      p[3] = static_cast<unsigned char>(word >> 24);
-      p += 4;
-      pending >>= 32;
-      count -= 32;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p, &pending, sizeof pending);
+    } else {
+      for (unsigned i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(pending >> (8 * i));
     }
+    p += count >> 3;
+    pending >>= count & ~7u;
+    count &= 7;
   }
 };
 
@@ -277,12 +277,11 @@ struct BitWriter {
 class Sink {
  public:
   Sink(Bits& bits, std::string& out, std::size_t room) : bits_(bits), out_(out) {
+    room += sizeof(std::uint64_t);  // the writer's last store
     if (bits.scratch.size() < room) bits.scratch.resize(room);
     writer = {bits.scratch.data(), bits.pending, bits.count};
   }
   ~Sink() {
-    for (; writer.count >= 8; writer.count -= 8, writer.pending >>= 8)
-      *writer.p++ = static_cast<unsigned char>(writer.pending);
     bits_.pending = writer.pending;
     bits_.count = writer.count;
     out_.append(reinterpret_cast<const char*>(bits_.scratch.data()),
