@@ -6,6 +6,7 @@ import { covers, fitCamera, shift, toDrawing, toScreen, zoomAt, type Camera, typ
 import { DrawingLayer, type Picture } from './DrawingLayer.js';
 import { gridLines } from './grid.js';
 import { placedBox, placementMatrix } from './placement.js';
+import { slicesOf } from './plane_slices.js';
 import { nearestSnap, snapPoints, type SnapPoint } from './snap.js';
 import { viewOf, type Layer, type Mark } from './stage_model.js';
 import { useTexts } from '../../frame/text_context.js';
@@ -183,13 +184,15 @@ export function DrawingPane(props: PaneProps) {
         const { drawn } = cameras;
         return (
           <div key={layer.side} class="kv-pane-layer" style={split !== undefined ? { clipPath: `url(#${clipId}-${layer.side})` } : undefined}>
-            <svg class="kv-pane-plane" width={3 * width} height={3 * height} style={{ left: -width, top: -height,
-              transformOrigin: `${width}px ${height}px`, transform: `translate(${plane.x}px, ${plane.y}px) scale(${plane.k})` }}>
-              <g transform={`translate(${drawn.x + width} ${drawn.y + height}) scale(${drawn.scale})`} style={{ '--kv-unit': 1 / drawn.scale }}>
-                <DrawingLayer view={view} picture={layer.shown?.picture as Picture | undefined} styleClass={styleClass(layer)}
-                  placement={placementMatrix(layer.transform)} />
-              </g>
-            </svg>
+            {slicesOf(view).map((slice) => (
+              <svg key={slice.from} class="kv-pane-plane" width={3 * width} height={3 * height} style={{ left: -width, top: -height,
+                transformOrigin: `${width}px ${height}px`, transform: `translate(${plane.x}px, ${plane.y}px) scale(${plane.k})` }}>
+                <g transform={`translate(${drawn.x + width} ${drawn.y + height}) scale(${drawn.scale})`} style={{ '--kv-unit': 1 / drawn.scale }}>
+                  <DrawingLayer view={view} picture={layer.shown?.picture as Picture | undefined} styleClass={styleClass(layer)}
+                    placement={placementMatrix(layer.transform)} slice={slice} />
+                </g>
+              </svg>
+            ))}
           </div>
         );
       })}

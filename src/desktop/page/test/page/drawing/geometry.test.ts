@@ -4,6 +4,7 @@ import { contourPath } from '../../../src/views/drawing/contour_path.js';
 import { gridLines, gridStep } from '../../../src/views/drawing/grid.js';
 import { placedBox, placementMatrix, placePoint } from '../../../src/views/drawing/placement.js';
 import { nearestSnap, snapPoints, type SnapPoint } from '../../../src/views/drawing/snap.js';
+import { planeSlices } from '../../../src/views/drawing/plane_slices.js';
 import type { Contour, Point, Segment, Transform, View } from '../../../src/views/drawing/view_types.js';
 
 const contour = (segments: Segment[], closed = false): Contour => ({ process: 'cut', closed, segments });
@@ -127,4 +128,18 @@ describe('snap points', () => {
     ['exactly at the reach', [0, 3], 3, points[0]],
     ['none beyond the reach', [0, 4], 3, undefined],
   ] as [string, Point, number, SnapPoint | undefined][])('%s', (_, p, most, found) => expect(nearestSnap(points, p, most)).toBe(found));
+});
+
+describe('plane slices', () => {
+  const line: Segment = { t: 'line', a: [0, 0], b: [1, 0] };
+  const viewOf = (sizes: number[]): View => ({ unit: 'mm', bbox_mm: null, texts: [],
+    paths: sizes.map((size) => contour(Array.from({ length: size }, () => line))) });
+  it.each([
+    ['no contours: one empty run', [], [[0, 0]]],
+    ['fewer segments than a run: one run', [3, 4], [[0, 2]]],
+    ['a run ends at the contour that reaches the limit', [6, 5, 3, 7, 1], [[0, 2], [2, 4], [4, 5]]],
+    ['a contour longer than a run is a run of its own', [2, 25, 1], [[0, 2], [2, 3]]],
+    ['the last contour reaching the limit leaves no empty run', [5, 5], [[0, 2]]],
+  ] as [string, number[], [number, number][]][])('%s', (_, sizes, runs) =>
+    expect(planeSlices(viewOf(sizes), 10).map((slice) => [slice.from, slice.to])).toEqual(runs));
 });

@@ -4,7 +4,7 @@ import { initialState, type SessionState, type ShownView } from '../../../src/st
 import type { Position } from '../../../src/state/result_types.js';
 import { TextContext } from '../../../src/frame/text_context.js';
 import { DrawingStage, type StageProps, type StageSession } from '../../../src/views/drawing/DrawingStage.js';
-import type { DrawnPosition, View } from '../../../src/views/drawing/view_types.js';
+import type { DrawnPosition, Segment, View } from '../../../src/views/drawing/view_types.js';
 
 // The panes measure 800 × 600 px.
 const sizes = ['clientWidth', 'clientHeight'] as const;
@@ -220,6 +220,30 @@ describe('pointer and wheel', () => {
     fireEvent.pointerUp(pane(), { pointerId: 1, clientX: 1700, clientY: 100 });
     await act(async () => {});
     expect(cameraOf()).toBe('translate(1764 468) scale(6.72)');
+    expect(document.querySelector('g.geo path')).toBe(first);
+  });
+
+  it('a large drawing is drawn over planes of runs of its contours that move together', async () => {
+    // 30 rings of 1,000 segments: three planes of 10 rings, the label on the last.
+    const ring = (k: number): Segment[] => Array.from({ length: 1000 }, (_, i) => {
+      const at = (j: number): [number, number] => [10 * k + 4 * Math.cos(j / 160), 4 * Math.sin(j / 160)];
+      return { t: 'line', a: at(i), b: at(i + 1) };
+    });
+    const large: View = { unit: 'mm', bbox_mm: [-4, -4, 294, 4], texts: [{ at: [0, 0], content: 'BIG' }],
+      paths: Array.from({ length: 30 }, (_, k) => ({ process: k === 29 ? 'etch' : 'cut', closed: true, segments: ring(k) })) };
+    await show(new FakeSession(drawing(), always(large), { mode: 'b' }));
+    const planes = () => [...document.querySelectorAll('.kv-pane-plane')] as SVGSVGElement[];
+    const shape = () => planes().map((plane) => [plane.querySelectorAll('path').length, plane.querySelectorAll('path.etch').length,
+      plane.querySelectorAll('text').length, plane.style.transform, plane.firstElementChild!.getAttribute('transform')]);
+    expect(shape().map(([paths, etched, texts]) => [paths, etched, texts])).toEqual([[10, 0, 0], [10, 0, 0], [10, 1, 1]]);
+    const first = document.querySelector('g.geo path');
+    fireEvent.pointerDown(pane(), { pointerId: 1, clientX: 100, clientY: 100 });
+    fireEvent.pointerMove(pane(), { pointerId: 1, clientX: 160, clientY: 130 });
+    fireEvent.wheel(pane(), { deltaY: -1, clientX: 300, clientY: 300 });
+    await act(async () => {});
+    const moved = shape();
+    expect(new Set(moved.map(([, , , transform, drawnAt]) => `${transform} ${drawnAt}`)).size).toBe(1);
+    expect(moved[0][3]).not.toBe('translate(0px, 0px) scale(1)');
     expect(document.querySelector('g.geo path')).toBe(first);
   });
 
