@@ -31,9 +31,18 @@ constexpr PointCodes kFirstPoint{"10\n", "\n20\n", "\n30\n0\n"};
 constexpr PointCodes kSecondPoint{"11\n", "\n21\n", "\n31\n0\n"};
 constexpr std::string_view kBetweenPoints = "\n30\n0\n11\n";  // the first point's end, the second's start
 
-void at(Output& out, const PointCodes& codes, Point p) {
-  out << codes.before_x << p[0] << codes.before_y << p[1] << codes.after_y;
+// Room for an entity's text: its head, `numbers` numbers and the group codes between them.
+char* claim(Output& out, std::string_view head, std::size_t numbers) {
+  constexpr std::size_t kCodes = 64;  // an entity's codes between its numbers take fewer
+  return out.claim(head.size() + numbers * kavrin_model::json::kPlainLength + kCodes);
 }
+
+char* at(Output& out, char* to, const PointCodes& codes, Point p) {
+  to = out.put(out.put(out.put(to, codes.before_x), p[0]), codes.before_y);
+  return out.put(out.put(to, p[1]), codes.after_y);
+}
+
+void at(Output& out, const PointCodes& codes, Point p) { out.commit(at(out, claim(out, {}, 2), codes, p)); }
 
 // The text that opens each kind of entity on one layer, made once: a drawing writes hundreds of
 // thousands of them.
@@ -68,8 +77,11 @@ struct PointText {
 // A line's groups after its head: the end points' x and y, with z 0.
 template <class P>
 void line(Output& out, const Heads& heads, const P& ax, const P& ay, const P& bx, const P& by) {
-  out << heads.line << kFirstPoint.before_x << ax << kFirstPoint.before_y << ay << kBetweenPoints << bx << kSecondPoint.before_y << by
-      << kSecondPoint.after_y;
+  char* p = claim(out, heads.line, 4);
+  p = out.put(out.put(out.put(p, heads.line), kFirstPoint.before_x), ax);
+  p = out.put(out.put(out.put(p, kFirstPoint.before_y), ay), kBetweenPoints);
+  p = out.put(out.put(out.put(p, bx), kSecondPoint.before_y), by);
+  out.commit(out.put(p, kSecondPoint.after_y));
 }
 
 void line(Output& out, const Heads& heads, Point a, Point b) { line(out, heads, a[0], a[1], b[0], b[1]); }
@@ -97,15 +109,13 @@ void drawing_entities(Output& out, std::string_view layer, const drawing::View& 
       } else if (const auto* arc = std::get_if<Segment::Arc>(&segment.variant)) {
         const Point c = carry(arc->c), a = carry(arc->a), b = carry(arc->b);
         const bool counter_clockwise = (arc->sweep > 0) != carry.mirrored();
-        out << heads.arc;
-        at(out, kFirstPoint, c);
-        group(out, "40", arc->r);
-        group(out, "50", angle(counter_clockwise ? a : b, c));
-        group(out, "51", angle(counter_clockwise ? b : a, c));
+        char* p = at(out, out.put(claim(out, heads.arc, 5), heads.arc), kFirstPoint, c);
+        p = out.put(out.put(out.put(p, "40\n"), arc->r), "\n50\n");
+        p = out.put(out.put(p, angle(counter_clockwise ? a : b, c)), "\n51\n");
+        out.commit(out.put(out.put(p, angle(counter_clockwise ? b : a, c)), "\n"));
       } else if (const auto* circle = std::get_if<Segment::Circle>(&segment.variant)) {
-        out << heads.circle;
-        at(out, kFirstPoint, carry(circle->c));
-        group(out, "40", circle->r);
+        char* p = at(out, out.put(claim(out, heads.circle, 3), heads.circle), kFirstPoint, carry(circle->c));
+        out.commit(out.put(out.put(out.put(p, "40\n"), circle->r), "\n"));
       } else if (const auto* curve = std::get_if<Segment::Curve>(&segment.variant)) {
         if (curve->points.size() < 2) continue;
         PointText ends[2];
