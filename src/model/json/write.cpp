@@ -341,7 +341,9 @@ void write_i64(std::string& out, std::int64_t value) {
 }
 
 void write_plain(std::string& out, double value) { plain_shortest(out, value); }
-char* write_plain(char* out, double value) { return plain_shortest(out, value); }
+// The mark-up writers call this for every coordinate: the search's caller and the layout are
+// inlined into it, which spares their calls and the moves of the digits between them.
+[[gnu::flatten]] char* write_plain(char* out, double value) { return plain_shortest(out, value); }
 void write_plain(std::string& out, float value) { plain_shortest(out, value); }
 char* write_plain(char* out, float value) { return plain_shortest(out, value); }
 

@@ -31,9 +31,18 @@ constexpr PointCodes kFirstPoint{"10\n", "\n20\n", "\n30\n0\n"};
 constexpr PointCodes kSecondPoint{"11\n", "\n21\n", "\n31\n0\n"};
 constexpr std::string_view kBetweenPoints = "\n30\n0\n11\n";  // the first point's end, the second's start
 
-void at(Output& out, const PointCodes& codes, Point p) {
-  out << codes.before_x << p[0] << codes.before_y << p[1] << codes.after_y;
+// Room for an entity's text: its head, `numbers` numbers and the group codes between them.
+char* claim(Output& out, std::string_view head, std::size_t numbers) {
+  constexpr std::size_t kCodes = 64;  // an entity's codes between its numbers take fewer
+  return out.claim(head.size() + numbers * kavrin_model::json::kPlainLength + kCodes);
 }
+
+char* at(Output& out, char* to, const PointCodes& codes, Point p) {
+  to = out.put(out.put(out.put(to, codes.before_x), p[0]), codes.before_y);
+  return out.put(out.put(to, p[1]), codes.after_y);
+}
+
+void at(Output& out, const PointCodes& codes, Point p) { out.commit(at(out, claim(out, {}, 2), codes, p)); }
 
 // The text that opens each kind of entity on one layer, made once: a drawing writes hundreds of
 // thousands of them.
@@ -52,27 +61,40 @@ struct Heads {
   }
 };
 
-// A point's two numbers written once, for the two lines that share it.
-struct PointText {
-  char x[kavrin_model::json::kPlainLength], y[kavrin_model::json::kPlainLength];
-  std::size_t x_size = 0, y_size = 0;
-
-  void write(Output& out, Point p) {
-    x_size = static_cast<std::size_t>(out.number(x, p[0]) - x);
-    y_size = static_cast<std::size_t>(out.number(y, p[1]) - y);
-  }
-  std::string_view x_text() const { return {x, x_size}; }
-  std::string_view y_text() const { return {y, y_size}; }
-};
-
-// A line's groups after its head: the end points' x and y, with z 0.
-template <class P>
-void line(Output& out, const Heads& heads, const P& ax, const P& ay, const P& bx, const P& by) {
-  out << heads.line << kFirstPoint.before_x << ax << kFirstPoint.before_y << ay << kBetweenPoints << bx << kSecondPoint.before_y << by
-      << kSecondPoint.after_y;
+// A line: its head, then the end points' x and y, with z 0.
+void line(Output& out, const Heads& heads, Point a, Point b) {
+  char* p = claim(out, heads.line, 4);
+  p = out.put(out.put(out.put(p, heads.line), kFirstPoint.before_x), a[0]);
+  p = out.put(out.put(out.put(p, kFirstPoint.before_y), a[1]), kBetweenPoints);
+  p = out.put(out.put(out.put(p, b[0]), kSecondPoint.before_y), b[1]);
+  out.commit(out.put(p, kSecondPoint.after_y));
 }
 
-void line(Output& out, const Heads& heads, Point a, Point b) { line(out, heads, a[0], a[1], b[0], b[1]); }
+// The lines of a curve's pieces. Each piece starts at the point the one before ends at: its
+// first point's numbers are copied from those just written for the other's second point, found
+// by how far back from the end of the text they lie.
+void curve_lines(Output& out, const Heads& heads, const std::vector<Point>& points, const Carry& carry) {
+  std::size_t x_back = 0, x_size = 0, y_back = 0, y_size = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    char* p = out.put(out.put(claim(out, heads.line, 4), heads.line), kFirstPoint.before_x);
+    if (i == 1) {
+      const Point a = carry(points[0]);
+      p = out.put(out.put(out.put(p, a[0]), kFirstPoint.before_y), a[1]);
+    } else {
+      const char* end = p - heads.line.size() - kFirstPoint.before_x.size();  // of the text before
+      p = out.put(p, std::string_view(end - x_back, x_size));
+      p = out.put(out.put(p, kFirstPoint.before_y), std::string_view(end - y_back, y_size));
+    }
+    const Point b = carry(points[i]);
+    const char* x = p = out.put(p, kBetweenPoints);
+    x_size = static_cast<std::size_t>((p = out.put(p, b[0])) - x);
+    const char* y = p = out.put(p, kSecondPoint.before_y);
+    y_size = static_cast<std::size_t>((p = out.put(p, b[1])) - y);
+    out.commit(p = out.put(p, kSecondPoint.after_y));
+    x_back = static_cast<std::size_t>(p - x);
+    y_back = static_cast<std::size_t>(p - y);
+  }
+}
 
 void text(Output& out, std::string_view layer, Point p, double height, std::string_view value) {
   start_entity(out, "TEXT", layer);
@@ -97,25 +119,15 @@ void drawing_entities(Output& out, std::string_view layer, const drawing::View& 
       } else if (const auto* arc = std::get_if<Segment::Arc>(&segment.variant)) {
         const Point c = carry(arc->c), a = carry(arc->a), b = carry(arc->b);
         const bool counter_clockwise = (arc->sweep > 0) != carry.mirrored();
-        out << heads.arc;
-        at(out, kFirstPoint, c);
-        group(out, "40", arc->r);
-        group(out, "50", angle(counter_clockwise ? a : b, c));
-        group(out, "51", angle(counter_clockwise ? b : a, c));
+        char* p = at(out, out.put(claim(out, heads.arc, 5), heads.arc), kFirstPoint, c);
+        p = out.put(out.put(out.put(p, "40\n"), arc->r), "\n50\n");
+        p = out.put(out.put(p, angle(counter_clockwise ? a : b, c)), "\n51\n");
+        out.commit(out.put(out.put(p, angle(counter_clockwise ? b : a, c)), "\n"));
       } else if (const auto* circle = std::get_if<Segment::Circle>(&segment.variant)) {
-        out << heads.circle;
-        at(out, kFirstPoint, carry(circle->c));
-        group(out, "40", circle->r);
+        char* p = at(out, out.put(claim(out, heads.circle, 3), heads.circle), kFirstPoint, carry(circle->c));
+        out.commit(out.put(out.put(out.put(p, "40\n"), circle->r), "\n"));
       } else if (const auto* curve = std::get_if<Segment::Curve>(&segment.variant)) {
-        if (curve->points.size() < 2) continue;
-        PointText ends[2];
-        ends[0].write(out, carry(curve->points[0]));
-        for (std::size_t i = 1; i < curve->points.size(); ++i) {
-          const PointText& from = ends[(i - 1) % 2];
-          PointText& to = ends[i % 2];
-          to.write(out, carry(curve->points[i]));
-          line(out, heads, from.x_text(), from.y_text(), to.x_text(), to.y_text());
-        }
+        curve_lines(out, heads, curve->points, carry);
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kavrin_model/json/write.hpp"
 #include "kavrin_report/markup/writers.hpp"
 
 namespace kavrin_report::markup {
@@ -147,6 +148,32 @@ TEST(MarkupDxf, CurvesAndCircles) {
   const auto circles = entities(groups, "CIRCLE");
   ASSERT_EQ(circles.size(), 1u);
   EXPECT_EQ(circles[0], (Groups{{"0", "CIRCLE"}, {"8", "KAVRIN_B"}, {"10", "5"}, {"20", "5"}, {"30", "0"}, {"40", "2"}}));
+}
+
+// Each piece of a curve starts with the numbers of the point the piece before ends at, also
+// while the text grows in the middle of the curve (numbers longer than the text expects).
+TEST(MarkupDxf, CurvePiecesShareTheirPoints) {
+  std::vector<drawing::Point> points;
+  for (int i = 0; i < 3000; ++i) points.push_back({-i / 3.0 - 1e-7, i * kPi + 0.1});
+  const View view = view_of({Segment{Segment::Curve{points}}});
+  const auto lines = entities(groups_of(dxf(sheet_of(nullptr, &view))), "LINE");
+  ASSERT_EQ(lines.size(), points.size() - 1);
+  auto plain = [](double v) {
+    std::string text;
+    kavrin_model::json::write_plain(text, v);
+    return text;
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Groups want{{"0", "LINE"},
+                      {"8", "KAVRIN_B"},
+                      {"10", plain(points[i][0])},
+                      {"20", plain(points[i][1])},
+                      {"30", "0"},
+                      {"11", plain(points[i + 1][0])},
+                      {"21", plain(points[i + 1][1])},
+                      {"31", "0"}};
+    ASSERT_EQ(lines[i], want) << "piece " << i;
+  }
 }
 
 TEST(MarkupDxf, RefusesSizesThatAreNotFinite) {

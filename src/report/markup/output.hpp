@@ -54,6 +54,21 @@ class Output {
     }
     return kavrin_model::json::write_plain(out, v);
   }
+  // A run of pieces written through a pointer of the writer's own, which stays in a register:
+  // each character written through the text's pointer might be one of the text's own members,
+  // so they would be read again for every piece. `claim` makes room for `size` characters and
+  // answers where the run starts, `put` writes a piece and answers its end, and `commit` takes
+  // the run's end.
+  char* claim(std::size_t size) {
+    room(size);
+    return end();
+  }
+  char* put(char* to, std::string_view s) {
+    copy(to, s.data(), s.size());
+    return to + s.size();
+  }
+  char* put(char* to, double v) { return number(to, v); }
+  void commit(char* run_end) { used_ = static_cast<std::size_t>(run_end - text_.data()); }
   // How much has been written, and going back to such a point.
   std::size_t size() const { return used_; }
   void truncate(std::size_t size) { used_ = size; }
