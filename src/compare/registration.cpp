@@ -304,6 +304,38 @@ std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirr
   return out;
 }
 
+namespace {
+
+// Laying by the plain identity (x·1 − y·0 + 0, y·1 + x·0 + 0) gives back every finite coordinate
+// but −0 bit for bit, so a list made of such points only is matched as it is, without laying it.
+bool kept_by_identity(const Prim& prim) {
+  bool kept = true;
+  const auto keep = [&](Point p) {
+    for (const double v : {p.x, p.y}) kept = kept && std::isfinite(v) && !(v == 0 && std::signbit(v));
+  };
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, Prim::Line>) {
+          keep(v.a), keep(v.b);
+        } else if constexpr (std::is_same_v<T, Prim::Arc>) {
+          keep(v.a), keep(v.mid), keep(v.b), keep(v.c);
+        } else if constexpr (std::is_same_v<T, Prim::Circle>) {
+          keep(v.c);
+        } else {
+          for (const Point& p : v.points) keep(p);
+        }
+      },
+      prim.variant);
+  return kept;
+}
+
+bool plain_identity(const Rigid& r) {
+  return !r.mirror && r.cos == 1 && r.sin == 0 && r.tx == 0 && r.ty == 0;
+}
+
+}  // namespace
+
 // The parts of a registration that depend on neither the mirror flag nor the count asked for.
 struct Registrar::State {
   State(std::span<const Contour> first, PrimLists second, double t)
@@ -313,7 +345,6 @@ struct Registrar::State {
     const Reachable reachable(second, t, slack);
     for (std::size_t i = 0; i < first.size(); ++i) {
       reachable_count += may_match[i] = reachable.may_match(first[i].prims);
-      laid[i].resize(first[i].prims.size());
     }
   }
 
@@ -325,7 +356,7 @@ struct Registrar::State {
   double slack;
   std::vector<char> may_match;
   std::size_t reachable_count = 0;
-  std::vector<std::vector<Prim>> laid;
+  std::vector<std::vector<Prim>> laid;  // sized when a contour is first laid
   std::optional<FreeLists> free;  // made when a registration first needs more than the identity
   std::vector<std::size_t> left_free;  // B's lists that the last registration's best left free
 };
@@ -349,11 +380,19 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
   const auto lay = [&](const Rigid& rigid, std::size_t may_miss) -> std::optional<std::size_t> {
     ++best.tried;
     s.pass.restart();
+    const bool plain = plain_identity(rigid);
     std::size_t missed = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (s.may_match[i]) {
-        for (std::size_t j = 0; j < a[i].prims.size(); ++j) s.laid[i][j] = apply(rigid, a[i].prims[j]);
-        if (s.matcher.match_next(s.laid[i], s.pass)) continue;
+        const std::vector<Prim>& prims = a[i].prims;
+        if (plain && std::all_of(prims.begin(), prims.end(), kept_by_identity)) {
+          if (s.matcher.match_next(prims, s.pass)) continue;
+        } else {
+          std::vector<Prim>& laid = s.laid[i];
+          laid.resize(prims.size());
+          for (std::size_t j = 0; j < prims.size(); ++j) laid[j] = apply(rigid, prims[j]);
+          if (s.matcher.match_next(laid, s.pass)) continue;
+        }
       }
       if (++missed > may_miss) return std::nullopt;
     }
