@@ -304,38 +304,6 @@ std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirr
   return out;
 }
 
-namespace {
-
-// Laying by the plain identity (x·1 − y·0 + 0, y·1 + x·0 + 0) gives back every finite coordinate
-// but −0 bit for bit, so a list made of such points only is matched as it is, without laying it.
-bool kept_by_identity(const Prim& prim) {
-  bool kept = true;
-  const auto keep = [&](Point p) {
-    for (const double v : {p.x, p.y}) kept = kept && std::isfinite(v) && !(v == 0 && std::signbit(v));
-  };
-  std::visit(
-      [&](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, Prim::Line>) {
-          keep(v.a), keep(v.b);
-        } else if constexpr (std::is_same_v<T, Prim::Arc>) {
-          keep(v.a), keep(v.mid), keep(v.b), keep(v.c);
-        } else if constexpr (std::is_same_v<T, Prim::Circle>) {
-          keep(v.c);
-        } else {
-          for (const Point& p : v.points) keep(p);
-        }
-      },
-      prim.variant);
-  return kept;
-}
-
-bool plain_identity(const Rigid& r) {
-  return !r.mirror && r.cos == 1 && r.sin == 0 && r.tx == 0 && r.ty == 0;
-}
-
-}  // namespace
-
 // The parts of a registration that depend on neither the mirror flag nor the count asked for.
 struct Registrar::State {
   State(std::span<const Contour> first, PrimLists second, double t)
@@ -380,12 +348,11 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
   const auto lay = [&](const Rigid& rigid, std::size_t may_miss) -> std::optional<std::size_t> {
     ++best.tried;
     s.pass.restart();
-    const bool plain = plain_identity(rigid);
     std::size_t missed = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (s.may_match[i]) {
         const std::vector<Prim>& prims = a[i].prims;
-        if (plain && std::all_of(prims.begin(), prims.end(), kept_by_identity)) {
+        if (unchanged_by(rigid, prims)) {
           if (s.matcher.match_next(prims, s.pass)) continue;
         } else {
           std::vector<Prim>& laid = s.laid[i];
@@ -463,6 +430,7 @@ bool same_bits(const Prim& x, const Prim& y) {
 const ContourMatcher* Registrar::matcher_over(PrimLists lists, double tolerance) const {
   const State& s = *state_;
   if (!same_bits(tolerance, s.tolerance) || lists.size() != s.b.size()) return nullptr;
+  if (lists.data() == s.b.data()) return &s.matcher;
   for (std::size_t j = 0; j < lists.size(); ++j)
     if (!std::equal(lists[j].begin(), lists[j].end(), s.b[j].begin(), s.b[j].end(),
                     [](const Prim& x, const Prim& y) { return same_bits(x, y); }))

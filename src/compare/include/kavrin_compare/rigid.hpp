@@ -38,6 +38,11 @@ Point apply_inverse(const Rigid& rigid, Point p);
 Prim apply(const Rigid& rigid, const Prim& prim);
 Prim apply_inverse(const Rigid& rigid, const Prim& prim);
 
+// Whether laying the list by the placement, and taking it back, give every primitive back bit for
+// bit: the plain identity (no mirror) over finite coordinates none of which is −0.
+bool unchanged_by(const Rigid& rigid, std::span<const Prim> prims);
+bool unchanged_by(const Rigid& rigid, std::span<const std::vector<Prim>> lists);
+
 // Each list of primitives mapped as a whole.
 std::vector<std::vector<Prim>> apply(const Rigid& rigid, std::span<const std::vector<Prim>> lists);
 std::vector<std::vector<Prim>> apply_inverse(const Rigid& rigid,
