@@ -300,6 +300,12 @@ void build_process(Process process, std::span<const Seg> segs, std::span<const s
                    std::vector<Contour>& contours, std::vector<Loop>& loops,
                    std::vector<Issue>& issues) {
   const auto value = static_cast<std::uint8_t>(process);
+  // Room for every circle at once (a perforated plate holds tens of thousands).
+  const auto circles = static_cast<std::size_t>(std::count_if(kept.begin(), kept.end(), [&](std::size_t pos) {
+    return segs[pos].process == value && std::holds_alternative<Geo::Circle>(segs[pos].geo.variant);
+  }));
+  contours.reserve(contours.size() + circles);
+  loops.reserve(loops.size() + circles);
   std::vector<std::size_t> members;
   for (std::size_t pos : kept) {
     if (segs[pos].process != value) continue;
