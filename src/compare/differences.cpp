@@ -145,8 +145,7 @@ class Pairing {
   }
 
   void match_primitives() {
-    std::vector<std::vector<Prim>> mine;
-    for (const Contour& c : a_) mine.push_back(c.prims);
+    const PrimLists mine(a_);
     const auto found = matcher_ ? matcher_->match(mine) : match_contours(mine, moved_, t_);
     for (const ContourMatch& m : found) matched(m.first, m.second, m.distance);
   }

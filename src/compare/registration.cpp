@@ -430,7 +430,7 @@ bool same_bits(const Prim& x, const Prim& y) {
 const ContourMatcher* Registrar::matcher_over(PrimLists lists, double tolerance) const {
   const State& s = *state_;
   if (!same_bits(tolerance, s.tolerance) || lists.size() != s.b.size()) return nullptr;
-  if (lists.data() == s.b.data()) return &s.matcher;
+  if (lists.same_view(s.b)) return &s.matcher;
   for (std::size_t j = 0; j < lists.size(); ++j)
     if (!std::equal(lists[j].begin(), lists[j].end(), s.b[j].begin(), s.b[j].end(),
                     [](const Prim& x, const Prim& y) { return same_bits(x, y); }))

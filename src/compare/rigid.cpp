@@ -59,7 +59,7 @@ bool kept(const Prim& prim) {
 bool plain_identity(const Rigid& r) { return !r.mirror && r.cos == 1 && r.sin == 0 && r.tx == 0 && r.ty == 0; }
 
 template <class Map>
-std::vector<std::vector<Prim>> map_lists(std::span<const std::vector<Prim>> lists, Map map) {
+std::vector<std::vector<Prim>> map_lists(PrimLists lists, Map map) {
   std::vector<std::vector<Prim>> out;
   out.reserve(lists.size());
   for (const auto& list : lists) {
@@ -76,17 +76,16 @@ bool unchanged_by(const Rigid& rigid, std::span<const Prim> prims) {
   return plain_identity(rigid) && std::all_of(prims.begin(), prims.end(), [](const Prim& p) { return kept(p); });
 }
 
-bool unchanged_by(const Rigid& rigid, std::span<const std::vector<Prim>> lists) {
+bool unchanged_by(const Rigid& rigid, PrimLists lists) {
   return plain_identity(rigid) &&
          std::all_of(lists.begin(), lists.end(), [&](const std::vector<Prim>& list) { return unchanged_by(rigid, list); });
 }
 
-std::vector<std::vector<Prim>> apply(const Rigid& rigid, std::span<const std::vector<Prim>> lists) {
+std::vector<std::vector<Prim>> apply(const Rigid& rigid, PrimLists lists) {
   return map_lists(lists, [&](Point p) { return apply(rigid, p); });
 }
 
-std::vector<std::vector<Prim>> apply_inverse(const Rigid& rigid,
-                                             std::span<const std::vector<Prim>> lists) {
+std::vector<std::vector<Prim>> apply_inverse(const Rigid& rigid, PrimLists lists) {
   return map_lists(lists, [&](Point p) { return apply_inverse(rigid, p); });
 }
 

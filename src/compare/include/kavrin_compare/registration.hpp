@@ -15,7 +15,6 @@
 namespace kavrin_compare {
 
 using kavrin_inspect::Contour;
-using PrimLists = std::span<const std::vector<Prim>>;
 
 struct ContourMatch {
   std::size_t first = 0;   // index in the first list
