@@ -1,6 +1,7 @@
 #include "block_writer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -247,70 +248,79 @@ void build_header(const Block& block, Header& header) {
     --header.code_lengths;
 }
 
+// Bits least significant first into memory made large enough ahead (eight bytes past the last
+// whole byte): every put stores the pending word whole and moves on by the bytes it completed,
+// without a branch on how many that is. A plain value, so that a loop holding its own copy keeps
+// it in registers (stores through a byte pointer would otherwise make the compiler reload it).
+struct BitWriter {
+  unsigned char* p;
+  std::uint64_t pending;  // fewer than 8 bits between puts
+  unsigned count;
+
+  // At most 32 bits at a time.
+  void put(std::uint32_t value, unsigned n) {
+    pending |= std::uint64_t{value} << count;
+    count += n;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(p, &pending, sizeof pending);
+    } else {
+      for (unsigned i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(pending >> (8 * i));
+    }
+    p += count >> 3;
+    pending >>= count & ~7u;
+    count &= 7;
+  }
+};
+
 // Writes bits into the scratch buffer, made large enough ahead, and appends the whole bytes to
 // the output at the end.
 class Sink {
  public:
   Sink(Bits& bits, std::string& out, std::size_t room) : bits_(bits), out_(out) {
+    room += sizeof(std::uint64_t);  // the writer's last store
     if (bits.scratch.size() < room) bits.scratch.resize(room);
-    p_ = bits.scratch.data();
+    writer = {bits.scratch.data(), bits.pending, bits.count};
   }
   ~Sink() {
-    while (bits_.count >= 8) byte();
+    bits_.pending = writer.pending;
+    bits_.count = writer.count;
     out_.append(reinterpret_cast<const char*>(bits_.scratch.data()),
-                static_cast<std::size_t>(p_ - bits_.scratch.data()));
+                static_cast<std::size_t>(writer.p - bits_.scratch.data()));
   }
 
-  void put(std::uint32_t value, unsigned count) {
-    bits_.pending |= std::uint64_t{value} << bits_.count;
-    bits_.count += count;
-    if (bits_.count >= 32) {
-      // Four bytes at once, least significant first (one store where the order allows).
-      const auto word = static_cast<std::uint32_t>(bits_.pending);
-      p_[0] = static_cast<unsigned char>(word);
-      p_[1] = static_cast<unsigned char>(word >> 8);
-      p_[2] = static_cast<unsigned char>(word >> 16);
-      p_[3] = static_cast<unsigned char>(word >> 24);
-      p_ += 4;
-      bits_.pending >>= 32;
-      bits_.count -= 32;
-    }
-  }
+  void put(std::uint32_t value, unsigned count) { writer.put(value, count); }
   // Pads to a byte boundary with zero bits.
-  void align() { put(0, (8 - bits_.count % 8) % 8); }
+  void align() { put(0, (8 - writer.count % 8) % 8); }
+
+  BitWriter writer;
 
  private:
-  void byte() {
-    *p_++ = static_cast<unsigned char>(bits_.pending);
-    bits_.pending >>= 8;
-    bits_.count -= 8;
-  }
-
   Bits& bits_;
   std::string& out_;
-  unsigned char* p_ = nullptr;
 };
 
 template <std::size_t L, std::size_t D>
 void write_symbols(const Block& block, const Code<L>& literal_length, const Code<D>& distance,
                    Sink& sink) {
+  BitWriter w = sink.writer;
   for (std::size_t i = 0; i < block.count; ++i) {
     const unsigned value = block.value[i];
     const unsigned d = block.distance[i];
     if (d == 0) {
-      sink.put(literal_length.bits[value], literal_length.length[value]);
+      w.put(literal_length.bits[value], literal_length.length[value]);
       continue;
     }
     const unsigned ls = kLengthSymbol[value];
     const unsigned lcode = 257 + ls;
-    sink.put(literal_length.bits[lcode] | ((value - kLengthBase[ls]) << literal_length.length[lcode]),
-             literal_length.length[lcode] + kLengthExtra[ls]);
+    w.put(literal_length.bits[lcode] | ((value - kLengthBase[ls]) << literal_length.length[lcode]),
+          literal_length.length[lcode] + kLengthExtra[ls]);
     const unsigned dm = d - 1;
     const unsigned ds = distance_symbol(dm);
-    sink.put(distance.bits[ds] | ((dm - kDistanceBase[ds]) << distance.length[ds]),
-             distance.length[ds] + kDistanceExtra[ds]);
+    w.put(distance.bits[ds] | ((dm - kDistanceBase[ds]) << distance.length[ds]),
+          distance.length[ds] + kDistanceExtra[ds]);
   }
-  sink.put(literal_length.bits[kEndOfBlock], literal_length.length[kEndOfBlock]);
+  w.put(literal_length.bits[kEndOfBlock], literal_length.length[kEndOfBlock]);
+  sink.writer = w;
 }
 
 std::uint64_t stored_bits(std::size_t size, unsigned pending) {

@@ -122,39 +122,4 @@ Decimal shortest_decimal(double value) {
   return decimal;
 }
 
-bool shortest_fixed(float value, Decimal& decimal) {
-  // value = m * 2^e with a 24-bit m; the interval of the values that read back as it is
-  // (4m - 2, 4m + 2) * 2^-s with s = 2 - e, its ends included when m is even.
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  const int biased = static_cast<int>(bits >> 23);
-  if (biased < 127 - 10 || biased >= 127 + 20 || (bits & 0x7FFFFF) == 0) return false;
-  const std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
-  const int s = 2 - (biased - 127 - 23);  // from 6 to 36
-  const std::uint64_t low = 4 * m - 2, high = 4 * m + 2;
-  const bool ends = m % 2 == 0;
-  static constexpr std::uint64_t kPowers[] = {1,         10,         100,         1000,
-                                              10000,     100000,     1000000,     10000000,
-                                              100000000, 1000000000, 10000000000, 100000000000};
-  // With p places a number is inside once the interval spans more than 10^-p: 2^(s-2) < 10^p,
-  // which holds for the first guess below and every larger p. Every
-  // product below stays under 2^26 * 10^11 < 2^63.
-  auto inside = [&](int p) {
-    const std::uint64_t top = high * kPowers[p];
-    // The largest number of p places below the top (or at it, when the ends are included).
-    const std::uint64_t at = ((ends ? top : top - 1) >> s) << s;
-    return ends ? at >= low * kPowers[p] : at > low * kPowers[p];
-  };
-  int places = floor_log10_pow2(s - 2) + 1;
-  if (places > 11) return false;
-  while (places > 0 && inside(places - 1)) --places;
-  // The nearest number of those places: the float's own value rounded, never a tie.
-  const std::uint64_t scaled = 4 * m * kPowers[places];
-  const std::uint64_t half = std::uint64_t{1} << (s - 1);
-  const std::uint64_t rest = scaled & ((half << 1) - 1);
-  if (rest == half) return false;
-  const std::uint64_t nearest = (scaled >> s) + (rest > half);
-  decimal = {nearest, -places};
-  return true;
-}
-
 }  // namespace kavrin_model::json::detail
