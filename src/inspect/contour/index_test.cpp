@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 
 #include "../geometry.hpp"
@@ -105,6 +106,40 @@ TEST(Index, BoxesHoldingAPoint) {
     std::sort(found.begin(), found.end());
     ASSERT_EQ(found, every) << p.x << " " << p.y;
   }
+}
+
+// Lines and circles whose ends crowd within the tolerance of each other, with ends at −0, infinity
+// and not a number: every end gets the node that joining every pair within the tolerance gives.
+TEST(Index, EndsJoinedAsByEveryPair) {
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> lattice(0, 40);
+  const double tolerance = 0.35;  // lattice neighbours join, diagonal ones not
+  const auto at = [&] { return Point{lattice(random) * 0.3, lattice(random) * 0.3}; };
+  std::vector<Seg> segs;
+  for (int i = 0; i < 400; ++i) {
+    const Point a = at();
+    if (i % 3 == 0)
+      segs.push_back({{Geo::Circle{1, {a.x - 1, a.y}}}, segs.size(), a, a, 0});
+    else
+      segs.push_back({{Geo::Line{}}, segs.size(), a, at(), 0});
+  }
+  for (const Point odd : {Point{NAN, 0}, Point{INFINITY, 0}, Point{-0.0, -0.0}, Point{0, NAN}})
+    segs.push_back({{Geo::Circle{1, {odd.x - 1, odd.y}}}, segs.size(), odd, odd, 0});
+  const std::size_t n = 2 * segs.size();
+  std::vector<std::size_t> every(n);
+  std::iota(every.begin(), every.end(), 0);
+  const auto root = [&](std::size_t i) {
+    while (every[i] != i) i = every[i];
+    return i;
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (distance(point_of(segs, i), point_of(segs, j)) <= tolerance) {
+        const std::size_t a = root(i), b = root(j);
+        every[std::max(a, b)] = std::min(a, b);
+      }
+  for (std::size_t i = 0; i < n; ++i) every[i] = root(i);
+  EXPECT_EQ(join_ends(segs, tolerance), every);
 }
 
 TEST(Index, SmallestDistance) {

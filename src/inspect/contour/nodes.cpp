@@ -38,6 +38,15 @@ std::vector<std::size_t> join_ends(std::span<const Seg> segs, double tolerance) 
   grid.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Point p = point_of(segs, i);
+    // An end where its segment starts (a circle's) joins just what the start joined: joined with
+    // the start, it needs neither a search nor a place in the grid.
+    if (i % 2 == 1) {
+      const Point start = point_of(segs, i - 1);
+      if (p.x == start.x && p.y == start.y && distance(p, start) <= tolerance) {
+        clusters.join(i, i - 1);
+        continue;
+      }
+    }
     grid.visit_near(p, [&](std::size_t j) {
       if (distance(p, point_of(segs, j)) <= tolerance) clusters.join(i, j);
     });
