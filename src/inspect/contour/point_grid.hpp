@@ -27,8 +27,8 @@ class PointGrid {
     if (2 * (used_ + 1) > slots_.size()) rehash(2 * (used_ + 1));
     const std::size_t s = locate(cell_of(p));
     Slot& slot = slots_[s];
-    if (!slot.used) {
-      slot = {cell_of(p), none, true};
+    if (slot.head == none) {
+      slot.cell = cell_of(p);
       take(s);
       ++used_;
     }
@@ -51,7 +51,6 @@ class PointGrid {
         const std::size_t s = home(near);
         if (!((taken_[s / 64] >> (s % 64)) & 1)) continue;
         const Slot& slot = slots_[locate(near)];
-        if (!slot.used) continue;
         for (std::size_t e = slot.head; e != none; e = entries_[e].next) f(entries_[e].id);
       }
     }
@@ -62,11 +61,11 @@ class PointGrid {
     std::int64_t x, y;
     bool operator==(const Cell&) const = default;
   };
-  // A cell with the newest of its points; open addressing with linear probing.
+  // A cell with the newest of its points (none in a free slot); open addressing with linear
+  // probing.
   struct Slot {
     Cell cell{};
     std::size_t head = none;
-    bool used = false;
   };
   struct Entry {
     std::size_t id;
@@ -81,7 +80,7 @@ class PointGrid {
   std::size_t locate(const Cell& c) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = home(c);; i = (i + 1) & mask)
-      if (!slots_[i].used || slots_[i].cell == c) return i;
+      if (slots_[i].head == none || slots_[i].cell == c) return i;
   }
   void take(std::size_t s) { taken_[s / 64] |= std::uint64_t{1} << (s % 64); }
 
@@ -91,7 +90,7 @@ class PointGrid {
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
     taken_.assign(size / 64 + 1, 0);
     for (const Slot& slot : old)
-      if (slot.used) {
+      if (slot.head != none) {
         const std::size_t s = locate(slot.cell);
         slots_[s] = slot;
         take(s);
