@@ -101,6 +101,8 @@ class Pairing {
           std::optional<double> scale, double tolerance, double notice, const ContourMatcher* matcher)
       : a_(a), b_(b), moved_(b_moved), scale_(scale), t_(tolerance), n_(notice), matcher_(matcher),
         free_a_(a.size(), 1), free_b_(b.size(), 1) {
+    box_a_.reserve(a.size()), circle_a_.reserve(a.size()), arcs_a_.reserve(a.size());
+    box_b_.reserve(b_moved.size()), circle_b_.reserve(b_moved.size()), arcs_b_.reserve(b_moved.size());
     for (const Contour& c : a) {
       box_a_.push_back(extent(c.prims));
       circle_a_.push_back(lone_circle(c.prims));
