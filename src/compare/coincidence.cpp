@@ -25,6 +25,7 @@ struct Side {
 
 Side side(std::vector<std::span<const Prim>> contours, double tolerance) {
   Side s{std::move(contours), {}};
+  s.boxes.reserve(s.contours.size());
   for (const auto& prims : s.contours) {
     Box box = extent(prims);
     s.boxes.push_back({{box.min.x - tolerance, box.min.y - tolerance}, {box.max.x + tolerance, box.max.y + tolerance}});
@@ -164,14 +165,22 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
 double coincidence(const kavrin_inspect::Analysis& a, const kavrin_inspect::Analysis& b,
                    const Rigid& placement, double tolerance) {
   std::vector<std::span<const Prim>> mine;
+  mine.reserve(a.contours.size());
   for (const auto& c : a.contours) mine.push_back(c.prims);
+  // B's own lists when taking them back by the placement changes no bit.
+  std::vector<std::span<const Prim>> theirs;
   std::vector<std::vector<Prim>> moved;
-  for (const auto& c : b.contours) {
-    auto& list = moved.emplace_back();
-    for (const Prim& prim : c.prims) list.push_back(apply_inverse(placement, prim));
+  if (std::all_of(b.contours.begin(), b.contours.end(), [&](const auto& c) { return unchanged_by(placement, c.prims); })) {
+    for (const auto& c : b.contours) theirs.push_back(c.prims);
+  } else {
+    for (const auto& c : b.contours) {
+      auto& list = moved.emplace_back();
+      for (const Prim& prim : c.prims) list.push_back(apply_inverse(placement, prim));
+    }
+    theirs.assign(moved.begin(), moved.end());
   }
   const Side sa = side(std::move(mine), tolerance);
-  const Side sb = side(std::vector<std::span<const Prim>>(moved.begin(), moved.end()), tolerance);
+  const Side sb = side(std::move(theirs), tolerance);
   const Sums from_a = covering(sa, sb, tolerance);
   const Sums from_b = covering(sb, sa, tolerance);
   const double total = from_a.total + from_b.total;

@@ -13,13 +13,6 @@ namespace {
 using kavrin_geom::max_skip_nan;
 using kavrin_inspect::Analysis;
 
-std::vector<std::vector<Prim>> prim_lists(std::span<const Contour> contours) {
-  std::vector<std::vector<Prim>> out;
-  out.reserve(contours.size());
-  for (const Contour& c : contours) out.push_back(c.prims);
-  return out;
-}
-
 double noise_bound(const Analysis& a, const Analysis& b) {
   double largest = 0;
   for (const Analysis* side : {&a, &b})
@@ -77,7 +70,7 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
   c.reasons = review_reasons(drawing_a, a, drawing_b, b);
   c.epsilon = noise_bound(a, b);
 
-  const auto lists_b = prim_lists(b.contours);
+  const PrimLists lists_b(std::span<const Contour>(b.contours));
   const std::size_t count_a = a.contours.size();
   const bool complete_sides = count_a == b.contours.size();
   const bool both = !a.contours.empty() && !b.contours.empty();
@@ -88,8 +81,12 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
     c.placement = plain.rigid;
     plain_matched = plain.matched;
   }
-  Paired paired = differences(a.contours, b.contours, apply_inverse(c.placement, lists_b), std::nullopt, t,
-                              tolerances.notice, registrar ? &*registrar : nullptr);
+  // B's lists in A's frame; the lists themselves when taking them back changes no bit.
+  std::vector<std::vector<Prim>> moved_b;
+  PrimLists b_in_a = lists_b;
+  if (!unchanged_by(c.placement, lists_b)) b_in_a = moved_b = apply_inverse(c.placement, lists_b);
+  Paired paired = differences(a.contours, b.contours, b_in_a, std::nullopt, t, tolerances.notice,
+                              registrar ? &*registrar : nullptr);
 
   if (both && !paired.differences.empty()) {
     // Each registration below is used only when it matches more than the plain one, or every

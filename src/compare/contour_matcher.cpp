@@ -67,7 +67,7 @@ void ContourMatcher::near(const PointGrid& grid, const KeyBox& box, std::vector<
 }
 
 ContourMatcher::ContourMatcher(PrimLists second, double tolerance)
-    : second_(second), tolerance_(tolerance), reach_(2 * tolerance), prim_index_(second.size()) {
+    : second_(second), tolerance_(tolerance), reach_(2 * tolerance), prim_index_(second.size(), unindexed) {
   boxes_.reserve(second.size());
   // Each bucket sized for its lists at once.
   std::vector<Kinds> kinds;
@@ -81,7 +81,8 @@ ContourMatcher::ContourMatcher(PrimLists second, double tolerance)
     auto bucket = buckets_.find(kinds[i]);
     bucket->second.insert(boxes_.back() ? boxes_.back()->min : no_key, std::uint32_t(i));
     if (list.size() <= indexed_prims) continue;
-    PrimIndex& index = prim_index_[i].emplace();
+    prim_index_[i] = std::uint32_t(prim_indexes_.size());
+    PrimIndex& index = prim_indexes_.emplace_back();
     for (std::size_t j = 0; j < list.size(); ++j) {
       index.boxes.push_back(key_box(std::span(&list[j], 1)));
       auto prims = index.buckets.try_emplace(prim_key(list[j]), reach_).first;
@@ -104,7 +105,7 @@ std::optional<double> ContourMatcher::pair_prims(const std::vector<Prim>& first,
     largest = kavrin_geom::max_skip_nan(largest, d);
     return true;
   };
-  const auto& index = prim_index_[second];
+  const PrimIndex* index = prim_index_[second] == unindexed ? nullptr : &prim_indexes_[prim_index_[second]];
   std::size_t first_free = 0;
   for (const Prim& prim : first) {
     bool fitted = false;

@@ -74,7 +74,10 @@ class ContourMatcher {
   double reach_;  // the key boxes of a matching pair differ by at most this in each coordinate
   std::map<Kinds, PointGrid> buckets_;  // the lists by kinds, found by the low corner of their key boxes
   std::vector<KeyBox> boxes_;
-  std::vector<std::optional<PrimIndex>> prim_index_;  // for lists worth indexing
+  // The indexes of the lists worth indexing, and where each list's index stands (none if it has none).
+  static constexpr std::uint32_t unindexed = 0xffffffffu;
+  std::vector<PrimIndex> prim_indexes_;
+  std::vector<std::uint32_t> prim_index_;
 };
 
 }  // namespace kavrin_compare

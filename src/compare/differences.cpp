@@ -98,9 +98,12 @@ bool may_lie_within(const Box& samples_of_x, const Box& cover_of_y, double toler
 class Pairing {
  public:
   Pairing(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
-          std::optional<double> scale, double tolerance, double notice, const ContourMatcher* matcher)
-      : a_(a), b_(b), moved_(b_moved), scale_(scale), t_(tolerance), n_(notice), matcher_(matcher),
+          std::optional<double> scale, double tolerance, double notice, const ContourMatcher* matcher,
+          const std::vector<ContourMatch>* known)
+      : a_(a), b_(b), moved_(b_moved), scale_(scale), t_(tolerance), n_(notice), matcher_(matcher), known_(known),
         free_a_(a.size(), 1), free_b_(b.size(), 1) {
+    box_a_.reserve(a.size()), circle_a_.reserve(a.size()), arcs_a_.reserve(a.size());
+    box_b_.reserve(b_moved.size()), circle_b_.reserve(b_moved.size()), arcs_b_.reserve(b_moved.size());
     for (const Contour& c : a) {
       box_a_.push_back(extent(c.prims));
       circle_a_.push_back(lone_circle(c.prims));
@@ -145,8 +148,11 @@ class Pairing {
   }
 
   void match_primitives() {
-    std::vector<std::vector<Prim>> mine;
-    for (const Contour& c : a_) mine.push_back(c.prims);
+    if (known_) {
+      for (const ContourMatch& m : *known_) matched(m.first, m.second, m.distance);
+      return;
+    }
+    const PrimLists mine(a_);
     const auto found = matcher_ ? matcher_->match(mine) : match_contours(mine, moved_, t_);
     for (const ContourMatch& m : found) matched(m.first, m.second, m.distance);
   }
@@ -425,6 +431,7 @@ class Pairing {
   double t_;
   double n_;
   const ContourMatcher* matcher_;  // over moved_ with t_, when one is lent
+  const std::vector<ContourMatch>* known_;  // what that matcher gives for A's lists, when known
   std::vector<char> free_a_, free_b_;
   std::vector<Box> box_a_, box_b_;
   std::vector<std::optional<LoneCircle>> circle_a_, circle_b_;
@@ -439,7 +446,8 @@ Paired differences(std::span<const Contour> a, std::span<const Contour> b, PrimL
                    std::optional<double> scale, double tolerance, double notice,
                    const Registrar* over_b_moved) {
   const ContourMatcher* matcher = over_b_moved ? over_b_moved->matcher_over(b_moved, tolerance) : nullptr;
-  return Pairing(a, b, b_moved, scale, tolerance, notice, matcher).run();
+  const auto* known = matcher ? over_b_moved->identity_matches(a, b_moved, tolerance) : nullptr;
+  return Pairing(a, b, b_moved, scale, tolerance, notice, matcher, known).run();
 }
 
 }  // namespace kavrin_compare

@@ -30,7 +30,10 @@ Paired paired(const std::vector<Contour>& a, const std::vector<Contour>& b, std:
   const auto lists = lists_of(b);
   Paired plain = differences(a, b, lists, scale, 0.001, 0.01);
   // A registrar over the same lists lends its matcher, and nothing changes.
-  const Registrar registrar(a, lists, 0.001);
+  Registrar registrar(a, lists, 0.001);
+  EXPECT_EQ(differences(a, b, lists, scale, 0.001, 0.01, &registrar), plain);
+  // After a plain registration it also lends the matches of its identity pass.
+  if (!a.empty() && !b.empty()) registrar.best(false);
   EXPECT_EQ(differences(a, b, lists, scale, 0.001, 0.01, &registrar), plain);
   return plain;
 }

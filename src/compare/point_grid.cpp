@@ -27,16 +27,25 @@ bool PointGrid::cell_of(kavrin_geom::Point key, Cell& cell) const {
   return true;
 }
 
+std::size_t PointGrid::home(const Cell& cell) const {
+  return static_cast<std::size_t>(kavrin_geom::cell_hash(cell.i, cell.j)) & (slots_.size() - 1);
+}
+
 std::size_t PointGrid::locate(const Cell& cell) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = static_cast<std::size_t>(kavrin_geom::cell_hash(cell.i, cell.j)) & mask;; s = (s + 1) & mask)
+  for (std::size_t s = home(cell);; s = (s + 1) & mask)
     if (slots_[s].head == none || slots_[s].cell == cell) return s;
 }
 
 void PointGrid::rehash(std::size_t slots) {
   std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
+  taken_.assign((slots + 63) / 64, 0);
   for (const Slot& slot : old)
-    if (slot.head != none) slots_[locate(slot.cell)] = slot;
+    if (slot.head != none) {
+      const std::size_t s = locate(slot.cell);
+      slots_[s] = slot;
+      taken_[s / 64] |= std::uint64_t{1} << (s % 64);
+    }
 }
 
 void PointGrid::reserve(std::size_t points) {
@@ -55,9 +64,11 @@ void PointGrid::insert(kavrin_geom::Point key, std::uint32_t id) {
     return;
   }
   if (2 * (used_ + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
-  Slot& slot = slots_[locate(cell)];
+  const std::size_t s = locate(cell);
+  Slot& slot = slots_[s];
   if (slot.head == none) {
     slot.cell = cell;
+    taken_[s / 64] |= std::uint64_t{1} << (s % 64);
     ++used_;
   }
   entries_.push_back({id, slot.head});
@@ -75,7 +86,9 @@ void PointGrid::near(kavrin_geom::Point key, std::vector<std::uint32_t>& out) co
     const auto js = kavrin_geom::reach_offsets(key.y / size_);
     for (std::int64_t di = is.first; di <= is.last; ++di)
       for (std::int64_t dj = js.first; dj <= js.last; ++dj) {
-        const Slot& slot = slots_[locate(Cell{cell.i + di, cell.j + dj})];
+        const Cell c{cell.i + di, cell.j + dj};
+        if (!maybe_held(c)) continue;
+        const Slot& slot = slots_[locate(c)];
         for (std::uint32_t e = slot.head; e != none; e = entries_[e].next) out.push_back(entries_[e].id);
       }
   }

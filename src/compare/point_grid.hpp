@@ -42,12 +42,20 @@ class PointGrid {
 
   bool cell_of(kavrin_geom::Point key, Cell& cell) const;
   std::size_t locate(const Cell& cell) const;
+  // Whether the slot where a search for the cell starts is taken: when it is not, the cell has
+  // no entry, which this small bit table tells without reading the slots.
+  bool maybe_held(const Cell& cell) const {
+    const std::size_t s = home(cell);
+    return (taken_[s / 64] >> (s % 64)) & 1;
+  }
+  std::size_t home(const Cell& cell) const;
   // Moves the cells into a table of this many slots (a power of two, more than twice the cells).
   void rehash(std::size_t slots);
 
   double size_ = 1;    // cells twice the reach, so that a reach never spans more than one border
   bool cells_ = true;  // false for a reach that is not finite: every query finds every point
   std::vector<Slot> slots_;
+  std::vector<std::uint64_t> taken_;  // a bit for each slot that holds a cell
   std::size_t used_ = 0;
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> loose_;

@@ -313,7 +313,6 @@ struct Registrar::State {
     const Reachable reachable(second, t, slack);
     for (std::size_t i = 0; i < first.size(); ++i) {
       reachable_count += may_match[i] = reachable.may_match(first[i].prims);
-      laid[i].resize(first[i].prims.size());
     }
   }
 
@@ -325,9 +324,11 @@ struct Registrar::State {
   double slack;
   std::vector<char> may_match;
   std::size_t reachable_count = 0;
-  std::vector<std::vector<Prim>> laid;
+  std::vector<std::vector<Prim>> laid;  // sized when a contour is first laid
   std::optional<FreeLists> free;  // made when a registration first needs more than the identity
   std::vector<std::size_t> left_free;  // B's lists that the last registration's best left free
+  // The matches of the plain identity pass, kept when it matched A's lists as they are, every one.
+  std::optional<std::vector<ContourMatch>> identity;
 };
 
 Registrar::Registrar(std::span<const Contour> a, PrimLists b, double tolerance)
@@ -346,14 +347,27 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
   if (at_least > most) return best;
   // The count of matched contours under the placement; nothing as soon as more than `may_miss`
   // contours went unmatched. Each contour is laid onto B only when the matcher comes to it.
-  const auto lay = [&](const Rigid& rigid, std::size_t may_miss) -> std::optional<std::size_t> {
+  // With `record`, the matches go there; it is dropped when a list had to be laid.
+  const auto lay = [&](const Rigid& rigid, std::size_t may_miss,
+                       std::optional<std::vector<ContourMatch>>* record = nullptr) -> std::optional<std::size_t> {
     ++best.tried;
     s.pass.restart();
     std::size_t missed = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (s.may_match[i]) {
-        for (std::size_t j = 0; j < a[i].prims.size(); ++j) s.laid[i][j] = apply(rigid, a[i].prims[j]);
-        if (s.matcher.match_next(s.laid[i], s.pass)) continue;
+        const std::vector<Prim>& prims = a[i].prims;
+        if (unchanged_by(rigid, prims)) {
+          if (const auto found = s.matcher.match_next(prims, s.pass)) {
+            if (record && *record) (*record)->push_back({i, found->first, found->second});
+            continue;
+          }
+        } else {
+          if (record) record->reset();
+          std::vector<Prim>& laid = s.laid[i];
+          laid.resize(prims.size());
+          for (std::size_t j = 0; j < prims.size(); ++j) laid[j] = apply(rigid, prims[j]);
+          if (s.matcher.match_next(laid, s.pass)) continue;
+        }
       }
       if (++missed > may_miss) return std::nullopt;
     }
@@ -370,8 +384,11 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
   // The identity always comes first: when it matches everything, no other candidate is needed.
   // A later candidate counts only when it matches more than `bar`: more than the best so far,
   // and at least `at_least`.
-  const auto identity = lay(best.rigid, a.size() - at_least);
+  std::optional<std::vector<ContourMatch>> recorded;
+  if (!mirror) recorded.emplace();
+  const auto identity = lay(best.rigid, a.size() - at_least, mirror ? nullptr : &recorded);
   if (identity) best.matched = *identity, remember();
+  if (identity && recorded) s.identity = std::move(recorded);
   std::size_t bar = identity ? *identity : at_least - 1;
   if (identity && (complete(best.matched) || best.matched == most)) return best;
   const auto placements = candidates(a, b, mirror, s.tolerance);
@@ -424,11 +441,19 @@ bool same_bits(const Prim& x, const Prim& y) {
 const ContourMatcher* Registrar::matcher_over(PrimLists lists, double tolerance) const {
   const State& s = *state_;
   if (!same_bits(tolerance, s.tolerance) || lists.size() != s.b.size()) return nullptr;
+  if (lists.same_view(s.b)) return &s.matcher;
   for (std::size_t j = 0; j < lists.size(); ++j)
     if (!std::equal(lists[j].begin(), lists[j].end(), s.b[j].begin(), s.b[j].end(),
                     [](const Prim& x, const Prim& y) { return same_bits(x, y); }))
       return nullptr;
   return &s.matcher;
+}
+
+const std::vector<ContourMatch>* Registrar::identity_matches(std::span<const Contour> a, PrimLists lists,
+                                                             double tolerance) const {
+  const State& s = *state_;
+  if (!s.identity || a.data() != s.a.data() || a.size() != s.a.size()) return nullptr;
+  return matcher_over(lists, tolerance) ? &*s.identity : nullptr;
 }
 
 Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance,

@@ -305,5 +305,39 @@ TEST(RegistrationDifferential, GridsOfChainSquares) {
   expect_same(a, squares(1.0015, 0), "within twice the tolerance");
 }
 
+// The identity lays a list whose coordinates are all finite and none −0 by matching it as it is;
+// a −0, an infinity or a NaN anywhere must give what laying it gives (laying (∞, ∞) by the
+// identity gives (NaN, NaN), which no longer tells it from (∞, −∞)).
+TEST(RegistrationDifferential, CoordinatesThatLayingByTheIdentityChanges) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto open = [](std::vector<Prim> prims) { return contour(std::move(prims), 0, 0, false); };
+  struct Case {
+    const char* what;
+    std::vector<Contour> in_a;
+    std::vector<Contour> in_b;
+  };
+  const Case cases[] = {
+      {"holes on the axes at −0", {hole(-0.0, 15, 4), hole(15, -0.0, 4)}, {hole(0, 15, 4), hole(15, 0, 4)}},
+      {"a line from −0 to −0", {open({line(-0.0, -0.0, -0.0, 20)})}, {open({line(-0.0, -0.0, -0.0, 20)})}},
+      {"ends at infinity elsewhere in B", {open({line(0, 0, inf, inf)})}, {open({line(0, 0, inf, -inf)})}},
+      {"ends at infinity the same in B", {open({line(0, 0, inf, 5)})}, {open({line(0, 0, inf, 5)})}},
+      {"a centre that is not a number", {hole(nan, 12, 2)}, {hole(nan, 12, 2)}},
+      {"a chain through −0 and infinities",
+       {open({Prim{Prim::Curve{{{-0.0, 1}, {4, -0.0}, {inf, inf}}}}})},
+       {open({Prim{Prim::Curve{{{0, 1}, {4, 0}, {inf, -inf}}}}})}},
+      {"an arc about a centre at −0", {open({arc(-0.0, 25, 2, 0, 90)})}, {open({arc(0, 25, 2, 0, 90)})}},
+  };
+  for (const Case& c : cases) {
+    auto a = grid(3, 3, Outline::Closed);
+    auto b = a;
+    a.insert(a.end(), c.in_a.begin(), c.in_a.end());
+    b.insert(b.end(), c.in_b.begin(), c.in_b.end());
+    expect_same(a, b, std::string(c.what) + ", holes alike");
+    for (Prim& p : b[1].prims) p = apply(turn(0, 0.5, 0), p);
+    expect_same(a, b, std::string(c.what) + ", a hole moved");
+  }
+}
+
 }  // namespace
 }  // namespace kavrin_compare

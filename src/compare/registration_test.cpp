@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+#include "prim_points.hpp"
+
 #include "test_support.hpp"
 
 namespace kavrin_compare {
@@ -23,6 +29,49 @@ TEST(Rigid, InverseUndoesThePlacement) {
   EXPECT_EQ(apply(Rigid::identity(true), Point{2, 3}), (Point{2, -3}));
   EXPECT_FALSE(turn(0, 5, 5).rotates());
   EXPECT_TRUE(turn(180).rotates());
+}
+
+// Told unchanged, a list is given back bit for bit by laying and by taking back; −0, infinities,
+// NaNs and any placement but the plain identity are never told unchanged.
+TEST(Rigid, UnchangedOnlyWhereLayingKeepsEveryBit) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto bits = [](const Prim& p) {
+    std::vector<std::uint64_t> out;
+    (void)map_points(p, [&](Point q) {
+      out.push_back(std::bit_cast<std::uint64_t>(q.x)), out.push_back(std::bit_cast<std::uint64_t>(q.y));
+      return q;
+    });
+    return out;
+  };
+  struct Case {
+    const char* what;
+    Rigid rigid;
+    Prim prim;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"a line by the identity", Rigid::identity(), line(-3.5, 0, 1e300, -2e-310), true},
+      {"an arc by the identity", Rigid::identity(), arc(4, -4, 2, 10, 200), true},
+      {"a chain by the identity", Rigid::identity(), Prim{Prim::Curve{{{1, 2}, {+0.0, 5}}}}, true},
+      {"a centre at −0", Rigid::identity(), circle(-0.0, 5, 1), false},
+      {"a chain point at −0", Rigid::identity(), Prim{Prim::Curve{{{1, 2}, {3, -0.0}}}}, false},
+      {"an end at infinity", Rigid::identity(), line(0, 0, inf, 1), false},
+      {"an end that is not a number", Rigid::identity(), line(0, nan, 1, 1), false},
+      {"the mirror", Rigid::identity(true), circle(1, 2, 1), false},
+      {"a shift", turn(0, 1e-300, 0), circle(1, 2, 1), false},
+      {"a turn", turn(90), circle(1, 2, 1), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(unchanged_by(c.rigid, std::span(&c.prim, 1)), c.unchanged) << c.what;
+    if (c.unchanged) {
+      EXPECT_EQ(bits(apply(c.rigid, c.prim)), bits(c.prim)) << c.what;
+      EXPECT_EQ(bits(apply_inverse(c.rigid, c.prim)), bits(c.prim)) << c.what;
+    }
+  }
+  const std::vector<std::vector<Prim>> lists{{circle(1, 2, 1)}, {line(0, 0, 1, 1), circle(-0.0, 1, 1)}};
+  EXPECT_TRUE(unchanged_by(Rigid::identity(), std::span(lists).first(1)));
+  EXPECT_FALSE(unchanged_by(Rigid::identity(), lists));
 }
 
 TEST(Landmarks, InPrimitiveOrder) {

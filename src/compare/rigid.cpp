@@ -1,6 +1,9 @@
 #include "kavrin_compare/rigid.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include "prim_points.hpp"
 
@@ -32,8 +35,31 @@ Prim apply_inverse(const Rigid& rigid, const Prim& prim) {
 
 namespace {
 
+// x·1 − y·0 + 0 and y·1 + x·0 + 0 (and their inverses) are x and y for every finite value but −0.
+bool kept(double v) { return std::isfinite(v) && !(v == 0 && std::signbit(v)); }
+bool kept(Point p) { return kept(p.x) && kept(p.y); }
+
+bool kept(const Prim& prim) {
+  return std::visit(
+      [](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, Prim::Line>) {
+          return kept(v.a) && kept(v.b);
+        } else if constexpr (std::is_same_v<T, Prim::Arc>) {
+          return kept(v.a) && kept(v.mid) && kept(v.b) && kept(v.c);
+        } else if constexpr (std::is_same_v<T, Prim::Circle>) {
+          return kept(v.c);
+        } else {
+          return std::all_of(v.points.begin(), v.points.end(), [](Point p) { return kept(p); });
+        }
+      },
+      prim.variant);
+}
+
+bool plain_identity(const Rigid& r) { return !r.mirror && r.cos == 1 && r.sin == 0 && r.tx == 0 && r.ty == 0; }
+
 template <class Map>
-std::vector<std::vector<Prim>> map_lists(std::span<const std::vector<Prim>> lists, Map map) {
+std::vector<std::vector<Prim>> map_lists(PrimLists lists, Map map) {
   std::vector<std::vector<Prim>> out;
   out.reserve(lists.size());
   for (const auto& list : lists) {
@@ -46,12 +72,20 @@ std::vector<std::vector<Prim>> map_lists(std::span<const std::vector<Prim>> list
 
 }  // namespace
 
-std::vector<std::vector<Prim>> apply(const Rigid& rigid, std::span<const std::vector<Prim>> lists) {
+bool unchanged_by(const Rigid& rigid, std::span<const Prim> prims) {
+  return plain_identity(rigid) && std::all_of(prims.begin(), prims.end(), [](const Prim& p) { return kept(p); });
+}
+
+bool unchanged_by(const Rigid& rigid, PrimLists lists) {
+  return plain_identity(rigid) &&
+         std::all_of(lists.begin(), lists.end(), [&](const std::vector<Prim>& list) { return unchanged_by(rigid, list); });
+}
+
+std::vector<std::vector<Prim>> apply(const Rigid& rigid, PrimLists lists) {
   return map_lists(lists, [&](Point p) { return apply(rigid, p); });
 }
 
-std::vector<std::vector<Prim>> apply_inverse(const Rigid& rigid,
-                                             std::span<const std::vector<Prim>> lists) {
+std::vector<std::vector<Prim>> apply_inverse(const Rigid& rigid, PrimLists lists) {
   return map_lists(lists, [&](Point p) { return apply_inverse(rigid, p); });
 }
 

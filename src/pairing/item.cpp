@@ -26,6 +26,8 @@ std::vector<Subject> subjects(std::span<const Item> items) {
 std::optional<Summary> summary(const kavrin_inspect::Analysis& analysis) {
   if (!analysis.unit) return std::nullopt;
   Summary s;
+  s.contours.reserve(std::size_t(std::count_if(analysis.contours.begin(), analysis.contours.end(),
+      [](const kavrin_inspect::Contour& c) { return c.process == kavrin_inspect::Process::Cut; })));
   for (const kavrin_inspect::Contour& c : analysis.contours) {
     if (c.process == kavrin_inspect::Process::Cut) {
       s.contours.push_back(LengthArea{c.length, c.closed ? c.area : 0.0});

@@ -301,13 +301,23 @@ void build_process(Process process, std::span<const Seg> segs, std::span<const s
                    std::vector<Issue>& issues) {
   const auto value = static_cast<std::uint8_t>(process);
   std::vector<std::size_t> members;
+  std::size_t circles = 0;
+  const auto is_circle = [&](std::size_t pos) { return std::holds_alternative<Geo::Circle>(segs[pos].geo.variant); };
   for (std::size_t pos : kept) {
     if (segs[pos].process != value) continue;
-    if (std::holds_alternative<Geo::Circle>(segs[pos].geo.variant))
-      add_circle(segs, pos, process, drawing, contours, loops);
+    if (is_circle(pos))
+      ++circles;
     else
       members.push_back(pos);
   }
+  // Room at once for the circles (a perforated plate holds tens of thousands) and for as many
+  // chains as other segments, up to the count of circles again: never more than twice the
+  // contours made.
+  const std::size_t room = circles + std::min(members.size(), circles);
+  contours.reserve(contours.size() + room);
+  loops.reserve(loops.size() + room);
+  for (std::size_t pos : kept)
+    if (segs[pos].process == value && is_circle(pos)) add_circle(segs, pos, process, drawing, contours, loops);
   const Graph graph(nodes, std::move(members));
   ProcessBuilder builder(process, segs, graph, drawing, contours, loops, issues);
   builder.raise_branching();

@@ -44,7 +44,17 @@ bool same_samples(const std::vector<Point>& a, const std::vector<Point>& b, doub
 class Finder {
  public:
   Finder(std::span<const Seg> segs, std::span<const std::size_t> nodes, double t)
-      : segs_(segs), nodes_(nodes), t_(t), circles_(t), curves_(t) {}
+      : segs_(segs), nodes_(nodes), t_(t), circles_(t), curves_(t) {
+    // Room for every circle and both ends of every curve, so that the grids never grow.
+    std::size_t circles = 0, curve_ends = 0;
+    for (const Seg& s : segs) {
+      circles += std::holds_alternative<Geo::Circle>(s.geo.variant);
+      curve_ends += 2 * std::holds_alternative<Geo::Curve>(s.geo.variant);
+    }
+    circles_.reserve(circles);
+    curves_.reserve(curve_ends);
+    kept_.reserve(segs.size());
+  }
 
   std::optional<std::size_t> match(std::size_t pos) const {
     const Seg& s = segs_[pos];
@@ -147,6 +157,7 @@ Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const std::si
                               double tolerance) {
   Finder finder(segs, nodes, tolerance);
   std::vector<std::vector<std::size_t>> duplicates;
+  duplicates.reserve(segs.size());
   for (std::size_t pos = 0; pos < segs.size(); ++pos) {
     if (const auto k = finder.match(pos)) {
       duplicates[*k].push_back(pos);

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 
 #include "../geometry.hpp"
 #include "../test_support.hpp"
+#include "box_cells.hpp"
 #include "box_index.hpp"
 #include "build.hpp"
 #include "polygon.hpp"
@@ -68,6 +70,76 @@ TEST(Index, BoxesMeetingAQuery) {
     std::sort(found.begin(), found.end());
     ASSERT_EQ(found, every);
   }
+}
+
+// Points on the boxes' corners and edges, inside and outside, against boxes of every kind: small
+// and on a regular grid, long, over all the others, empty, infinite and not a number.
+TEST(Index, BoxesHoldingAPoint) {
+  std::mt19937 random(4);
+  std::uniform_real_distribution<double> at(0, 100), size(0, 5);
+  std::vector<Box> boxes;
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 40; ++j) boxes.push_back({{i * 2.5, j * 2.5}, {i * 2.5 + 1.5, j * 2.5 + 1.5}});
+  for (int i = 0; i < 500; ++i) {
+    const Point p{at(random), at(random)};
+    boxes.push_back({p, {p.x + size(random), p.y + (i % 10 == 0 ? 60 : size(random))}});
+  }
+  for (const double side : {150.0, 2000.0}) boxes.push_back({{-20, -20}, {side, side}});
+  boxes.push_back({{5, 5}, {4, 6}});                  // empty
+  boxes.push_back({{7, 7}, {7, 7}});                  // a point
+  boxes.push_back({{-INFINITY, 3}, {INFINITY, 4}});  // a band
+  boxes.push_back({{NAN, 0}, {10, 10}});
+  std::vector<Point> points{{7, 7}, {NAN, 5}, {-INFINITY, 3.5}, {1e300, 3}, {-20, -20}, {2000, 2000}};
+  for (const Box& b : std::span(boxes).first(200)) {
+    points.push_back(b.min);
+    points.push_back(b.max);
+    points.push_back({b.min.x, b.max.y});
+    points.push_back({std::nextafter(b.max.x, INFINITY), b.min.y});
+  }
+  for (int q = 0; q < 300; ++q) points.push_back({at(random) * 1.3 - 15, at(random) * 1.3 - 15});
+  const BoxCells cells(boxes);
+  for (const Point p : points) {
+    std::vector<std::size_t> found, every;
+    cells.visit(p, [&](std::size_t i) { found.push_back(i); });
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      if (overlap(boxes[i], {p, p})) every.push_back(i);
+    std::sort(found.begin(), found.end());
+    ASSERT_EQ(found, every) << p.x << " " << p.y;
+  }
+}
+
+// Lines and circles whose ends crowd within the tolerance of each other, with ends at −0, infinity
+// and not a number: every end gets the node that joining every pair within the tolerance gives.
+TEST(Index, EndsJoinedAsByEveryPair) {
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> lattice(0, 40);
+  const double tolerance = 0.35;  // lattice neighbours join, diagonal ones not
+  const auto at = [&] { return Point{lattice(random) * 0.3, lattice(random) * 0.3}; };
+  std::vector<Seg> segs;
+  for (int i = 0; i < 400; ++i) {
+    const Point a = at();
+    if (i % 3 == 0)
+      segs.push_back({{Geo::Circle{1, {a.x - 1, a.y}}}, segs.size(), a, a, 0});
+    else
+      segs.push_back({{Geo::Line{}}, segs.size(), a, at(), 0});
+  }
+  for (const Point odd : {Point{NAN, 0}, Point{INFINITY, 0}, Point{-0.0, -0.0}, Point{0, NAN}})
+    segs.push_back({{Geo::Circle{1, {odd.x - 1, odd.y}}}, segs.size(), odd, odd, 0});
+  const std::size_t n = 2 * segs.size();
+  std::vector<std::size_t> every(n);
+  std::iota(every.begin(), every.end(), 0);
+  const auto root = [&](std::size_t i) {
+    while (every[i] != i) i = every[i];
+    return i;
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (distance(point_of(segs, i), point_of(segs, j)) <= tolerance) {
+        const std::size_t a = root(i), b = root(j);
+        every[std::max(a, b)] = std::min(a, b);
+      }
+  for (std::size_t i = 0; i < n; ++i) every[i] = root(i);
+  EXPECT_EQ(join_ends(segs, tolerance), every);
 }
 
 TEST(Index, SmallestDistance) {

@@ -5,7 +5,7 @@
 
 #include "../geometry.hpp"
 #include "../segment/flatten.hpp"
-#include "box_index.hpp"
+#include "box_cells.hpp"
 #include "build.hpp"
 #include "polygon.hpp"
 
@@ -72,16 +72,17 @@ std::vector<std::uint32_t> nesting_depths(std::span<const Seg> segs, std::span<c
   if (loops.size() < 2) return depths;
   // An outline lies within its contour's box up to rounding, which the margin covers.
   std::vector<Box> boxes;
+  boxes.reserve(loops.size());
   for (const Loop& loop : loops) {
     const Box& b = contours[loop.contour].bbox;
     boxes.push_back(widened(b, tolerances::index_margin * (1 + magnitude(b))));
   }
-  const BoxIndex index(boxes);
+  const BoxCells index(boxes);
   Containers containers(segs, loops, max_intervals);
   for (std::size_t k = 0; k < loops.size(); ++k) {
     const Point probe = probe_of(segs, loops[k]);
     std::uint32_t depth = 0;
-    index.visit({probe, probe}, [&](std::size_t other) {
+    index.visit(probe, [&](std::size_t other) {
       if (other != k && depth < std::numeric_limits<std::uint32_t>::max() && containers.holds(other, probe))
         ++depth;
     });

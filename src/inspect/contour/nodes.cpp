@@ -33,10 +33,21 @@ class Clusters {
 
 std::vector<std::size_t> join_ends(std::span<const Seg> segs, double tolerance) {
   const std::size_t n = 2 * segs.size();
+  // An end where its segment starts (a circle's) joins just what the start joins: joined with
+  // the start, it needs neither a search nor a place in the grid.
+  const auto on_start = [&](const Seg& s) {
+    return s.end.x == s.start.x && s.end.y == s.start.y && distance(s.end, s.start) <= tolerance;
+  };
+  std::size_t placed = n;
+  for (const Seg& s : segs) placed -= on_start(s);
   Clusters clusters(n);
   PointGrid grid(tolerance);
-  grid.reserve(n);
+  grid.reserve(placed);
   for (std::size_t i = 0; i < n; ++i) {
+    if (i % 2 == 1 && on_start(segs[i / 2])) {
+      clusters.join(i, i - 1);
+      continue;
+    }
     const Point p = point_of(segs, i);
     grid.visit_near(p, [&](std::size_t j) {
       if (distance(p, point_of(segs, j)) <= tolerance) clusters.join(i, j);

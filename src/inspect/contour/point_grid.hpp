@@ -25,9 +25,11 @@ class PointGrid {
 
   void insert(kavrin_geom::Point p, std::size_t id) {
     if (2 * (used_ + 1) > slots_.size()) rehash(2 * (used_ + 1));
-    Slot& slot = slots_[locate(cell_of(p))];
-    if (!slot.used) {
-      slot = {cell_of(p), none, true};
+    const std::size_t s = locate(cell_of(p));
+    Slot& slot = slots_[s];
+    if (slot.head == none) {
+      slot.cell = cell_of(p);
+      take(s);
       ++used_;
     }
     entries_.push_back({id, slot.head});
@@ -44,8 +46,11 @@ class PointGrid {
     const auto ys = kavrin_geom::reach_offsets(p.y / cell_);
     for (int dx = xs.first; dx <= xs.last; ++dx) {
       for (int dy = ys.first; dy <= ys.last; ++dy) {
-        const Slot& slot = slots_[locate({step(c.x, dx), step(c.y, dy)})];
-        if (!slot.used) continue;
+        const Cell near{step(c.x, dx), step(c.y, dy)};
+        // The slot where the search for the cell starts is free: the cell holds no point.
+        const std::size_t s = home(near);
+        if (!((taken_[s / 64] >> (s % 64)) & 1)) continue;
+        const Slot& slot = slots_[locate(near)];
         for (std::size_t e = slot.head; e != none; e = entries_[e].next) f(entries_[e].id);
       }
     }
@@ -56,11 +61,11 @@ class PointGrid {
     std::int64_t x, y;
     bool operator==(const Cell&) const = default;
   };
-  // A cell with the newest of its points; open addressing with linear probing.
+  // A cell with the newest of its points (none in a free slot); open addressing with linear
+  // probing.
   struct Slot {
     Cell cell{};
     std::size_t head = none;
-    bool used = false;
   };
   struct Entry {
     std::size_t id;
@@ -69,18 +74,27 @@ class PointGrid {
   static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
   // The slot of the cell, or the free slot where it would go; the table is never full.
+  std::size_t home(const Cell& c) const {
+    return static_cast<std::size_t>(kavrin_geom::cell_hash(c.x, c.y)) & (slots_.size() - 1);
+  }
   std::size_t locate(const Cell& c) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = static_cast<std::size_t>(kavrin_geom::cell_hash(c.x, c.y)) & mask;; i = (i + 1) & mask)
-      if (!slots_[i].used || slots_[i].cell == c) return i;
+    for (std::size_t i = home(c);; i = (i + 1) & mask)
+      if (slots_[i].head == none || slots_[i].cell == c) return i;
   }
+  void take(std::size_t s) { taken_[s / 64] |= std::uint64_t{1} << (s % 64); }
 
   void rehash(std::size_t at_least) {
     std::size_t size = 16;
     while (size < at_least) size *= 2;
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+    taken_.assign(size / 64 + 1, 0);
     for (const Slot& slot : old)
-      if (slot.used) slots_[locate(slot.cell)] = slot;
+      if (slot.head != none) {
+        const std::size_t s = locate(slot.cell);
+        slots_[s] = slot;
+        take(s);
+      }
   }
 
   // floor(v / cell) as a signed 64-bit integer, saturating; not-a-number is 0.
@@ -100,6 +114,7 @@ class PointGrid {
 
   double cell_;
   std::vector<Slot> slots_;
+  std::vector<std::uint64_t> taken_;  // a bit for each slot that holds a cell
   std::size_t used_ = 0;
   std::vector<Entry> entries_;
 };

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string_view>
@@ -36,6 +37,7 @@ std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, con
                                                            drawing.hidden_layers.end());
   curve::SplineWork work{tolerances::spline_drawing_work};
   std::vector<Seg> out;
+  out.reserve(drawing.entities.size());  // most entities give one segment
   Gathered hidden;
   std::map<std::string_view, Gathered> unassigned_layers;
 
@@ -48,7 +50,7 @@ std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, con
     if (process == static_cast<std::uint8_t>(Process::Ignore)) continue;
     const bool is_hidden = !entity.visible || hidden_layers.contains(layer_name);
 
-    const std::optional<std::vector<Seg>> made = pieces(entity.shape, scale, i, process, work);
+    std::optional<std::vector<Seg>> made = pieces(entity.shape, scale, i, process, work);
     const bool usable =
         made && std::all_of(made->begin(), made->end(), [](const Seg& s) { return measurable(s); });
     // Content that cannot be measured is set aside as content hidden from view is.
@@ -67,7 +69,7 @@ std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, con
       }
       continue;
     }
-    out.insert(out.end(), made->begin(), made->end());
+    out.insert(out.end(), std::make_move_iterator(made->begin()), std::make_move_iterator(made->end()));
   }
 
   if (!hidden.entities.empty()) {

@@ -15,7 +15,6 @@
 namespace kavrin_compare {
 
 using kavrin_inspect::Contour;
-using PrimLists = std::span<const std::vector<Prim>>;
 
 struct ContourMatch {
   std::size_t first = 0;   // index in the first list
@@ -69,6 +68,11 @@ class Registrar {
   Registration best(bool mirror, std::size_t at_least = 0);
   // The matcher over B, when B's lists hold the same bits as `lists` and the tolerance is equal.
   const ContourMatcher* matcher_over(PrimLists lists, double tolerance) const;
+  // What matching A's lists as they are against `lists` gives (the matches of A's contours in
+  // order), when the plain identity pass of an earlier registration already did just that:
+  // the matcher is lent for `lists`, and A is this registrar's A.
+  const std::vector<ContourMatch>* identity_matches(std::span<const Contour> a, PrimLists lists,
+                                                    double tolerance) const;
 
  private:
   struct State;

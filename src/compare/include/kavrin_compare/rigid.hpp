@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "kavrin_compare/prim_lists.hpp"
 #include "kavrin_compare/tolerances.hpp"
 #include "kavrin_inspect/prim.hpp"
 
@@ -38,9 +39,13 @@ Point apply_inverse(const Rigid& rigid, Point p);
 Prim apply(const Rigid& rigid, const Prim& prim);
 Prim apply_inverse(const Rigid& rigid, const Prim& prim);
 
+// Whether laying the list by the placement, and taking it back, give every primitive back bit for
+// bit: the plain identity (no mirror) over finite coordinates none of which is −0.
+bool unchanged_by(const Rigid& rigid, std::span<const Prim> prims);
+bool unchanged_by(const Rigid& rigid, PrimLists lists);
+
 // Each list of primitives mapped as a whole.
-std::vector<std::vector<Prim>> apply(const Rigid& rigid, std::span<const std::vector<Prim>> lists);
-std::vector<std::vector<Prim>> apply_inverse(const Rigid& rigid,
-                                             std::span<const std::vector<Prim>> lists);
+std::vector<std::vector<Prim>> apply(const Rigid& rigid, PrimLists lists);
+std::vector<std::vector<Prim>> apply_inverse(const Rigid& rigid, PrimLists lists);
 
 }  // namespace kavrin_compare
