@@ -1,6 +1,7 @@
 #include "kavrin_geom/drawing.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace kavrin_geom {
 namespace {
@@ -25,10 +26,26 @@ static_assert(sizeof(void*) != 8 || sizeof(Entity) <= 96);
 
 NameId Names::intern(std::string_view text) {
   if (last_ < texts_.size() && texts_[last_] == text) return last_;
-  if (const auto found = ids_.find(text); found != ids_.end()) return last_ = found->second;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = std::hash<std::string_view>{}(text) & mask;
+  if (!slots_.empty()) {
+    for (; slots_[slot] != empty_slot; slot = (slot + 1) & mask)
+      if (texts_[slots_[slot]] == text) return last_ = slots_[slot];
+  }
   const auto id = static_cast<NameId>(texts_.size());
   texts_.emplace_back(text);
-  ids_.emplace(texts_.back(), id);
+  if (2 * texts_.size() > slots_.size()) {
+    // Rehashed into twice the slots (16 at first), this text with the others.
+    slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), empty_slot);
+    const std::size_t wider = slots_.size() - 1;
+    for (NameId k = 0; k < texts_.size(); ++k) {
+      std::size_t at = std::hash<std::string_view>{}(texts_[k]) & wider;
+      while (slots_[at] != empty_slot) at = (at + 1) & wider;
+      slots_[at] = k;
+    }
+  } else {
+    slots_[slot] = id;
+  }
   return last_ = id;
 }
 

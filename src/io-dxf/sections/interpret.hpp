@@ -98,19 +98,22 @@ kavrin_model::Status<ReadError> read_entities(Source& source,
 
   std::vector<tags::Tag> pending;   // the records of the group being built
   std::vector<std::size_t> starts;  // where each of them starts
+  FieldIndex index;                 // of the record read last
   Raw raw;
   std::string head_value;
   std::optional<ReadError> emission_fault;
   bool open = false;
   const Context top{};
-  // Emits the pending records (an owner and its children) and forgets them.
-  const auto emit_pending = [&] {
+  // Emits the pending records (an owner and its children) and forgets them; a record alone is
+  // the one indexed.
+  const auto emit_pending = [&](bool alone) {
     const auto record = [&](std::size_t k) {
       const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : pending.size();
       return Fields{&pending[starts[k]],
                     std::span(pending).subspan(starts[k] + 1, end - starts[k] - 1)};
     };
     raw.fields = record(0);
+    if (alone) raw.fields.index = &index;
     raw.children.clear();
     for (std::size_t k = 1; k < starts.size(); ++k) raw.children.push_back(record(k));
     if (!emission_fault) {
@@ -124,6 +127,8 @@ kavrin_model::Status<ReadError> read_entities(Source& source,
   for (bool more = true; more;) {
     starts.push_back(pending.size());
     pending.push_back(tag);
+    const std::size_t start = starts.back();
+    index.clear();
     more = false;
     while (left > 0) {
       --left;
@@ -132,10 +137,10 @@ kavrin_model::Status<ReadError> read_entities(Source& source,
         more = true;
         break;
       }
+      index.add(tag.code, pending.size() - start - 1);
       pending.push_back(tag);
     }
-    const std::size_t start = starts.back();
-    const Fields record{&pending[start], std::span(pending).subspan(start + 1)};
+    const Fields record{&pending[start], std::span(pending).subspan(start + 1), &index};
     last_line = record.head->line;
     KAVRIN_TRY_ASSIGN(step, group_step(record, open));
     if (step == Grouping::Close) {
@@ -145,7 +150,7 @@ kavrin_model::Status<ReadError> read_entities(Source& source,
     if (step == Grouping::Alone || step == Grouping::Close) {
       // The next record's head survives the reuse of the scratch storage.
       head_value = tag.value;
-      emit_pending();
+      emit_pending(step == Grouping::Alone);
       scratch.clear();
       tag.value = more ? scratch.store(head_value) : std::string_view{};
     }

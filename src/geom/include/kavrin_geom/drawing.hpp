@@ -181,8 +181,11 @@ class Names {
   std::size_t size() const { return texts_.size(); }
 
  private:
+  // Open addressing over the ids, by the hash of their texts: a power-of-two number of slots,
+  // at most half of them taken, an empty one holding empty_slot.
+  static constexpr NameId empty_slot = 0xffffffffu;
   std::vector<std::string> texts_;
-  std::map<std::string, NameId, std::less<>> ids_;
+  std::vector<NameId> slots_;
   NameId last_ = 0;  // the latest name asked for: consecutive records mostly share theirs
 };
 
