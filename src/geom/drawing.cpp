@@ -26,25 +26,31 @@ static_assert(sizeof(void*) != 8 || sizeof(Entity) <= 96);
 
 NameId Names::intern(std::string_view text) {
   if (last_ < texts_.size() && texts_[last_] == text) return last_;
+  const std::uint64_t hash = std::hash<std::string_view>{}(text);
+  const std::uint64_t high = hash & ~std::uint64_t{0xffffffffu};
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = std::hash<std::string_view>{}(text) & mask;
+  std::size_t slot = hash & mask;
   if (!slots_.empty()) {
-    for (; slots_[slot] != empty_slot; slot = (slot + 1) & mask)
-      if (texts_[slots_[slot]] == text) return last_ = slots_[slot];
+    for (; slots_[slot] != empty_slot; slot = (slot + 1) & mask) {
+      const auto id = static_cast<NameId>(slots_[slot]);
+      if ((slots_[slot] & ~std::uint64_t{0xffffffffu}) == high && texts_[id] == text)
+        return last_ = id;
+    }
   }
   const auto id = static_cast<NameId>(texts_.size());
   texts_.emplace_back(text);
-  if (2 * texts_.size() > slots_.size()) {
-    // Rehashed into twice the slots (16 at first), this text with the others.
-    slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), empty_slot);
-    const std::size_t wider = slots_.size() - 1;
-    for (NameId k = 0; k < texts_.size(); ++k) {
-      std::size_t at = std::hash<std::string_view>{}(texts_[k]) & wider;
-      while (slots_[at] != empty_slot) at = (at + 1) & wider;
-      slots_[at] = k;
-    }
-  } else {
-    slots_[slot] = id;
+  if (2 * texts_.size() <= slots_.size()) {
+    slots_[slot] = high | id;
+    return last_ = id;
+  }
+  // Rehashed into twice the slots (16 at first), this text with the others.
+  slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), empty_slot);
+  const std::size_t wider = slots_.size() - 1;
+  for (NameId k = 0; k < texts_.size(); ++k) {
+    const std::uint64_t h = std::hash<std::string_view>{}(texts_[k]);
+    std::size_t at = h & wider;
+    while (slots_[at] != empty_slot) at = (at + 1) & wider;
+    slots_[at] = (h & ~std::uint64_t{0xffffffffu}) | k;
   }
   return last_ = id;
 }

@@ -39,7 +39,7 @@ Read<kavrin_geom::Drawing> read(std::string_view bytes) {
   if (tags::BinaryScanner::recognises(bytes))
     return read_form(bytes, tags::BinaryScanner(bytes), true);
   KAVRIN_TRY_ASSIGN(scanner, tags::TextScanner::open(bytes));
-  return read_form(bytes, scanner, scanner.all_ascii());
+  return read_form(bytes, scanner, scanner.known_ascii());
 }
 
 Read<kavrin_geom::Drawing> interpret(std::span<const tags::Tag> tags,

@@ -43,7 +43,7 @@ class TextScanner {
   static kavrin_model::Result<TextScanner, ReadError> open(std::string_view input);
 
   // No byte of the file is 0x80 or above, so every character set decodes it alike.
-  bool all_ascii() const { return all_ascii_; }
+  bool known_ascii() const { return all_ascii_; }
 
   Step next(RawGroup& group) {
     const char* const end = input_.data() + input_.size();
@@ -103,6 +103,8 @@ class BinaryScanner {
   static constexpr bool caret_notation = false;
   static constexpr std::string_view sentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
   static bool recognises(std::string_view input) { return input.starts_with(sentinel); }
+  // Its values are not surveyed in advance.
+  static bool known_ascii() { return false; }
 
   explicit BinaryScanner(std::string_view input);
 
