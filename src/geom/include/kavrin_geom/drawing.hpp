@@ -182,8 +182,8 @@ class Names {
 
  private:
   // Open addressing by the hash of the texts: a power-of-two number of slots, at most half of
-  // them taken, each holding an id below the top 32 bits of its text's hash (so that most
-  // texts are told apart without being read), an empty one holding empty_slot.
+  // them taken, each holding an id below 32 bits of its text's hash (so that most texts are
+  // told apart without being read), an empty one holding empty_slot.
   static constexpr std::uint64_t empty_slot = ~std::uint64_t{0};
   std::vector<std::string> texts_;
   std::vector<std::uint64_t> slots_;
