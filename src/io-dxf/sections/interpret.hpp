@@ -25,7 +25,6 @@ struct Framing {
   struct Entities {
     typename Source::Mark start;
     std::size_t groups = 0;
-    std::size_t records = 0;  // not counting polyline vertices and sequence ends
   };
   std::optional<Entities> entities;
   // The block section read into the reader as the entity section began, and the entity section
@@ -81,8 +80,6 @@ Read<Framing<Source>> frame(Source& source, tags::Arena& kept, tags::Arena& scra
         kept_groups->push_back(tag);
       } else if (entities) {
         ++framing.entities->groups;
-        framing.entities->records +=
-            tag.code == 0 && tag.value != "VERTEX" && tag.value != "SEQEND";
         if (read) reading->add(tag);
       }
     }
@@ -104,7 +101,6 @@ kavrin_model::Status<ReadError> read_entities(Source& source,
                                               Reader& reader) {
   if (section.groups == 0) return kavrin_model::Ok{};
   source.rewind(section.start);
-  reader.entities.reserve(std::min(section.records, Reader::entity_limit));
   EntitySection reading(reader);
   tags::Tag tag;
   for (std::size_t left = section.groups; left > 0 && !reading.failed(); --left) {
@@ -138,8 +134,7 @@ Read<kavrin_geom::Drawing> interpret_framed(Source& source, const Framing<Source
   } else if (framing.entities) {
     KAVRIN_TRY(read_entities(source, *framing.entities, reader));
   }
-  drawing.entities = std::move(reader.entities);
-  drawing.entities.shrink_to_fit();
+  drawing.entities = reader.entities.take();
   drawing.names = std::move(reader.tables.names);
   drawing.block_paths = std::move(reader.tables.block_paths);
   drawing.uninterpreted = std::move(reader.uninterpreted);
