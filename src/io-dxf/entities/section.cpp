@@ -17,7 +17,7 @@ void EntitySection::add(const tags::Tag& tag) {
     return;
   }
   tags::Tag head = tag;
-  if (!starts_.empty() && close_record()) {
+  if (!starts_.empty() && close_record() && !arena_.empty()) {
     // The new record's head survives the reuse of the storage of those emitted.
     head_value_ = head.value;
     arena_.clear();
