@@ -1,6 +1,7 @@
 #include "kavrin_geom/drawing.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace kavrin_geom {
 namespace {
@@ -23,12 +24,51 @@ int hex_digit(char c) {
 // itself is small in the native build (the WebAssembly library lays out its variant otherwise).
 static_assert(sizeof(void*) != 8 || sizeof(Entity) <= 96);
 
+namespace {
+
+// The slot number and the tag of a text. Texts that differ only in their last character get
+// neighbouring slots: numbered names such as handles come in runs that then share cache lines.
+struct NameHash {
+  std::uint64_t slot;
+  std::uint64_t tag;  // in the top 32 bits
+};
+
+NameHash name_hash(std::string_view text) {
+  if (text.empty()) return {0, 0};
+  const std::uint64_t prefix = std::hash<std::string_view>{}(text.substr(0, text.size() - 1));
+  const auto last = static_cast<unsigned char>(text.back());
+  return {prefix + last, (prefix ^ (std::uint64_t{last} * 0x9E3779B97F4A7C15u)) & ~std::uint64_t{0xffffffffu}};
+}
+
+}  // namespace
+
 NameId Names::intern(std::string_view text) {
   if (last_ < texts_.size() && texts_[last_] == text) return last_;
-  if (const auto found = ids_.find(text); found != ids_.end()) return last_ = found->second;
+  const NameHash hash = name_hash(text);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash.slot & mask;
+  if (!slots_.empty()) {
+    for (; slots_[slot] != empty_slot; slot = (slot + 1) & mask) {
+      const auto id = static_cast<NameId>(slots_[slot]);
+      if ((slots_[slot] & ~std::uint64_t{0xffffffffu}) == hash.tag && texts_[id] == text)
+        return last_ = id;
+    }
+  }
   const auto id = static_cast<NameId>(texts_.size());
   texts_.emplace_back(text);
-  ids_.emplace(texts_.back(), id);
+  if (2 * texts_.size() <= slots_.size()) {
+    slots_[slot] = hash.tag | id;
+    return last_ = id;
+  }
+  // Rehashed into twice the slots (16 at first), this text with the others.
+  slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), empty_slot);
+  const std::size_t wider = slots_.size() - 1;
+  for (NameId k = 0; k < texts_.size(); ++k) {
+    const NameHash h = name_hash(texts_[k]);
+    std::size_t at = h.slot & wider;
+    while (slots_[at] != empty_slot) at = (at + 1) & wider;
+    slots_[at] = h.tag | k;
+  }
   return last_ = id;
 }
 

@@ -49,5 +49,27 @@ TEST(DrawingModel, NamesAndHandles) {
   EXPECT_EQ(d.names.size(), 2u + 6u);  // CUT, DASHED and the six handles that are not plain
 }
 
+// Many names, numbered ones among them (which differ in their last character only), each get the
+// next id on first sight and the same id ever after, across the growth of the name table.
+TEST(DrawingModel, ManyNamesKeepTheirIds) {
+  Names names;
+  const auto text = [](int k) {
+    return k % 3 == 0 ? "L" + std::to_string(k) : "h" + std::to_string(k % 997) + char('a' + k % 26);
+  };
+  std::vector<NameId> first;
+  for (int k = 0; k < 30000; ++k) first.push_back(names.intern(text(k)));
+  for (int k = 0; k < 30000; ++k) {
+    ASSERT_EQ(names.intern(text(k)), first[k]) << text(k);
+    ASSERT_EQ(names[first[k]], text(k));
+  }
+  NameId next = 0;
+  for (int k = 0; k < 30000; ++k)
+    if (first[k] == next) ++next;
+  EXPECT_EQ(next, names.size());  // ids were handed out in the order of first sight
+  const std::size_t known = names.size();
+  EXPECT_EQ(names.intern(""), known);
+  EXPECT_EQ(names.intern(""), known);
+}
+
 }  // namespace
 }  // namespace kavrin_geom

@@ -25,12 +25,6 @@ Read<std::int32_t> integer(const tags::Tag& tag) {
   return kavrin_model::fail(ReadError{next_line(tag.line), ReadErrorKind::BadNumber});
 }
 
-const tags::Tag* Fields::find(std::int32_t code) const {
-  for (const tags::Tag& tag : groups)
-    if (tag.code == code) return &tag;
-  return nullptr;
-}
-
 Read<kavrin_geom::Point> Fields::point(std::int32_t x_code, std::int32_t y_code) const {
   KAVRIN_TRY_ASSIGN(x, required(x_code));
   KAVRIN_TRY_ASSIGN(y, required(y_code));

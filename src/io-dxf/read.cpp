@@ -17,12 +17,13 @@ Read<kavrin_geom::Drawing> read_form(std::string_view bytes, Scanner scanner, bo
     DecodedSource<Scanner> source(
         scanner, tags::Decoder(bytes, kavrin_text::Encoding::Utf8, Scanner::caret_notation));
     tags::Arena kept, scratch;
-    auto framing = frame(source, kept, scratch);
+    Reader reader;
+    auto framing = frame(source, kept, scratch, reader);
     // Faults of form come first, wherever they stand.
     if (const auto fault = source.form_fault()) return kavrin_model::fail(*fault);
     if (!source.saw_non_ascii()) {
       if (!framing.ok()) return kavrin_model::fail(std::move(framing).error());
-      return interpret_framed(source, *framing, std::nullopt, scratch);
+      return interpret_framed(source, *framing, std::nullopt, reader);
     }
   }
   KAVRIN_TRY_ASSIGN(survey, tags::survey(scanner));
@@ -39,7 +40,7 @@ Read<kavrin_geom::Drawing> read(std::string_view bytes) {
   if (tags::BinaryScanner::recognises(bytes))
     return read_form(bytes, tags::BinaryScanner(bytes), true);
   KAVRIN_TRY_ASSIGN(scanner, tags::TextScanner::open(bytes));
-  return read_form(bytes, scanner, scanner.all_ascii());
+  return read_form(bytes, scanner, scanner.known_ascii());
 }
 
 Read<kavrin_geom::Drawing> interpret(std::span<const tags::Tag> tags,

@@ -41,26 +41,31 @@ inline bool is_ascii(std::string_view bytes) {
   return (any & word::highs) == 0;
 }
 
-// What decoding a value has to look at: bytes of 0x80 and above, and backslashes (escapes).
+// What decoding a value has to look at: bytes of 0x80 and above, backslashes (escapes) and
+// carets.
 struct ValueBytes {
   bool ascii;
   bool backslash;
+  bool caret;
 };
 
 inline ValueBytes classify(std::string_view bytes) {
   std::size_t i = 0;
   std::uint64_t any = 0;
   std::uint64_t backslashes = 0;
+  std::uint64_t carets = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
     const std::uint64_t w = word::load(bytes.data() + i);
     any |= w;
     backslashes |= word::matches(w, '\\');
+    carets |= word::matches(w, '^');
   }
   for (; i < bytes.size(); ++i) {
     any |= static_cast<unsigned char>(bytes[i]);
     backslashes |= bytes[i] == '\\';
+    carets |= bytes[i] == '^';
   }
-  return {(any & word::highs) == 0, backslashes != 0};
+  return {(any & word::highs) == 0, backslashes != 0, carets != 0};
 }
 
 // The first line feed in [from, end), or end.

@@ -25,6 +25,17 @@ kavrin_geom::Drawing read_ok(const Groups& entities, const Groups& blocks = {}) 
   return std::move(drawing).value();
 }
 
+// A large drawing keeps its entities in the order of their records.
+TEST(Entities, ManyInOrder) {
+  Groups records;
+  for (int k = 0; k < 40000; ++k)
+    records.insert(records.end(), {{0, "POINT"}, {10, std::to_string(k)}, {20, "0"}});
+  const kavrin_geom::Drawing drawing = read_ok(records);
+  ASSERT_EQ(drawing.entities.size(), 40000u);
+  for (std::size_t k = 0; k < drawing.entities.size(); ++k)
+    ASSERT_EQ(std::get<shape::Point>(drawing.entities[k].shape).at.x, static_cast<double>(k));
+}
+
 TEST(Entities, Kinds) {
   struct Case {
     Groups record;

@@ -1,6 +1,7 @@
 #include "reader.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "kinds.hpp"
 
@@ -59,6 +60,23 @@ struct Reader::Common {
     return layer.size() + (handle ? handle->size() : 0) + (linetype ? linetype->size() : 0);
   }
 };
+
+std::vector<Entity> EntityList::take() {
+  std::vector<Entity> all;
+  if (blocks_.size() == 1) {
+    all = std::move(blocks_.front());
+    all.shrink_to_fit();
+  } else {
+    all.reserve(size_);
+    for (std::vector<Entity>& block : blocks_) {
+      std::move(block.begin(), block.end(), std::back_inserter(all));
+      std::vector<Entity>().swap(block);
+    }
+  }
+  blocks_.clear();
+  size_ = 0;
+  return all;
+}
 
 bool Reader::admit(bool record) {
   if (stopped_) return false;
@@ -157,7 +175,7 @@ kavrin_model::Status<ReadError> Reader::emit_record(const Raw& raw, const Contex
       common.linetype ? tables.names.intern(*common.linetype) : kavrin_geom::Drawing::no_name;
   for (Shape& s : placed_) {
     work_ += common.work() + path_work + std::visit(HeapWork{}, s);
-    Entity& e = entities.emplace_back(Entity{std::move(s)});
+    Entity& e = entities.push_back(Entity{std::move(s)});
     e.layer = layer_id;
     e.linetype = linetype;
     tables.set_handle(e, common.handle);

@@ -55,13 +55,34 @@ struct Context {
   bool invisible = false;
 };
 
+// The entities read so far, kept in blocks that are never moved (each twice as large as the one
+// before, up to a bound) and joined into one list of exactly their number at the end.
+class EntityList {
+ public:
+  std::size_t size() const { return size_; }
+  kavrin_geom::Entity& push_back(kavrin_geom::Entity entity) {
+    if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+      const std::size_t wanted = blocks_.empty() ? 64 : std::min(2 * blocks_.back().size(), largest);
+      blocks_.emplace_back().reserve(wanted);
+    }
+    ++size_;
+    return blocks_.back().emplace_back(std::move(entity));
+  }
+  std::vector<kavrin_geom::Entity> take();
+
+ private:
+  static constexpr std::size_t largest = 16384;
+  std::vector<std::vector<kavrin_geom::Entity>> blocks_;
+  std::size_t size_ = 0;
+};
+
 // The state of one interpretation.
 class Reader {
  public:
   static constexpr std::size_t entity_limit = 2'000'000;
 
   std::optional<double> plane_elevation;
-  std::vector<kavrin_geom::Entity> entities;
+  EntityList entities;
   // Holds the names and block paths the entities refer to; they become the drawing's.
   kavrin_geom::Drawing tables;
   std::vector<kavrin_geom::Uninterpreted> uninterpreted;

@@ -1,7 +1,8 @@
 #pragma once
 // Interpretation of a source of decoded groups: the section framing, the sections read whole,
-// then the entity section, walked a second time record by record so that its groups are never
-// all held at once.
+// and the entity section record by record, so that its groups are never all held at once. The
+// entity section is read while it is framed when the blocks are known by then (they stand
+// before it, or no block section follows); otherwise it is walked a second time.
 
 #include <algorithm>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "../entities/reader.hpp"
+#include "../entities/section.hpp"
 #include "sections.hpp"
 #include "sources.hpp"
 
@@ -23,13 +25,16 @@ struct Framing {
   struct Entities {
     typename Source::Mark start;
     std::size_t groups = 0;
-    std::size_t records = 0;  // not counting polyline vertices and sequence ends
   };
   std::optional<Entities> entities;
+  // The block section read into the reader as the entity section began, and the entity section
+  // read while it was framed.
+  std::optional<kavrin_model::Status<ReadError>> blocks_read, entities_read;
 };
 
 template <class Source>
-Read<Framing<Source>> frame(Source& source, tags::Arena& kept, tags::Arena& scratch) {
+Read<Framing<Source>> frame(Source& source, tags::Arena& kept, tags::Arena& scratch,
+                            Reader& reader) {
   const auto bad_structure = [](std::uint32_t line) {
     return kavrin_model::fail(ReadError{line, ReadErrorKind::BadStructure});
   };
@@ -42,6 +47,7 @@ Read<Framing<Source>> frame(Source& source, tags::Arena& kept, tags::Arena& scra
     return framing;
   }
   std::string section;
+  std::optional<EntitySection> reading;
   // After each section the walk goes on while at least two groups remain.
   while (true) {
     if (!has_head || head.code != 0 || head.value != "SECTION" || !has_name || name.code != 2)
@@ -56,11 +62,15 @@ Read<Framing<Source>> frame(Source& source, tags::Arena& kept, tags::Arena& scra
     if (section == "ENTITIES" && !framing.entities) {
       framing.entities.emplace().start = source.mark();
       entities = true;
+      if (framing.blocks) framing.blocks_read = read_blocks(*framing.blocks, reader);
+      if (!framing.blocks_read || framing.blocks_read->ok()) reading.emplace(reader);
     }
     for (tags::Tag tag;;) {
       scratch.clear();
-      if (!source.next(tag, kept_groups ? kept : scratch, kept_groups ? Use::Kept : Use::Skimmed))
-        return bad_structure(section_line);
+      const bool read = reading && !reading->failed();
+      tags::Arena& arena = kept_groups ? kept : read ? reading->arena() : scratch;
+      const Use use = kept_groups ? Use::Kept : read ? Use::Passing : Use::Skimmed;
+      if (!source.next(tag, arena, use)) return bad_structure(section_line);
       if (tag.code == 0 &&
           (tag.value == "ENDSEC" || tag.value == "EOF" || tag.value == "SECTION")) {
         if (tag.value != "ENDSEC") return bad_structure(section_line);
@@ -70,9 +80,12 @@ Read<Framing<Source>> frame(Source& source, tags::Arena& kept, tags::Arena& scra
         kept_groups->push_back(tag);
       } else if (entities) {
         ++framing.entities->groups;
-        framing.entities->records +=
-            tag.code == 0 && tag.value != "VERTEX" && tag.value != "SEQEND";
+        if (read) reading->add(tag);
       }
+    }
+    if (reading) {
+      framing.entities_read = reading->finish();
+      reading.reset();
     }
     scratch.clear();
     has_head = source.next(head, scratch, Use::Skimmed);
@@ -81,95 +94,47 @@ Read<Framing<Source>> frame(Source& source, tags::Arena& kept, tags::Arena& scra
   }
 }
 
-// Groups the entity section's records and emits each group as soon as it is complete. Grouping
-// faults come before emission faults, wherever they stand, so grouping runs on to the end after
-// an emission fault.
+// Walks the entity section again and reads it.
 template <class Source>
 kavrin_model::Status<ReadError> read_entities(Source& source,
                                               const typename Framing<Source>::Entities& section,
-                                              Reader& reader, tags::Arena& scratch) {
+                                              Reader& reader) {
   if (section.groups == 0) return kavrin_model::Ok{};
   source.rewind(section.start);
-  std::size_t left = section.groups - 1;
+  EntitySection reading(reader);
   tags::Tag tag;
-  source.next(tag, scratch, Use::Passing);
-  if (tag.code != 0) return kavrin_model::fail(ReadError{tag.line, ReadErrorKind::BadStructure});
-  reader.entities.reserve(std::min(section.records, Reader::entity_limit));
-
-  std::vector<tags::Tag> pending;   // the records of the group being built
-  std::vector<std::size_t> starts;  // where each of them starts
-  Raw raw;
-  std::string head_value;
-  std::optional<ReadError> emission_fault;
-  bool open = false;
-  const Context top{};
-  // Emits the pending records (an owner and its children) and forgets them.
-  const auto emit_pending = [&] {
-    const auto record = [&](std::size_t k) {
-      const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : pending.size();
-      return Fields{&pending[starts[k]],
-                    std::span(pending).subspan(starts[k] + 1, end - starts[k] - 1)};
-    };
-    raw.fields = record(0);
-    raw.children.clear();
-    for (std::size_t k = 1; k < starts.size(); ++k) raw.children.push_back(record(k));
-    if (!emission_fault) {
-      if (auto emitted = reader.emit({&raw, 1}, top); !emitted.ok())
-        emission_fault = std::move(emitted).error();
-    }
-    pending.clear();
-    starts.clear();
-  };
-  std::uint32_t last_line = tag.line;
-  for (bool more = true; more;) {
-    starts.push_back(pending.size());
-    pending.push_back(tag);
-    more = false;
-    while (left > 0) {
-      --left;
-      source.next(tag, scratch, Use::Passing);
-      if (tag.code == 0) {
-        more = true;
-        break;
-      }
-      pending.push_back(tag);
-    }
-    const std::size_t start = starts.back();
-    const Fields record{&pending[start], std::span(pending).subspan(start + 1)};
-    last_line = record.head->line;
-    KAVRIN_TRY_ASSIGN(step, group_step(record, open));
-    if (step == Grouping::Close) {
-      starts.pop_back();
-      pending.resize(start);
-    }
-    if (step == Grouping::Alone || step == Grouping::Close) {
-      // The next record's head survives the reuse of the scratch storage.
-      head_value = tag.value;
-      emit_pending();
-      scratch.clear();
-      tag.value = more ? scratch.store(head_value) : std::string_view{};
-    }
+  for (std::size_t left = section.groups; left > 0 && !reading.failed(); --left) {
+    source.next(tag, reading.arena(), Use::Passing);
+    reading.add(tag);
   }
-  if (open) return kavrin_model::fail(ReadError{last_line, ReadErrorKind::BadStructure});
-  if (emission_fault) return kavrin_model::fail(*emission_fault);
-  return kavrin_model::Ok{};
+  return reading.finish();
 }
 
-// The drawing from a source whose sections have been framed; `scratch` may be reused.
+// The drawing from a source whose sections have been framed into the reader given.
 template <class Source>
 Read<kavrin_geom::Drawing> interpret_framed(Source& source, const Framing<Source>& framing,
                                             std::optional<kavrin_geom::Problem> encoding_problem,
-                                            tags::Arena& scratch) {
+                                            Reader& reader) {
   kavrin_geom::Drawing drawing;
   if (encoding_problem) drawing.problems.push_back(std::move(*encoding_problem));
   if (framing.empty) return drawing;
   if (framing.header) KAVRIN_TRY(read_header(*framing.header, drawing));
   if (framing.tables) KAVRIN_TRY(read_tables(*framing.tables, drawing));
-  Reader reader;
-  if (framing.blocks) KAVRIN_TRY(read_blocks(*framing.blocks, reader));
-  if (framing.entities) KAVRIN_TRY(read_entities(source, *framing.entities, reader, scratch));
-  drawing.entities = std::move(reader.entities);
-  drawing.entities.shrink_to_fit();
+  bool entities_read = framing.entities_read.has_value();
+  if (framing.blocks_read) {
+    KAVRIN_TRY(*framing.blocks_read);
+  } else if (framing.blocks) {
+    // The block section followed the entity section: that reading did not know the blocks.
+    if (entities_read) reader = Reader{};
+    entities_read = false;
+    KAVRIN_TRY(read_blocks(*framing.blocks, reader));
+  }
+  if (entities_read) {
+    KAVRIN_TRY(*framing.entities_read);
+  } else if (framing.entities) {
+    KAVRIN_TRY(read_entities(source, *framing.entities, reader));
+  }
+  drawing.entities = reader.entities.take();
   drawing.names = std::move(reader.tables.names);
   drawing.block_paths = std::move(reader.tables.block_paths);
   drawing.uninterpreted = std::move(reader.uninterpreted);
@@ -181,8 +146,9 @@ template <class Source>
 Read<kavrin_geom::Drawing> interpret_source(Source& source,
                                             std::optional<kavrin_geom::Problem> encoding_problem) {
   tags::Arena kept, scratch;
-  KAVRIN_TRY_ASSIGN(framing, frame(source, kept, scratch));
-  return interpret_framed(source, framing, std::move(encoding_problem), scratch);
+  Reader reader;
+  KAVRIN_TRY_ASSIGN(framing, frame(source, kept, scratch, reader));
+  return interpret_framed(source, framing, std::move(encoding_problem), reader);
 }
 
 }  // namespace kavrin_io_dxf

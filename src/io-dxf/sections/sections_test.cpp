@@ -188,5 +188,31 @@ TEST(Sections, BlocksAndExternalReferences) {
             (kavrin_geom::Point{5, 6}));
 }
 
+// The entities know the blocks whether the block section stands before or after them, and a
+// block fault comes before a fault of the entities in either order.
+TEST(Sections, BlocksBeforeOrAfterTheEntities) {
+  const Groups blocks =
+      section("BLOCKS", test::block("B", {{0, "CIRCLE"}, {10, "1"}, {20, "2"}, {40, "3"}}));
+  const Groups entities = section("ENTITIES", {{0, "INSERT"}, {2, "B"}, {10, "5"}, {20, "5"},
+                                               {0, "POINT"}, {10, "7"}, {20, "8"}});
+  for (const Groups& groups : {joined({blocks, entities, eof}), joined({entities, blocks, eof})}) {
+    const auto drawing = read_groups(groups);
+    ASSERT_TRUE(drawing.ok());
+    EXPECT_TRUE(drawing->problems.empty());
+    ASSERT_EQ(drawing->entities.size(), 2u);
+    EXPECT_EQ(drawing->entities[0].shape, (kavrin_geom::Shape{kavrin_geom::shape::Circle{{6, 7}, 3}}));
+    EXPECT_EQ(drawing->block_path(drawing->entities[0]), std::vector<std::string_view>{"B"});
+    EXPECT_EQ(drawing->entities[1].shape, (kavrin_geom::Shape{kavrin_geom::shape::Point{{7, 8}}}));
+  }
+  const Groups nameless = section("BLOCKS", {{0, "BLOCK"}, {0, "ENDBLK"}});
+  const Groups unfinished = section("ENTITIES", {{0, "LINE"}, {10, "0"}, {20, "0"}});
+  const Case cases[] = {
+      {"entity fault alone", joined({unfinished, eof}), ReadError{3, Kind::MissingGroup}},
+      {"block fault first", joined({nameless, unfinished, eof}), ReadError{3, Kind::MissingGroup}},
+      {"block fault after", joined({unfinished, nameless, eof}), ReadError{9, Kind::MissingGroup}},
+  };
+  expect_outcomes(cases);
+}
+
 }  // namespace
 }  // namespace kavrin_io_dxf

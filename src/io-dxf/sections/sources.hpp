@@ -45,7 +45,8 @@ class TagListSource {
 template <class Scanner>
 class DecodedSource {
  public:
-  DecodedSource(Scanner scanner, tags::Decoder decoder) : scanner_(scanner), decoder_(decoder) {}
+  DecodedSource(Scanner scanner, tags::Decoder decoder)
+      : scanner_(scanner), decoder_(decoder), known_ascii_(scanner.known_ascii()) {}
 
   bool next(tags::Tag& tag, tags::Arena& arena, Use use) {
     constexpr std::int32_t comment = 999;
@@ -56,9 +57,9 @@ class DecodedSource {
         faulty_ = faulty_ || step == tags::Step::Error;
         return false;
       }
-      last_ = raw;
+      ends_file_ = raw.code == 0 && scanner_.ends_file(raw);
     } while (raw.code == comment);
-    non_ascii_ = non_ascii_ || (!raw.number && !is_ascii(raw.value));
+    if (!non_ascii_ && !known_ascii_ && !raw.number && !is_ascii(raw.value)) non_ascii_ = true;
     const bool text = use == Use::Kept || (use == Use::Passing && !raw.number) || raw.code == 0;
     tag = {text ? decoder_.value(raw, arena) : std::string_view{}, raw.code, raw.line, raw.number};
     return true;
@@ -70,10 +71,10 @@ class DecodedSource {
       const tags::Step step = scanner_.next(raw);
       if (step == tags::Step::End) break;
       faulty_ = step == tags::Step::Error;
-      last_ = raw;
+      if (!faulty_) ends_file_ = raw.code == 0 && scanner_.ends_file(raw);
     }
     if (faulty_) return scanner_.error();
-    if (!last_ || !scanner_.ends_file(*last_))
+    if (!ends_file_)
       return ReadError{scanner_.end_line(), ReadErrorKind::Truncated};
     return std::nullopt;
   }
@@ -88,7 +89,8 @@ class DecodedSource {
  private:
   Scanner scanner_;
   tags::Decoder decoder_;
-  std::optional<tags::RawGroup> last_;
+  bool known_ascii_;        // the scanner has no byte of 0x80 or above to give
+  bool ends_file_ = false;  // the last group read ends the file
   bool faulty_ = false;
   bool non_ascii_ = false;
 };

@@ -24,6 +24,9 @@ class Arena {
     return {at, text.size()};
   }
 
+  // Nothing was stored since the last clear().
+  bool empty() const { return used_ == 0 && chunks_.size() <= 1; }
+
   // Keeps the last chunk for reuse.
   void clear() {
     if (chunks_.size() > 1) chunks_.erase(chunks_.begin(), chunks_.end() - 1);

@@ -1,7 +1,5 @@
 #include "character_set.hpp"
 
-#include <functional>
-
 #include "../values.hpp"
 #include "carets.hpp"
 #include "kavrin_io_dxf/code_page.hpp"
@@ -96,7 +94,7 @@ CharacterSet choose_character_set(const Survey& survey) {
   return {Encoding::Windows1252, kavrin_geom::problem::EncodingUnknown{}};
 }
 
-std::string_view Decoder::value(const RawGroup& group, Arena& arena) const {
+std::string_view Decoder::decode(const RawGroup& group, Arena& arena) const {
   if (group.number) {
     char number[32];
     return arena.store({number, format_real(*group.number, number)});
@@ -118,10 +116,7 @@ std::string_view Decoder::value(const RawGroup& group, Arena& arena) const {
   if (group.code != 1 && group.code != 3) value = trim(value);
   if ((bytes.backslash || stored) && value.find("\\U+") != std::string_view::npos)
     return arena.store(unescape(value));
-  const std::less<const char*> before;
-  const bool in_input = !before(value.data(), input_.data()) &&
-                        !before(input_.data() + input_.size(), value.data() + value.size());
-  if (!stored && !in_input && !value.empty()) return arena.store(value);
+  if (!stored && !in_input(value) && !value.empty()) return arena.store(value);
   return value;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // Which character set a file's values are decoded in, and the decoding of one value.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "../values.hpp"
 #include "arena.hpp"
 #include "kavrin_geom/drawing.hpp"
 #include "kavrin_text/encoding.hpp"
@@ -38,9 +40,28 @@ class Decoder {
  public:
   Decoder(std::string_view input, kavrin_text::Encoding encoding, bool caret_notation)
       : input_(input), encoding_(encoding), carets_(caret_notation) {}
-  std::string_view value(const RawGroup& group, Arena& arena) const;
+  std::string_view value(const RawGroup& group, Arena& arena) const {
+    if (!group.number) {
+      // Most values are ASCII without escapes or carets: only trimmed, and kept as they are.
+      const ValueBytes bytes = classify(group.value);
+      if (bytes.ascii && !bytes.backslash && !(carets_ && bytes.caret)) {
+        const std::string_view value =
+            group.code == 1 || group.code == 3 ? group.value : trim(group.value);
+        return value.empty() || in_input(value) ? value : arena.store(value);
+      }
+    }
+    return decode(group, arena);
+  }
 
  private:
+  // The general route.
+  std::string_view decode(const RawGroup& group, Arena& arena) const;
+  bool in_input(std::string_view value) const {
+    const std::less<const char*> before;
+    return !before(value.data(), input_.data()) &&
+           !before(input_.data() + input_.size(), value.data() + value.size());
+  }
+
   std::string_view input_;
   kavrin_text::Encoding encoding_;
   bool carets_;

@@ -3,9 +3,14 @@
 // any decoding. Scanners can be rewound to a mark, so that a file is read more than once without
 // keeping its groups.
 
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "../values.hpp"
 #include "kavrin_io_dxf/read_error.hpp"
@@ -27,8 +32,54 @@ std::size_t format_real(double value, char* out);
 
 enum class Step : std::uint8_t { Group, End, Error };
 
+// The form of a binary group's value, which its code decides.
+enum class Form : std::uint8_t { None, String, Double, Int16, Int32, Int64, Byte, Chunk };
+constexpr Form form_by_ranges(std::int32_t code) {
+  const auto in = [code](std::int32_t low, std::int32_t high) {
+    return code >= low && code <= high;
+  };
+  if (in(0, 9) || in(100, 109) || in(300, 309) || in(320, 369) || in(390, 399) || in(410, 419) ||
+      in(430, 439) || in(470, 481) || (in(999, 1009) && code != 1004))
+    return Form::String;
+  if (in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059))
+    return Form::Double;
+  if (in(60, 79) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) || in(1060, 1070))
+    return Form::Int16;
+  if (in(90, 99) || in(420, 429) || in(440, 459) || code == 1071) return Form::Int32;
+  if (in(160, 169)) return Form::Int64;
+  if (in(290, 299)) return Form::Byte;
+  if (in(310, 319) || code == 1004) return Form::Chunk;
+  return Form::None;
+}
+
+constexpr std::int32_t highest_code = 1071;
+inline constexpr std::array<Form, highest_code + 1> forms = [] {
+  std::array<Form, highest_code + 1> table{};
+  for (std::int32_t code = 0; code <= highest_code; ++code)
+    table[static_cast<std::size_t>(code)] = form_by_ranges(code);
+  return table;
+}();
+
+inline Form form_of(std::int32_t code) {
+  return code <= highest_code ? forms[static_cast<std::size_t>(code)] : Form::None;
+}
+
 // A binary group of this code holds a string (and not a number or binary data).
-bool holds_string(std::int32_t code);
+inline bool holds_string(std::int32_t code) { return code >= 0 && form_of(code) == Form::String; }
+
+// The little-endian number at `at`.
+template <class T>
+T little_endian(const char* at) {
+  std::make_unsigned_t<T> value;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, at, sizeof(T));
+  } else {
+    value = 0;
+    for (std::size_t i = sizeof(T); i-- > 0;)
+      value = static_cast<std::make_unsigned_t<T>>((value << 8) | static_cast<unsigned char>(at[i]));
+  }
+  return static_cast<T>(value);
+}
 
 constexpr std::uint32_t clamp_line(std::uint64_t line) {
   return line > 4294967295u ? 4294967295u : static_cast<std::uint32_t>(line);
@@ -43,7 +94,7 @@ class TextScanner {
   static kavrin_model::Result<TextScanner, ReadError> open(std::string_view input);
 
   // No byte of the file is 0x80 or above, so every character set decodes it alike.
-  bool all_ascii() const { return all_ascii_; }
+  bool known_ascii() const { return all_ascii_; }
 
   Step next(RawGroup& group) {
     const char* const end = input_.data() + input_.size();
@@ -103,10 +154,83 @@ class BinaryScanner {
   static constexpr bool caret_notation = false;
   static constexpr std::string_view sentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
   static bool recognises(std::string_view input) { return input.starts_with(sentinel); }
+  // Its values are not surveyed in advance.
+  static bool known_ascii() { return false; }
 
   explicit BinaryScanner(std::string_view input);
 
-  Step next(RawGroup& group);
+  Step next(RawGroup& group) {
+    if (input_.size() == sentinel.size() && pos_ == sentinel.size())
+      return fail(pos_, ReadErrorKind::Truncated);
+    if (pos_ >= input_.size()) return Step::End;
+    const std::size_t start = pos_;
+    const std::size_t size = input_.size();
+    const char* bytes = input_.data();
+    std::int32_t code;
+    if (wide_codes_) {
+      if (size - pos_ < 2) return fail(start, ReadErrorKind::Truncated);
+      code = little_endian<std::uint16_t>(bytes + pos_);
+      pos_ += 2;
+    } else if (static_cast<unsigned char>(bytes[pos_]) == 0xFF) {
+      if (size - pos_ < 3) return fail(start + 1, ReadErrorKind::Truncated);
+      code = little_endian<std::uint16_t>(bytes + pos_ + 1);
+      pos_ += 3;
+    } else {
+      code = static_cast<unsigned char>(bytes[pos_++]);
+    }
+    const std::size_t at = pos_;
+    const std::size_t left = size - at;
+    std::string_view value;
+    // A fixed-width integer of type T at the value's place, as decimal text.
+    const auto integer = [&]<class T>(T) {
+      if (left < sizeof(T)) return false;
+      const std::int64_t number = little_endian<T>(bytes + at);
+      pos_ += sizeof(T);
+      value = {number_, static_cast<std::size_t>(
+                            std::to_chars(number_, number_ + 30, number).ptr - number_)};
+      return true;
+    };
+    switch (form_of(code)) {
+      case Form::None: return fail(start, ReadErrorKind::BadCode);
+      case Form::String: {
+        const auto* zero = static_cast<const char*>(std::memchr(bytes + at, '\0', left));
+        if (zero == nullptr) return fail(at, ReadErrorKind::Truncated);
+        value = {bytes + at, static_cast<std::size_t>(zero - (bytes + at))};
+        pos_ = at + value.size() + 1;
+        break;
+      }
+      case Form::Double: {
+        if (left < 8) return fail(at, ReadErrorKind::Truncated);
+        double number;
+        const std::uint64_t raw = little_endian<std::uint64_t>(bytes + at);
+        std::memcpy(&number, &raw, 8);
+        group = {{}, code, clamp_line(start), number};
+        pos_ += 8;
+        return Step::Group;
+      }
+      case Form::Int16:
+        if (!integer(std::int16_t{})) return fail(at, ReadErrorKind::Truncated);
+        break;
+      case Form::Int32:
+        if (!integer(std::int32_t{})) return fail(at, ReadErrorKind::Truncated);
+        break;
+      case Form::Int64:
+        if (!integer(std::int64_t{})) return fail(at, ReadErrorKind::Truncated);
+        break;
+      case Form::Byte:
+        if (!integer(std::uint8_t{})) return fail(at, ReadErrorKind::Truncated);
+        break;
+      case Form::Chunk: {
+        if (left < 1) return fail(at, ReadErrorKind::Truncated);
+        const std::size_t length = static_cast<unsigned char>(bytes[at]);
+        if (left - 1 < length) return fail(at + 1, ReadErrorKind::Truncated);
+        pos_ = at + 1 + length;
+        break;
+      }
+    }
+    group = {value, code, clamp_line(start), std::nullopt};
+    return Step::Group;
+  }
   ReadError error() const { return error_; }
   std::uint32_t end_line() const { return clamp_line(input_.size()); }
   bool ends_file(const RawGroup& last) const { return last.code == 0 && last.value == "EOF"; }

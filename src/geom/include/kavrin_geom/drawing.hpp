@@ -181,8 +181,12 @@ class Names {
   std::size_t size() const { return texts_.size(); }
 
  private:
+  // Open addressing by the hash of the texts: a power-of-two number of slots, at most half of
+  // them taken, each holding an id below 32 bits of its text's hash (so that most texts are
+  // told apart without being read), an empty one holding empty_slot.
+  static constexpr std::uint64_t empty_slot = ~std::uint64_t{0};
   std::vector<std::string> texts_;
-  std::map<std::string, NameId, std::less<>> ids_;
+  std::vector<std::uint64_t> slots_;
   NameId last_ = 0;  // the latest name asked for: consecutive records mostly share theirs
 };
 

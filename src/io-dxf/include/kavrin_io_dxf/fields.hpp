@@ -23,14 +23,50 @@ Read<std::int32_t> integer(const tags::Tag& tag);
 // BadNumber at the line after the tag.
 Read<double> real(const tags::Tag& tag);
 
+// Where the first group of each of the common codes stands among one record's groups, so that
+// a field is found by its code rather than by a search.
+class FieldIndex {
+ public:
+  static constexpr std::int32_t codes = 512;
+
+  // Forgets the record indexed so far.
+  void clear() {
+    for (const std::uint16_t code : set_) first_[code] = 0;
+    set_.clear();
+  }
+  // The group at `position` among the record's groups has this code.
+  void add(std::int32_t code, std::size_t position) {
+    if (code < 0 || code >= codes || first_[code] != 0) return;
+    first_[code] = static_cast<std::uint32_t>(position + 1);
+    set_.push_back(static_cast<std::uint16_t>(code));
+  }
+  // One more than the position of the code's first group, 0 when the record has none; the code
+  // is below `codes`.
+  std::uint32_t first(std::int32_t code) const { return first_[code]; }
+
+ private:
+  std::uint32_t first_[codes] = {};
+  std::vector<std::uint16_t> set_;
+};
+
 // One record: its head (code 0, the record's type) and the groups up to the next head. Every
 // reader looks only at the first group of a code.
 struct Fields {
   const tags::Tag* head = nullptr;
   std::span<const tags::Tag> groups;
+  // When given, indexes exactly these groups.
+  const FieldIndex* index = nullptr;
 
   // The first group of the code, or null.
-  const tags::Tag* find(std::int32_t code) const;
+  const tags::Tag* find(std::int32_t code) const {
+    if (index != nullptr && code >= 0 && code < FieldIndex::codes) {
+      const std::uint32_t first = index->first(code);
+      return first != 0 ? &groups[first - 1] : nullptr;
+    }
+    for (const tags::Tag& tag : groups)
+      if (tag.code == code) return &tag;
+    return nullptr;
+  }
 
   // Both values as finite reals, x read before y is looked for. A value that does not read is
   // BadNumber at the line after its group; an absent group is MissingGroup at the head's line.
