@@ -313,7 +313,7 @@ struct Registrar::State {
     const Reachable reachable(second, t, slack);
     for (std::size_t i = 0; i < first.size(); ++i) {
       reachable_count += may_match[i] = reachable.may_match(first[i].prims);
-      laid[i].resize(first[i].prims.size());
+      if (may_match[i]) laid[i].resize(first[i].prims.size());
     }
   }
 
@@ -325,7 +325,7 @@ struct Registrar::State {
   double slack;
   std::vector<char> may_match;
   std::size_t reachable_count = 0;
-  std::vector<std::vector<Prim>> laid;
+  std::vector<std::vector<Prim>> laid;  // room only for the contours that may match
   std::optional<FreeLists> free;  // made when a registration first needs more than the identity
   std::vector<std::size_t> left_free;  // B's lists that the last registration's best left free
 };
