@@ -92,6 +92,7 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
     // Each registration below is used only when it matches more than the plain one, or every
     // contour: placements that cannot are given up at once.
     const Registration mirrored = registrar->best(true, plain_matched + 1);
+    registrar.reset();  // its matcher and laid lists are not needed again
     if (mirrored.matched > plain_matched) {
       c.mirrored = mirrored.rigid;
       c.reasons.push_back(ReviewReason::PossibleMirror);

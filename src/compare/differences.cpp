@@ -127,11 +127,15 @@ class Pairing {
     by_overlap();
     for (std::size_t j = 0; j < b_.size(); ++j)
       if (free_b_[j]) emit({}, j, kind::Local{{}, box_b_[j], {}}, false);
-    std::stable_sort(out_.differences.begin(), out_.differences.end(), [](const Difference& x, const Difference& y) {
+    const auto before = [](const Difference& x, const Difference& y) {
       if (x.kind.index() != y.kind.index()) return x.kind.index() < y.kind.index();
       if (x.a != y.a) return x.a < y.a;  // absent before present
       return x.b < y.b;
-    });
+    };
+    // Often made in this order already: then neither the sort's moves nor its buffer, as large as
+    // the list, are needed.
+    if (!std::is_sorted(out_.differences.begin(), out_.differences.end(), before))
+      std::stable_sort(out_.differences.begin(), out_.differences.end(), before);
     return std::move(out_);
   }
 

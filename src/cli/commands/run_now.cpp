@@ -100,7 +100,6 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
   handles.runner = [](std::size_t count, const std::function<void(std::size_t)>& job) {
     library::on_threads_at_most(4, count, job);
   };
-  handles.runner = library::on_threads;
   kavrin_engine::RunStart run_start{utc_text(wall.tv_sec), 0};
   Quiet quiet;
   kavrin_model::contract::RunResult result;

@@ -126,6 +126,8 @@ void changes(const ChangeMaker& maker, const DrawingSide& a, const DrawingSide& 
              const kavrin_compare::Comparison& comparison, double compare_abs_mm,
              DrawingChanges& out) {
   if (!comparison.differences.empty()) {
+    // Mostly one change a difference: room for them at once, not in doublings of a long list.
+    out.geometry.reserve(out.geometry.size() + comparison.differences.size());
     const Defects defects{defective_contours(a.read.analysis), defective_contours(b.read.analysis)};
     for (const kavrin_compare::Difference& d : comparison.differences)
       difference(maker, a, b, defects, d, compare_abs_mm, out);
