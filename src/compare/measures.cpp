@@ -112,12 +112,22 @@ void samples(const Prim& prim, std::vector<Point>& out) {
   }
 }
 
-double point_to_prim(const Prim& prim, Point p) {
+PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
+  if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
+    start_ = angle_of(arc->a, arc->c);
+    sweep_ = sweep(*arc);
+    forward_ = signed_sweep(*arc) > 0;
+  }
+}
+
+double PrimDistance::operator()(Point p) const {
+  const Prim& prim = *prim_;
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) return to_segment(p, line->a, line->b);
   if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant))
     return std::fabs(distance(p, circle->c) - circle->r);
   if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
-    if (sweep(*arc) >= angle_from_start(*arc, angle_of(p, arc->c)))
+    const double angle = angle_of(p, arc->c);
+    if (sweep_ >= reduce_radians(forward_ ? angle - start_ : start_ - angle))
       return std::fabs(distance(p, arc->c) - arc->r);
     return min_skip_nan(distance(p, arc->a), distance(p, arc->b));
   }
@@ -127,6 +137,8 @@ double point_to_prim(const Prim& prim, Point p) {
     nearest = min_skip_nan(nearest, to_segment(p, points[i - 1], points[i]));
   return nearest;
 }
+
+double point_to_prim(const Prim& prim, Point p) { return PrimDistance(prim)(p); }
 
 Box extent(std::span<const Prim> prims) {
   Box box = empty_box();
@@ -160,12 +172,13 @@ double prim_length(const Prim& prim) {
 double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
   double largest = 0;
   std::vector<Point> points;
+  std::vector<PrimDistance> to_y(y.begin(), y.end());
   for (const Prim& prim : x) {
     samples(prim, points);
     for (const Point& p : points) {
       double nearest = infinity;
-      for (const Prim& q : y) {
-        nearest = min_skip_nan(nearest, point_to_prim(q, p));
+      for (const PrimDistance& q : to_y) {
+        nearest = min_skip_nan(nearest, q(p));
         if (nearest == 0) break;  // nothing comes nearer
       }
       largest = max_skip_nan(largest, nearest);

@@ -27,6 +27,21 @@ void samples(const Prim& prim, std::vector<Point>& out);
 // The distance from p to the primitive; +infinity for a chain of fewer than 2 points.
 double point_to_prim(const Prim& prim, Point p);
 
+// point_to_prim for many points of one primitive: an arc's start angle and sweep are taken once
+// (by the same calls), so each distance has the same value as point_to_prim's. Holds the
+// primitive by reference.
+class PrimDistance {
+ public:
+  explicit PrimDistance(const Prim& prim);
+  double operator()(Point p) const;
+
+ private:
+  const Prim* prim_;
+  double start_ = 0;
+  double sweep_ = 0;
+  bool forward_ = false;  // the arc's angles grow from its start
+};
+
 // The box around the primitives; an arc counts with each axis point it passes.
 Box extent(std::span<const Prim> prims);
 
