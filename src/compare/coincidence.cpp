@@ -68,32 +68,6 @@ bool covers_all(const Prim& w, const Prim& q, double tolerance) {
   return false;
 }
 
-// Whether sample points lie within the tolerance of one primitive, as point_to_prim tells it.
-// A point of an arc is first told by its distance from the arc's circle: further from it than
-// the tolerance, the arc's ends' own distance from the circle and the rounding, it lies further
-// than the tolerance from the arc and from both ends, without the angles being measured.
-class Near {
- public:
-  Near(const Prim& prim, double tolerance) : to_(prim), tolerance_(tolerance) {
-    arc_ = std::get_if<Prim::Arc>(&prim.variant);
-    if (arc_)
-      off_ = std::max(std::fabs(distance(arc_->a, arc_->c) - arc_->r), std::fabs(distance(arc_->b, arc_->c) - arc_->r));
-  }
-  bool operator()(Point p) const {
-    if (arc_) {
-      const double margin = rounding({p.x, p.y, arc_->c.x, arc_->c.y, arc_->r, off_});
-      if (std::fabs(distance(p, arc_->c) - arc_->r) > tolerance_ + off_ + margin) return false;
-    }
-    return to_(p) <= tolerance_;
-  }
-
- private:
-  PrimDistance to_;
-  const Prim::Arc* arc_ = nullptr;
-  double off_ = 0;
-  double tolerance_;
-};
-
 // The gap between two boxes along the axis where they lie furthest apart (negative when they meet).
 double gap(const Box& a, const Box& b) {
   return std::max(std::max(a.min.x - b.max.x, b.min.x - a.max.x), std::max(a.min.y - b.max.y, b.min.y - a.max.y));
@@ -138,7 +112,7 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
   std::vector<Point> points;
   std::vector<std::uint32_t> meeting;
   std::vector<char> hit;
-  std::vector<Near> to_contour;
+  std::vector<PrimDistance> to_contour;
   for (const auto& prims : x.contours)
     for (const Prim& q : prims) {
       const double length = prim_length(q);
@@ -186,11 +160,13 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
         hit.assign(points.size(), 0);
         for (const std::uint32_t k : meeting) {
           to_contour.clear();
-          for (const Prim& prim : y.contours[k]) to_contour.emplace_back(prim, tolerance);
+          for (const Prim& prim : y.contours[k]) to_contour.emplace_back(prim);
           for (std::size_t n = 0; n < points.size(); ++n)
             hit[n] = hit[n] || (holds(y.boxes[k], points[n]) &&
                                 std::any_of(to_contour.begin(), to_contour.end(),
-                                            [&](const Near& near) { return near(points[n]); }));
+                                            [&](const PrimDistance& to) {
+                                              return !(to.at_least(points[n]) > tolerance) && to(points[n]) <= tolerance;
+                                            }));
         }
         hits = static_cast<std::size_t>(std::count(hit.begin(), hit.end(), char{1}));
       } else {

@@ -117,7 +117,19 @@ PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
     start_ = angle_of(arc->a, arc->c);
     sweep_ = sweep(*arc);
     forward_ = signed_sweep(*arc) > 0;
+    off_ = std::max(std::fabs(distance(arc->a, arc->c) - arc->r), std::fabs(distance(arc->b, arc->c) - arc->r));
   }
+}
+
+double PrimDistance::at_least(Point p) const {
+  const auto* arc = std::get_if<Prim::Arc>(&prim_->variant);
+  if (!arc) return -infinity;
+  // Every point of the circle, the ends within off_ of it, lies at least |d - r| - off_ from p;
+  // the margin covers the rounding of both measures, far above the few ulps they lose.
+  const double margin =
+      1e-12 * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(arc->c.x) + std::fabs(arc->c.y) + std::fabs(arc->r) + off_) +
+      1e-300;
+  return std::fabs(distance(p, arc->c) - arc->r) - off_ - margin;
 }
 
 double PrimDistance::operator()(Point p) const {

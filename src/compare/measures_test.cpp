@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "kavrin_compare/coincidence.hpp"
 #include "kavrin_compare/registration.hpp"
 #include "test_support.hpp"
@@ -55,6 +57,25 @@ TEST(PointToPrim, Cases) {
     const double d = point_to_prim(c.prim, c.p);
     EXPECT_TRUE(d == c.distance || std::fabs(d - c.distance) <= 1e-12) << c.what << ": " << d;
   }
+}
+
+// The bound without angles never lies above the distance, also for an arc whose end lies off
+// its circle, and tells points away from the circle.
+TEST(PrimDistance, BoundBelowTheDistance) {
+  Prim off_end = arc(0, 0, 1, 0, 270);
+  std::get<Prim::Arc>(off_end.variant).b.y -= 0.01;
+  const Prim prims[] = {arc(0, 0, 1, 0, 90), arc(5, -2, 3, 200, 20), off_end, line(0, 0, 1, 1)};
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> along(-4, 8);
+  for (const Prim& prim : prims) {
+    const PrimDistance to(prim);
+    for (int k = 0; k < 2000; ++k) {
+      const Point p{along(random), along(random)};
+      EXPECT_EQ(to(p), point_to_prim(prim, p));
+      EXPECT_LE(to.at_least(p), to(p)) << p.x << " " << p.y;
+    }
+  }
+  EXPECT_GT(PrimDistance(off_end).at_least({0, -0.5}), 0.48);
 }
 
 TEST(Extent, ArcsReachOnlyTheAxisPointsTheyPass) {

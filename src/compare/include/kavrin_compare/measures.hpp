@@ -34,11 +34,16 @@ class PrimDistance {
  public:
   explicit PrimDistance(const Prim& prim);
   double operator()(Point p) const;
+  // A bound that the distance does not fall below, without measuring angles: for an arc, the
+  // distance of p from its circle less that of the arc's ends and the rounding; -infinity for
+  // other kinds. Not a number when it cannot tell.
+  double at_least(Point p) const;
 
  private:
   const Prim* prim_;
   double start_ = 0;
   double sweep_ = 0;
+  double off_ = 0;        // how far the arc's ends lie from its circle
   bool forward_ = false;  // the arc's angles grow from its start
 };
 
