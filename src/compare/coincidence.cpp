@@ -111,6 +111,9 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
   const BoxGrid index(y.boxes);
   Sums sums;
   std::vector<Point> points;
+  std::vector<std::uint32_t> meeting;
+  std::vector<char> hit;
+  std::vector<PrimDistance> to_contour;
   for (const auto& prims : x.contours)
     for (const Prim& q : prims) {
       const double length = prim_length(q);
@@ -136,24 +139,46 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
       for (const Point& p : points)
         drawn = {{std::min(drawn.min.x, p.x), std::min(drawn.min.y, p.y)}, {std::max(drawn.max.x, p.x), std::max(drawn.max.y, p.y)}};
       bool near_any = false;
+      meeting.clear();
       const bool gathered = index.each_meeting(drawn, [&](std::uint32_t k) {
         const Box& box = y.boxes[k];
-        near_any = near_any || (box.min.x <= drawn.max.x && drawn.min.x <= box.max.x && box.min.y <= drawn.max.y &&
-                                drawn.min.y <= box.max.y &&
-                                !std::all_of(y.contours[k].begin(), y.contours[k].end(),
-                                             [&](const Prim& prim) { return misses_all(prim, q, drawn, tolerance); }));
+        if (!(box.min.x <= drawn.max.x && drawn.min.x <= box.max.x && box.min.y <= drawn.max.y &&
+              drawn.min.y <= box.max.y))
+          return;
+        meeting.push_back(k);
+        near_any = near_any || !std::all_of(y.contours[k].begin(), y.contours[k].end(), [&](const Prim& prim) {
+          return misses_all(prim, q, drawn, tolerance);
+        });
       });
       if (gathered && !near_any) {
         sums.covered += length * double(hits) / double(points.size());
         continue;
       }
-      for (const Point& p : points) {
-        const auto near = [&](std::uint32_t k) {
-          if (!holds(y.boxes[k], p)) return false;
-          return std::any_of(y.contours[k].begin(), y.contours[k].end(),
-                             [&](const Prim& prim) { return point_to_prim(prim, p) <= tolerance; });
-        };
-        if (index.any_holding(p, near)) ++hits;
+      if (gathered) {
+        // Contour by contour, each primitive's distance made ready once for all samples.
+        std::sort(meeting.begin(), meeting.end());
+        meeting.erase(std::unique(meeting.begin(), meeting.end()), meeting.end());
+        hit.assign(points.size(), 0);
+        for (const std::uint32_t k : meeting) {
+          to_contour.clear();
+          for (const Prim& prim : y.contours[k]) to_contour.emplace_back(prim);
+          for (std::size_t n = 0; n < points.size(); ++n)
+            hit[n] = hit[n] || (holds(y.boxes[k], points[n]) &&
+                                std::any_of(to_contour.begin(), to_contour.end(),
+                                            [&](const PrimDistance& to) {
+                                              return !(to.at_least(points[n]) > tolerance) && to(points[n]) <= tolerance;
+                                            }));
+        }
+        hits = static_cast<std::size_t>(std::count(hit.begin(), hit.end(), char{1}));
+      } else {
+        for (const Point& p : points) {
+          const auto near = [&](std::uint32_t k) {
+            if (!holds(y.boxes[k], p)) return false;
+            return std::any_of(y.contours[k].begin(), y.contours[k].end(),
+                               [&](const Prim& prim) { return point_to_prim(prim, p) <= tolerance; });
+          };
+          if (index.any_holding(p, near)) ++hits;
+        }
       }
       sums.covered += length * double(hits) / double(points.size());
     }

@@ -112,13 +112,61 @@ void samples(const Prim& prim, std::vector<Point>& out) {
   }
 }
 
-double point_to_prim(const Prim& prim, Point p) {
+PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
+  if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
+    start_ = angle_of(arc->a, arc->c);
+    sweep_ = sweep(*arc);
+    forward_ = signed_sweep(*arc) > 0;
+    off_ = std::max(std::fabs(distance(arc->a, arc->c) - arc->r), std::fabs(distance(arc->b, arc->c) - arc->r));
+    start_dir_ = arc->a - arc->c;
+    end_dir_ = arc->b - arc->c;
+    turn_ = forward_ ? 1 : -1;
+    crosses_ = std::isfinite(sweep_) && finite(start_dir_) && finite(end_dir_) && dot(start_dir_, start_dir_) > 0 &&
+               dot(end_dir_, end_dir_) > 0;
+  }
+}
+
+int PrimDistance::within_angle(Point v) const {
+  if (!crosses_) return -1;
+  // The sine of the angle between v and an end's direction, in the arc's turn, by a cross
+  // product; a sine of at least 1e-9 decides far above the rounding of the angles compared
+  // otherwise (a few 1e-16), and the sweep tells which half turn the ends span.
+  const double from_start = turn_ * (start_dir_.x * v.y - start_dir_.y * v.x);
+  const double to_end = turn_ * (v.x * end_dir_.y - v.y * end_dir_.x);
+  constexpr double least_sine2 = 1e-18;
+  const double vv = dot(v, v);
+  if (!(from_start * from_start > least_sine2 * dot(start_dir_, start_dir_) * vv) ||
+      !(to_end * to_end > least_sine2 * dot(end_dir_, end_dir_) * vv))
+    return -1;
+  // Within a half turn or less: past the start and before the end. Within more: not in the rest,
+  // which lies past the end and before the start.
+  if (sweep_ <= std::numbers::pi) return from_start > 0 && to_end > 0;
+  return !(from_start < 0 && to_end < 0);
+}
+
+double PrimDistance::at_least(Point p) const {
+  const auto* arc = std::get_if<Prim::Arc>(&prim_->variant);
+  if (!arc) return -infinity;
+  // Every point of the circle, the ends within off_ of it, lies at least |d - r| - off_ from p;
+  // the margin covers the rounding of both measures, far above the few ulps they lose.
+  const double margin =
+      1e-12 * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(arc->c.x) + std::fabs(arc->c.y) + std::fabs(arc->r) + off_) +
+      1e-300;
+  return std::fabs(distance(p, arc->c) - arc->r) - off_ - margin;
+}
+
+double PrimDistance::operator()(Point p) const {
+  const Prim& prim = *prim_;
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) return to_segment(p, line->a, line->b);
   if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant))
     return std::fabs(distance(p, circle->c) - circle->r);
   if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
-    if (sweep(*arc) >= angle_from_start(*arc, angle_of(p, arc->c)))
-      return std::fabs(distance(p, arc->c) - arc->r);
+    int within = within_angle(p - arc->c);
+    if (within < 0) {
+      const double angle = angle_of(p, arc->c);
+      within = sweep_ >= reduce_radians(forward_ ? angle - start_ : start_ - angle);
+    }
+    if (within) return std::fabs(distance(p, arc->c) - arc->r);
     return min_skip_nan(distance(p, arc->a), distance(p, arc->b));
   }
   const auto& points = std::get<Prim::Curve>(prim.variant).points;
@@ -127,6 +175,8 @@ double point_to_prim(const Prim& prim, Point p) {
     nearest = min_skip_nan(nearest, to_segment(p, points[i - 1], points[i]));
   return nearest;
 }
+
+double point_to_prim(const Prim& prim, Point p) { return PrimDistance(prim)(p); }
 
 Box extent(std::span<const Prim> prims) {
   Box box = empty_box();
@@ -160,12 +210,13 @@ double prim_length(const Prim& prim) {
 double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
   double largest = 0;
   std::vector<Point> points;
+  std::vector<PrimDistance> to_y(y.begin(), y.end());
   for (const Prim& prim : x) {
     samples(prim, points);
     for (const Point& p : points) {
       double nearest = infinity;
-      for (const Prim& q : y) {
-        nearest = min_skip_nan(nearest, point_to_prim(q, p));
+      for (const PrimDistance& q : to_y) {
+        nearest = min_skip_nan(nearest, q(p));
         if (nearest == 0) break;  // nothing comes nearer
       }
       largest = max_skip_nan(largest, nearest);

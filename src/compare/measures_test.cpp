@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "kavrin_compare/coincidence.hpp"
 #include "kavrin_compare/registration.hpp"
+#include "kavrin_geom/angle.hpp"
 #include "test_support.hpp"
 
 namespace kavrin_compare {
@@ -54,6 +57,67 @@ TEST(PointToPrim, Cases) {
   for (const Case& c : cases) {
     const double d = point_to_prim(c.prim, c.p);
     EXPECT_TRUE(d == c.distance || std::fabs(d - c.distance) <= 1e-12) << c.what << ": " << d;
+  }
+}
+
+// The bound without angles never lies above the distance, also for an arc whose end lies off
+// its circle, and tells points away from the circle.
+TEST(PrimDistance, BoundBelowTheDistance) {
+  Prim off_end = arc(0, 0, 1, 0, 270);
+  std::get<Prim::Arc>(off_end.variant).b.y -= 0.01;
+  const Prim prims[] = {arc(0, 0, 1, 0, 90), arc(5, -2, 3, 200, 20), off_end, line(0, 0, 1, 1)};
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> along(-4, 8);
+  for (const Prim& prim : prims) {
+    const PrimDistance to(prim);
+    for (int k = 0; k < 2000; ++k) {
+      const Point p{along(random), along(random)};
+      EXPECT_EQ(to(p), point_to_prim(prim, p));
+      EXPECT_LE(to.at_least(p), to(p)) << p.x << " " << p.y;
+    }
+  }
+  EXPECT_GT(PrimDistance(off_end).at_least({0, -0.5}), 0.48);
+}
+
+// The distance to an arc as the angles alone tell it, for the arc's distances to be held to.
+double by_angles(const Prim::Arc& arc, Point p) {
+  const auto angle = [&](Point q) { return std::atan2(q.y - arc.c.y, q.x - arc.c.x); };
+  const double from_start = kavrin_geom::reduce_radians(signed_sweep(arc) > 0 ? angle(p) - angle(arc.a) : angle(arc.a) - angle(p));
+  if (sweep(arc) >= from_start) return std::fabs(std::hypot(p.x - arc.c.x, p.y - arc.c.y) - arc.r);
+  return std::min(std::hypot(p.x - arc.a.x, p.y - arc.a.y), std::hypot(p.x - arc.b.x, p.y - arc.b.y));
+}
+
+// Arcs of every sweep, both ways round, and points on and about the directions of their ends:
+// the distance is the one the angles give, bit for bit.
+TEST(PrimDistance, ArcsAsTheAnglesTellThem) {
+  std::vector<Prim> arcs;
+  const double spans[][2] = {{0, 90}, {30, 210}, {10, 190}, {10, 189.9999999}, {10, 190.0000001}, {-45, 300},
+                             {0, 359.9999999}, {5, 5.0000001}, {170, 200}, {0, 180}, {90, 360}};
+  for (const auto& [from, to] : spans)
+    for (const double r : {1.0, 1e-3, 250.0}) {
+      Prim forward = arc(12.5, -7, r, from, to);
+      arcs.push_back(forward);
+      Prim& back = arcs.emplace_back(forward);  // the same arc drawn clockwise
+      std::swap(std::get<Prim::Arc>(back.variant).a, std::get<Prim::Arc>(back.variant).b);
+    }
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (const Prim& prim : arcs) {
+    const auto& a = std::get<Prim::Arc>(prim.variant);
+    const PrimDistance to(prim);
+    std::vector<Point> points{a.c, a.a, a.b, a.mid};
+    for (const Point end : {a.a, a.b})
+      for (const double turn : {0.0, 1e-15, -1e-15, 1e-12, -1e-12, 1e-9, -1e-9, 1e-7, -1e-7})
+        for (const double reach : {0.5, 1.0, 3.0}) {
+          const Point d{end.x - a.c.x, end.y - a.c.y};
+          const double c = std::cos(turn), s = std::sin(turn);
+          points.push_back({a.c.x + reach * (c * d.x - s * d.y), a.c.y + reach * (s * d.x + c * d.y)});
+        }
+    for (int k = 0; k < 300; ++k) points.push_back({a.c.x + 2 * a.r * unit(random), a.c.y + 2 * a.r * unit(random)});
+    for (const Point p : points) {
+      const double expected = by_angles(a, p);
+      EXPECT_TRUE(to(p) == expected || (std::isnan(to(p)) && std::isnan(expected))) << p.x << " " << p.y;
+    }
   }
 }
 

@@ -53,7 +53,8 @@ void Reachable::signature(const std::vector<Prim>& list, Signature& s) const {
 }
 
 Reachable::Reachable(PrimLists second, double tolerance, double slack)
-    : chord_reach_(2 * tolerance + slack), radius_reach_(tolerance + slack) {
+    : chord_reach_(2 * tolerance + slack), radius_reach_(tolerance + slack),
+      merge_(std::min(chord_reach_, radius_reach_) / 16) {
   Signature& s = mine_;
   for (std::size_t j = 0; j < second.size(); ++j) {
     signature(second[j], s);
@@ -61,16 +62,56 @@ Reachable::Reachable(PrimLists second, double tolerance, double slack)
     group.width = s.values.size();
     if (s.wild) group.wild = true;
     if (group.wild || s.values.empty()) continue;
-    const auto place = static_cast<std::uint32_t>(group.values.size() / group.width);
-    group.by_first.emplace_back(s.values.front(), place);
     group.values.insert(group.values.end(), s.values.begin(), s.values.end());
   }
-  for (auto& [kinds, group] : groups_) std::sort(group.by_first.begin(), group.by_first.end());
+  for (auto& [kinds, group] : groups_) {
+    if (group.wild || group.width == 0) continue;
+    merge(group);
+    for (std::size_t place = 0; place * group.width < group.values.size(); ++place)
+      group.by_first.emplace_back(group.values[place * group.width], static_cast<std::uint32_t>(place));
+    std::sort(group.by_first.begin(), group.by_first.end());
+  }
+}
+
+void Reachable::merge(Group& group) const {
+  // Each value by its cell of width merge_; lists whose values share every cell lie within
+  // merge_ of each other and keep only the first of them, which agree() widens by merge_. A
+  // value too large for a cell keeps its list apart.
+  const std::size_t width = group.width;
+  const std::size_t lists = group.values.size() / width;
+  constexpr double most_cells = 0x1p52;
+  std::vector<double> cells(group.values.size());
+  std::vector<char> apart(lists, 0);
+  for (std::size_t i = 0; i < group.values.size(); ++i) {
+    const double cell = std::floor(group.values[i] / merge_);
+    cells[i] = cell;
+    if (!(std::fabs(cell) < most_cells)) apart[i / width] = 1;
+  }
+  std::vector<std::uint32_t> order(lists);
+  for (std::size_t k = 0; k < lists; ++k) order[k] = static_cast<std::uint32_t>(k);
+  const auto cells_of = [&](std::uint32_t k) { return cells.begin() + std::ptrdiff_t(k * width); };
+  const auto less = [&](std::uint32_t x, std::uint32_t y) {
+    if (apart[x] != apart[y]) return apart[x] < apart[y];
+    const auto cx = cells_of(x), cy = cells_of(y);
+    const auto diff = std::mismatch(cx, cx + std::ptrdiff_t(width), cy);
+    return diff.first != cx + std::ptrdiff_t(width) ? *diff.first < *diff.second : x < y;
+  };
+  std::sort(order.begin(), order.end(), less);
+  std::vector<double> kept;
+  for (std::size_t n = 0; n < lists; ++n) {
+    const std::uint32_t k = order[n];
+    if (n > 0 && !apart[k] && !apart[order[n - 1]] &&
+        std::equal(cells_of(k), cells_of(k) + std::ptrdiff_t(width), cells_of(order[n - 1])))
+      continue;
+    kept.insert(kept.end(), group.values.begin() + std::ptrdiff_t(k * width),
+                group.values.begin() + std::ptrdiff_t((k + 1) * width));
+  }
+  group.values = std::move(kept);
 }
 
 bool Reachable::agree(const Signature& mine, const double* theirs) const {
   for (std::size_t i = 0; i < mine.values.size(); ++i) {
-    const double reach = i < mine.chords ? chord_reach_ : radius_reach_;
+    const double reach = (i < mine.chords ? chord_reach_ : radius_reach_) + merge_;
     if (!(std::fabs(mine.values[i] - theirs[i]) <= reach)) return false;
   }
   return true;
@@ -86,9 +127,9 @@ bool Reachable::may_match(const std::vector<Prim>& list) const {
   if (g.wild || mine.values.empty()) return true;
   // The smallest values of two agreeing lists lie within the wider reach of each other.
   const double first = mine.values.front();
-  auto it = std::lower_bound(g.by_first.begin(), g.by_first.end(),
-                             std::pair<double, std::uint32_t>{first - chord_reach_, 0});
-  for (std::size_t compared = 0; it != g.by_first.end() && it->first <= first + chord_reach_;
+  const double reach = chord_reach_ + merge_;
+  auto it = std::lower_bound(g.by_first.begin(), g.by_first.end(), std::pair<double, std::uint32_t>{first - reach, 0});
+  for (std::size_t compared = 0; it != g.by_first.end() && it->first <= first + reach;
        ++it, ++compared) {
     if (compared == most_compared) return true;
     if (agree(mine, &g.values[it->second * g.width])) return true;

@@ -41,8 +41,8 @@ class Reachable {
     std::uint32_t chords = 0;  // the values before the radii
     bool wild = false;
   };
-  // The lists of one kinds: their values side by side (each list's at i·width), and each list's
-  // smallest value with its place, ascending.
+  // The lists of one kinds: their values side by side (each list's at i·width; lists nearly the
+  // same kept once), and each list's smallest value with its place, ascending.
   struct Group {
     bool wild = false;
     std::size_t width = 0;
@@ -53,9 +53,12 @@ class Reachable {
   // The signature of the list, into s (the object's buffers hold the parts while it sorts them).
   void signature(const std::vector<Prim>& list, Signature& s) const;
   bool agree(const Signature& mine, const double* theirs) const;
+  // Keeps one of the group's lists whose values lie within merge_ of each other.
+  void merge(Group& group) const;
 
   double chord_reach_;   // lengths and chords of a matching pair differ by at most this
   double radius_reach_;  // radii likewise
+  double merge_;         // how far apart the values of lists kept once may lie
   std::map<Kinds, Group> groups_;
   mutable Signature mine_;
   mutable std::vector<double> arcs_, segments_, circles_;

@@ -266,6 +266,31 @@ TEST(Reachable, KindsLengthsAndRadii) {
   for (const Case& c : cases) EXPECT_EQ(reachable.may_match(c.list), c.may) << c.what;
 }
 
+// Many B lists alike in their smallest value (slots of one line length laid in rows, as an
+// inserted array reads): a list is still told apart by the rest of its values, and lists that
+// differ from B's by less than the tolerance still may match.
+TEST(Reachable, ManyListsOfOneLength) {
+  const auto slot = [](double x, double y, double r) { return std::vector<Prim>{line(x, y, x + 2, y), arc(x + 2, y + r, r, -90, 90)}; };
+  Lists b;
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 40; ++j) b.push_back(slot(5.0 * i, 5.0 * j, 1.01));
+  b.push_back(slot(0, -10, 1.2));
+  const Reachable reachable(b, 0.001, 1e-6);
+  struct Case {
+    const char* what;
+    std::vector<Prim> list;
+    bool may;
+  };
+  const Case cases[] = {
+      {"a slot of B's radius elsewhere", slot(1000, 3, 1.01), true},
+      {"a slot of B's radius within the tolerance", slot(7, 7, 1.0109), true},
+      {"a slot of the lone radius", slot(-3, 0, 1.2), true},
+      {"a slot of a radius B lacks", slot(0, 0, 1), false},
+      {"a slot between B's radii", slot(0, 0, 1.1), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reachable.may_match(c.list), c.may) << c.what;
+}
+
 TEST(RegistrationDifferential, RandomPlates) {
   std::mt19937 random(20261231);
   for (int round = 0; round < 300; ++round) {

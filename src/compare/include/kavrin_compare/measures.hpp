@@ -27,6 +27,34 @@ void samples(const Prim& prim, std::vector<Point>& out);
 // The distance from p to the primitive; +infinity for a chain of fewer than 2 points.
 double point_to_prim(const Prim& prim, Point p);
 
+// point_to_prim for many points of one primitive: an arc's start angle and sweep are taken once
+// (by the same calls), and whether a point lies within the arc's angle is told by cross
+// products wherever its direction lies clearly apart from those of the arc's ends, so each
+// distance has the same value as point_to_prim's. Holds the primitive by reference.
+class PrimDistance {
+ public:
+  explicit PrimDistance(const Prim& prim);
+  double operator()(Point p) const;
+  // A bound that the distance does not fall below, without measuring angles: for an arc, the
+  // distance of p from its circle less that of the arc's ends and the rounding; -infinity for
+  // other kinds. Not a number when it cannot tell.
+  double at_least(Point p) const;
+
+ private:
+  // 1 when the direction v from the centre lies within the arc's angle, 0 when it lies outside,
+  // -1 when it lies too near the direction of an end (or the numbers do not allow telling).
+  int within_angle(Point v) const;
+
+  const Prim* prim_;
+  Point start_dir_{}, end_dir_{};  // from the arc's centre to its ends
+  double turn_ = 0;                // +1 when forward, -1 otherwise
+  bool crosses_ = false;           // whether cross products may tell the angle
+  double start_ = 0;
+  double sweep_ = 0;
+  double off_ = 0;        // how far the arc's ends lie from its circle
+  bool forward_ = false;  // the arc's angles grow from its start
+};
+
 // The box around the primitives; an arc counts with each axis point it passes.
 Box extent(std::span<const Prim> prims);
 
