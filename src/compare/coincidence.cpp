@@ -108,7 +108,7 @@ bool holds_all(const Box& box, const Box& prim) {
 }
 
 Sums covering(const Side& x, const Side& y, double tolerance) {
-  const BoxGrid index(y.boxes);
+  const BoxGrid index(y.boxes, kBoxGridSide);
   Sums sums;
   std::vector<Point> points;
   std::vector<std::uint32_t> meeting;

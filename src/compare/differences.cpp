@@ -188,7 +188,7 @@ class Pairing {
         hollow.push_back(j);
     }
     std::sort(by_left.begin(), by_left.end());
-    const BoxGrid grid(gridded);
+    const BoxGrid grid(gridded, kBoxGridSide);
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < a_.size(); ++i) {
       if (!free_a_[i]) continue;
@@ -401,7 +401,7 @@ class Pairing {
       else
         odd_b.push_back(j);
     }
-    const BoxGrid grid(finite_b);
+    const BoxGrid grid(finite_b, kBoxGridSide);
     for (std::size_t i = 0; i < a_.size(); ++i) {
       if (!free_a_[i]) continue;
       std::optional<std::size_t> best;

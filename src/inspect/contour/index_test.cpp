@@ -8,7 +8,7 @@
 
 #include "../geometry.hpp"
 #include "../test_support.hpp"
-#include "box_cells.hpp"
+#include "kavrin_inspect/box_grid.hpp"
 #include "box_index.hpp"
 #include "build.hpp"
 #include "polygon.hpp"
@@ -97,10 +97,13 @@ TEST(Index, BoxesHoldingAPoint) {
     points.push_back({std::nextafter(b.max.x, INFINITY), b.min.y});
   }
   for (int q = 0; q < 300; ++q) points.push_back({at(random) * 1.3 - 15, at(random) * 1.3 - 15});
-  const BoxCells cells(boxes);
+  const BoxGrid cells(boxes, 1 << 12);
   for (const Point p : points) {
     std::vector<std::size_t> found, every;
-    cells.visit(p, [&](std::size_t i) { found.push_back(i); });
+    cells.any_holding(p, [&](std::uint32_t i) {
+      if (overlap(boxes[i], {p, p})) found.push_back(i);
+      return false;
+    });
     for (std::size_t i = 0; i < boxes.size(); ++i)
       if (overlap(boxes[i], {p, p})) every.push_back(i);
     std::sort(found.begin(), found.end());

@@ -5,8 +5,9 @@
 
 #include "../geometry.hpp"
 #include "../segment/flatten.hpp"
-#include "box_cells.hpp"
+#include "box_index.hpp"
 #include "build.hpp"
+#include "kavrin_inspect/box_grid.hpp"
 #include "polygon.hpp"
 
 namespace kavrin_inspect::contours {
@@ -77,14 +78,16 @@ std::vector<std::uint32_t> nesting_depths(std::span<const Seg> segs, std::span<c
     const Box& b = contours[loop.contour].bbox;
     boxes.push_back(widened(b, tolerances::index_margin * (1 + magnitude(b))));
   }
-  const BoxCells index(boxes);
+  const BoxGrid index(boxes, 1 << 12);
   Containers containers(segs, loops, max_intervals);
   for (std::size_t k = 0; k < loops.size(); ++k) {
     const Point probe = probe_of(segs, loops[k]);
     std::uint32_t depth = 0;
-    index.visit(probe, [&](std::size_t other) {
-      if (other != k && depth < std::numeric_limits<std::uint32_t>::max() && containers.holds(other, probe))
+    index.any_holding(probe, [&](std::uint32_t other) {
+      if (other != k && overlap(boxes[other], {probe, probe}) && depth < std::numeric_limits<std::uint32_t>::max() &&
+          containers.holds(other, probe))
         ++depth;
+      return false;
     });
     depths[k] = depth;
   }
