@@ -29,15 +29,8 @@ void read_drawing(benchmark::State& state, const std::string& bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-void read_text(benchmark::State& state) {
-  static const std::string bytes = dxf_drawing::drawing<dxf_drawing::TextForm>();
-  read_drawing(state, bytes);
-}
-
-void read_binary(benchmark::State& state) {
-  static const std::string bytes = dxf_drawing::drawing<dxf_drawing::BinaryForm>();
-  read_drawing(state, bytes);
-}
+void read_text(benchmark::State& state) { read_drawing(state, dxf_drawing::text()); }
+void read_binary(benchmark::State& state) { read_drawing(state, dxf_drawing::binary()); }
 
 BENCHMARK(read_text)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_binary)->Unit(benchmark::kMillisecond);

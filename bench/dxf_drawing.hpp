@@ -142,4 +142,14 @@ std::string drawing() {
   return std::move(form.out);
 }
 
+// The drawing as text and as binary, each made once.
+inline const std::string& text() {
+  static const std::string bytes = drawing<TextForm>();
+  return bytes;
+}
+inline const std::string& binary() {
+  static const std::string bytes = drawing<BinaryForm>();
+  return bytes;
+}
+
 }  // namespace dxf_drawing

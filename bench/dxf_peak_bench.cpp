@@ -27,15 +27,8 @@ void read_drawing(benchmark::State& state, const std::string& bytes) {
   state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
-void read_text(benchmark::State& state) {
-  static const std::string bytes = dxf_drawing::drawing<dxf_drawing::TextForm>();
-  read_drawing(state, bytes);
-}
-
-void read_binary(benchmark::State& state) {
-  static const std::string bytes = dxf_drawing::drawing<dxf_drawing::BinaryForm>();
-  read_drawing(state, bytes);
-}
+void read_text(benchmark::State& state) { read_drawing(state, dxf_drawing::text()); }
+void read_binary(benchmark::State& state) { read_drawing(state, dxf_drawing::binary()); }
 
 BENCHMARK(read_text)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(read_binary)->Unit(benchmark::kMillisecond)->Iterations(1);
