@@ -15,7 +15,8 @@ Needs python3-ezdxf (for the benchmark only) to write the files.
 - delivery: twelve files a side, four of each kind above (array-1.dxf ... slots-4.dxf), the
   k-th with its radius or side 1 + 0.1 (k - 1) on A and 1.01 times that on B, compared in one run
   (deliveryN: the same with arrayN, nest4 and slotsN).
-A run that passes the limit is stopped and reported as such.
+A run that passes the time limit, or whose resident size passes --max-mb, is stopped and
+reported as such.
 """
 import argparse
 import os
@@ -95,11 +96,25 @@ def write_side(case, folder, side_b):
             write(kind, os.path.join(folder, name), side_b, 1 + 0.1 * (k - 1))
 
 
+def resident_mb(pid):
+    """The resident size of a running process in MiB (0 once it is gone)."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?", default="build/bin/kavrin")
     parser.add_argument("--limit", type=float, default=300)
     parser.add_argument("--cases", default="array,nest,slots")
+    parser.add_argument("--max-mb", type=float, default=0,
+                        help="stop a run whose resident size passes this many MiB (0: no limit)")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as scratch:
         print("case       seconds  peak MB  result MB")
@@ -113,18 +128,21 @@ def main():
             start = time.perf_counter()
             child = subprocess.Popen([args.program, "compare", a, b, "--out", out, "--force"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            stopped = False
+            stopped = ""
             while True:
                 pid, _, usage = os.wait4(child.pid, os.WNOHANG)
                 if pid != 0:
                     break
-                if time.perf_counter() - start > args.limit:
+                if not stopped and time.perf_counter() - start > args.limit:
+                    stopped = "time"
+                elif not stopped and args.max_mb and resident_mb(child.pid) > args.max_mb:
+                    stopped = "memory"
+                if stopped:
                     child.send_signal(signal.SIGKILL)
-                    stopped = True
                 time.sleep(0.05)
             seconds = time.perf_counter() - start
             result = os.path.getsize(out) / 2**20 if os.path.exists(out) and not stopped else 0
-            note = " (stopped at the limit)" if stopped else ""
+            note = f" (stopped at the {stopped} limit)" if stopped else ""
             print(f"{case:10s} {seconds:8.2f} {usage.ru_maxrss / 1024:8.0f} {result:10.1f}{note}",
                   flush=True)
             if os.path.exists(out):
