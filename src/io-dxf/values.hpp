@@ -7,6 +7,10 @@
 #include <optional>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kavrin_io_dxf {
 
 namespace word {
@@ -42,12 +46,20 @@ inline bool is_ascii(std::string_view bytes) {
 }
 
 // What decoding a value has to look at: bytes of 0x80 and above, backslashes (escapes) and
-// carets.
+// carets. One byte of flags, so that it is handed on in a register.
 struct ValueBytes {
-  bool ascii;
-  bool backslash;
-  bool caret;
+  static constexpr std::uint8_t high = 1, backslash = 2, caret = 4;
+  std::uint8_t found = 0;
+  bool ascii() const { return (found & high) == 0; }
+  bool backslashes() const { return (found & backslash) != 0; }
+  bool carets() const { return (found & caret) != 0; }
 };
+
+inline ValueBytes flags(bool highs, bool backslashes, bool carets) {
+  return {static_cast<std::uint8_t>((highs ? ValueBytes::high : 0) |
+                                    (backslashes ? ValueBytes::backslash : 0) |
+                                    (carets ? ValueBytes::caret : 0))};
+}
 
 inline ValueBytes classify(std::string_view bytes) {
   std::size_t i = 0;
@@ -65,7 +77,7 @@ inline ValueBytes classify(std::string_view bytes) {
     backslashes |= bytes[i] == '\\';
     carets |= bytes[i] == '^';
   }
-  return {(any & word::highs) == 0, backslashes != 0, carets != 0};
+  return flags((any & word::highs) != 0, backslashes != 0, carets != 0);
 }
 
 // The first line feed in [from, end), or end.
@@ -81,6 +93,41 @@ inline const char* find_line_feed(const char* from, const char* end) {
   }
   while (from < end && *from != '\n') ++from;
   return from;
+}
+
+// A line's end (the first line feed in [from, end), or end) and what decoding its bytes before
+// that has to look at.
+struct LineScan {
+  const char* feed;
+  ValueBytes bytes;
+};
+
+// Inlined into the scanner: a call would hand the result back through memory, byte by byte.
+[[gnu::always_inline]] inline LineScan scan_line(const char* from, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while as many remain; the masks keep only the bytes before the feed.
+  unsigned highs = 0, backslashes = 0, carets = 0;
+  for (; end - from >= 16; from += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const auto mask = [v](char byte) {
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(byte))));
+    };
+    const unsigned feeds = mask('\n');
+    const unsigned before = feeds != 0 ? (feeds & (0u - feeds)) - 1 : 0xffffu;
+    highs |= static_cast<unsigned>(_mm_movemask_epi8(v)) & before;
+    backslashes |= mask('\\') & before;
+    carets |= mask('^') & before;
+    if (feeds != 0)
+      return {from + std::countr_zero(feeds), flags(highs != 0, backslashes != 0, carets != 0)};
+  }
+  const char* const feed = find_line_feed(from, end);
+  const ValueBytes rest = classify({from, static_cast<std::size_t>(feed - from)});
+  return {feed, {static_cast<std::uint8_t>(
+                    rest.found | flags(highs != 0, backslashes != 0, carets != 0).found)}};
+#else
+  const char* const feed = find_line_feed(from, end);
+  return {feed, classify({from, static_cast<std::size_t>(feed - from)})};
+#endif
 }
 
 // Without space, tab, line feed, form feed and carriage return at either end.

@@ -59,9 +59,15 @@ class DecodedSource {
       }
       ends_file_ = raw.code == 0 && scanner_.ends_file(raw);
     } while (raw.code == comment);
-    if (!non_ascii_ && !known_ascii_ && !raw.number && !is_ascii(raw.value)) non_ascii_ = true;
+    if (!non_ascii_ && !known_ascii_ && !raw.number &&
+        !(raw.bytes ? raw.bytes->ascii() : is_ascii(raw.value)))
+      non_ascii_ = true;
     const bool text = use == Use::Kept || (use == Use::Passing && !raw.number) || raw.code == 0;
-    tag = {text ? decoder_.value(raw, arena) : std::string_view{}, raw.code, raw.line, raw.number};
+    // Member by member, as RawGroup::set.
+    tag.value = text ? decoder_.value(raw, arena) : std::string_view{};
+    tag.code = raw.code;
+    tag.line = raw.line;
+    tag.number = raw.number;
     return true;
   }
 

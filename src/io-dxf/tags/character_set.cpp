@@ -102,7 +102,7 @@ std::string_view Decoder::decode(const RawGroup& group, Arena& arena) const {
   std::string_view value = group.value;
   const ValueBytes bytes = classify(value);
   bool stored = false;
-  if (!bytes.ascii && !(encoding_ == kavrin_text::Encoding::Utf8 &&
+  if (!bytes.ascii() && !(encoding_ == kavrin_text::Encoding::Utf8 &&
                         !starts_with_byte_order_mark(value) && kavrin_text::is_valid_utf8(value))) {
     value = arena.store(kavrin_text::decode(encoding_, value));
     stored = true;
@@ -114,7 +114,7 @@ std::string_view Decoder::decode(const RawGroup& group, Arena& arena) const {
   }
   // Text content keeps its white space.
   if (group.code != 1 && group.code != 3) value = trim(value);
-  if ((bytes.backslash || stored) && value.find("\\U+") != std::string_view::npos)
+  if ((bytes.backslashes() || stored) && value.find("\\U+") != std::string_view::npos)
     return arena.store(unescape(value));
   if (!stored && !in_input(value) && !value.empty()) return arena.store(value);
   return value;

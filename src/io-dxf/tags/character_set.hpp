@@ -43,8 +43,8 @@ class Decoder {
   std::string_view value(const RawGroup& group, Arena& arena) const {
     if (!group.number) {
       // Most values are ASCII without escapes or carets: only trimmed, and kept as they are.
-      const ValueBytes bytes = classify(group.value);
-      if (bytes.ascii && !bytes.backslash && !(carets_ && bytes.caret)) {
+      const ValueBytes bytes = group.bytes ? *group.bytes : classify(group.value);
+      if (bytes.ascii() && !bytes.backslashes() && !(carets_ && bytes.carets())) {
         const std::string_view value =
             group.code == 1 || group.code == 3 ? group.value : trim(group.value);
         return value.empty() || in_input(value) ? value : arena.store(value);

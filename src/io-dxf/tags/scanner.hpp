@@ -23,6 +23,19 @@ struct RawGroup {
   std::int32_t code = 0;
   std::uint32_t line = 0;
   std::optional<double> number;  // a binary real, whose text is formatted only on demand
+  // What the value's bytes hold, when the scanner found it out on its way.
+  std::optional<ValueBytes> bytes;
+
+  // Member by member: a whole temporary would be written in pieces and read back at once, which
+  // stalls the next read of the group.
+  void set(std::string_view text, std::int32_t group_code, std::uint32_t group_line,
+           std::optional<double> real, std::optional<ValueBytes> found) {
+    value = text;
+    code = group_code;
+    line = group_line;
+    number = real;
+    bytes = found;
+  }
 };
 
 // The shortest text that reads back to the same double: plain decimals (integral ones ending in
@@ -110,10 +123,12 @@ class TextScanner {
     if ((!plain || (p < end && *p != '\n')) && !read_code(code, p)) return Step::Error;
     // Groups are line pairs, so the code line's number follows from the pair's position.
     const char* const value = p < end ? p + 1 : p;
-    const char* const feed = find_line_feed(value, end);
+    // A carriage return at the line's end is none of the bytes that decoding looks at.
+    const LineScan scan = scan_line(value, end);
+    const char* const feed = scan.feed;
     std::size_t length = static_cast<std::size_t>(feed - value);
     if (length > 0 && value[length - 1] == '\r') --length;
-    group = {{value, length}, code, line_number(), std::nullopt};
+    group.set({value, length}, code, line_number(), std::nullopt, scan.bytes);
     pos_ = static_cast<std::size_t>(feed - input_.data()) + (feed < end ? 1 : 0);
     ++pair_;
     return Step::Group;
@@ -204,7 +219,7 @@ class BinaryScanner {
         double number;
         const std::uint64_t raw = little_endian<std::uint64_t>(bytes + at);
         std::memcpy(&number, &raw, 8);
-        group = {{}, code, clamp_line(start), number};
+        group.set({}, code, clamp_line(start), number, std::nullopt);
         pos_ += 8;
         return Step::Group;
       }
@@ -228,7 +243,7 @@ class BinaryScanner {
         break;
       }
     }
-    group = {value, code, clamp_line(start), std::nullopt};
+    group.set(value, code, clamp_line(start), std::nullopt, std::nullopt);
     return Step::Group;
   }
   ReadError error() const { return error_; }
