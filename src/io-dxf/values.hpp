@@ -80,54 +80,40 @@ inline ValueBytes classify(std::string_view bytes) {
   return flags((any & word::highs) != 0, backslashes != 0, carets != 0);
 }
 
-// The first line feed in [from, end), or end.
-inline const char* find_line_feed(const char* from, const char* end) {
-  for (; end - from >= 8; from += 8) {
-    // On a little-endian machine the lowest set bit marks the first match; elsewhere the bytes
-    // are searched one by one.
-    if (const std::uint64_t hit = word::matches(word::load(from), '\n')) {
-      if constexpr (std::endian::native == std::endian::little)
-        return from + std::countr_zero(hit) / 8;
-      break;
-    }
-  }
-  while (from < end && *from != '\n') ++from;
-  return from;
-}
-
-// A line's end (the first line feed in [from, end), or end) and what decoding its bytes before
-// that has to look at.
-struct LineScan {
-  const char* feed;
+// Where a value ends (the first `Stop` byte in [from, end), or end: a line feed in a text file,
+// a zero in a binary one) and what decoding its bytes has to look at.
+struct ValueScan {
+  const char* stop;
   ValueBytes bytes;
 };
 
-// Inlined into the scanner: a call would hand the result back through memory, byte by byte.
-[[gnu::always_inline]] inline LineScan scan_line(const char* from, const char* end) {
+// Inlined into the scanners: a call would hand the result back through memory, byte by byte.
+template <char Stop>
+[[gnu::always_inline]] inline ValueScan scan_value(const char* from, const char* end) {
+  std::uint8_t found = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time while as many remain; the masks keep only the bytes before the feed.
+  // Sixteen bytes at a time while as many remain; the masks keep only the bytes before the stop.
   unsigned highs = 0, backslashes = 0, carets = 0;
   for (; end - from >= 16; from += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const auto mask = [v](char byte) {
       return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(byte))));
     };
-    const unsigned feeds = mask('\n');
-    const unsigned before = feeds != 0 ? (feeds & (0u - feeds)) - 1 : 0xffffu;
+    const unsigned stops = mask(Stop);
+    const unsigned before = stops != 0 ? (stops & (0u - stops)) - 1 : 0xffffu;
     highs |= static_cast<unsigned>(_mm_movemask_epi8(v)) & before;
     backslashes |= mask('\\') & before;
     carets |= mask('^') & before;
-    if (feeds != 0)
-      return {from + std::countr_zero(feeds), flags(highs != 0, backslashes != 0, carets != 0)};
+    if (stops != 0)
+      return {from + std::countr_zero(stops), flags(highs != 0, backslashes != 0, carets != 0)};
   }
-  const char* const feed = find_line_feed(from, end);
-  const ValueBytes rest = classify({from, static_cast<std::size_t>(feed - from)});
-  return {feed, {static_cast<std::uint8_t>(
-                    rest.found | flags(highs != 0, backslashes != 0, carets != 0).found)}};
-#else
-  const char* const feed = find_line_feed(from, end);
-  return {feed, classify({from, static_cast<std::size_t>(feed - from)})};
+  found = flags(highs != 0, backslashes != 0, carets != 0).found;
 #endif
+  const auto* stop = static_cast<const char*>(
+      std::memchr(from, Stop, static_cast<std::size_t>(end - from)));
+  if (stop == nullptr) stop = end;
+  found |= classify({from, static_cast<std::size_t>(stop - from)}).found;
+  return {stop, {found}};
 }
 
 // Without space, tab, line feed, form feed and carriage return at either end.

@@ -124,8 +124,8 @@ class TextScanner {
     // Groups are line pairs, so the code line's number follows from the pair's position.
     const char* const value = p < end ? p + 1 : p;
     // A carriage return at the line's end is none of the bytes that decoding looks at.
-    const LineScan scan = scan_line(value, end);
-    const char* const feed = scan.feed;
+    const ValueScan scan = scan_value<'\n'>(value, end);
+    const char* const feed = scan.stop;
     std::size_t length = static_cast<std::size_t>(feed - value);
     if (length > 0 && value[length - 1] == '\r') --length;
     group.set({value, length}, code, line_number(), std::nullopt, scan.bytes);
@@ -208,11 +208,12 @@ class BinaryScanner {
     switch (form_of(code)) {
       case Form::None: return fail(start, ReadErrorKind::BadCode);
       case Form::String: {
-        const auto* zero = static_cast<const char*>(std::memchr(bytes + at, '\0', left));
-        if (zero == nullptr) return fail(at, ReadErrorKind::Truncated);
-        value = {bytes + at, static_cast<std::size_t>(zero - (bytes + at))};
+        const ValueScan scan = scan_value<'\0'>(bytes + at, bytes + size);
+        if (scan.stop == bytes + size) return fail(at, ReadErrorKind::Truncated);
+        value = {bytes + at, static_cast<std::size_t>(scan.stop - (bytes + at))};
         pos_ = at + value.size() + 1;
-        break;
+        group.set(value, code, clamp_line(start), std::nullopt, scan.bytes);
+        return Step::Group;
       }
       case Form::Double: {
         if (left < 8) return fail(at, ReadErrorKind::Truncated);

@@ -57,7 +57,7 @@ kavrin_model::Result<TextScanner, ReadError> TextScanner::open(std::string_view 
 
 bool TextScanner::read_code(std::int32_t& code, const char*& line_end) {
   const char* const line = input_.data() + pos_;
-  line_end = find_line_feed(line, input_.data() + input_.size());
+  line_end = scan_value<'\n'>(line, input_.data() + input_.size()).stop;
   const auto read = code_of({line, static_cast<std::size_t>(line_end - line)});
   if (!read) {
     error_ = {line_number(), ReadErrorKind::BadCode};
