@@ -26,6 +26,20 @@ class EntitySection {
   void add(const tags::Tag& tag);
   bool failed() const { return grouping_fault_.has_value(); }
 
+  // The place the next group is read into, where it stays without a copy; then either
+  // add_read() takes it as add() would, or drop_read() forgets it. Nothing else comes between.
+  tags::Tag& next_slot() { return pending_.emplace_back(); }
+  void add_read() {
+    if (started_ && !grouping_fault_ && pending_.back().code != 0) {
+      index_.add(pending_.back().code, pending_.size() - starts_.back() - 2);
+      return;
+    }
+    const tags::Tag tag = pending_.back();
+    pending_.pop_back();
+    add(tag);
+  }
+  void drop_read() { pending_.pop_back(); }
+
   // After the section's last group: its first grouping fault wherever it stands, or else the
   // first emission fault.
   kavrin_model::Status<ReadError> finish();

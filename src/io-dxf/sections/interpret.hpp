@@ -65,22 +65,25 @@ Read<Framing<Source>> frame(Source& source, tags::Arena& kept, tags::Arena& scra
       if (framing.blocks) framing.blocks_read = read_blocks(*framing.blocks, reader);
       if (!framing.blocks_read || framing.blocks_read->ok()) reading.emplace(reader);
     }
-    for (tags::Tag tag;;) {
+    for (tags::Tag other;;) {
       scratch.clear();
       const bool read = reading && !reading->failed();
       tags::Arena& arena = kept_groups ? kept : read ? reading->arena() : scratch;
       const Use use = kept_groups ? Use::Kept : read ? Use::Passing : Use::Skimmed;
+      // A group of the entity section being read goes straight to its record.
+      tags::Tag& tag = read ? reading->next_slot() : other;
       if (!source.next(tag, arena, use)) return bad_structure(section_line);
       if (tag.code == 0 &&
           (tag.value == "ENDSEC" || tag.value == "EOF" || tag.value == "SECTION")) {
         if (tag.value != "ENDSEC") return bad_structure(section_line);
+        if (read) reading->drop_read();
         break;
       }
       if (kept_groups) {
         kept_groups->push_back(tag);
       } else if (entities) {
         ++framing.entities->groups;
-        if (read) reading->add(tag);
+        if (read) reading->add_read();
       }
     }
     if (reading) {
@@ -102,10 +105,9 @@ kavrin_model::Status<ReadError> read_entities(Source& source,
   if (section.groups == 0) return kavrin_model::Ok{};
   source.rewind(section.start);
   EntitySection reading(reader);
-  tags::Tag tag;
   for (std::size_t left = section.groups; left > 0 && !reading.failed(); --left) {
-    source.next(tag, reading.arena(), Use::Passing);
-    reading.add(tag);
+    source.next(reading.next_slot(), reading.arena(), Use::Passing);
+    reading.add_read();
   }
   return reading.finish();
 }
