@@ -1,6 +1,7 @@
 #pragma once
 // Records of a group list and the readers of their fields.
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,7 +22,13 @@ Read<std::int32_t> integer(const tags::Tag& tag);
 
 // The value as a finite real: trimmed of white space, a decimal floating-point number. Failure:
 // BadNumber at the line after the tag.
-Read<double> real(const tags::Tag& tag);
+// The rest of real(): a value given as text, or a binary real that is not finite.
+Read<double> real_from_text(const tags::Tag& tag);
+inline Read<double> real(const tags::Tag& tag) {
+  // A binary real is taken as it is, here where the caller sees it.
+  if (tag.number && std::isfinite(*tag.number)) return *tag.number;
+  return real_from_text(tag);
+}
 
 // Where the first group of each of the common codes stands among one record's groups, so that
 // a field is found by its code rather than by a search.
