@@ -29,7 +29,7 @@ class EntitySection {
   // The place the next group is read into, where it stays without a copy; then either
   // add_read() takes it as add() would, or drop_read() forgets it. Nothing else comes between.
   tags::Tag& next_slot() { return pending_.emplace_back(); }
-  void add_read() {
+  [[gnu::always_inline]] void add_read() {
     if (started_ && !grouping_fault_ && pending_.back().code != 0) {
       index_.add(pending_.back().code, pending_.size() - starts_.back() - 2);
       return;

@@ -40,7 +40,8 @@ class Decoder {
  public:
   Decoder(std::string_view input, kavrin_text::Encoding encoding, bool caret_notation)
       : input_(input), encoding_(encoding), carets_(caret_notation) {}
-  std::string_view value(const RawGroup& group, Arena& arena) const {
+  // Inlined into the source's loop, where most values take the first return.
+  [[gnu::always_inline]] std::string_view value(const RawGroup& group, Arena& arena) const {
     if (!group.number) {
       // Most values are ASCII without escapes or carets: only trimmed, and kept as they are.
       const ValueBytes bytes = group.bytes ? *group.bytes : classify(group.value);
