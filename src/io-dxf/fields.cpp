@@ -30,17 +30,6 @@ Read<kavrin_geom::Point> Fields::point(std::int32_t x_code, std::int32_t y_code)
   return kavrin_geom::Point{x, y};
 }
 
-Read<double> Fields::optional(std::int32_t code, double fallback) const {
-  const tags::Tag* tag = find(code);
-  return tag ? real(*tag) : Read<double>(fallback);
-}
-
-Read<double> Fields::required(std::int32_t code) const {
-  const tags::Tag* tag = find(code);
-  if (tag == nullptr) return kavrin_model::fail(ReadError{head->line, ReadErrorKind::MissingGroup});
-  return real(*tag);
-}
-
 std::vector<Fields> records(std::span<const tags::Tag> tags) {
   std::vector<Fields> found;
   for (std::size_t i = 0; i < tags.size();) {

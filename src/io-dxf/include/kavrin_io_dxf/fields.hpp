@@ -78,8 +78,16 @@ struct Fields {
   // Both values as finite reals, x read before y is looked for. A value that does not read is
   // BadNumber at the line after its group; an absent group is MissingGroup at the head's line.
   Read<kavrin_geom::Point> point(std::int32_t x_code, std::int32_t y_code) const;
-  Read<double> optional(std::int32_t code, double fallback) const;
-  Read<double> required(std::int32_t code) const;
+  Read<double> optional(std::int32_t code, double fallback) const {
+    const tags::Tag* tag = find(code);
+    return tag ? real(*tag) : Read<double>(fallback);
+  }
+  Read<double> required(std::int32_t code) const {
+    const tags::Tag* tag = find(code);
+    if (tag == nullptr)
+      return kavrin_model::fail(ReadError{head->line, ReadErrorKind::MissingGroup});
+    return real(*tag);
+  }
 };
 
 // The records of a group list in order; groups before the first head belong to none.
