@@ -195,6 +195,10 @@ TEST(Contours, Duplicates) {
                                       on("CUT", shape::Ellipse{{5, 5}, {-3, 0}, {0, 1}, 0, pi})}, {4, 5}},
       {"the two halves of an ellipse", {on("CUT", shape::Ellipse{{5, 5}, {3, 0}, {0, 1}, 0, pi}),
                                         on("CUT", shape::Ellipse{{5, 5}, {-3, 0}, {0, -1}, 0, pi})}, {}},
+      {"arcs and a line between the same ends, the first arc again",
+       {on("CUT", shape::Arc{{5, 5}, 2, 0, 180}), line(7, 5, 3, 5), on("CUT", shape::Arc{{5, 3}, std::sqrt(8.0), 45, 135}),
+        on("CUT", shape::Arc{{5.0004, 5}, 2, 0, 180})},
+       {4, 7}},
       {"an ellipse drawn twice", {on("CUT", shape::Ellipse{{5, 5}, {3, 0}, {0, 1}, 0, pi}),
                                   on("CUT", shape::Ellipse{{5, 5}, {3, 0}, {0, 1}, 0, pi})}, {4, 5}},
   };
