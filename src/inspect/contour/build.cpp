@@ -11,15 +11,16 @@ namespace kavrin_inspect::contours {
 namespace {
 
 void raise_duplicates(std::span<const Seg> segs, const Distinct& distinct, std::vector<Issue>& issues) {
-  for (std::size_t k = 0; k < distinct.kept.size(); ++k) {
-    const std::vector<std::size_t>& copies = distinct.duplicates[k];
-    if (copies.empty()) continue;
+  const auto& duplicates = distinct.duplicates;
+  for (std::size_t from = 0, to = 0; from < duplicates.size(); from = to) {
+    const std::size_t k = duplicates[from].first;
+    while (to < duplicates.size() && duplicates[to].first == k) ++to;
     const Seg& kept = segs[distinct.kept[k]];
     std::vector<std::uint64_t> entities{kept.entity};
-    for (std::size_t pos : copies) entities.push_back(segs[pos].entity);
+    for (std::size_t d = from; d < to; ++d) entities.push_back(segs[duplicates[d].second].entity);
     std::sort(entities.begin(), entities.end());
     const auto count = static_cast<std::uint32_t>(
-        std::min<std::size_t>(copies.size(), std::numeric_limits<std::uint32_t>::max()));
+        std::min<std::size_t>(to - from, std::numeric_limits<std::uint32_t>::max()));
     issues.push_back({{IssueKind::DuplicateEdge{count}}, std::move(entities), box_of(kept.extent())});
   }
 }

@@ -179,16 +179,14 @@ class Finder {
 Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const std::size_t> nodes,
                               double tolerance) {
   Finder finder(segs, nodes, tolerance);
-  std::vector<std::vector<std::size_t>> duplicates;
-  duplicates.reserve(segs.size());
+  std::vector<std::pair<std::size_t, std::size_t>> duplicates;
   for (std::size_t pos = 0; pos < segs.size(); ++pos) {
-    if (const auto k = finder.match(pos)) {
-      duplicates[*k].push_back(pos);
-    } else {
+    if (const auto k = finder.match(pos))
+      duplicates.emplace_back(*k, pos);
+    else
       finder.keep(pos);
-      duplicates.emplace_back();
-    }
   }
+  std::sort(duplicates.begin(), duplicates.end());
   return {finder.take_kept(), std::move(duplicates)};
 }
 
