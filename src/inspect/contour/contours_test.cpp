@@ -218,6 +218,19 @@ TEST(Contours, Duplicates) {
   }
 }
 
+// Copies of two segments, interleaved: one finding for each kept segment, with all its copies.
+TEST(Contours, DuplicatesGatheredByTheirKeptSegment) {
+  const auto circle = on("CUT", shape::Circle{{5, 5}, 2});
+  const Analysis a = measure(joined({rectangle(0, 0, 10, 10),
+                                     {line(0, 0, 10, 0), circle, line(10, 0, 0, 0), circle, line(0, 0, 10, 0)}}));
+  const auto found = of_kind<IssueKind::DuplicateEdge>(a.issues);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].kind, IssueKind{IssueKind::DuplicateEdge{3}});
+  EXPECT_EQ(found[0].entities, (std::vector<std::uint64_t>{0, 4, 6, 8}));
+  EXPECT_EQ(found[1].kind, IssueKind{IssueKind::DuplicateEdge{1}});
+  EXPECT_EQ(found[1].entities, (std::vector<std::uint64_t>{5, 7}));
+}
+
 TEST(Contours, StrayLineIsOpen) {
   const Analysis a = measure({line(0, 0, 3, 4)});
   ASSERT_EQ(a.issues.size(), 1u);
