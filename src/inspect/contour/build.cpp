@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 #include "../geometry.hpp"
 
@@ -10,15 +11,16 @@ namespace kavrin_inspect::contours {
 namespace {
 
 void raise_duplicates(std::span<const Seg> segs, const Distinct& distinct, std::vector<Issue>& issues) {
-  for (std::size_t k = 0; k < distinct.kept.size(); ++k) {
-    const std::vector<std::size_t>& copies = distinct.duplicates[k];
-    if (copies.empty()) continue;
+  const auto& duplicates = distinct.duplicates;
+  for (std::size_t from = 0, to = 0; from < duplicates.size(); from = to) {
+    const std::size_t k = duplicates[from].first;
+    while (to < duplicates.size() && duplicates[to].first == k) ++to;
     const Seg& kept = segs[distinct.kept[k]];
     std::vector<std::uint64_t> entities{kept.entity};
-    for (std::size_t pos : copies) entities.push_back(segs[pos].entity);
+    for (std::size_t d = from; d < to; ++d) entities.push_back(segs[duplicates[d].second].entity);
     std::sort(entities.begin(), entities.end());
     const auto count = static_cast<std::uint32_t>(
-        std::min<std::size_t>(copies.size(), std::numeric_limits<std::uint32_t>::max()));
+        std::min<std::size_t>(to - from, std::numeric_limits<std::uint32_t>::max()));
     issues.push_back({{IssueKind::DuplicateEdge{count}}, std::move(entities), box_of(kept.extent())});
   }
 }
@@ -42,10 +44,10 @@ void sort_runs(std::vector<Key>& keys) {
                        keys.begin() + static_cast<std::ptrdiff_t>(ends[r]));
 }
 
-}  // namespace
-
-std::vector<Contour> build(std::span<const Seg> segs, double tolerance,
-                           const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
+// The contours of every process with their depths, in the order they were made; what made them
+// is let go on return.
+std::vector<Contour> unordered_contours(std::span<const Seg> segs, double tolerance,
+                                        const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
   const std::vector<std::size_t> nodes = join_ends(segs, tolerance);
   const Distinct distinct = set_aside_duplicates(segs, nodes, tolerance);
   raise_duplicates(segs, distinct, issues);
@@ -61,17 +63,40 @@ std::vector<Contour> build(std::span<const Seg> segs, double tolerance,
   const std::vector<std::uint32_t> depths =
       nesting_depths(segs, std::span(loops).first(cut_loops), contours, max_intervals);
   for (std::size_t k = 0; k < cut_loops; ++k) contours[loops[k].contour].depth = depths[k];
+  return contours;
+}
 
-  // Ordered by process, depth and first entity, stably; the keys are sorted, not the contours.
+}  // namespace
+
+std::vector<Contour> build(std::span<const Seg> segs, double tolerance,
+                           const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
+  std::vector<Contour> contours = unordered_contours(segs, tolerance, drawing, issues);
+  // Ordered by process, depth and first entity, stably; the keys are sorted, then the contours
+  // moved in place along the cycles of the order.
   std::vector<std::tuple<Process, std::uint32_t, std::uint64_t, std::size_t>> keys;
   keys.reserve(contours.size());
   for (std::size_t k = 0; k < contours.size(); ++k)
     keys.emplace_back(contours[k].process, contours[k].depth, contours[k].entities.front(), k);
   sort_runs(keys);
-  std::vector<Contour> ordered;
-  ordered.reserve(contours.size());
-  for (const auto& key : keys) ordered.push_back(std::move(contours[std::get<3>(key)]));
-  return ordered;
+  // from[p]: the contour that goes to place p; a place filled is marked as its own.
+  std::vector<std::size_t> from;
+  from.reserve(keys.size());
+  for (const auto& key : keys) from.push_back(std::get<3>(key));
+  keys = {};
+  for (std::size_t p = 0; p < from.size(); ++p) {
+    if (from[p] == p) continue;
+    Contour first = std::move(contours[p]);
+    for (std::size_t q = p;;) {
+      const std::size_t source = std::exchange(from[q], q);
+      if (source == p) {
+        contours[q] = std::move(first);
+        break;
+      }
+      contours[q] = std::move(contours[source]);
+      q = source;
+    }
+  }
+  return contours;
 }
 
 }  // namespace kavrin_inspect::contours

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "kavrin_geom/drawing.hpp"
@@ -21,10 +22,11 @@ inline Point point_of(std::span<const Seg> segs, std::size_t point) {
 // within `tolerance` of each other being joined, transitively.
 std::vector<std::size_t> join_ends(std::span<const Seg> segs, double tolerance);
 
-// The segments kept in order, each with the segments set aside as its duplicates.
+// The segments kept in order, and the segments set aside as duplicates of them.
 struct Distinct {
   std::vector<std::size_t> kept;
-  std::vector<std::vector<std::size_t>> duplicates;  // of kept[k], ascending
+  // (k, position): the segment at the position duplicates kept[k]; ascending.
+  std::vector<std::pair<std::size_t, std::size_t>> duplicates;
 };
 Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const std::size_t> nodes,
                               double tolerance);

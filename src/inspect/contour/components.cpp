@@ -116,32 +116,46 @@ class ProcessBuilder {
     }
   }
 
+  // Components in the order of their first member, each with its members ascending; the
+  // contour list takes room for all of them first.
   void build_components() {
-    std::vector<std::size_t> component(g_.member_count(), none);
-    for (std::size_t first = 0; first < g_.member_count(); ++first) {
+    const std::size_t n = g_.member_count();
+    // The component of each member, numbered in the order of the first members.
+    std::vector<std::size_t> component(n, none);
+    std::vector<std::size_t> sizes;
+    std::vector<std::size_t> stack;
+    for (std::size_t first = 0; first < n; ++first) {
       if (component[first] != none) continue;
-      std::vector<std::size_t> members{first};
-      std::vector<std::size_t> stack{first};
-      component[first] = first;
+      const std::size_t c = sizes.size();
+      sizes.push_back(1);
+      component[first] = c;
+      stack.push_back(first);
       while (!stack.empty()) {
         const std::size_t m = stack.back();
         stack.pop_back();
         for (std::size_t d : {g_.start(m), g_.end(m)}) {
           for (std::size_t other : g_.at(d)) {
             if (component[other] != none) continue;
-            component[other] = first;
-            members.push_back(other);
+            component[other] = c;
+            ++sizes[c];
             stack.push_back(other);
           }
         }
       }
-      std::sort(members.begin(), members.end());
-      add_component(members);
     }
+    // The members of component c at offsets[c] .. offsets[c + 1], ascending.
+    std::vector<std::size_t> offsets(sizes.size() + 1, 0);
+    for (std::size_t c = 0; c < sizes.size(); ++c) offsets[c + 1] = offsets[c] + sizes[c];
+    sizes.assign(offsets.begin(), offsets.end() - 1);  // now where each component fills next
+    std::vector<std::size_t> members(n);
+    for (std::size_t m = 0; m < n; ++m) members[sizes[component[m]]++] = m;
+    contours_.reserve(contours_.size() + offsets.size() - 1);
+    for (std::size_t c = 0; c + 1 < offsets.size(); ++c)
+      add_component(std::span(members).subspan(offsets[c], offsets[c + 1] - offsets[c]));
   }
 
  private:
-  void add_component(const std::vector<std::size_t>& members) {
+  void add_component(std::span<const std::size_t> members) {
     std::vector<std::size_t> node_list;
     for (std::size_t m : members) {
       node_list.push_back(g_.start(m));
@@ -179,7 +193,7 @@ class ProcessBuilder {
 
   // The chain walk: from the smallest node with one segment end (or the first segment), always
   // on along the first listed segment not yet taken.
-  std::vector<Step> walk_from(const std::vector<std::size_t>& members,
+  std::vector<Step> walk_from(std::span<const std::size_t> members,
                               const std::vector<std::size_t>& node_list) {
     std::size_t first = members.front();
     bool forward = true;

@@ -195,6 +195,10 @@ TEST(Contours, Duplicates) {
                                       on("CUT", shape::Ellipse{{5, 5}, {-3, 0}, {0, 1}, 0, pi})}, {4, 5}},
       {"the two halves of an ellipse", {on("CUT", shape::Ellipse{{5, 5}, {3, 0}, {0, 1}, 0, pi}),
                                         on("CUT", shape::Ellipse{{5, 5}, {-3, 0}, {0, -1}, 0, pi})}, {}},
+      {"arcs and a line between the same ends, the first arc again",
+       {on("CUT", shape::Arc{{5, 5}, 2, 0, 180}), line(7, 5, 3, 5), on("CUT", shape::Arc{{5, 3}, std::sqrt(8.0), 45, 135}),
+        on("CUT", shape::Arc{{5.0004, 5}, 2, 0, 180})},
+       {4, 7}},
       {"an ellipse drawn twice", {on("CUT", shape::Ellipse{{5, 5}, {3, 0}, {0, 1}, 0, pi}),
                                   on("CUT", shape::Ellipse{{5, 5}, {3, 0}, {0, 1}, 0, pi})}, {4, 5}},
   };
@@ -212,6 +216,19 @@ TEST(Contours, Duplicates) {
     EXPECT_EQ(found[0].kind, IssueKind{IssueKind::DuplicateEdge{1}});
     EXPECT_EQ(found[0].entities, c.duplicate);
   }
+}
+
+// Copies of two segments, interleaved: one finding for each kept segment, with all its copies.
+TEST(Contours, DuplicatesGatheredByTheirKeptSegment) {
+  const auto circle = on("CUT", shape::Circle{{5, 5}, 2});
+  const Analysis a = measure(joined({rectangle(0, 0, 10, 10),
+                                     {line(0, 0, 10, 0), circle, line(10, 0, 0, 0), circle, line(0, 0, 10, 0)}}));
+  const auto found = of_kind<IssueKind::DuplicateEdge>(a.issues);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].kind, IssueKind{IssueKind::DuplicateEdge{3}});
+  EXPECT_EQ(found[0].entities, (std::vector<std::uint64_t>{0, 4, 6, 8}));
+  EXPECT_EQ(found[1].kind, IssueKind{IssueKind::DuplicateEdge{1}});
+  EXPECT_EQ(found[1].entities, (std::vector<std::uint64_t>{5, 7}));
 }
 
 TEST(Contours, StrayLineIsOpen) {

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 
 #include "../geometry.hpp"
 #include "../overloaded.hpp"
@@ -12,19 +11,15 @@
 namespace kavrin_inspect::contours {
 namespace {
 
-// Two nodes and a process: the key of a line (nodes in ascending order) or an arc (start, end).
-struct NodeKey {
+// Two nodes, a process and the kind: the key of a line (nodes in ascending order) or an arc
+// (start, end), with the segment's position.
+struct Keyed {
   std::size_t a, b;
   std::uint8_t process;
-  bool operator==(const NodeKey&) const = default;
-};
-struct NodeKeyHash {
-  std::size_t operator()(const NodeKey& k) const {
-    std::uint64_t h = k.a * 0x9E3779B97F4A7C15ull;
-    h ^= k.b + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-    h ^= k.process + (h << 6) + (h >> 2);
-    return static_cast<std::size_t>(h ^ (h >> 31));
-  }
+  bool arc;
+  std::size_t pos;
+  auto operator<=>(const Keyed&) const = default;
+  bool same_key(const Keyed& o) const { return a == o.a && b == o.b && process == o.process && arc == o.arc; }
 };
 
 bool same_samples(const std::vector<Point>& a, const std::vector<Point>& b, double t) {
@@ -39,12 +34,15 @@ bool same_samples(const std::vector<Point>& a, const std::vector<Point>& b, doub
 }
 
 // Finds, for each segment, the earliest kept segment it duplicates, through indexes that see
-// every candidate: node pairs for lines and arcs, grids of centres and of curve ends (cells of
-// twice the tolerance, so that rounding never moves a match beyond the neighbouring cell).
+// every candidate: lines and arcs sorted by their node pairs, grids of centres and of curve ends
+// (cells of twice the tolerance, so that rounding never moves a match beyond the neighbouring
+// cell).
 class Finder {
  public:
   Finder(std::span<const Seg> segs, std::span<const std::size_t> nodes, double t)
-      : segs_(segs), nodes_(nodes), t_(t), circles_(t), curves_(t) {
+      : segs_(segs), nodes_(nodes), t_(t), earlier_(segs.size(), none), kept_index_(segs.size(), none),
+        circles_(t), curves_(t) {
+    match_lines_and_arcs();
     // Room for every circle and both ends of every curve, so that the grids never grow.
     std::size_t circles = 0, curve_ends = 0;
     for (const Seg& s : segs) {
@@ -60,21 +58,8 @@ class Finder {
     const Seg& s = segs_[pos];
     return std::visit(
         Overloaded{
-            [&](const Geo::Line&) -> std::optional<std::size_t> {
-              const auto it = lines_.find(line_key(pos));
-              if (it == lines_.end()) return std::nullopt;
-              return it->second;
-            },
-            [&](const Geo::Arc& arc) -> std::optional<std::size_t> {
-              const auto it = arcs_.find(arc_key(pos));
-              if (it == arcs_.end()) return std::nullopt;
-              for (std::size_t k : it->second) {
-                const auto& other = std::get<Geo::Arc>(segs_[kept_[k]].geo.variant);
-                if (distance(arc.centre, other.centre) <= t_ && std::fabs(arc.radius - other.radius) <= t_)
-                  return k;
-              }
-              return std::nullopt;
-            },
+            [&](const Geo::Line&) { return earlier_kept(pos); },
+            [&](const Geo::Arc&) { return earlier_kept(pos); },
             [&](const Geo::Circle& circle) {
               return earliest(circles_, circle.centre, s.process, [&](const Seg& kept) {
                 const auto& other = std::get<Geo::Circle>(kept.geo.variant);
@@ -99,9 +84,10 @@ class Finder {
   void keep(std::size_t pos) {
     const std::size_t k = kept_.size();
     kept_.push_back(pos);
+    kept_index_[pos] = k;
     std::visit(Overloaded{
-                   [&](const Geo::Line&) { lines_.emplace(line_key(pos), k); },
-                   [&](const Geo::Arc&) { arcs_[arc_key(pos)].push_back(k); },
+                   [&](const Geo::Line&) {},
+                   [&](const Geo::Arc&) {},
                    [&](const Geo::Circle& c) { circles_.insert(c.centre, k); },
                    [&](const Geo::Curve& c) {
                      if (c->points.empty()) {
@@ -118,13 +104,50 @@ class Finder {
   std::vector<std::size_t> take_kept() { return std::move(kept_); }
 
  private:
-  NodeKey line_key(std::size_t pos) const {
-    const std::size_t a = nodes_[2 * pos];
-    const std::size_t b = nodes_[2 * pos + 1];
-    return {std::min(a, b), std::max(a, b), segs_[pos].process};
+  static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+  // Sets earlier_ for every line and arc that duplicates an earlier one: a line the first line of
+  // its key, an arc the first arc of its key kept before it whose centre and radius are within
+  // the tolerance.
+  void match_lines_and_arcs() {
+    std::vector<Keyed> keyed;
+    for (std::size_t pos = 0; pos < segs_.size(); ++pos) {
+      const std::size_t a = nodes_[2 * pos];
+      const std::size_t b = nodes_[2 * pos + 1];
+      const std::uint8_t process = segs_[pos].process;
+      if (std::holds_alternative<Geo::Line>(segs_[pos].geo.variant))
+        keyed.push_back({std::min(a, b), std::max(a, b), process, false, pos});
+      if (std::holds_alternative<Geo::Arc>(segs_[pos].geo.variant))
+        keyed.push_back({a, b, process, true, pos});
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::size_t> kept_arcs;
+    for (std::size_t from = 0, to = 0; from < keyed.size(); from = to) {
+      to = from + 1;
+      while (to < keyed.size() && keyed[to].same_key(keyed[from])) ++to;
+      if (!keyed[from].arc) {
+        for (std::size_t k = from + 1; k < to; ++k) earlier_[keyed[k].pos] = keyed[from].pos;
+        continue;
+      }
+      kept_arcs.clear();
+      for (std::size_t k = from; k < to; ++k) {
+        const std::size_t pos = keyed[k].pos;
+        const auto& arc = std::get<Geo::Arc>(segs_[pos].geo.variant);
+        for (std::size_t other_pos : kept_arcs) {
+          const auto& other = std::get<Geo::Arc>(segs_[other_pos].geo.variant);
+          if (distance(arc.centre, other.centre) <= t_ && std::fabs(arc.radius - other.radius) <= t_) {
+            earlier_[pos] = other_pos;
+            break;
+          }
+        }
+        if (earlier_[pos] == none) kept_arcs.push_back(pos);
+      }
+    }
   }
-  NodeKey arc_key(std::size_t pos) const {
-    return {nodes_[2 * pos], nodes_[2 * pos + 1], segs_[pos].process};
+
+  std::optional<std::size_t> earlier_kept(std::size_t pos) const {
+    if (earlier_[pos] == none) return std::nullopt;
+    return kept_index_[earlier_[pos]];
   }
 
   // The earliest kept segment near p, of the same kind and process, that matches.
@@ -143,9 +166,9 @@ class Finder {
   std::span<const Seg> segs_;
   std::span<const std::size_t> nodes_;
   double t_;
+  std::vector<std::size_t> earlier_;     // of each line and arc, the one it duplicates, or none
+  std::vector<std::size_t> kept_index_;  // of each kept segment, its place in kept_
   std::vector<std::size_t> kept_;
-  std::unordered_map<NodeKey, std::size_t, NodeKeyHash> lines_;
-  std::unordered_map<NodeKey, std::vector<std::size_t>, NodeKeyHash> arcs_;
   PointGrid circles_;
   PointGrid curves_;
   std::vector<std::size_t> empty_curves_;
@@ -156,16 +179,14 @@ class Finder {
 Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const std::size_t> nodes,
                               double tolerance) {
   Finder finder(segs, nodes, tolerance);
-  std::vector<std::vector<std::size_t>> duplicates;
-  duplicates.reserve(segs.size());
+  std::vector<std::pair<std::size_t, std::size_t>> duplicates;
   for (std::size_t pos = 0; pos < segs.size(); ++pos) {
-    if (const auto k = finder.match(pos)) {
-      duplicates[*k].push_back(pos);
-    } else {
+    if (const auto k = finder.match(pos))
+      duplicates.emplace_back(*k, pos);
+    else
       finder.keep(pos);
-      duplicates.emplace_back();
-    }
   }
+  std::sort(duplicates.begin(), duplicates.end());
   return {finder.take_kept(), std::move(duplicates)};
 }
 

@@ -111,8 +111,9 @@ TEST(Index, BoxesHoldingAPoint) {
   }
 }
 
-// Lines and circles whose ends crowd within the tolerance of each other, with ends at −0, infinity
-// and not a number: every end gets the node that joining every pair within the tolerance gives.
+// Lines and circles whose ends crowd within the tolerance of each other, lines that start exactly
+// where the segment before them ends, and ends at −0, infinity and not a number: every end gets
+// the node that joining every pair within the tolerance gives.
 TEST(Index, EndsJoinedAsByEveryPair) {
   std::mt19937 random(9);
   std::uniform_int_distribution<int> lattice(0, 40);
@@ -123,11 +124,15 @@ TEST(Index, EndsJoinedAsByEveryPair) {
     const Point a = at();
     if (i % 3 == 0)
       segs.push_back({{Geo::Circle{1, {a.x - 1, a.y}}}, segs.size(), a, a, 0});
-    else
+    else if (i % 3 == 1)
       segs.push_back({{Geo::Line{}}, segs.size(), a, at(), 0});
+    else
+      segs.push_back({{Geo::Line{}}, segs.size(), segs.back().end, at(), 0});
   }
-  for (const Point odd : {Point{NAN, 0}, Point{INFINITY, 0}, Point{-0.0, -0.0}, Point{0, NAN}})
+  for (const Point odd : {Point{NAN, 0}, Point{INFINITY, 0}, Point{-0.0, -0.0}, Point{0, NAN}}) {
     segs.push_back({{Geo::Circle{1, {odd.x - 1, odd.y}}}, segs.size(), odd, odd, 0});
+    segs.push_back({{Geo::Line{}}, segs.size(), odd, Point{0, 0}, 0});
+  }
   const std::size_t n = 2 * segs.size();
   std::vector<std::size_t> every(n);
   std::iota(every.begin(), every.end(), 0);

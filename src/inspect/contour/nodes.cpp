@@ -33,18 +33,22 @@ class Clusters {
 
 std::vector<std::size_t> join_ends(std::span<const Seg> segs, double tolerance) {
   const std::size_t n = 2 * segs.size();
-  // An end where its segment starts (a circle's) joins just what the start joins: joined with
-  // the start, it needs neither a search nor a place in the grid.
-  const auto on_start = [&](const Seg& s) {
-    return s.end.x == s.start.x && s.end.y == s.start.y && distance(s.end, s.start) <= tolerance;
+  // A point exactly where the one before it lies (a circle's end; a segment's start at the end of
+  // the segment before it) joins just what that one joins: joined with it, it needs neither a
+  // search nor a place in the grid.
+  const auto on_previous = [&](std::size_t i) {
+    if (i == 0) return false;
+    const Point p = point_of(segs, i);
+    const Point q = point_of(segs, i - 1);
+    return p.x == q.x && p.y == q.y && distance(p, q) <= tolerance;
   };
   std::size_t placed = n;
-  for (const Seg& s : segs) placed -= on_start(s);
+  for (std::size_t i = 0; i < n; ++i) placed -= on_previous(i);
   Clusters clusters(n);
   PointGrid grid(tolerance);
   grid.reserve(placed);
   for (std::size_t i = 0; i < n; ++i) {
-    if (i % 2 == 1 && on_start(segs[i / 2])) {
+    if (on_previous(i)) {
       clusters.join(i, i - 1);
       continue;
     }
