@@ -1,5 +1,6 @@
 #include "kavrin_compare/measures.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -113,7 +114,16 @@ void samples(const Prim& prim, std::vector<Point>& out) {
 }
 
 PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
-  if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
+  // The box: a line's or a chain's points (the nearest point of a segment lies in the box of its
+  // ends), or the square around a circle's centre, widened for an arc by how far its ends lie off
+  // its circle (a circle's nearest point lies on the circle, or p is the nearer to its centre).
+  Box box = empty_box();
+  if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
+    widen(box, line->a), widen(box, line->b);
+  } else if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
+    const double half = std::fabs(circle->r);
+    box = {{circle->c.x - half, circle->c.y - half}, {circle->c.x + half, circle->c.y + half}};
+  } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
     start_ = angle_of(arc->a, arc->c);
     sweep_ = sweep(*arc);
     forward_ = signed_sweep(*arc) > 0;
@@ -123,7 +133,14 @@ PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
     turn_ = forward_ ? 1 : -1;
     crosses_ = std::isfinite(sweep_) && finite(start_dir_) && finite(end_dir_) && dot(start_dir_, start_dir_) > 0 &&
                dot(end_dir_, end_dir_) > 0;
+    const double half = std::max(arc->r, 0.0) + off_;
+    box = {{arc->c.x - half, arc->c.y - half}, {arc->c.x + half, arc->c.y + half}};
+  } else {
+    for (const Point& p : std::get<Prim::Curve>(prim.variant).points) widen(box, p);
   }
+  low_ = box.min, high_ = box.max;
+  box_size_ = std::fabs(low_.x) + std::fabs(low_.y) + std::fabs(high_.x) + std::fabs(high_.y);
+  boxed_ = std::isfinite(box_size_);
 }
 
 int PrimDistance::within_angle(Point v) const {
@@ -153,6 +170,14 @@ double PrimDistance::at_least(Point p) const {
       1e-12 * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(arc->c.x) + std::fabs(arc->c.y) + std::fabs(arc->r) + off_) +
       1e-300;
   return std::fabs(distance(p, arc->c) - arc->r) - off_ - margin;
+}
+
+double PrimDistance::box_gap(Point p) const {
+  if (!boxed_) return -infinity;
+  // The gaps are exact but for a rounding, the distances found within a few ulps of the
+  // magnitudes; the margin lies far above both.
+  const double gap = std::max(std::max(low_.x - p.x, p.x - high_.x), std::max(low_.y - p.y, p.y - high_.y));
+  return gap - (1e-12 * (std::fabs(p.x) + std::fabs(p.y) + box_size_) + 1e-300);
 }
 
 double PrimDistance::operator()(Point p) const {
@@ -208,17 +233,29 @@ double prim_length(const Prim& prim) {
 }
 
 double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
+  // The nearest distance is the least of all, in any order: the primitive whose box lies
+  // nearest is measured first, and one whose box lies further than the nearest so far is not
+  // measured at all (it would not change it).
+  const std::vector<PrimDistance> to_y(y.begin(), y.end());
+  std::vector<double> gaps(to_y.size(), -infinity);
   double largest = 0;
   std::vector<Point> points;
-  std::vector<PrimDistance> to_y(y.begin(), y.end());
   for (const Prim& prim : x) {
     samples(prim, points);
     for (const Point& p : points) {
       double nearest = infinity;
-      for (const PrimDistance& q : to_y) {
-        nearest = min_skip_nan(nearest, q(p));
-        if (nearest == 0) break;  // nothing comes nearer
-      }
+      std::size_t first = 0;
+      if (to_y.size() > 1)
+        for (std::size_t k = 0; k < to_y.size(); ++k) {
+          gaps[k] = to_y[k].box_gap(p);
+          if (gaps[k] < gaps[first]) first = k;
+        }
+      const auto measure = [&](std::size_t k) {
+        if (nearest != 0 && !(gaps[k] > nearest)) nearest = min_skip_nan(nearest, to_y[k](p));
+      };
+      if (!to_y.empty()) measure(first);
+      for (std::size_t k = 0; k < to_y.size() && nearest != 0; ++k)  // nothing comes nearer than 0
+        if (k != first) measure(k);
       largest = max_skip_nan(largest, nearest);
     }
   }

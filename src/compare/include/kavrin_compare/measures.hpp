@@ -39,6 +39,10 @@ class PrimDistance {
   // distance of p from its circle less that of the arc's ends and the rounding; -infinity for
   // other kinds. Not a number when it cannot tell.
   double at_least(Point p) const;
+  // A bound that the distance does not fall below, without a root or an angle: how far p lies
+  // outside a box around every point the distance is measured to, less the rounding;
+  // -infinity when that box is not finite or there is none. Not a number when p is not finite.
+  double box_gap(Point p) const;
 
  private:
   // 1 when the direction v from the centre lies within the arc's angle, 0 when it lies outside,
@@ -53,6 +57,9 @@ class PrimDistance {
   double sweep_ = 0;
   double off_ = 0;        // how far the arc's ends lie from its circle
   bool forward_ = false;  // the arc's angles grow from its start
+  Point low_{}, high_{};  // the box of box_gap
+  double box_size_ = 0;   // the sum of the magnitudes of its corners
+  bool boxed_ = false;    // that box is finite
 };
 
 // The box around the primitives; an arc counts with each axis point it passes.
