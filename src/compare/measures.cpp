@@ -119,7 +119,10 @@ PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
   // its circle (a circle's nearest point lies on the circle, or p is the nearer to its centre).
   Box box = empty_box();
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
-    widen(box, line->a), widen(box, line->b);
+    // An end that is not a number makes every distance to the line not a number, which is
+    // passed over: the box need not hold that end.
+    box = {{std::min(line->a.x, line->b.x), std::min(line->a.y, line->b.y)},
+           {std::max(line->a.x, line->b.x), std::max(line->a.y, line->b.y)}};
   } else if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
     const double half = std::fabs(circle->r);
     box = {{circle->c.x - half, circle->c.y - half}, {circle->c.x + half, circle->c.y + half}};
@@ -170,14 +173,6 @@ double PrimDistance::at_least(Point p) const {
       1e-12 * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(arc->c.x) + std::fabs(arc->c.y) + std::fabs(arc->r) + off_) +
       1e-300;
   return std::fabs(distance(p, arc->c) - arc->r) - off_ - margin;
-}
-
-double PrimDistance::box_gap(Point p) const {
-  if (!boxed_) return -infinity;
-  // The gaps are exact but for a rounding, the distances found within a few ulps of the
-  // magnitudes; the margin lies far above both.
-  const double gap = std::max(std::max(low_.x - p.x, p.x - high_.x), std::max(low_.y - p.y, p.y - high_.y));
-  return gap - (1e-12 * (std::fabs(p.x) + std::fabs(p.y) + box_size_) + 1e-300);
 }
 
 double PrimDistance::operator()(Point p) const {
@@ -237,7 +232,8 @@ double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
   // nearest is measured first, and one whose box lies further than the nearest so far is not
   // measured at all (it would not change it).
   const std::vector<PrimDistance> to_y(y.begin(), y.end());
-  std::vector<double> gaps(to_y.size(), -infinity);
+  std::vector<double> gaps;  // the bounds of the sample at hand, when there is more than one primitive
+  if (to_y.size() > 1) gaps.resize(to_y.size());
   double largest = 0;
   std::vector<Point> points;
   for (const Prim& prim : x) {
@@ -251,7 +247,7 @@ double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
           if (gaps[k] < gaps[first]) first = k;
         }
       const auto measure = [&](std::size_t k) {
-        if (nearest != 0 && !(gaps[k] > nearest)) nearest = min_skip_nan(nearest, to_y[k](p));
+        if (nearest != 0 && (gaps.empty() || !(gaps[k] > nearest))) nearest = min_skip_nan(nearest, to_y[k](p));
       };
       if (!to_y.empty()) measure(first);
       for (std::size_t k = 0; k < to_y.size() && nearest != 0; ++k)  // nothing comes nearer than 0

@@ -141,7 +141,7 @@ TEST(DirectedDistance, SameAsEveryPrimitiveMeasured) {
     const double jitter = (round % 4) * 0.01;
     const auto x = list(base, jitter);
     auto y = round % 5 == 0 ? x : list(base, jitter);
-    if (round % 7 == 0) y.push_back(line(NAN, base, base + 1, base));
+    if (round % 7 == 0) y.push_back(round % 2 ? line(NAN, base, base + 1, base) : line(base, base, base + 1, NAN));
     const double got = directed_distance(x, y), expected = plain(x, y);
     EXPECT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected))) << round << ": " << got << " " << expected;
   }

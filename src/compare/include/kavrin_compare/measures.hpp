@@ -3,6 +3,9 @@
 // far one primitive list strays from another. NaN values are passed over wherever a smallest or a
 // largest is taken.
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -42,7 +45,13 @@ class PrimDistance {
   // A bound that the distance does not fall below, without a root or an angle: how far p lies
   // outside a box around every point the distance is measured to, less the rounding;
   // -infinity when that box is not finite or there is none. Not a number when p is not finite.
-  double box_gap(Point p) const;
+  double box_gap(Point p) const {
+    if (!boxed_) return -std::numeric_limits<double>::infinity();
+    // The gaps are exact but for a rounding, the distances found within a few ulps of the
+    // magnitudes; the margin lies far above both.
+    const double gap = std::max(std::max(low_.x - p.x, p.x - high_.x), std::max(low_.y - p.y, p.y - high_.y));
+    return gap - (1e-12 * (std::fabs(p.x) + std::fabs(p.y) + box_size_) + 1e-300);
+  }
 
  private:
   // 1 when the direction v from the centre lies within the arc's angle, 0 when it lies outside,
