@@ -15,6 +15,7 @@
 #include "kavrin_compare/coincidence.hpp"
 #include "kavrin_compare/compare.hpp"
 #include "kavrin_io_dxf/read.hpp"
+#include "peak_heap.hpp"
 
 namespace {
 
@@ -103,13 +104,17 @@ void BM_CompareGrownGrid(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(1));
   const Measured a = measured(grown_grid(kind, n, 1));
   const Measured b = measured(grown_grid(kind, n, 1.01));
+  double peak_mb = 0;
   for (auto _ : state) {
+    const std::size_t before = peak_heap::reset();
     const double share = kavrin_compare::coincidence(a.analysis, b.analysis, kavrin_compare::Rigid::identity(), 0.001);
     const auto c = kavrin_compare::compare(a.drawing, a.analysis, b.drawing, b.analysis, {});
+    peak_mb = peak_heap::extra_mb(before);
     if (c.differences.size() < n * n) state.SkipWithError("the grown shapes were not all told apart");
     benchmark::DoNotOptimize(share);
     benchmark::DoNotOptimize(c);
   }
+  state.counters["peak_extra_MB"] = peak_mb;
 }
 // Kinds: 0 slots, 1 squares, 2 circles.
 BENCHMARK(BM_CompareGrownGrid)->Args({0, 150})->Args({1, 150})->Args({2, 150})->Unit(benchmark::kMillisecond);
