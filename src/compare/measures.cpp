@@ -92,18 +92,21 @@ std::vector<Point> samples(const Prim& prim) {
 
 void samples(const Prim& prim, std::vector<Point>& out) {
   out.clear();
+  // The fixed counts are written in place, without a growth check for each point.
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
-    for (int k = 0; k < line_steps; ++k) out.push_back(line->a + (k / double(line_steps)) * (line->b - line->a));
-    out.push_back(line->b);
+    out.resize(line_steps + 1);
+    for (int k = 0; k < line_steps; ++k) out[std::size_t(k)] = line->a + (k / double(line_steps)) * (line->b - line->a);
+    out[line_steps] = line->b;
   } else if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
-    out.reserve(circle_points);
-    for (const Point turn : circle_turns())
-      out.push_back({circle->c.x + circle->r * turn.x, circle->c.y + circle->r * turn.y});
+    out.resize(circle_points);
+    std::size_t k = 0;
+    for (const Point turn : circle_turns()) out[k++] = {circle->c.x + circle->r * turn.x, circle->c.y + circle->r * turn.y};
   } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
     const double start = angle_of(arc->a, arc->c);
     const double turn = signed_sweep(*arc);
-    for (int k = 1; k < arc_steps; ++k) out.push_back(on_circle(arc->c, arc->r, start + turn * k / arc_steps));
-    out.insert(out.end(), {arc->a, arc->mid, arc->b});
+    out.resize(arc_steps + 2);
+    for (int k = 1; k < arc_steps; ++k) out[std::size_t(k - 1)] = on_circle(arc->c, arc->r, start + turn * k / arc_steps);
+    out[arc_steps - 1] = arc->a, out[arc_steps] = arc->mid, out[arc_steps + 1] = arc->b;
   } else {
     const auto& points = std::get<Prim::Curve>(prim.variant).points;
     if (points.empty()) return;
