@@ -233,7 +233,8 @@ double prim_length(const Prim& prim) {
 double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
   // The nearest distance is the least of all, in any order: the primitive whose box lies
   // nearest is measured first, and one whose box lies further than the nearest so far is not
-  // measured at all (it would not change it).
+  // measured at all (it would not change it). Once a sample comes no further than the largest
+  // so far, what is nearer does not change the largest either.
   const std::vector<PrimDistance> to_y(y.begin(), y.end());
   std::vector<double> gaps;  // the bounds of the sample at hand, when there is more than one primitive
   if (to_y.size() > 1) gaps.resize(to_y.size());
@@ -250,10 +251,10 @@ double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
           if (gaps[k] < gaps[first]) first = k;
         }
       const auto measure = [&](std::size_t k) {
-        if (nearest != 0 && (gaps.empty() || !(gaps[k] > nearest))) nearest = min_skip_nan(nearest, to_y[k](p));
+        if (nearest > largest && (gaps.empty() || !(gaps[k] > nearest))) nearest = min_skip_nan(nearest, to_y[k](p));
       };
       if (!to_y.empty()) measure(first);
-      for (std::size_t k = 0; k < to_y.size() && nearest != 0; ++k)  // nothing comes nearer than 0
+      for (std::size_t k = 0; k < to_y.size() && nearest > largest; ++k)
         if (k != first) measure(k);
       largest = max_skip_nan(largest, nearest);
     }
