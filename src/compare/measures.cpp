@@ -26,10 +26,24 @@ constexpr std::size_t chain_samples = 64;
 
 double angle_of(Point p, Point centre) { return std::atan2(p.y - centre.y, p.x - centre.x); }
 
-// The angle from the arc's start to the direction `angle`, measured in the arc's direction.
-double angle_from_start(const Prim::Arc& arc, double angle) {
+// An arc's start angle and sweep, each angle taken once (sweep() and signed_sweep() give these).
+struct ArcTurn {
+  double start = 0;
+  double sweep = 0;  // in [0, 2π] (or not a number)
+  bool counter_clockwise = false;
+  double signed_sweep() const { return counter_clockwise ? sweep : -sweep; }
+};
+
+ArcTurn turn_of(const Prim::Arc& arc) {
   const double start = angle_of(arc.a, arc.c);
-  return reduce_radians(signed_sweep(arc) > 0 ? angle - start : start - angle);
+  const double end = angle_of(arc.b, arc.c);
+  const bool ccw = counter_clockwise(arc);
+  return {start, reduce_radians(ccw ? end - start : start - end), ccw};
+}
+
+// The angle from the arc's start to the direction `angle`, measured in the arc's direction.
+double angle_from_start(const ArcTurn& turn, double angle) {
+  return reduce_radians(turn.signed_sweep() > 0 ? angle - turn.start : turn.start - angle);
 }
 
 Point on_circle(Point centre, double r, double angle) {
@@ -76,13 +90,9 @@ bool counter_clockwise(const Prim::Arc& arc) {
   return (arc.b.y - arc.mid.y) * (arc.mid.x - arc.a.x) > (arc.mid.y - arc.a.y) * (arc.b.x - arc.mid.x);
 }
 
-double sweep(const Prim::Arc& arc) {
-  const double start = angle_of(arc.a, arc.c);
-  const double end = angle_of(arc.b, arc.c);
-  return reduce_radians(counter_clockwise(arc) ? end - start : start - end);
-}
+double sweep(const Prim::Arc& arc) { return turn_of(arc).sweep; }
 
-double signed_sweep(const Prim::Arc& arc) { return counter_clockwise(arc) ? sweep(arc) : -sweep(arc); }
+double signed_sweep(const Prim::Arc& arc) { return turn_of(arc).signed_sweep(); }
 
 std::vector<Point> samples(const Prim& prim) {
   std::vector<Point> out;
@@ -102,8 +112,9 @@ void samples(const Prim& prim, std::vector<Point>& out) {
     std::size_t k = 0;
     for (const Point turn : circle_turns()) out[k++] = {circle->c.x + circle->r * turn.x, circle->c.y + circle->r * turn.y};
   } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
-    const double start = angle_of(arc->a, arc->c);
-    const double turn = signed_sweep(*arc);
+    const ArcTurn angles = turn_of(*arc);
+    const double start = angles.start;
+    const double turn = angles.signed_sweep();
     out.resize(arc_steps + 2);
     for (int k = 1; k < arc_steps; ++k) out[std::size_t(k - 1)] = on_circle(arc->c, arc->r, start + turn * k / arc_steps);
     out[arc_steps - 1] = arc->a, out[arc_steps] = arc->mid, out[arc_steps + 1] = arc->b;
@@ -130,9 +141,10 @@ PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
     const double half = std::fabs(circle->r);
     box = {{circle->c.x - half, circle->c.y - half}, {circle->c.x + half, circle->c.y + half}};
   } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
-    start_ = angle_of(arc->a, arc->c);
-    sweep_ = sweep(*arc);
-    forward_ = signed_sweep(*arc) > 0;
+    const ArcTurn angles = turn_of(*arc);
+    start_ = angles.start;
+    sweep_ = angles.sweep;
+    forward_ = angles.signed_sweep() > 0;
     off_ = std::max(std::fabs(distance(arc->a, arc->c) - arc->r), std::fabs(distance(arc->b, arc->c) - arc->r));
     start_dir_ = arc->a - arc->c;
     end_dir_ = arc->b - arc->c;
@@ -209,10 +221,11 @@ Box extent(std::span<const Prim> prims) {
       widen(box, {circle->c.x + circle->r, circle->c.y + circle->r});
     } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
       widen(box, arc->a), widen(box, arc->mid), widen(box, arc->b);
-      const double turn = sweep(*arc);
+      const ArcTurn angles = turn_of(*arc);
+      const double turn = angles.sweep;
       const Point axis[] = {{arc->r, 0}, {0, arc->r}, {-arc->r, 0}, {0, -arc->r}};
       for (int k = 0; k < 4; ++k)
-        if (angle_from_start(*arc, k * (std::numbers::pi / 2)) <= turn) widen(box, arc->c + axis[k]);
+        if (angle_from_start(angles, k * (std::numbers::pi / 2)) <= turn) widen(box, arc->c + axis[k]);
     } else {
       for_each_key_point(prim, [&](Point p) { widen(box, p); });
     }
