@@ -1,6 +1,9 @@
 // Comparison of a perforated plate with n holes against a copy of it turned by 30° and shifted
 // (registration over the outline's candidates, the contour differences and the verdict), and
 // against a copy scaled by 2 (where the mirror and scale checks and the hole pairing run too).
+// And grids of n x n small shapes against the same grid of shapes grown by 1 % (every contour
+// differs: the coincidence and the comparison measure every one): slots (a line and a half
+// round) in a plate, squares, circles.
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +12,10 @@
 #include <string>
 
 #include "dxf_plate.hpp"
+#include "kavrin_compare/coincidence.hpp"
 #include "kavrin_compare/compare.hpp"
 #include "kavrin_io_dxf/read.hpp"
+#include "peak_heap.hpp"
 
 namespace {
 
@@ -70,5 +75,48 @@ void BM_CompareScaledCopy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CompareScaledCopy)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A grid of n x n shapes of size `size` on a pitch of 5 (slots inside a plate outline), 3
+// (squares) or 3 (circles).
+std::string grown_grid(int kind, std::size_t n, double size) {
+  Plate p;
+  if (kind == 0) {
+    const double far = 5.0 * double(n) + 10;
+    p.polyline({{-10, -10, 0}, {far, -10, 0}, {far, far, 0}, {-10, far, 0}}, true);
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      if (kind == 0) {
+        const double x = 5.0 * double(i), y = 5.0 * double(j);
+        p.line({x, y}, {x + 2, y}).arc({x + 2, y + size}, size, -90, 90);
+      } else if (kind == 1) {
+        const double x = 3.0 * double(i), y = 3.0 * double(j);
+        p.polyline({{x, y, 0}, {x + size, y, 0}, {x + size, y + size, 0}, {x, y + size, 0}}, true);
+      } else {
+        p.circle({3.0 * double(i), 3.0 * double(j)}, size);
+      }
+    }
+  return p.dxf();
+}
+
+void BM_CompareGrownGrid(benchmark::State& state) {
+  const auto kind = static_cast<int>(state.range(0));
+  const auto n = static_cast<std::size_t>(state.range(1));
+  const Measured a = measured(grown_grid(kind, n, 1));
+  const Measured b = measured(grown_grid(kind, n, 1.01));
+  double peak_mb = 0;
+  for (auto _ : state) {
+    const std::size_t before = peak_heap::reset();
+    const double share = kavrin_compare::coincidence(a.analysis, b.analysis, kavrin_compare::Rigid::identity(), 0.001);
+    const auto c = kavrin_compare::compare(a.drawing, a.analysis, b.drawing, b.analysis, {});
+    peak_mb = peak_heap::extra_mb(before);
+    if (c.differences.size() < n * n) state.SkipWithError("the grown shapes were not all told apart");
+    benchmark::DoNotOptimize(share);
+    benchmark::DoNotOptimize(c);
+  }
+  state.counters["peak_extra_MB"] = peak_mb;
+}
+// Kinds: 0 slots, 1 squares, 2 circles.
+BENCHMARK(BM_CompareGrownGrid)->Args({0, 150})->Args({1, 150})->Args({2, 150})->Unit(benchmark::kMillisecond);
 
 }  // namespace

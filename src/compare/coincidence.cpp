@@ -162,12 +162,14 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
         for (const std::uint32_t k : meeting) {
           to_contour.clear();
           for (const Prim& prim : y.contours[k]) to_contour.emplace_back(prim);
-          for (std::size_t n = 0; n < points.size(); ++n)
-            hit[n] = hit[n] || (holds(y.boxes[k], points[n]) &&
-                                std::any_of(to_contour.begin(), to_contour.end(),
-                                            [&](const PrimDistance& to) {
-                                              return !(to.at_least(points[n]) > tolerance) && to(points[n]) <= tolerance;
-                                            }));
+          for (std::size_t n = 0; n < points.size(); ++n) {
+            const Point p = points[n];
+            hit[n] = hit[n] || (holds(y.boxes[k], p) &&
+                                std::any_of(to_contour.begin(), to_contour.end(), [&](const PrimDistance& to) {
+                                  return !(to.box_gap(p) > tolerance) && !(to.at_least(p) > tolerance) &&
+                                         to(p) <= tolerance;
+                                }));
+          }
         }
         hits = static_cast<std::size_t>(std::count(hit.begin(), hit.end(), char{1}));
       } else {

@@ -34,15 +34,23 @@ std::optional<double> scale_ratio(std::span<const Contour> a, std::span<const Co
   return ratio;
 }
 
-// The contours with every coordinate and radius of their primitives multiplied.
+// The contours with every coordinate and radius of their primitives multiplied, for a
+// registration: of a contour it reads only the primitives and what picks the anchor (closed,
+// process, depth, area, length), so the entities and the layer are left out.
 std::vector<Contour> scaled(std::span<const Contour> contours, double factor) {
-  std::vector<Contour> out(contours.begin(), contours.end());
-  for (Contour& c : out)
-    for (Prim& prim : c.prims) {
-      prim = map_points(prim, [&](Point p) { return factor * p; });
+  std::vector<Contour> out(contours.size());
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    const Contour& from = contours[i];
+    Contour& c = out[i];
+    c.area = from.area, c.length = from.length, c.bbox = from.bbox;
+    c.depth = from.depth, c.closed = from.closed, c.process = from.process;
+    c.prims.reserve(from.prims.size());
+    for (const Prim& original : from.prims) {
+      Prim& prim = c.prims.emplace_back(map_points(original, [&](Point p) { return factor * p; }));
       if (auto* arc = std::get_if<Prim::Arc>(&prim.variant)) arc->r *= factor;
       if (auto* circle = std::get_if<Prim::Circle>(&prim.variant)) circle->r *= factor;
     }
+  }
   return out;
 }
 

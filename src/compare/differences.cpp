@@ -166,10 +166,7 @@ class Pairing {
   // widened box; those with boxes that hold something are found through a grid over the sample
   // boxes, the rest (and every one when the grid cannot answer) by the left edge alone.
   void match_shapes() {
-    std::vector<Box> samples_a(a_.size()), samples_b(b_.size(), empty_box()), cover_a(a_.size()),
-        cover_b(b_.size());
-    for (std::size_t i = 0; i < a_.size(); ++i)
-      if (free_a_[i]) samples_a[i] = sample_box(a_[i].prims), cover_a[i] = cover_box(a_[i].prims);
+    std::vector<Box> samples_b(b_.size(), empty_box()), cover_b(b_.size());
     std::vector<std::pair<double, std::size_t>> by_left;
     std::vector<std::size_t> always, hollow;
     std::vector<Box> gridded(b_.size(), empty_box());
@@ -192,13 +189,16 @@ class Pairing {
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < a_.size(); ++i) {
       if (!free_a_[i]) continue;
+      // A's boxes serve this contour only; its sample box is made when a candidate needs it.
+      const Box cover_a = cover_box(a_[i].prims);
+      std::optional<Box> samples_a;
       found = always;
       double low = -infinity, high = infinity;
       const auto by_grid = [&] {
-        if (!finite(cover_a[i])) return false;
-        const double reach = reach_around(cover_a[i], t_);
-        low = cover_a[i].min.x - reach, high = cover_a[i].max.x + reach;
-        const Box widened{{low, cover_a[i].min.y - reach}, {high, cover_a[i].max.y + reach}};
+        if (!finite(cover_a)) return false;
+        const double reach = reach_around(cover_a, t_);
+        low = cover_a.min.x - reach, high = cover_a.max.x + reach;
+        const Box widened{{low, cover_a.min.y - reach}, {high, cover_a.max.y + reach}};
         return grid.each_meeting(widened, [&](std::size_t j) { found.push_back(j); });
       };
       if (by_grid()) {
@@ -215,7 +215,9 @@ class Pairing {
       found.erase(std::unique(found.begin(), found.end()), found.end());
       for (const std::size_t j : found) {
         if (!free_b_[j] || a_[i].closed != b_[j].closed) continue;
-        if (!may_lie_within(samples_a[i], cover_b[j], t_) || !may_lie_within(samples_b[j], cover_a[i], t_)) continue;
+        if (!may_lie_within(samples_b[j], cover_a, t_)) continue;
+        if (!samples_a) samples_a = sample_box(a_[i].prims);
+        if (!may_lie_within(*samples_a, cover_b[j], t_)) continue;
         const double d = distance_of(i, j);
         if (!(d <= t_)) continue;
         matched(i, j, d);

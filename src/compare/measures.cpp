@@ -1,5 +1,6 @@
 #include "kavrin_compare/measures.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -25,10 +26,24 @@ constexpr std::size_t chain_samples = 64;
 
 double angle_of(Point p, Point centre) { return std::atan2(p.y - centre.y, p.x - centre.x); }
 
-// The angle from the arc's start to the direction `angle`, measured in the arc's direction.
-double angle_from_start(const Prim::Arc& arc, double angle) {
+// An arc's start angle and sweep, each angle taken once (sweep() and signed_sweep() give these).
+struct ArcTurn {
+  double start = 0;
+  double sweep = 0;  // in [0, 2π] (or not a number)
+  bool counter_clockwise = false;
+  double signed_sweep() const { return counter_clockwise ? sweep : -sweep; }
+};
+
+ArcTurn turn_of(const Prim::Arc& arc) {
   const double start = angle_of(arc.a, arc.c);
-  return reduce_radians(signed_sweep(arc) > 0 ? angle - start : start - angle);
+  const double end = angle_of(arc.b, arc.c);
+  const bool ccw = counter_clockwise(arc);
+  return {start, reduce_radians(ccw ? end - start : start - end), ccw};
+}
+
+// The angle from the arc's start to the direction `angle`, measured in the arc's direction.
+double angle_from_start(const ArcTurn& turn, double angle) {
+  return reduce_radians(turn.signed_sweep() > 0 ? angle - turn.start : turn.start - angle);
 }
 
 Point on_circle(Point centre, double r, double angle) {
@@ -75,13 +90,9 @@ bool counter_clockwise(const Prim::Arc& arc) {
   return (arc.b.y - arc.mid.y) * (arc.mid.x - arc.a.x) > (arc.mid.y - arc.a.y) * (arc.b.x - arc.mid.x);
 }
 
-double sweep(const Prim::Arc& arc) {
-  const double start = angle_of(arc.a, arc.c);
-  const double end = angle_of(arc.b, arc.c);
-  return reduce_radians(counter_clockwise(arc) ? end - start : start - end);
-}
+double sweep(const Prim::Arc& arc) { return turn_of(arc).sweep; }
 
-double signed_sweep(const Prim::Arc& arc) { return counter_clockwise(arc) ? sweep(arc) : -sweep(arc); }
+double signed_sweep(const Prim::Arc& arc) { return turn_of(arc).signed_sweep(); }
 
 std::vector<Point> samples(const Prim& prim) {
   std::vector<Point> out;
@@ -91,18 +102,22 @@ std::vector<Point> samples(const Prim& prim) {
 
 void samples(const Prim& prim, std::vector<Point>& out) {
   out.clear();
+  // The fixed counts are written in place, without a growth check for each point.
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
-    for (int k = 0; k < line_steps; ++k) out.push_back(line->a + (k / double(line_steps)) * (line->b - line->a));
-    out.push_back(line->b);
+    out.resize(line_steps + 1);
+    for (int k = 0; k < line_steps; ++k) out[std::size_t(k)] = line->a + (k / double(line_steps)) * (line->b - line->a);
+    out[line_steps] = line->b;
   } else if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
-    out.reserve(circle_points);
-    for (const Point turn : circle_turns())
-      out.push_back({circle->c.x + circle->r * turn.x, circle->c.y + circle->r * turn.y});
+    out.resize(circle_points);
+    std::size_t k = 0;
+    for (const Point turn : circle_turns()) out[k++] = {circle->c.x + circle->r * turn.x, circle->c.y + circle->r * turn.y};
   } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
-    const double start = angle_of(arc->a, arc->c);
-    const double turn = signed_sweep(*arc);
-    for (int k = 1; k < arc_steps; ++k) out.push_back(on_circle(arc->c, arc->r, start + turn * k / arc_steps));
-    out.insert(out.end(), {arc->a, arc->mid, arc->b});
+    const ArcTurn angles = turn_of(*arc);
+    const double start = angles.start;
+    const double turn = angles.signed_sweep();
+    out.resize(arc_steps + 2);
+    for (int k = 1; k < arc_steps; ++k) out[std::size_t(k - 1)] = on_circle(arc->c, arc->r, start + turn * k / arc_steps);
+    out[arc_steps - 1] = arc->a, out[arc_steps] = arc->mid, out[arc_steps + 1] = arc->b;
   } else {
     const auto& points = std::get<Prim::Curve>(prim.variant).points;
     if (points.empty()) return;
@@ -113,17 +128,37 @@ void samples(const Prim& prim, std::vector<Point>& out) {
 }
 
 PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
-  if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
-    start_ = angle_of(arc->a, arc->c);
-    sweep_ = sweep(*arc);
-    forward_ = signed_sweep(*arc) > 0;
+  // The box: a line's or a chain's points (the nearest point of a segment lies in the box of its
+  // ends), or the square around a circle's centre, widened for an arc by how far its ends lie off
+  // its circle (a circle's nearest point lies on the circle, or p is the nearer to its centre).
+  Box box = empty_box();
+  if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
+    // An end that is not a number makes every distance to the line not a number, which is
+    // passed over: the box need not hold that end.
+    box = {{std::min(line->a.x, line->b.x), std::min(line->a.y, line->b.y)},
+           {std::max(line->a.x, line->b.x), std::max(line->a.y, line->b.y)}};
+  } else if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
+    const double half = std::fabs(circle->r);
+    box = {{circle->c.x - half, circle->c.y - half}, {circle->c.x + half, circle->c.y + half}};
+  } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
+    const ArcTurn angles = turn_of(*arc);
+    start_ = angles.start;
+    sweep_ = angles.sweep;
+    forward_ = angles.signed_sweep() > 0;
     off_ = std::max(std::fabs(distance(arc->a, arc->c) - arc->r), std::fabs(distance(arc->b, arc->c) - arc->r));
     start_dir_ = arc->a - arc->c;
     end_dir_ = arc->b - arc->c;
     turn_ = forward_ ? 1 : -1;
     crosses_ = std::isfinite(sweep_) && finite(start_dir_) && finite(end_dir_) && dot(start_dir_, start_dir_) > 0 &&
                dot(end_dir_, end_dir_) > 0;
+    const double half = std::max(arc->r, 0.0) + off_;
+    box = {{arc->c.x - half, arc->c.y - half}, {arc->c.x + half, arc->c.y + half}};
+  } else {
+    for (const Point& p : std::get<Prim::Curve>(prim.variant).points) widen(box, p);
   }
+  low_ = box.min, high_ = box.max;
+  box_size_ = std::fabs(low_.x) + std::fabs(low_.y) + std::fabs(high_.x) + std::fabs(high_.y);
+  boxed_ = std::isfinite(box_size_);
 }
 
 int PrimDistance::within_angle(Point v) const {
@@ -186,10 +221,11 @@ Box extent(std::span<const Prim> prims) {
       widen(box, {circle->c.x + circle->r, circle->c.y + circle->r});
     } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
       widen(box, arc->a), widen(box, arc->mid), widen(box, arc->b);
-      const double turn = sweep(*arc);
+      const ArcTurn angles = turn_of(*arc);
+      const double turn = angles.sweep;
       const Point axis[] = {{arc->r, 0}, {0, arc->r}, {-arc->r, 0}, {0, -arc->r}};
       for (int k = 0; k < 4; ++k)
-        if (angle_from_start(*arc, k * (std::numbers::pi / 2)) <= turn) widen(box, arc->c + axis[k]);
+        if (angle_from_start(angles, k * (std::numbers::pi / 2)) <= turn) widen(box, arc->c + axis[k]);
     } else {
       for_each_key_point(prim, [&](Point p) { widen(box, p); });
     }
@@ -208,17 +244,31 @@ double prim_length(const Prim& prim) {
 }
 
 double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
+  // The nearest distance is the least of all, in any order: the primitive whose box lies
+  // nearest is measured first, and one whose box lies further than the nearest so far is not
+  // measured at all (it would not change it). Once a sample comes no further than the largest
+  // so far, what is nearer does not change the largest either.
+  const std::vector<PrimDistance> to_y(y.begin(), y.end());
+  std::vector<double> gaps;  // the bounds of the sample at hand, when there is more than one primitive
+  if (to_y.size() > 1) gaps.resize(to_y.size());
   double largest = 0;
   std::vector<Point> points;
-  std::vector<PrimDistance> to_y(y.begin(), y.end());
   for (const Prim& prim : x) {
     samples(prim, points);
     for (const Point& p : points) {
       double nearest = infinity;
-      for (const PrimDistance& q : to_y) {
-        nearest = min_skip_nan(nearest, q(p));
-        if (nearest == 0) break;  // nothing comes nearer
-      }
+      std::size_t first = 0;
+      if (to_y.size() > 1)
+        for (std::size_t k = 0; k < to_y.size(); ++k) {
+          gaps[k] = to_y[k].box_gap(p);
+          if (gaps[k] < gaps[first]) first = k;
+        }
+      const auto measure = [&](std::size_t k) {
+        if (nearest > largest && (gaps.empty() || !(gaps[k] > nearest))) nearest = min_skip_nan(nearest, to_y[k](p));
+      };
+      if (!to_y.empty()) measure(first);
+      for (std::size_t k = 0; k < to_y.size() && nearest > largest; ++k)
+        if (k != first) measure(k);
       largest = max_skip_nan(largest, nearest);
     }
   }

@@ -7,6 +7,7 @@
 #include "kavrin_compare/coincidence.hpp"
 #include "kavrin_compare/registration.hpp"
 #include "kavrin_geom/angle.hpp"
+#include "kavrin_geom/numeric.hpp"
 #include "test_support.hpp"
 
 namespace kavrin_compare {
@@ -77,6 +78,73 @@ TEST(PrimDistance, BoundBelowTheDistance) {
     }
   }
   EXPECT_GT(PrimDistance(off_end).at_least({0, -0.5}), 0.48);
+}
+
+// The bound by the box never lies above the distance, for every kind, on and about the
+// primitives also far from the origin, and tells points beyond the box; it says nothing for a
+// primitive it cannot box.
+TEST(PrimDistance, BoxGapBelowTheDistance) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (const double base : {0.0, 1e6}) {
+    Prim off_end = arc(base, base, 1, 0, 270);
+    std::get<Prim::Arc>(off_end.variant).b.y -= 0.01;
+    const Prim prims[] = {line(base, base, base + 3, base + 1), line(base + 2, base, base + 2, base + 5),
+                          arc(base + 5, base - 2, 3, 200, 20), arc(base, base, 1e-3, 10, 100), off_end,
+                          circle(base + 1, base + 1, 2),
+                          Prim{Prim::Curve{{{base, base}, {base + 1, base + 2}, {base + 3, base - 1}}}}};
+    for (const Prim& prim : prims) {
+      const PrimDistance to(prim);
+      std::vector<Point> points = samples(prim);
+      for (int k = 0; k < 2000; ++k) points.push_back({base + 6 * unit(random), base + 6 * unit(random)});
+      for (const Point p : points) EXPECT_LE(to.box_gap(p), to(p)) << base << ": " << p.x << " " << p.y;
+    }
+    EXPECT_GT(PrimDistance(prims[0]).box_gap({base + 7, base}), 3.99);
+    EXPECT_GT(PrimDistance(prims[5]).box_gap({base + 1, base - 4}), 2.99);
+  }
+  EXPECT_EQ(PrimDistance(line(0, 0, INFINITY, 1)).box_gap({5, 5}), -INFINITY);
+  EXPECT_TRUE(std::isnan(PrimDistance(line(0, 0, 1, 1)).box_gap({NAN, 5})));
+}
+
+// The directed distance against one that measures every sample against every primitive in
+// order: the same number, bit for bit, for lists of every kind that lie on, about and apart
+// from each other, also far from the origin and with a primitive that is not a number.
+TEST(DirectedDistance, SameAsEveryPrimitiveMeasured) {
+  const auto plain = [](std::span<const Prim> x, std::span<const Prim> y) {
+    double largest = 0;
+    for (const Prim& prim : x)
+      for (const Point& p : samples(prim)) {
+        double nearest = INFINITY;
+        for (const Prim& q : y) nearest = kavrin_geom::min_skip_nan(nearest, point_to_prim(q, p));
+        largest = kavrin_geom::max_skip_nan(largest, nearest);
+      }
+    return largest;
+  };
+  std::mt19937 random(13);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto list = [&](double base, double jitter) {
+    std::vector<Prim> out;
+    const auto at = [&](double v) { return base + v + jitter * unit(random); };
+    const int count = 1 + static_cast<int>(random() % 5);
+    for (int k = 0; k < count; ++k) {
+      switch (random() % 4) {
+        case 0: out.push_back(line(at(0), at(0), at(3), at(k))); break;
+        case 1: out.push_back(arc(at(1), at(1), 1 + jitter * unit(random), 360 * unit(random), 360 * unit(random))); break;
+        case 2: out.push_back(circle(at(2), at(1), 0.5 + unit(random))); break;
+        default: out.push_back(Prim{Prim::Curve{{{at(0), at(2)}, {at(1), at(3)}, {at(3), at(1)}}}}); break;
+      }
+    }
+    return out;
+  };
+  for (int round = 0; round < 400; ++round) {
+    const double base = round % 3 == 0 ? 1e6 : 0;
+    const double jitter = (round % 4) * 0.01;
+    const auto x = list(base, jitter);
+    auto y = round % 5 == 0 ? x : list(base, jitter);
+    if (round % 7 == 0) y.push_back(round % 2 ? line(NAN, base, base + 1, base) : line(base, base, base + 1, NAN));
+    const double got = directed_distance(x, y), expected = plain(x, y);
+    EXPECT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected))) << round << ": " << got << " " << expected;
+  }
 }
 
 // The distance to an arc as the angles alone tell it, for the arc's distances to be held to.

@@ -181,15 +181,17 @@ class FreeLists {
         if (const auto q = first_point(b_[j])) watched_.push_back(*q);
   }
 
-  // How many watched lists no A contour can match under the placement.
-  std::size_t left_free(const Rigid& rigid) {
+  // Whether at least `enough` watched lists are such that no A contour can match them under the
+  // placement (it stops counting there).
+  bool leaves_free(const Rigid& rigid, std::size_t enough) {
     std::size_t free = 0;
     for (const Point& q : watched_) {
+      if (free >= enough) break;
       near_.clear();
       a_points_.near(apply_inverse(rigid, q), near_);
       free += near_.empty();
     }
-    return free;
+    return free >= enough;
   }
 
  private:
@@ -400,7 +402,8 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
   free.watch(s.pass, identity ? std::span<const std::size_t>() : std::span<const std::size_t>(s.left_free));
   for (std::size_t i = 1; i < placements.size(); ++i) {
     // It may miss fewer contours than the bar allows, and is given up at the first miss beyond.
-    if (b.size() - free.left_free(placements[i]) <= bar) continue;
+    // One that leaves b.size() - bar of the watched lists free matches at most the bar.
+    if (free.leaves_free(placements[i], b.size() - bar)) continue;
     const auto k = lay(placements[i], a.size() - bar - 1);
     if (!k || *k <= bar) continue;
     best.rigid = placements[i], best.matched = bar = *k;

@@ -3,6 +3,9 @@
 // far one primitive list strays from another. NaN values are passed over wherever a smallest or a
 // largest is taken.
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -39,6 +42,16 @@ class PrimDistance {
   // distance of p from its circle less that of the arc's ends and the rounding; -infinity for
   // other kinds. Not a number when it cannot tell.
   double at_least(Point p) const;
+  // A bound that the distance does not fall below, without a root or an angle: how far p lies
+  // outside a box around every point the distance is measured to, less the rounding;
+  // -infinity when that box is not finite or there is none. Not a number when p is not finite.
+  double box_gap(Point p) const {
+    if (!boxed_) return -std::numeric_limits<double>::infinity();
+    // The gaps are exact but for a rounding, the distances found within a few ulps of the
+    // magnitudes; the margin lies far above both.
+    const double gap = std::max(std::max(low_.x - p.x, p.x - high_.x), std::max(low_.y - p.y, p.y - high_.y));
+    return gap - (1e-12 * (std::fabs(p.x) + std::fabs(p.y) + box_size_) + 1e-300);
+  }
 
  private:
   // 1 when the direction v from the centre lies within the arc's angle, 0 when it lies outside,
@@ -53,6 +66,9 @@ class PrimDistance {
   double sweep_ = 0;
   double off_ = 0;        // how far the arc's ends lie from its circle
   bool forward_ = false;  // the arc's angles grow from its start
+  Point low_{}, high_{};  // the box of box_gap
+  double box_size_ = 0;   // the sum of the magnitudes of its corners
+  bool boxed_ = false;    // that box is finite
 };
 
 // The box around the primitives; an arc counts with each axis point it passes.
