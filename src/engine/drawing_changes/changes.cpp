@@ -37,13 +37,22 @@ struct Where {
   // One reference per entity of the contour, which lists an entity once per segment.
   void refer(Side side, const DrawingSide& drawn, const kavrin_inspect::Contour* contour) {
     if (!contour) return;
-    std::vector<std::uint64_t> once(contour->entities);
+    const std::vector<std::uint64_t>& listed = contour->entities;
+    if (std::adjacent_find(listed.begin(), listed.end()) == listed.end()) {
+      add(side, drawn, listed);
+      return;
+    }
+    std::vector<std::uint64_t> once(listed);
     once.erase(std::unique(once.begin(), once.end()), once.end());
     add(side, drawn, once);
   }
   void add(Side side, const DrawingSide& drawn, std::span<const std::uint64_t> indices) {
     std::vector<SourceRef> more =
         entity_refs(side, drawn.file, drawn.read.drawing, indices, &entities);
+    if (refs.empty()) {
+      refs = std::move(more);
+      return;
+    }
     refs.insert(refs.end(), std::make_move_iterator(more.begin()),
                 std::make_move_iterator(more.end()));
   }
@@ -51,12 +60,14 @@ struct Where {
 
 struct Maker {
   const ChangeMaker& maker;
-  const Where& where;
+  Where& where;
   std::vector<Change>& list;
 
+  // The last change of a difference takes its references; one before it takes a copy.
   void operator()(std::string_view code, Value before, Value after,
-                  std::string_view confidence = "confidence.analytic") const {
-    list.push_back(maker.make(code, std::move(before), std::move(after), where.refs, where.bbox_a,
+                  std::string_view confidence = "confidence.analytic", bool last = true) const {
+    list.push_back(maker.make(code, std::move(before), std::move(after),
+                              last ? std::move(where.refs) : where.refs, where.bbox_a,
                               where.bbox_b, confidence, where.severity, where.entities));
   }
 };
@@ -100,12 +111,12 @@ void difference(const ChangeMaker& maker, const DrawingSide& a, const DrawingSid
     // A small shift names its larger axis (x on a tie); a large one both.
     const double dx = std::fabs(c->b.x - c->a.x);
     const double dy = std::fabs(c->b.y - c->a.y);
+    const bool y = dy > compare_abs_mm || dx < dy;
     if (dx > compare_abs_mm || dy <= dx) {
-      geometry("geometry.circle_center_x", known(c->a.x), known(c->b.x));
+      geometry("geometry.circle_center_x", known(c->a.x), known(c->b.x), "confidence.analytic",
+               !y);
     }
-    if (dy > compare_abs_mm || dx < dy) {
-      geometry("geometry.circle_center_y", known(c->a.y), known(c->b.y));
-    }
+    if (y) geometry("geometry.circle_center_y", known(c->a.y), known(c->b.y));
   } else if (const auto* removed = std::get_if<kind::CircleRemoved>(&d.kind)) {
     geometry("geometry.circle_removed", known(2 * removed->radius), empty_value());
   } else if (const auto* added = std::get_if<kind::CircleAdded>(&d.kind)) {

@@ -26,35 +26,37 @@ Diagnostic failed(const kavrin_io_dwg::DwgError& error, const SourceRef& file) {
 }
 
 Diagnostic issue_finding(const kavrin_inspect::Issue& issue, std::vector<SourceRef> refs) {
-  struct Finding {
+  struct Finding {  // one operator is called, and it takes the references
     std::vector<SourceRef>& refs;
     Diagnostic operator()(const IssueKind::UnitsUnknown&) const {
-      return diagnostic("quality.units_unknown", {}, refs);
+      return diagnostic("quality.units_unknown", {}, std::move(refs));
     }
     Diagnostic operator()(const IssueKind::UnitsUnsupported& k) const {
       return diagnostic("quality.units_unsupported", {param("code", static_cast<double>(k.code))},
-                        refs);
+                        std::move(refs));
     }
     Diagnostic operator()(const IssueKind::OpenContour& k) const {
-      return diagnostic("quality.open_contour", {param("gap_mm", k.gap_mm)}, refs);
+      return diagnostic("quality.open_contour", {param("gap_mm", k.gap_mm)}, std::move(refs));
     }
     Diagnostic operator()(const IssueKind::DuplicateEdge& k) const {
-      return diagnostic("quality.duplicate_edge", {param("count", count(k.count))}, refs);
+      return diagnostic("quality.duplicate_edge", {param("count", count(k.count))},
+                        std::move(refs));
     }
     Diagnostic operator()(const IssueKind::ZeroSegment&) const {
-      return diagnostic("quality.zero_segment", {}, refs);
+      return diagnostic("quality.zero_segment", {}, std::move(refs));
     }
     Diagnostic operator()(const IssueKind::SelfIntersection&) const {
-      return diagnostic("quality.self_intersection", {}, refs);
+      return diagnostic("quality.self_intersection", {}, std::move(refs));
     }
     Diagnostic operator()(const IssueKind::Branching& k) const {
-      return diagnostic("quality.branching", {param("edges", count(k.edges))}, refs);
+      return diagnostic("quality.branching", {param("edges", count(k.edges))}, std::move(refs));
     }
     Diagnostic operator()(const IssueKind::LayerUnassigned& k) const {
-      return diagnostic("quality.layer_unassigned", {param("layer", k.layer)}, refs);
+      return diagnostic("quality.layer_unassigned", {param("layer", k.layer)}, std::move(refs));
     }
     Diagnostic operator()(const IssueKind::HiddenContent& k) const {
-      return diagnostic("quality.hidden_content", {param("count", count(k.count))}, refs);
+      return diagnostic("quality.hidden_content", {param("count", count(k.count))},
+                        std::move(refs));
     }
   };
   return std::visit(Finding{refs}, issue.kind.variant);
@@ -85,6 +87,8 @@ Diagnostic problem_finding(const kavrin_geom::Problem& problem, const SourceRef&
 
 void read_findings(Side side, std::string_view name, const Loaded::Read& read,
                    const SourceRef& file, std::vector<Diagnostic>& quality) {
+  // A drawing at the entity limit can have a finding per contour: room for them at once.
+  quality.reserve(quality.size() + read.analysis.issues.size() + read.drawing.problems.size());
   for (const kavrin_inspect::Issue& issue : read.analysis.issues) {
     std::vector<SourceRef> refs = issue.entities.empty()
                                       ? std::vector<SourceRef>{file}

@@ -137,13 +137,18 @@ Change ChangeMaker::make(std::string_view code_text, Value before, Value after,
                          std::optional<Box> bbox_b, std::string_view confidence, Severity severity,
                          std::span<const std::uint64_t> entities) const {
   findings::keep_finite(refs);
-  const std::string id_text =
-      kavrin_model::ids::stable_id("f", {match_id_, code_text, reference_text(refs, entities)});
-  auto id = kavrin_model::contract::ChangeId::from_text(id_text);
-  if (!id) kavrin_model::fatal("stable ids are well-formed");
+  std::string references = reference_text(refs, entities);
+  if (!last_id_ || code_text != last_code_ || references != last_references_) {
+    auto id = kavrin_model::contract::ChangeId::from_text(
+        kavrin_model::ids::stable_id("f", {match_id_, code_text, references}));
+    if (!id) kavrin_model::fatal("stable ids are well-formed");
+    last_id_ = std::move(id).value();
+    last_code_ = code_text;
+    last_references_ = std::move(references);
+  }
 
   Change change;
-  change.id = std::move(id).value();
+  change.id = *last_id_;
   change.kind = code(code_text);
   change.before_value = std::move(before);
   change.after_value = std::move(after);

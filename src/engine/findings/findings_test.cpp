@@ -128,6 +128,39 @@ TEST(ChangeMaker, IdentifierOverMatchCodeAndReferences) {
                 .id.text());
 }
 
+// One maker reuses the identifier of the change before when code and references repeat: a run
+// of changes that alternates them must still give each its own.
+TEST(ChangeMaker, IdentifierOfEachChangeInARun) {
+  const ChangeMaker maker(match_id);
+  const auto hole = entity(Side::A, "part.dxf", "2F");
+  const auto slot = entity(Side::A, "part.dxf", "30");
+  const auto no_handle = entity(Side::A, "part.dxf", std::nullopt);
+  struct Case {
+    std::string_view code;
+    std::vector<SourceRef> refs;
+    std::vector<std::uint64_t> entities;
+    std::string_view text;
+  } cases[] = {
+      {"geometry.circle_diameter", {hole}, {}, "A:2F"},
+      {"geometry.circle_diameter", {hole}, {}, "A:2F"},
+      {"geometry.circle_center_x", {hole}, {}, "A:2F"},
+      {"geometry.circle_diameter", {hole}, {}, "A:2F"},
+      {"geometry.circle_diameter", {slot}, {}, "A:30"},
+      {"geometry.circle_diameter", {hole, slot}, {}, "A:2F|A:30"},
+      {"geometry.circle_diameter", {no_handle}, {1}, "A:part.dxf:1"},
+      {"geometry.circle_diameter", {no_handle}, {2}, "A:part.dxf:2"},
+      {"geometry.circle_diameter", {}, {}, ""},
+      {"geometry.circle_diameter", {hole}, {}, "A:2F"},
+  };
+  for (const Case& c : cases) {
+    const Change change = maker.make(c.code, known(5.0), known(6.0), c.refs, std::nullopt,
+                                     std::nullopt, "confidence.analytic", Severity::Change,
+                                     c.entities);
+    EXPECT_EQ(change.id.text(), kavrin_model::ids::stable_id("f", {match_id, c.code, c.text}))
+        << c.code << " " << c.text;
+  }
+}
+
 TEST(ChangeMaker, UnitFromTheRegistryFieldsAsGiven) {
   struct Case {
     std::string_view code;

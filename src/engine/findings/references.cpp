@@ -16,6 +16,7 @@ std::vector<SourceRef> entity_refs(Side side, std::string_view file,
                                    std::span<const std::uint64_t> indices,
                                    std::vector<std::uint64_t>* kept) {
   std::vector<SourceRef> refs;
+  refs.reserve(indices.size());
   for (std::uint64_t index : indices) {
     if (index >= drawing.entities.size()) continue;
     const kavrin_geom::Entity& entity = drawing.entities[static_cast<std::size_t>(index)];

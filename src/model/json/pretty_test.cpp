@@ -85,8 +85,18 @@ struct Tree {
   }
 };
 
+struct Forest {
+  std::vector<Tree> trees;
+  std::optional<Tree> spare;
+  static constexpr std::string_view json_name = "Forest";
+  static constexpr auto json_fields() {
+    return std::tuple{field("trees", &Forest::trees), field("spare", &Forest::spare)};
+  }
+};
+
 // Written member by member and element by element, in pieces of any size, a record gives the
-// text it gives whole: empty and nested sequences, members left out, strings with brackets.
+// text it gives whole: empty and nested sequences, members left out, strings with brackets, and
+// objects its codec writes (a map, a record in an optional) at any depth.
 TEST(Pretty, RecordsWrittenInPiecesGiveTheWholeText) {
   Tree tree;
   for (int i = 0; i < 40; ++i) {
@@ -95,7 +105,15 @@ TEST(Pretty, RecordsWrittenInPiecesGiveTheWholeText) {
   tree.grid = {{}, {1, 2}, {}, {3}};
   tree.counts = {{"a{", 1}, {"b", 2}};
   tree.last = {"\"}\\", std::nullopt};
+  tree.top = Leaf{"top", 2.5};
   const Tree empty;
+  const Forest forest{{tree, empty, tree}, tree};
+  const std::string whole = to_pretty_text(forest);
+  for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+    std::string joined;
+    PrettyPieces<Forest>::write(forest, [&](std::string_view p) { joined += p; }, piece);
+    EXPECT_EQ(joined, whole) << piece;
+  }
   for (const Tree* t : std::initializer_list<const Tree*>{&tree, &empty}) {
     const std::string whole = to_pretty_text(*t);
     for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {

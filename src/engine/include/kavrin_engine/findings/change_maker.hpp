@@ -50,6 +50,10 @@ class ChangeMaker {
 
  private:
   std::string_view match_id_;
+  // The last identifier made, with the code and reference text it was made from: the copies of
+  // one block inserted many times point to the same entities and so share their identifier.
+  mutable std::string last_code_, last_references_;
+  mutable std::optional<kavrin_model::contract::ChangeId> last_id_;
 };
 
 // The text a list of references contributes to a change identifier: one part per reference,

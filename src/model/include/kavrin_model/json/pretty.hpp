@@ -23,7 +23,8 @@ void append_pretty(std::string& out, std::string_view compact);
 // two tokens. A document that ends with an open bracket lacks its close and is not whole.
 class PrettyWriter {
  public:
-  explicit PrettyWriter(std::string& out) : out_(out) {}
+  // Text appended to `out` stands `depth` levels in.
+  explicit PrettyWriter(std::string& out, std::size_t depth = 0) : out_(out), depth_(depth) {}
   void append(std::string_view compact);
 
  private:
@@ -36,7 +37,8 @@ class PrettyWriter {
 
 // The indented text of `value` (what to_pretty_text gives) handed to `sink` in pieces of about
 // `piece` bytes, for a document too large to hold whole, in either form: records and sequences
-// are written member by member and element by element, anything else compact at once.
+// are written indented member by member and element by element, anything else compact and then
+// indented, a plain number or text as it is.
 template <class T>
 class PrettyPieces {
  public:
@@ -45,12 +47,11 @@ class PrettyPieces {
   static void write(const T& value, const Sink& sink, std::size_t piece = std::size_t{1} << 20) {
     PrettyPieces writer(sink, piece);
     writer.value(value);
-    writer.pretty_.append(writer.compact_);
     if (!writer.out_.empty()) sink(writer.out_);
   }
 
  private:
-  PrettyPieces(const Sink& sink, std::size_t piece) : sink_(sink), piece_(piece), pretty_(out_) {}
+  PrettyPieces(const Sink& sink, std::size_t piece) : sink_(sink), piece_(piece) {}
 
   template <class V>
   struct is_vector : std::false_type {};
@@ -60,46 +61,64 @@ class PrettyPieces {
   template <class V>
   void value(const V& v) {
     if constexpr (Record<V>) {
-      compact_ += '{';
+      out_ += '{';
+      ++depth_;
       bool first = true;
       std::apply([&](const auto&... f) { (member(v, f, first), ...); }, V::json_fields());
-      compact_ += '}';
+      close('}', first);
     } else if constexpr (is_vector<V>::value) {
-      compact_ += '[';
+      out_ += '[';
+      ++depth_;
       for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i > 0) compact_ += ',';
+        if (i > 0) out_ += ',';
+        new_line();
         value(v[i]);
       }
-      compact_ += ']';
+      close(']', v.empty());
     } else {
-      Codec<V>::write(compact_, v);
-    }
-    // Between two tokens: the compact text so far can be indented and passed on.
-    if (compact_.size() >= piece_) {
-      pretty_.append(compact_);
-      compact_.clear();
-      if (out_.size() >= piece_) {
-        sink_(out_);
-        out_.clear();
+      const std::size_t start = out_.size();
+      Codec<V>::write(out_, v);
+      // An object or array is indented; a number, text or literal holds nothing to indent.
+      if (out_.size() > start && (out_[start] == '{' || out_[start] == '[')) {
+        compact_.assign(out_, start);
+        out_.resize(start);
+        PrettyWriter(out_, depth_).append(compact_);
       }
+    }
+    if (out_.size() >= piece_) {
+      sink_(out_);
+      out_.clear();
     }
   }
 
   template <class R, class F>
   void member(const R& record, const F& f, bool& first) {
     if (f.omittable && detail::is_absent(record.*(f.member))) return;
-    if (!first) compact_ += ',';
+    if (!first) out_ += ',';
     first = false;
-    write_string(compact_, f.name);
-    compact_ += ':';
+    new_line();
+    write_string(out_, f.name);
+    out_ += ": ";
     value(record.*(f.member));
+  }
+
+  // The end of a record or sequence: on a line of its own unless it is empty.
+  void close(char bracket, bool empty) {
+    --depth_;
+    if (!empty) new_line();
+    out_ += bracket;
+  }
+
+  void new_line() {
+    out_ += '\n';
+    out_.append(2 * depth_, ' ');
   }
 
   const Sink& sink_;
   std::size_t piece_;
-  std::string compact_;
+  std::size_t depth_ = 0;
+  std::string compact_;  // an object or array written by its codec, to be indented
   std::string out_;
-  PrettyWriter pretty_;
 };
 
 template <class T>
