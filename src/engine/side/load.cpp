@@ -23,8 +23,9 @@ void release(Loaded::Read& read, const kavrin_inspect::Profile& profile) {
   kept->profile = profile;
   kept->summary = kavrin_pairing::summary(read.analysis);
   kept->contours = read.analysis.contours.size();
-  read.analysis.contours = {};
-  read.drawing.entities = {};
+  // Empty vectors moved in give the storage back (assigning `{}` would keep its capacity).
+  read.analysis.contours = std::vector<kavrin_inspect::Contour>();
+  read.drawing.entities = std::vector<kavrin_geom::Entity>();
   read.released = std::move(kept);
 }
 

@@ -213,6 +213,7 @@ TEST(Loading, ReleasedDrawingsReadAgainWhole) {
   EXPECT_FALSE(whole.released);
   ASSERT_TRUE(kept.released);
   EXPECT_TRUE(kept.drawing.entities.empty() && kept.analysis.contours.empty());
+  EXPECT_EQ(kept.drawing.entities.capacity() + kept.analysis.contours.capacity(), 0u);
   EXPECT_EQ(kept.analysis.totals, whole.analysis.totals);
   EXPECT_EQ(kept.analysis.issues, whole.analysis.issues);
   EXPECT_EQ(kept.summary(), whole.summary());
