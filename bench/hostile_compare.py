@@ -4,6 +4,7 @@
 Needs python3-ezdxf (for the benchmark only) to write the files.
 
     bench/hostile_compare.py [build/bin/kavrin] [--limit SECONDS] [--cases array,nest,slots]
+                             [--max-mb MIB] [--keep FOLDER]
 
 - array: a block of one circle inserted as a 30,000 x 30,000 array; radius 1 on side A, 1.01 on B.
 - nest: twelve levels of blocks, each inserting the next nine times, a small square at the bottom
@@ -16,10 +17,12 @@ Needs python3-ezdxf (for the benchmark only) to write the files.
   k-th with its radius or side 1 + 0.1 (k - 1) on A and 1.01 times that on B, compared in one run
   (deliveryN: the same with arrayN, nest4 and slotsN).
 A run that passes the time limit, or whose resident size passes --max-mb, is stopped and
-reported as such.
+reported as such. With --keep, each result is kept as FOLDER/<case>.json (to compare the results
+of two builds) instead of being removed.
 """
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -115,6 +118,8 @@ def main():
     parser.add_argument("--cases", default="array,nest,slots")
     parser.add_argument("--max-mb", type=float, default=0,
                         help="stop a run whose resident size passes this many MiB (0: no limit)")
+    parser.add_argument("--keep", default="",
+                        help="keep each result as FOLDER/<case>.json instead of removing it")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as scratch:
         print("case       seconds  peak MB  result MB")
@@ -146,7 +151,10 @@ def main():
             print(f"{case:10s} {seconds:8.2f} {usage.ru_maxrss / 1024:8.0f} {result:10.1f}{note}",
                   flush=True)
             if os.path.exists(out):
-                os.remove(out)
+                if args.keep and not stopped:
+                    shutil.move(out, os.path.join(args.keep, f"{case}.json"))
+                else:
+                    os.remove(out)
 
 
 if __name__ == "__main__":

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -18,10 +20,14 @@ namespace {
 
 constexpr std::uint64_t KERNEL_MEMORY = 3'221'225'472;
 
-// The command line shows no progress and no partial results.
+// The command line shows no progress and no partial results. When the positions are formed and
+// when the matches are assembled, the heap gives its free pages back: the drawings measured on the
+// runner's threads leave them in the threads' arenas, which the run's own thread does not reuse.
 class Quiet final : public kavrin_engine::Observer {
  public:
-  void progress(std::uint8_t, std::uint64_t, std::optional<std::uint64_t>) override {}
+  void progress(std::uint8_t stage, std::uint64_t done, std::optional<std::uint64_t>) override {
+    if ((stage == 1 || stage == 2) && done == 0) malloc_trim(0);
+  }
   void partial(const kavrin_model::contract::Match&) override {}
 };
 

@@ -47,7 +47,7 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   const auto after_each = [&] { observer.progress(0, ++loaded, drawings); };
   SideData* const sides[] = {&side_a, &side_b};
   SideData::load_all(sides, spec, handles.dwg, after_each, handles.runner,
-                     handles.held_entities);
+                     handles.held_entities, handles.measured_entities);
   observer.progress(1, 0, std::nullopt);
 
   // The positions come with their swapped-key map.

@@ -23,12 +23,32 @@ void release(Loaded::Read& read, const kavrin_inspect::Profile& profile) {
   kept->profile = profile;
   kept->summary = kavrin_pairing::summary(read.analysis);
   kept->contours = read.analysis.contours.size();
-  read.analysis.contours = {};
-  read.drawing.entities = {};
+  // Empty vectors moved in give the storage back (assigning `{}` would keep its capacity).
+  read.analysis.contours = std::vector<kavrin_inspect::Contour>();
+  read.drawing.entities = std::vector<kavrin_geom::Entity>();
   read.released = std::move(kept);
 }
 
 }  // namespace
+
+// The entities of the DXF drawings being measured at this moment, within a budget.
+class SideData::Measuring {
+ public:
+  explicit Measuring(std::size_t most) : most_(most) {}
+  // Whether a drawing of `entities` may be measured now; if so, counted until `leave`.
+  bool enter(std::size_t entities) {
+    std::size_t now = entities_.load();
+    do {
+      if (now + entities > most_) return false;
+    } while (!entities_.compare_exchange_weak(now, now + entities));
+    return true;
+  }
+  void leave(std::size_t entities) { entities_.fetch_sub(entities); }
+
+ private:
+  const std::size_t most_;
+  std::atomic<std::size_t> entities_{0};
+};
 
 void SideData::load(const RunSpec& spec, kavrin_io_dwg::Reader* dwg,
                     const std::function<void()>& after_each) {
@@ -38,7 +58,8 @@ void SideData::load(const RunSpec& spec, kavrin_io_dwg::Reader* dwg,
 
 void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
                         kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
-                        const Runner& runner, std::size_t held_entities) {
+                        const Runner& runner, std::size_t held_entities,
+                        std::size_t measured_entities) {
   struct Job {
     SideData* side;
     std::string_view name;
@@ -55,9 +76,12 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
   }
   // The entities of the DXF drawings held whole so far; the jobs may run at once.
   std::atomic<std::size_t> held{0};
-  const auto load_one = [&](Job& job) {
+  Measuring measuring(measured_entities);
+  // Without `at_once`, the drawing is measured whatever its size.
+  const auto load_one = [&](Job& job, Measuring* at_once) {
     const std::optional<LengthUnit> unit = unit_override(spec, job.side->side_, job.name);
-    job.loaded = job.side->load_drawing(job.name, spec, unit, dwg);
+    job.loaded = job.side->load_drawing(job.name, spec, unit, dwg, at_once);
+    if (!job.loaded) return;
     Loaded::Read* read = std::get_if<Loaded::Read>(&job.loaded->variant);
     if (!read || job.by_dwg) return;
     const std::size_t entities = read->drawing.entities.size();
@@ -75,11 +99,11 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
     for (std::size_t i = start; i < end; ++i) {
       if (jobs[i].wanted && !jobs[i].by_dwg) parallel.push_back(&jobs[i]);
     }
-    runner(parallel.size(), [&](std::size_t i) { load_one(*parallel[i]); });
+    runner(parallel.size(), [&](std::size_t i) { load_one(*parallel[i], &measuring); });
     for (std::size_t i = start; i < end; ++i) {
       Job& job = jobs[i];
       if (job.wanted) {
-        if (job.by_dwg) load_one(job);
+        if (!job.loaded) load_one(job, nullptr);  // a DWG drawing, or one left to measure alone
         job.side->loaded_.emplace(std::string(job.name), std::move(*job.loaded));
       }
       if (after_each) after_each();
@@ -95,27 +119,32 @@ bool SideData::by_dwg(std::string_view name) const {
   return lower.ends_with(".dwg") || kavrin_io_dwg::looks_like_dwg(file->second);
 }
 
-Loaded SideData::load_drawing(std::string_view name, const RunSpec& spec,
-                              const std::optional<LengthUnit>& unit,
-                              kavrin_io_dwg::Reader* dwg) const {
+std::optional<Loaded> SideData::load_drawing(std::string_view name, const RunSpec& spec,
+                                             const std::optional<LengthUnit>& unit,
+                                             kavrin_io_dwg::Reader* dwg,
+                                             Measuring* measuring) const {
   const auto file = package_->files().find(name);
-  if (file == package_->files().end()) return {Loaded::Missing{}};
+  if (file == package_->files().end()) return Loaded{Loaded::Missing{}};
   const std::string& bytes = file->second;
   const kavrin_inspect::Profile profile = measuring_profile(spec, unit);
 
   if (by_dwg(name)) {
     if (auto release = kavrin_io_dwg::version(bytes); !release) {
-      return {Loaded::Failed{release.error()}};
+      return Loaded{Loaded::Failed{release.error()}};
     }
-    if (!dwg) return {Loaded::Unchecked{}};
+    if (!dwg) return Loaded{Loaded::Unchecked{}};
     auto reading = kavrin_io_dwg::read(*dwg, bytes);
-    if (!reading) return {Loaded::Failed{reading.error()}};
+    if (!reading) return Loaded{Loaded::Failed{reading.error()}};
     return measured(std::move(reading->drawing), profile, reading->remarks,
                     reading->integrity == kavrin_io_dwg::Integrity::NotVerifiable);
   }
   auto drawing = kavrin_io_dxf::read(bytes);
-  if (!drawing) return {Loaded::Unparsed{drawing.error().line}};
-  return measured(std::move(drawing).value(), profile, 0, false);
+  if (!drawing) return Loaded{Loaded::Unparsed{drawing.error().line}};
+  const std::size_t entities = drawing->entities.size();
+  if (measuring && !measuring->enter(entities)) return std::nullopt;
+  Loaded loaded = measured(std::move(drawing).value(), profile, 0, false);
+  if (measuring) measuring->leave(entities);
+  return loaded;
 }
 
 std::shared_ptr<const Loaded::Read> SideData::whole(std::string_view name) const {

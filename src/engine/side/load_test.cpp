@@ -132,6 +132,41 @@ TEST(Loading, SeveralSidesThroughARunner) {
   EXPECT_EQ(states_of(side_b), states_of(plain_b));
 }
 
+// The jobs of the runner measure what fits the entities measured at once; the drawings they let
+// go are read again and measured alone after them, in name order, and load as they load in turn.
+TEST(Loading, DrawingsBeyondTheMeasuredEntitiesLoadAlone) {
+  package::Package package;
+  ASSERT_TRUE(package.add("a-small.dxf", plate(100, 50).dxf(), {}));
+  ASSERT_TRUE(package.add("b-holes.dxf", plate(100, 50).hole(20, 20, 5).hole(60, 20, 5).dxf(), {}));
+  ASSERT_TRUE(package.add("c-broken.dxf", "0\nSECTION\n2\nENTITIES\nbroken", {}));
+  ASSERT_TRUE(package.add("d-old.dwg", "AC1009" + std::string(10, ' '), {}));
+  const RunSpec spec = default_spec(nullptr, package);
+  SideData plain(Side::B, package, spec);
+  plain.load(spec, nullptr);
+  const std::size_t small = plain.loaded().at("a-small.dxf").read()->drawing.entities.size();
+  ASSERT_LT(small, plain.loaded().at("b-holes.dxf").read()->drawing.entities.size());
+
+  // Budgets for none, for the small plate only and for every drawing.
+  for (const std::size_t budget : {std::size_t{0}, small, kMeasuredEntities}) {
+    SideData side(Side::B, package, spec);
+    SideData* const one = &side;
+    std::vector<std::string> progress;
+    SideData::load_all({&one, 1}, spec, nullptr,
+                       [&] { progress.push_back(std::to_string(side.loaded().size())); }, run_in_turn,
+                       kHeldEntities, budget);
+    EXPECT_EQ(progress, (std::vector<std::string>{"1", "2", "3", "4"})) << budget;
+    ASSERT_EQ(side.loaded().size(), plain.loaded().size()) << budget;
+    for (const auto& [name, loaded] : plain.loaded()) {
+      EXPECT_EQ(state(side.loaded().at(name)), state(loaded)) << name << " " << budget;
+      if (const Loaded::Read* read = loaded.read()) {
+        EXPECT_EQ(side.loaded().at(name).read()->analysis, read->analysis) << name;
+        EXPECT_EQ(side.loaded().at(name).read()->drawing.entities.size(),
+                  read->drawing.entities.size()) << name;
+      }
+    }
+  }
+}
+
 TEST(Loading, TheCompareToleranceJoinsContours) {
   // An outline with a gap of 0.01 mm: open at the default tolerance, closed at 0.05 mm.
   const std::string dxf = kavrin_inspect::testing::drawing()
@@ -178,6 +213,7 @@ TEST(Loading, ReleasedDrawingsReadAgainWhole) {
   EXPECT_FALSE(whole.released);
   ASSERT_TRUE(kept.released);
   EXPECT_TRUE(kept.drawing.entities.empty() && kept.analysis.contours.empty());
+  EXPECT_EQ(kept.drawing.entities.capacity() + kept.analysis.contours.capacity(), 0u);
   EXPECT_EQ(kept.analysis.totals, whole.analysis.totals);
   EXPECT_EQ(kept.analysis.issues, whole.analysis.issues);
   EXPECT_EQ(kept.summary(), whole.summary());

@@ -45,6 +45,8 @@ struct RunHandles {
   Runner runner = run_in_turn;  // runs the run's independent jobs (reading drawings)
   // The most entities of DXF drawings the run holds whole (see SideData::load_all).
   std::size_t held_entities = kHeldEntities;
+  // The most entities of DXF drawings the run measures at once (see SideData::load_all).
+  std::size_t measured_entities = kMeasuredEntities;
 };
 
 struct RunStart {

@@ -100,6 +100,10 @@ kavrin_inspect::Profile measuring_profile(const RunSpec& spec, std::optional<Len
 // is compared.
 inline constexpr std::size_t kHeldEntities = 4'000'000;
 
+// The most entities of DXF drawings a run measures at once, one drawing at the reader's limit: a
+// drawing at the limit takes a gigabyte or more while it is measured.
+inline constexpr std::size_t kMeasuredEntities = 2'000'000;
+
 class SideData {
  public:
   struct NamedBom {
@@ -128,10 +132,13 @@ class SideData {
   // order, as each batch of drawings is done. What is loaded does not depend on the runner.
   // A DXF drawing is released after measuring when holding it whole would take the entities
   // the call holds whole beyond `held_entities` (which drawings those are may depend on the
-  // order the runner finishes them in; what the run finds does not).
+  // order the runner finishes them in; what the run finds does not). A DXF drawing read by a job
+  // while the drawings measured at once would pass `measured_entities` with it is let go and read
+  // again after the runner's jobs, then measured alone.
   static void load_all(std::span<SideData* const> sides, const RunSpec& spec,
                        kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
-                       const Runner& runner, std::size_t held_entities = kHeldEntities);
+                       const Runner& runner, std::size_t held_entities = kHeldEntities,
+                       std::size_t measured_entities = kMeasuredEntities);
 
   Side side() const { return side_; }
   const package::Package& package() const { return *package_; }
@@ -193,8 +200,12 @@ class SideData {
   std::optional<std::string> only_drawing_with_stem(std::string_view text) const;
   // Whether the drawing of this name goes through the DWG reader (by its ending or its bytes).
   bool by_dwg(std::string_view name) const;
-  Loaded load_drawing(std::string_view name, const RunSpec& spec,
-                      const std::optional<LengthUnit>& unit, kavrin_io_dwg::Reader* dwg) const;
+  class Measuring;
+  // The drawing of `name` read and measured; none when `measuring` (for DXF drawings only) has no
+  // room for it.
+  std::optional<Loaded> load_drawing(std::string_view name, const RunSpec& spec,
+                                     const std::optional<LengthUnit>& unit,
+                                     kavrin_io_dwg::Reader* dwg, Measuring* measuring) const;
 
   Side side_;
   const package::Package* package_;
