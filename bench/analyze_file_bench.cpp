@@ -1,6 +1,7 @@
 // Measures DXF files given on the command line, one after the other: for each, the CPU time of
-// reading and of analyze, the heap analyze takes at its peak and holds in its result, and a digest
-// of every value of the result, so that two builds can be shown to measure alike.
+// reading and of analyze, the heap analyze takes at its peak and holds in its result, and digests
+// of every value of the result (under the cut/etch profile, and with every layer cut in
+// millimetres), so that two builds can be shown to measure alike.
 //
 //   analyze_file_bench A.dxf [B.dxf ...]
 
@@ -116,6 +117,7 @@ std::uint64_t digest(const kavrin_inspect::Analysis& analysis) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc < 2) std::printf("usage: analyze_file_bench A.dxf [B.dxf ...] (no files given, nothing measured)\n");
   const kavrin_inspect::Profile profile = kavrin_inspect::Profile::cut_etch();
   for (int a = 1; a < argc; ++a) {
     std::ifstream file(argv[a], std::ios::binary);
