@@ -100,9 +100,10 @@ kavrin_inspect::Profile measuring_profile(const RunSpec& spec, std::optional<Len
 // is compared.
 inline constexpr std::size_t kHeldEntities = 4'000'000;
 
-// The most entities of DXF drawings a run measures at once, one drawing at the reader's limit: a
-// drawing at the limit takes a gigabyte or more while it is measured.
-inline constexpr std::size_t kMeasuredEntities = 2'000'000;
+// The most entities of DXF drawings a run measures at once, two drawings at the reader's limit: a
+// drawing at the limit takes a gigabyte or more while it is measured, so a delivery of many never
+// measures more at once than one pair of them.
+inline constexpr std::size_t kMeasuredEntities = 4'000'000;
 
 class SideData {
  public:
