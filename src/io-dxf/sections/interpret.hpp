@@ -5,8 +5,10 @@
 // before it, or no block section follows); otherwise it is walked a second time.
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../entities/reader.hpp"
@@ -31,6 +33,34 @@ struct Framing {
   // read while it was framed.
   std::optional<kavrin_model::Status<ReadError>> blocks_read, entities_read;
 };
+
+inline bool ends_section(std::string_view head) {
+  return head == "ENDSEC" || head == "EOF" || head == "SECTION";
+}
+
+enum class SectionEnd : std::uint8_t {
+  Ended,   // by its ENDSEC group
+  Broken,  // by the end of the groups, or by the head of a section or of the file's end
+  Unread,  // not yet: the reading failed and the rest is only counted
+};
+
+// The groups of the entity section being read, each read straight into its record, counted in
+// `groups`: one tight loop, since most groups of a file pass through it.
+template <class Source>
+SectionEnd read_entity_groups(Source& source, EntitySection& reading, std::size_t& groups) {
+  while (!reading.failed()) {
+    tags::Tag& tag = reading.next_slot();
+    if (!source.next(tag, reading.arena(), Use::Passing)) return SectionEnd::Broken;
+    if (tag.code == 0 && ends_section(tag.value)) {
+      const bool ended = tag.value == "ENDSEC";
+      reading.drop_read();
+      return ended ? SectionEnd::Ended : SectionEnd::Broken;
+    }
+    ++groups;
+    reading.add_read();
+  }
+  return SectionEnd::Unread;
+}
 
 template <class Source>
 Read<Framing<Source>> frame(Source& source, tags::Arena& kept, tags::Arena& scratch,
@@ -65,25 +95,23 @@ Read<Framing<Source>> frame(Source& source, tags::Arena& kept, tags::Arena& scra
       if (framing.blocks) framing.blocks_read = read_blocks(*framing.blocks, reader);
       if (!framing.blocks_read || framing.blocks_read->ok()) reading.emplace(reader);
     }
-    for (tags::Tag other;;) {
+    for (tags::Tag tag;;) {
+      if (reading && !reading->failed()) {
+        const SectionEnd end = read_entity_groups(source, *reading, framing.entities->groups);
+        if (end == SectionEnd::Broken) return bad_structure(section_line);
+        if (end == SectionEnd::Ended) break;
+      }
       scratch.clear();
-      const bool read = reading && !reading->failed();
-      tags::Arena& arena = kept_groups ? kept : read ? reading->arena() : scratch;
-      const Use use = kept_groups ? Use::Kept : read ? Use::Passing : Use::Skimmed;
-      // A group of the entity section being read goes straight to its record.
-      tags::Tag& tag = read ? reading->next_slot() : other;
-      if (!source.next(tag, arena, use)) return bad_structure(section_line);
-      if (tag.code == 0 &&
-          (tag.value == "ENDSEC" || tag.value == "EOF" || tag.value == "SECTION")) {
+      if (!source.next(tag, kept_groups ? kept : scratch, kept_groups ? Use::Kept : Use::Skimmed))
+        return bad_structure(section_line);
+      if (tag.code == 0 && ends_section(tag.value)) {
         if (tag.value != "ENDSEC") return bad_structure(section_line);
-        if (read) reading->drop_read();
         break;
       }
       if (kept_groups) {
         kept_groups->push_back(tag);
       } else if (entities) {
         ++framing.entities->groups;
-        if (read) reading->add_read();
       }
     }
     if (reading) {

@@ -67,7 +67,11 @@ class DecodedSource {
     tag.value = text ? decoder_.value(raw, arena) : std::string_view{};
     tag.code = raw.code;
     tag.line = raw.line;
-    tag.number = raw.number;
+    // The real's flag and value apart: one load of both would wait for the two stores.
+    if (raw.number)
+      tag.number = *raw.number;
+    else
+      tag.number.reset();
     return true;
   }
 
