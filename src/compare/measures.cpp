@@ -156,6 +156,7 @@ PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
   } else {
     for (const Point& p : std::get<Prim::Curve>(prim.variant).points) widen(box, p);
   }
+  round_ = std::holds_alternative<Prim::Circle>(prim.variant) || std::holds_alternative<Prim::Arc>(prim.variant);
   low_ = box.min, high_ = box.max;
   box_size_ = std::fabs(low_.x) + std::fabs(low_.y) + std::fabs(high_.x) + std::fabs(high_.y);
   boxed_ = std::isfinite(box_size_);
@@ -188,6 +189,43 @@ double PrimDistance::at_least(Point p) const {
       1e-12 * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(arc->c.x) + std::fabs(arc->c.y) + std::fabs(arc->r) + off_) +
       1e-300;
   return std::fabs(distance(p, arc->c) - arc->r) - off_ - margin;
+}
+
+namespace {
+
+// Whether ||v| - r|, as hypot and a difference give it, is certainly no more than `limit`
+// (at least 1e-100), for r ≥ 0: |v|² lies within [(r - l)², (r + l)²] for l a little below the
+// limit. The slack covers the rounding of the squares and of hypot, far below it; tiny squares,
+// where subnormal rounding would spoil the bound, and numbers out of range tell nothing.
+bool off_circle_within(Point v, double r, double limit) {
+  if (!(r >= 0)) return false;
+  const double slack = 1e-12 * (limit + r);
+  const double l = limit - slack;
+  const double squared = v.x * v.x + v.y * v.y;
+  const double low = r - l > 0 ? (r - l) * (r - l) : 0, high = (r + l) * (r + l);
+  return squared >= 1e-200 && squared >= low * (1 + 1e-14) && squared <= high * (1 - 1e-14) &&
+         std::isfinite(squared) && std::isfinite(high);
+}
+
+// Whether |v|, as hypot gives it, is certainly no more than `limit` (at least 1e-100).
+bool length_within(Point v, double limit) {
+  const double l = limit * (1 - 1e-12);
+  const double squared = v.x * v.x + v.y * v.y;
+  return squared <= l * l * (1 - 1e-14) && std::isfinite(l * l);
+}
+
+}  // namespace
+
+bool PrimDistance::round_within(Point p, double limit) const {
+  if (!(limit >= 1e-100) || !finite(p)) return false;
+  const Prim& prim = *prim_;
+  if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) return off_circle_within(p - circle->c, circle->r, limit);
+  const auto& arc = std::get<Prim::Arc>(prim.variant);
+  // The branch operator() takes, where the cross products tell it.
+  const int within = within_angle(p - arc.c);
+  if (within < 0) return false;
+  if (within) return off_circle_within(p - arc.c, arc.r, limit);
+  return length_within(p - arc.a, limit) || length_within(p - arc.b, limit);
 }
 
 double PrimDistance::operator()(Point p) const {
@@ -243,19 +281,25 @@ double prim_length(const Prim& prim) {
   return sum;
 }
 
-double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
+namespace {
+
+// The larger of `largest` (not a number, not -0) and the directed distance from x to y.
+double farthest(std::span<const Prim> x, std::span<const Prim> y, double largest) {
   // The nearest distance is the least of all, in any order: the primitive whose box lies
   // nearest is measured first, and one whose box lies further than the nearest so far is not
   // measured at all (it would not change it). Once a sample comes no further than the largest
-  // so far, what is nearer does not change the largest either.
+  // so far, what is nearer does not change the largest either, and a sample whose first
+  // primitive lies certainly no further than the largest is not measured at all. The largest is
+  // the same in any order of the samples: a primitive's first and last samples (a line's ends,
+  // an arc's end and mid point) come first, where lists drift furthest apart.
   const std::vector<PrimDistance> to_y(y.begin(), y.end());
   std::vector<double> gaps;  // the bounds of the sample at hand, when there is more than one primitive
   if (to_y.size() > 1) gaps.resize(to_y.size());
-  double largest = 0;
   std::vector<Point> points;
   for (const Prim& prim : x) {
     samples(prim, points);
-    for (const Point& p : points) {
+    for (std::size_t n = 0; n < points.size(); ++n) {
+      const Point p = points[n == 0 ? 0 : points.size() - n];
       double nearest = infinity;
       std::size_t first = 0;
       if (to_y.size() > 1)
@@ -263,6 +307,7 @@ double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
           gaps[k] = to_y[k].box_gap(p);
           if (gaps[k] < gaps[first]) first = k;
         }
+      if (!to_y.empty() && to_y[first].certainly_within(p, largest)) continue;
       const auto measure = [&](std::size_t k) {
         if (nearest > largest && (gaps.empty() || !(gaps[k] > nearest))) nearest = min_skip_nan(nearest, to_y[k](p));
       };
@@ -275,8 +320,11 @@ double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
   return largest;
 }
 
-double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y) {
-  return max_skip_nan(directed_distance(x, y), directed_distance(y, x));
-}
+}  // namespace
+
+double directed_distance(std::span<const Prim> x, std::span<const Prim> y) { return farthest(x, y, 0); }
+
+// The way back starts from the way there: max(there, back) is the largest of both sample sets.
+double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y) { return farthest(y, x, farthest(x, y, 0)); }
 
 }  // namespace kavrin_compare

@@ -80,6 +80,43 @@ TEST(PrimDistance, BoundBelowTheDistance) {
   EXPECT_GT(PrimDistance(off_end).at_least({0, -0.5}), 0.48);
 }
 
+// The test by squares says "within" only where the distance is no more than the limit, for
+// circles and arcs (also with an end off the circle) at and far from the origin and limits from
+// far below to far above the distances, and says it for points clearly within; never for other
+// kinds, tiny limits or points that are not finite.
+TEST(PrimDistance, CertainlyWithinOnlyWhereTheDistanceIs) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  int told = 0;
+  for (const double base : {0.0, 1e6}) {
+    Prim off_end = arc(base, base, 1, 0, 270);
+    std::get<Prim::Arc>(off_end.variant).b.y -= 0.01;
+    const Prim prims[] = {circle(base + 1, base + 1, 2), arc(base + 5, base - 2, 3, 200, 20),
+                          arc(base, base, 1e-3, 10, 100), off_end, arc(base, base, 1, 0, 359.9999999)};
+    for (const Prim& prim : prims) {
+      const PrimDistance to(prim);
+      std::vector<Point> points = samples(prim);
+      for (int k = 0; k < 2000; ++k) points.push_back({base + 6 * unit(random), base + 6 * unit(random)});
+      for (const Point p : points) {
+        const double d = to(p);
+        for (const double limit : {1e-100, 1e-9, d * (1 - 1e-15), d, d * (1 + 1e-10), d * 1.01, d + 0.1, 100.0}) {
+          const bool within = to.certainly_within(p, limit);
+          told += within;
+          EXPECT_TRUE(!within || d <= limit) << base << ": " << p.x << " " << p.y << " " << limit;
+        }
+      }
+    }
+  }
+  EXPECT_GT(told, 20000);
+  EXPECT_TRUE(PrimDistance(circle(0, 0, 1)).certainly_within({2, 0}, 1.5));
+  EXPECT_FALSE(PrimDistance(circle(0, 0, 1)).certainly_within({2, 0}, 0.5));
+  EXPECT_FALSE(PrimDistance(circle(0, 0, 1)).certainly_within({1, 0}, 1e-101));
+  EXPECT_FALSE(PrimDistance(circle(0, 0, 1)).certainly_within({NAN, 0}, 1));
+  EXPECT_FALSE(PrimDistance(circle(0, 0, NAN)).certainly_within({1, 0}, 1));
+  EXPECT_FALSE(PrimDistance(circle(0, 0, -5)).certainly_within({1, 0}, 1));
+  EXPECT_FALSE(PrimDistance(line(0, 0, 1, 0)).certainly_within({0.5, 0}, 1));
+}
+
 // The bound by the box never lies above the distance, for every kind, on and about the
 // primitives also far from the origin, and tells points beyond the box; it says nothing for a
 // primitive it cannot box.
@@ -144,6 +181,8 @@ TEST(DirectedDistance, SameAsEveryPrimitiveMeasured) {
     if (round % 7 == 0) y.push_back(round % 2 ? line(NAN, base, base + 1, base) : line(base, base, base + 1, NAN));
     const double got = directed_distance(x, y), expected = plain(x, y);
     EXPECT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected))) << round << ": " << got << " " << expected;
+    const double both = symmetric_distance(x, y), both_expected = kavrin_geom::max_skip_nan(expected, plain(y, x));
+    EXPECT_EQ(both, both_expected) << round;
   }
 }
 

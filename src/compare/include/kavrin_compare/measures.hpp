@@ -42,6 +42,11 @@ class PrimDistance {
   // distance of p from its circle less that of the arc's ends and the rounding; -infinity for
   // other kinds. Not a number when it cannot tell.
   double at_least(Point p) const;
+  // Whether the distance is certainly no more than `limit`, told by squares without a root or an
+  // angle, for a circle or an arc where the cross products tell the branch; false when it cannot
+  // tell so (other kinds, a limit below 1e-100, a negative radius, numbers that are not finite
+  // or too small).
+  bool certainly_within(Point p, double limit) const { return round_ && round_within(p, limit); }
   // A bound that the distance does not fall below, without a root or an angle: how far p lies
   // outside a box around every point the distance is measured to, less the rounding;
   // -infinity when that box is not finite or there is none. Not a number when p is not finite.
@@ -57,6 +62,7 @@ class PrimDistance {
   // 1 when the direction v from the centre lies within the arc's angle, 0 when it lies outside,
   // -1 when it lies too near the direction of an end (or the numbers do not allow telling).
   int within_angle(Point v) const;
+  bool round_within(Point p, double limit) const;  // certainly_within of a circle or an arc
 
   const Prim* prim_;
   Point start_dir_{}, end_dir_{};  // from the arc's centre to its ends
@@ -69,6 +75,7 @@ class PrimDistance {
   Point low_{}, high_{};  // the box of box_gap
   double box_size_ = 0;   // the sum of the magnitudes of its corners
   bool boxed_ = false;    // that box is finite
+  bool round_ = false;    // a circle or an arc
 };
 
 // The box around the primitives; an arc counts with each axis point it passes.
