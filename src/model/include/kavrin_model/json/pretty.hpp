@@ -19,6 +19,9 @@ namespace kavrin_model::json {
 // and arrays as {} and [], no line feed at the end.
 void append_pretty(std::string& out, std::string_view compact);
 
+// Appends a line feed and the indent of `depth` levels.
+void append_line(std::string& out, std::size_t depth);
+
 // The same indented form written piece by piece, for a document too large to hold as compact
 // text too: the pieces given to `append` in turn make the compact text, and each ends between
 // two tokens. A document that ends with an open bracket lacks its close and is not whole.
@@ -29,7 +32,7 @@ class PrettyWriter {
   void append(std::string_view compact);
 
  private:
-  void new_line();
+  void new_line() { append_line(out_, depth_); }
 
   std::string& out_;
   std::size_t depth_ = 0;
@@ -136,10 +139,7 @@ class PrettyPieces {
     out_ += bracket;
   }
 
-  void new_line() {
-    out_ += '\n';
-    out_.append(2 * depth_, ' ');
-  }
+  void new_line() { append_line(out_, depth_); }
 
   const Sink& sink_;
   std::size_t piece_;
