@@ -28,13 +28,13 @@ std::size_t string_end(std::string_view text, std::size_t open) {
 
 }  // namespace
 
-void PrettyWriter::new_line() {
+void append_line(std::string& out, std::size_t depth) {
   static const std::string kIndent = "\n" + std::string(256, ' ');
-  if (2 * depth_ + 1 <= kIndent.size()) {
-    out_.append(kIndent, 0, 2 * depth_ + 1);
+  if (2 * depth + 1 <= kIndent.size()) {
+    out.append(kIndent, 0, 2 * depth + 1);
   } else {
-    out_ += '\n';
-    out_.append(2 * depth_, ' ');
+    out += '\n';
+    out.append(2 * depth, ' ');
   }
 }
 

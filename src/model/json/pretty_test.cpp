@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace kavrin_model::json {
@@ -127,6 +129,65 @@ TEST(Pretty, RecordsWrittenInPiecesGiveTheWholeText) {
       if (t == &tree) {
         EXPECT_EQ(pieces > 1, piece < 100) << piece;
       }
+    }
+  }
+}
+
+// A tagged union with a record alternative, one without fields and one holding a union.
+struct Mark {
+  struct Pin {
+    std::array<double, 2> at{};
+    std::optional<std::string> label;
+    static constexpr std::string_view json_tag_value = "pin";
+    static constexpr std::string_view json_name = "Mark::Pin";
+    static constexpr std::string_view json_kind = "struct variant";
+    static constexpr auto json_fields() {
+      return std::tuple{field("at", &Pin::at), omittable("label", &Pin::label)};
+    }
+  };
+  struct Blank {
+    static constexpr std::string_view json_tag_value = "blank";
+  };
+  std::variant<Pin, Blank> variant;
+  static constexpr std::string_view json_name = "Mark";
+  static constexpr std::string_view json_tag = "kind";
+};
+
+// An untagged union: a number or a list of marks.
+struct Note {
+  std::variant<double, std::vector<Mark>> variant;
+  static constexpr std::string_view json_name = "Note";
+  static constexpr bool json_untagged = true;
+};
+
+struct Sheet {
+  std::vector<Mark> marks;
+  std::vector<std::optional<Note>> notes;
+  std::optional<std::array<double, 4>> box;
+  std::array<std::vector<Mark>, 2> sides;
+  static constexpr std::string_view json_name = "Sheet";
+  static constexpr auto json_fields() {
+    return std::tuple{field("marks", &Sheet::marks), field("notes", &Sheet::notes),
+                      field("box", &Sheet::box), field("sides", &Sheet::sides)};
+  }
+};
+
+// Unions, optionals and fixed arrays, written member by member, give the text their codecs give
+// indented after: at any depth, empty, absent and null.
+TEST(Pretty, UnionsAndFixedArraysWrittenInPiecesGiveTheWholeText) {
+  const Mark pin{Mark::Pin{{1.5, -2.0}, "p{1}"}};
+  const Mark bare{Mark::Pin{{0.0, 3.0}, std::nullopt}};
+  const Mark blank{Mark::Blank{}};
+  const Sheet sheet{{pin, blank, bare}, {Note{2.5}, std::nullopt, Note{std::vector<Mark>{blank, pin}},
+                                   Note{std::vector<Mark>{}}},
+              std::array<double, 4>{0.0, 1.0, 2.0, 3.0}, {std::vector<Mark>{}, {bare}}};
+  const Sheet bare_sheet;
+  for (const Sheet* s : {&sheet, &bare_sheet}) {
+    const std::string whole = to_pretty_text(*s);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+      std::string joined;
+      PrettyPieces<Sheet>::write(*s, [&](std::string_view p) { joined += p; }, piece);
+      EXPECT_EQ(joined, whole) << piece;
     }
   }
 }

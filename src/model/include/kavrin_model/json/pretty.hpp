@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kavrin_model/json/codec.hpp"
+#include "kavrin_model/json/union.hpp"
 
 namespace kavrin_model::json {
 
@@ -17,6 +18,9 @@ namespace kavrin_model::json {
 // indented: a line per member or element, two spaces per level, ": " after keys, empty objects
 // and arrays as {} and [], no line feed at the end.
 void append_pretty(std::string& out, std::string_view compact);
+
+// Appends a line feed and the indent of `depth` levels.
+void append_line(std::string& out, std::size_t depth);
 
 // The same indented form written piece by piece, for a document too large to hold as compact
 // text too: the pieces given to `append` in turn make the compact text, and each ends between
@@ -28,7 +32,7 @@ class PrettyWriter {
   void append(std::string_view compact);
 
  private:
-  void new_line();
+  void new_line() { append_line(out_, depth_); }
 
   std::string& out_;
   std::size_t depth_ = 0;
@@ -36,9 +40,9 @@ class PrettyWriter {
 };
 
 // The indented text of `value` (what to_pretty_text gives) handed to `sink` in pieces of about
-// `piece` bytes, for a document too large to hold whole, in either form: records and sequences
-// are written indented member by member and element by element, anything else compact and then
-// indented, a plain number or text as it is.
+// `piece` bytes, for a document too large to hold whole, in either form: records, unions,
+// optionals and sequences are written indented member by member and element by element, anything
+// else compact and then indented, a plain number or text as it is.
 template <class T>
 class PrettyPieces {
  public:
@@ -54,9 +58,11 @@ class PrettyPieces {
   PrettyPieces(const Sink& sink, std::size_t piece) : sink_(sink), piece_(piece) {}
 
   template <class V>
-  struct is_vector : std::false_type {};
+  struct is_sequence : std::false_type {};
   template <class E>
-  struct is_vector<std::vector<E>> : std::true_type {};
+  struct is_sequence<std::vector<E>> : std::true_type {};
+  template <class E, std::size_t N>
+  struct is_sequence<std::array<E, N>> : std::true_type {};
 
   template <class V>
   void value(const V& v) {
@@ -66,7 +72,31 @@ class PrettyPieces {
       bool first = true;
       std::apply([&](const auto&... f) { (member(v, f, first), ...); }, V::json_fields());
       close('}', first);
-    } else if constexpr (is_vector<V>::value) {
+    } else if constexpr (TaggedUnion<V>) {
+      // The tag first, then the alternative's members, as the union's codec writes them.
+      out_ += '{';
+      ++depth_;
+      new_line();
+      write_string(out_, V::json_tag);
+      out_ += ": ";
+      std::visit(
+          [&](const auto& alternative) {
+            using A = std::decay_t<decltype(alternative)>;
+            write_string(out_, A::json_tag_value);
+            if constexpr (Record<A>) {
+              bool first = false;
+              std::apply([&](const auto&... f) { (member(alternative, f, first), ...); },
+                         A::json_fields());
+            }
+          },
+          v.variant);
+      close('}', false);
+    } else if constexpr (UntaggedUnion<V>) {
+      std::visit([&](const auto& alternative) { value(alternative); }, v.variant);
+    } else if constexpr (detail::is_optional<V>::value) {
+      if (v) value(*v);
+      else out_ += "null";
+    } else if constexpr (is_sequence<V>::value) {
       out_ += '[';
       ++depth_;
       for (std::size_t i = 0; i < v.size(); ++i) {
@@ -109,10 +139,7 @@ class PrettyPieces {
     out_ += bracket;
   }
 
-  void new_line() {
-    out_ += '\n';
-    out_.append(2 * depth_, ' ');
-  }
+  void new_line() { append_line(out_, depth_); }
 
   const Sink& sink_;
   std::size_t piece_;
