@@ -79,7 +79,8 @@ TEST(DwgCursor, ModularShort) {
 }
 
 TEST(DwgCursor, FixedNumbersAndRanges) {
-  Cursor cursor(bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}));
+  const std::string input = bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09});
+  Cursor cursor(input);  // a cursor views its bytes: they must outlive it
   EXPECT_EQ(cursor.u16(), 0x0201);
   EXPECT_EQ(cursor.u16_be(), 0x0304);
   EXPECT_EQ(cursor.u32(), 0x08070605u);
