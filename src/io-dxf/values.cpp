@@ -49,21 +49,20 @@ std::optional<std::int32_t> parse_int32(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-std::optional<double> parse_real(std::string_view text) {
+bool read_real(std::string_view text, double& value) {
   text = trim(text);
   // fast_float takes only a "-"; a "+" is taken here, and must not be followed by another sign.
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
+    if (!text.empty() && text.front() == '-') return false;
   }
-  if (text.empty()) return std::nullopt;
-  double value = 0;
+  if (text.empty()) return false;
+  value = 0;
   const auto [end, error] = fast_float::from_chars(text.data(), text.data() + text.size(), value);
-  if (end != text.data() + text.size()) return std::nullopt;
+  if (end != text.data() + text.size()) return false;
   // An underflow is zero; an overflow (out of range or infinite), infinity and NaN are refused.
-  if (error == std::errc::result_out_of_range && value == 0) return value;
-  if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  if (error == std::errc::result_out_of_range && value == 0) return true;
+  return error == std::errc() && std::isfinite(value);
 }
 
 }  // namespace kavrin_io_dxf
