@@ -14,7 +14,7 @@ constexpr std::uint32_t next_line(std::uint32_t line) {
 }  // namespace
 
 Read<double> real_from_text(const tags::Tag& tag) {
-  if (const auto value = !tag.number ? parse_real(tag.value) : std::nullopt) return *value;
+  if (double value; !tag.number && read_real(tag.value, value)) return value;
   return kavrin_model::fail(ReadError{next_line(tag.line), ReadErrorKind::BadNumber});
 }
 

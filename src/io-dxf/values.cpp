@@ -10,6 +10,36 @@ namespace {
 
 bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The common form of a real: a "-" perhaps, then up to sixteen characters, digits with at most one
+// point among them (not at either end). With a point there are at most fifteen digits, an exact
+// integer, and the point makes an exact power of ten, so one division rounds to the nearest
+// double, as every exact reading does; without one, the conversion of the integer is that one
+// rounding.
+bool plain_decimal(std::string_view text, double& value) {
+  static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+  const bool negative = text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 16) return false;
+  std::uint64_t digits = 0;
+  std::size_t decimals = 0;
+  bool point = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+    } else if (text[i] == '.' && !point && i != 0 && i + 1 != text.size()) {
+      point = true;
+      decimals = text.size() - 1 - i;
+    } else {
+      return false;
+    }
+  }
+  value = static_cast<double>(digits) / powers[decimals];
+  if (negative) value = -value;
+  return true;
+}
+
 }  // namespace
 
 std::string_view trim_ascii(std::string_view text) {
@@ -49,21 +79,21 @@ std::optional<std::int32_t> parse_int32(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-std::optional<double> parse_real(std::string_view text) {
+bool read_real(std::string_view text, double& value) {
   text = trim(text);
   // fast_float takes only a "-"; a "+" is taken here, and must not be followed by another sign.
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
+    if (!text.empty() && text.front() == '-') return false;
   }
-  if (text.empty()) return std::nullopt;
-  double value = 0;
+  if (text.empty()) return false;
+  if (plain_decimal(text, value)) return true;
+  value = 0;
   const auto [end, error] = fast_float::from_chars(text.data(), text.data() + text.size(), value);
-  if (end != text.data() + text.size()) return std::nullopt;
+  if (end != text.data() + text.size()) return false;
   // An underflow is zero; an overflow (out of range or infinite), infinity and NaN are refused.
-  if (error == std::errc::result_out_of_range && value == 0) return value;
-  if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  if (error == std::errc::result_out_of_range && value == 0) return true;
+  return error == std::errc() && std::isfinite(value);
 }
 
 }  // namespace kavrin_io_dxf

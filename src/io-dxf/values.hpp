@@ -133,7 +133,13 @@ inline std::string_view trim(std::string_view text) {
 std::optional<std::int32_t> parse_int32(std::string_view text);
 
 // Trimmed, an optional "+" or "-", a decimal floating-point number that is finite; a value too
-// small for a double reads as zero, one too large does not read.
-std::optional<double> parse_real(std::string_view text);
+// small for a double reads as zero, one too large does not read. The value comes back through
+// `value`: an optional returned from a call is written flag by flag and read back whole, which
+// stalls the caller.
+bool read_real(std::string_view text, double& value);
+inline std::optional<double> parse_real(std::string_view text) {
+  double value;
+  return read_real(text, value) ? std::optional<double>(value) : std::nullopt;
+}
 
 }  // namespace kavrin_io_dxf

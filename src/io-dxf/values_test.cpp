@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <random>
 #include <string>
 
 namespace kavrin_io_dxf {
@@ -27,6 +31,33 @@ TEST(ValueTexts, Reals) {
       {"\u00A02\u00A0", 2.0},  // Unicode white space
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(parse_real(text), expected) << text;
+}
+
+// Decimals of every shape around the common one (up to seventeen digits, the point anywhere or
+// absent, leading zeros, a sign) read to the nearest double, bit for bit.
+TEST(ValueTexts, DecimalsReadToTheNearestDouble) {
+  std::mt19937_64 random(16);
+  for (int k = 0; k < 20000; ++k) {
+    const std::size_t count = 1 + random() % 17;
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const std::size_t point = random() % (count + 2);  // count + 1: none
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i == point) text += '.';
+      text += static_cast<char>('0' + (random() % 3 == 0 ? 0 : random() % 10));
+    }
+    if (point == count) text += '.';
+    double expected = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+    const std::optional<double> read = parse_real(text);
+    ASSERT_TRUE(read) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(expected)) << text;
+  }
+  // Sixteen digits beyond 2^53, where dividing their nearest double would round twice.
+  const std::pair<std::string_view, double> beyond[] = {
+      {"90.39856167596325", 90.39856167596325}, {"988084914218.9019", 988084914218.9019},
+      {"9.065583532520021", 9.065583532520021}, {"9134657377.888397", 9134657377.888397}};
+  for (const auto& [text, expected] : beyond) EXPECT_EQ(parse_real(text), expected) << text;
 }
 
 TEST(ValueTexts, Integers) {

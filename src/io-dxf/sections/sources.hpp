@@ -50,6 +50,12 @@ class DecodedSource {
 
   bool next(tags::Tag& tag, tags::Arena& arena, Use use) {
     constexpr std::int32_t comment = 999;
+    if constexpr (requires { scanner_.next_real(tag); }) {
+      if (use != Use::Kept && scanner_.next_real(tag)) {
+        ends_file_ = false;
+        return true;
+      }
+    }
     tags::RawGroup raw;
     do {
       const tags::Step step = scanner_.next(raw);

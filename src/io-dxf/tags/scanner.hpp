@@ -14,6 +14,7 @@
 
 #include "../values.hpp"
 #include "kavrin_io_dxf/read_error.hpp"
+#include "kavrin_io_dxf/tags.hpp"
 #include "kavrin_model/result.hpp"
 
 namespace kavrin_io_dxf::tags {
@@ -246,6 +247,22 @@ class BinaryScanner {
     }
     group.set(value, code, clamp_line(start), std::nullopt, std::nullopt);
     return Step::Group;
+  }
+  // Most groups of a drawing are reals: one under a two-byte code is read straight into the tag,
+  // as a group that passes without its text. False, with nothing read, for any other group.
+  bool next_real(Tag& tag) {
+    if (!wide_codes_ || input_.size() - pos_ < 10) return false;
+    const std::int32_t code = little_endian<std::uint16_t>(input_.data() + pos_);
+    if (form_of(code) != Form::Double) return false;
+    const std::uint64_t raw = little_endian<std::uint64_t>(input_.data() + pos_ + 2);
+    double number;
+    std::memcpy(&number, &raw, 8);
+    tag.value = {};
+    tag.code = code;
+    tag.line = clamp_line(pos_);
+    tag.number = number;
+    pos_ += 10;
+    return true;
   }
   ReadError error() const { return error_; }
   std::uint32_t end_line() const { return clamp_line(input_.size()); }

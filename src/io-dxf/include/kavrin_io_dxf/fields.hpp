@@ -36,24 +36,28 @@ class FieldIndex {
  public:
   static constexpr std::int32_t codes = 512;
 
-  // Forgets the record indexed so far.
+  // Forgets the record indexed so far: entries of earlier records carry another number.
   void clear() {
-    for (const std::uint16_t code : set_) first_[code] = 0;
-    set_.clear();
+    if (++record_ != 0) return;
+    for (std::uint64_t& entry : first_) entry = 0;
+    record_ = 1;
   }
   // The group at `position` among the record's groups has this code.
   void add(std::int32_t code, std::size_t position) {
-    if (code < 0 || code >= codes || first_[code] != 0) return;
-    first_[code] = static_cast<std::uint32_t>(position + 1);
-    set_.push_back(static_cast<std::uint16_t>(code));
+    if (code < 0 || code >= codes || (first_[code] >> 32) == record_) return;
+    first_[code] = std::uint64_t{record_} << 32 | static_cast<std::uint32_t>(position + 1);
   }
   // One more than the position of the code's first group, 0 when the record has none; the code
   // is below `codes`.
-  std::uint32_t first(std::int32_t code) const { return first_[code]; }
+  std::uint32_t first(std::int32_t code) const {
+    const std::uint64_t entry = first_[code];
+    return (entry >> 32) == record_ ? static_cast<std::uint32_t>(entry) : 0;
+  }
 
  private:
-  std::uint32_t first_[codes] = {};
-  std::vector<std::uint16_t> set_;
+  // The number of the record that set it above one more than the position.
+  std::uint64_t first_[codes] = {};
+  std::uint32_t record_ = 1;
 };
 
 // One record: its head (code 0, the record's type) and the groups up to the next head. Every
