@@ -41,7 +41,7 @@ class ByCell {
   }
 
   // Calls visit(index) for every circle whose centre may lie within `reach` of p (a superset);
-  // `reach` may shrink while visiting, and rings wholly beyond it are not visited.
+  // `reach` may shrink while visiting, and cells that lie beyond it along an axis are not visited.
   template <class Visit>
   void visit(Point p, const double& reach, Visit&& visit_index) const {
     for (const std::size_t index : odd_) visit_index(index);
@@ -55,6 +55,18 @@ class ByCell {
     const auto last_i = static_cast<std::ptrdiff_t>(sides_.x) - 1;
     const auto last_j = static_cast<std::ptrdiff_t>(sides_.y) - 1;
     const double step = std::min(step_.x, step_.y);
+    // How far inside its cell p lies from each side, in cells: a centre in the column r further
+    // to the left lies more than inside_left + r − 1 cells to the left of p along x (and so on),
+    // less the rounding of the cell numbers, far below the slack. A side whose next cells all lie
+    // beyond the reach along their axis is left out.
+    const double ux = (p.x - low_.x) / step_.x, uy = (p.y - low_.y) / step_.y;
+    const double inside_left = ux - double(ci), inside_right = double(ci + 1) - ux;
+    const double inside_below = uy - double(cj), inside_above = double(cj + 1) - uy;
+    const double slack = 1e-9 * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(low_.x) + std::fabs(low_.y) +
+                                 std::fabs(high_.x) + std::fabs(high_.y));
+    const auto near_enough = [&](double inside, std::ptrdiff_t r, double along) {
+      return !(along * (inside + double(r - 1)) - slack > reach * (1 + 1e-9));
+    };
     const auto visit_cell = [&](std::ptrdiff_t i, std::ptrdiff_t j) {
       const std::size_t k = std::size_t(i) * sides_.y + std::size_t(j);
       for (std::size_t e = starts_[k]; e < starts_[k + 1]; ++e) visit_index(entries_[e]);
@@ -66,14 +78,17 @@ class ByCell {
       // the box, drawn into a border cell, lies further still); one ring more covers rounding.
       if (r >= 2 && double(r - 2) * step > reach * (1 + 1e-9)) return;
       const std::ptrdiff_t j0 = std::max<std::ptrdiff_t>(cj - r, 0), j1 = std::min(cj + r, last_j);
-      if (ci - r >= 0)
+      if (ci - r >= 0 && near_enough(inside_left, r, step_.x))
         for (std::ptrdiff_t j = j0; j <= j1; ++j) visit_cell(ci - r, j);
-      if (ci + r <= last_i)
+      if (ci + r <= last_i && near_enough(inside_right, r, step_.x))
         for (std::ptrdiff_t j = j0; j <= j1; ++j) visit_cell(ci + r, j);
-      for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(ci - r + 1, 0); i <= std::min(ci + r - 1, last_i); ++i) {
-        if (cj - r >= 0) visit_cell(i, cj - r);
-        if (cj + r <= last_j) visit_cell(i, cj + r);
-      }
+      const bool below = cj - r >= 0 && near_enough(inside_below, r, step_.y);
+      const bool above = cj + r <= last_j && near_enough(inside_above, r, step_.y);
+      if (below || above)
+        for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(ci - r + 1, 0); i <= std::min(ci + r - 1, last_i); ++i) {
+          if (below) visit_cell(i, cj - r);
+          if (above) visit_cell(i, cj + r);
+        }
     }
   }
 

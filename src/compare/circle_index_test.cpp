@@ -51,5 +51,31 @@ TEST(CircleIndex, VisitsEveryCentreWithinReach) {
   }
 }
 
+// A regular grid of centres (pitch 3, at 0 and far out at 1e6), queried from each centre and from
+// points a reach away from it along an axis or both, or just beyond: the queries lie on and about
+// the borders of the cells wherever the pitch and the cells drift apart.
+TEST(CircleIndex, RegularGridQueriedAtAndAboutItsCentres) {
+  for (const double origin : {0.0, -7.5, 1e6})
+  for (const std::size_t side : {std::size_t{2}, std::size_t{9}, std::size_t{40}}) {
+    std::vector<std::pair<Point, std::size_t>> centres;
+    for (std::size_t i = 0; i < side * side; ++i)
+      centres.push_back({{origin + 3.0 * double(i % side), origin + 3.0 * double(i / side)}, i});
+    const ByCell index(centres);
+    for (const double reach : {0.0, 0.01, 1.0, 1.5, 3.0, 4.5}) {
+      for (const auto& [c, at] : centres)
+        for (const Point off : {Point{0, 0}, Point{reach, 0}, Point{-reach, 0}, Point{0, reach}, Point{0, -reach},
+                                Point{reach, -reach}, Point{-reach * (1 + 1e-15), reach}, Point{reach / 2, 1.5}}) {
+          const Point p = c + off;
+          std::vector<char> seen(centres.size(), 0);
+          index.visit(p, reach, [&](std::size_t i) { seen[i] = 1; });
+          for (const auto& [q, i] : centres)
+            if (std::fabs(q.x - p.x) <= reach && std::fabs(q.y - p.y) <= reach) {
+              EXPECT_TRUE(seen[i]) << origin << " " << side << " reach " << reach << " from " << at;
+            }
+        }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kavrin_compare

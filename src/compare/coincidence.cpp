@@ -110,7 +110,7 @@ bool holds_all(const Box& box, const Box& prim) {
 Sums covering(const Side& x, const Side& y, double tolerance) {
   const BoxGrid index(y.boxes, kBoxGridSide);
   Sums sums;
-  std::vector<Point> points;
+  Sampler sample;
   std::vector<std::uint32_t> meeting;
   std::vector<char> hit;
   std::vector<PrimDistance> to_contour;
@@ -118,7 +118,7 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
     for (const Prim& q : prims) {
       const double length = prim_length(q);
       sums.total += length;
-      samples(q, points);
+      const std::vector<Point>& points = sample(q);
       if (y.contours.empty() || points.empty()) continue;
       // A contour holding the whole primitive with one primitive near all of it makes every
       // sample a hit: the samples need not be measured one by one.

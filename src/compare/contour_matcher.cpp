@@ -75,11 +75,14 @@ ContourMatcher::ContourMatcher(PrimLists second, double tolerance)
   std::map<Kinds, std::size_t> counts;
   for (const auto& list : second) ++counts[kinds.emplace_back(kinds_of(list))];
   for (const auto& [k, count] : counts) buckets_.try_emplace(k, reach_).first->second.reserve(count);
+  for (const auto& list : second) boxes_.push_back(key_box(list));
+  // The slot of a list some lists ahead is asked for before each insert.
+  constexpr std::size_t ahead = 16;
+  const auto key = [&](std::size_t i) { return boxes_[i] ? boxes_[i]->min : no_key; };
   for (std::size_t i = 0; i < second.size(); ++i) {
     const auto& list = second[i];
-    boxes_.push_back(key_box(list));
-    auto bucket = buckets_.find(kinds[i]);
-    bucket->second.insert(boxes_.back() ? boxes_.back()->min : no_key, std::uint32_t(i));
+    if (i + ahead < second.size()) buckets_.find(kinds[i + ahead])->second.fetch(key(i + ahead));
+    buckets_.find(kinds[i])->second.insert(key(i), std::uint32_t(i));
     if (list.size() <= indexed_prims) continue;
     prim_index_[i] = std::uint32_t(prim_indexes_.size());
     PrimIndex& index = prim_indexes_.emplace_back();

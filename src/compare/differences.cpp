@@ -50,12 +50,10 @@ double overlap(const Box& a, const Box& b) {
 }
 
 // The box of the sample points of a contour.
-Box sample_box(std::span<const Prim> prims) {
+Box sample_box(std::span<const Prim> prims, Sampler& sample) {
   Box box = empty_box();
-  std::vector<Point> points;
   for (const Prim& prim : prims) {
-    samples(prim, points);
-    for (const Point& p : points) {
+    for (const Point& p : sample(prim)) {
       box.min = {min_skip_nan(box.min.x, p.x), min_skip_nan(box.min.y, p.y)};
       box.max = {max_skip_nan(box.max.x, p.x), max_skip_nan(box.max.y, p.y)};
     }
@@ -144,7 +142,7 @@ class Pairing {
   void emit(std::optional<std::size_t> i, std::optional<std::size_t> j, DifferenceKind kind, bool minor) {
     out_.differences.push_back({i, j, std::move(kind), minor});
   }
-  double distance_of(std::size_t i, std::size_t j) const { return symmetric_distance(a_[i].prims, moved_[j]); }
+  double distance_of(std::size_t i, std::size_t j) { return symmetric_distance(a_[i].prims, moved_[j], sampler_); }
   void matched(std::size_t i, std::size_t j, double distance) {
     pair(i, j);
     pairs_.push_back({i, j});
@@ -172,7 +170,7 @@ class Pairing {
     std::vector<Box> gridded(b_.size(), empty_box());
     for (std::size_t j = 0; j < b_.size(); ++j) {
       if (!free_b_[j]) continue;
-      samples_b[j] = sample_box(moved_[j]);
+      samples_b[j] = sample_box(moved_[j], sampler_);
       cover_b[j] = cover_box(moved_[j]);
       if (!finite(samples_b[j])) {
         always.push_back(j);
@@ -216,7 +214,7 @@ class Pairing {
       for (const std::size_t j : found) {
         if (!free_b_[j] || a_[i].closed != b_[j].closed) continue;
         if (!may_lie_within(samples_b[j], cover_a, t_)) continue;
-        if (!samples_a) samples_a = sample_box(a_[i].prims);
+        if (!samples_a) samples_a = sample_box(a_[i].prims, sampler_);
         if (!may_lie_within(*samples_a, cover_b[j], t_)) continue;
         const double d = distance_of(i, j);
         if (!(d <= t_)) continue;
@@ -443,6 +441,7 @@ class Pairing {
   std::vector<std::optional<LoneCircle>> circle_a_, circle_b_;
   std::vector<char> arcs_a_, arcs_b_;  // non-empty lists of arcs only
   std::vector<std::pair<std::size_t, std::size_t>> pairs_;  // primitive, then shape matches, in order
+  Sampler sampler_;  // for every sample taken while pairing
   Paired out_;
 };
 

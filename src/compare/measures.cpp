@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -46,10 +47,6 @@ double angle_from_start(const ArcTurn& turn, double angle) {
   return reduce_radians(turn.signed_sweep() > 0 ? angle - turn.start : turn.start - angle);
 }
 
-Point on_circle(Point centre, double r, double angle) {
-  return {centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)};
-}
-
 // The cosines and sines of a circle's sample angles, computed once at run time by the same calls
 // that each sample would make (the volatile keeps the compiler from folding them otherwise).
 const std::array<Point, circle_points>& circle_turns() {
@@ -82,6 +79,8 @@ void widen(Box& box, Point p) {
   box.max.y = max_skip_nan(box.max.y, p.y);
 }
 
+std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
+
 }  // namespace
 
 Box empty_box() { return Box{{infinity, infinity}, {-infinity, -infinity}}; }
@@ -95,12 +94,12 @@ double sweep(const Prim::Arc& arc) { return turn_of(arc).sweep; }
 double signed_sweep(const Prim::Arc& arc) { return turn_of(arc).signed_sweep(); }
 
 std::vector<Point> samples(const Prim& prim) {
-  std::vector<Point> out;
-  samples(prim, out);
-  return out;
+  Sampler sampler;
+  return sampler(prim);
 }
 
-void samples(const Prim& prim, std::vector<Point>& out) {
+const std::vector<Point>& Sampler::operator()(const Prim& prim) {
+  std::vector<Point>& out = points_;
   out.clear();
   // The fixed counts are written in place, without a growth check for each point.
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
@@ -115,16 +114,25 @@ void samples(const Prim& prim, std::vector<Point>& out) {
     const ArcTurn angles = turn_of(*arc);
     const double start = angles.start;
     const double turn = angles.signed_sweep();
+    if (!arc_known_ || bits_of(start) != start_bits_ || bits_of(turn) != turn_bits_) {
+      for (int k = 1; k < arc_steps; ++k) {
+        const double angle = start + turn * k / arc_steps;
+        turns_[std::size_t(k - 1)] = {std::cos(angle), std::sin(angle)};
+      }
+      arc_known_ = true, start_bits_ = bits_of(start), turn_bits_ = bits_of(turn);
+    }
     out.resize(arc_steps + 2);
-    for (int k = 1; k < arc_steps; ++k) out[std::size_t(k - 1)] = on_circle(arc->c, arc->r, start + turn * k / arc_steps);
+    std::size_t k = 0;
+    for (const Point dir : turns_) out[k++] = {arc->c.x + arc->r * dir.x, arc->c.y + arc->r * dir.y};
     out[arc_steps - 1] = arc->a, out[arc_steps] = arc->mid, out[arc_steps + 1] = arc->b;
   } else {
     const auto& points = std::get<Prim::Curve>(prim.variant).points;
-    if (points.empty()) return;
+    if (points.empty()) return out;
     const std::size_t step = points.size() >= chain_samples ? points.size() / chain_samples : 1;
     for (std::size_t i = 0; i < points.size(); i += step) out.push_back(points[i]);
     out.push_back(points.back());
   }
+  return out;
 }
 
 PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
@@ -284,7 +292,7 @@ double prim_length(const Prim& prim) {
 namespace {
 
 // The larger of `largest` (not a number, not -0) and the directed distance from x to y.
-double farthest(std::span<const Prim> x, std::span<const Prim> y, double largest) {
+double farthest(std::span<const Prim> x, std::span<const Prim> y, double largest, Sampler& sample) {
   // The nearest distance is the least of all, in any order: the primitive whose box lies
   // nearest is measured first, and one whose box lies further than the nearest so far is not
   // measured at all (it would not change it). Once a sample comes no further than the largest
@@ -295,9 +303,8 @@ double farthest(std::span<const Prim> x, std::span<const Prim> y, double largest
   const std::vector<PrimDistance> to_y(y.begin(), y.end());
   std::vector<double> gaps;  // the bounds of the sample at hand, when there is more than one primitive
   if (to_y.size() > 1) gaps.resize(to_y.size());
-  std::vector<Point> points;
   for (const Prim& prim : x) {
-    samples(prim, points);
+    const std::vector<Point>& points = sample(prim);
     for (std::size_t n = 0; n < points.size(); ++n) {
       const Point p = points[n == 0 ? 0 : points.size() - n];
       double nearest = infinity;
@@ -322,9 +329,19 @@ double farthest(std::span<const Prim> x, std::span<const Prim> y, double largest
 
 }  // namespace
 
-double directed_distance(std::span<const Prim> x, std::span<const Prim> y) { return farthest(x, y, 0); }
+double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
+  Sampler sampler;
+  return farthest(x, y, 0, sampler);
+}
+
+double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y) {
+  Sampler sampler;
+  return symmetric_distance(x, y, sampler);
+}
 
 // The way back starts from the way there: max(there, back) is the largest of both sample sets.
-double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y) { return farthest(y, x, farthest(x, y, 0)); }
+double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y, Sampler& sampler) {
+  return farthest(y, x, farthest(x, y, 0, sampler), sampler);
+}
 
 }  // namespace kavrin_compare

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <random>
 
 #include "kavrin_compare/coincidence.hpp"
@@ -146,6 +148,57 @@ TEST(PrimDistance, BoxGapBelowTheDistance) {
 // The directed distance against one that measures every sample against every primitive in
 // order: the same number, bit for bit, for lists of every kind that lie on, about and apart
 // from each other, also far from the origin and with a primitive that is not a number.
+// One sampler for primitive after primitive gives each the points it has alone, bit for bit:
+// arcs copied elsewhere (the same angles), arcs of the same start with another sweep or the
+// other way round, other kinds between them, and an arc's points as its angles give them.
+TEST(Sampler, EachPrimitiveAsAlone) {
+  const auto arc_points = [](const Prim::Arc& a) {
+    const double start = std::atan2(a.a.y - a.c.y, a.a.x - a.c.x);
+    const double turn = signed_sweep(a);
+    std::vector<Point> out;
+    for (int k = 1; k < 32; ++k) {
+      const double angle = start + turn * k / 32;
+      out.push_back({a.c.x + a.r * std::cos(angle), a.c.y + a.r * std::sin(angle)});
+    }
+    out.insert(out.end(), {a.a, a.mid, a.b});
+    return out;
+  };
+  const auto same_bits = [](const std::vector<Point>& x, const std::vector<Point>& y) {
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](Point p, Point q) {
+             return std::bit_cast<std::uint64_t>(p.x) == std::bit_cast<std::uint64_t>(q.x) &&
+                    std::bit_cast<std::uint64_t>(p.y) == std::bit_cast<std::uint64_t>(q.y);
+           });
+  };
+  const auto reversed = [](Prim prim) {
+    auto& a = std::get<Prim::Arc>(prim.variant);
+    std::swap(a.a, a.b);
+    return prim;
+  };
+  std::mt19937 random(29);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<Prim> prims;
+  for (int round = 0; round < 200; ++round) {
+    const double from = 360 * unit(random), to = from + 1 + 358 * unit(random), r = 0.5 + unit(random);
+    const Prim first = arc(0, 0, r, from, to);
+    prims.push_back(first);
+    for (const double shift : {4.0, 1024.0, 3.0 + unit(random), 1e6}) prims.push_back(arc(shift, -shift, r, from, to));
+    prims.push_back(arc(0, 0, r, from, to - 0.5));
+    prims.push_back(reversed(first));
+    prims.push_back(arc(0, 0, 2 * r, from, to));
+    prims.push_back(round % 2 ? line(0, 0, r, 1) : circle(1, 2, r));
+    prims.push_back(first);
+  }
+  Sampler sampler;
+  std::size_t arcs = 0;
+  for (std::size_t n = 0; n < prims.size(); ++n) {
+    const auto* a = std::get_if<Prim::Arc>(&prims[n].variant);
+    const std::vector<Point> expected = a ? arc_points(*a) : samples(prims[n]);
+    arcs += a != nullptr;
+    EXPECT_TRUE(same_bits(sampler(prims[n]), expected)) << n;
+  }
+  EXPECT_GT(arcs, 1000u);
+}
+
 TEST(DirectedDistance, SameAsEveryPrimitiveMeasured) {
   const auto plain = [](std::span<const Prim> x, std::span<const Prim> y) {
     double largest = 0;

@@ -75,6 +75,16 @@ void PointGrid::insert(kavrin_geom::Point key, std::uint32_t id) {
   slot.head = static_cast<std::uint32_t>(entries_.size() - 1);
 }
 
+void PointGrid::fetch(kavrin_geom::Point key) const {
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(__wasm__)
+  Cell cell;
+  if (slots_.empty() || !cell_of(key, cell)) return;
+  __builtin_prefetch(&slots_[home(cell)]);
+#else
+  (void)key;
+#endif
+}
+
 void PointGrid::near(kavrin_geom::Point key, std::vector<std::uint32_t>& out) const {
   Cell cell;
   if (!cell_of(key, cell)) {

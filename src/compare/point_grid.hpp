@@ -20,6 +20,10 @@ class PointGrid {
   // Room for this many points without growing; what the grid finds does not depend on it.
   void reserve(std::size_t points);
   void insert(kavrin_geom::Point key, std::uint32_t id);
+  // Asks the memory for the slot where inserting or finding key starts, some inserts ahead: a
+  // large grid's slots lie far apart, and each insert would otherwise wait for its own. Only a
+  // hint, it changes nothing.
+  void fetch(kavrin_geom::Point key) const;
   // Appends the ids that may lie within reach of key, in no particular order.
   void near(kavrin_geom::Point key, std::vector<std::uint32_t>& out) const;
 

@@ -4,7 +4,9 @@
 // largest is taken.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -24,8 +26,23 @@ Box empty_box();
 // Points along the primitive: 9 on a line (both ends exact), 32 on a circle, 31 inside an arc
 // followed by its start, mid point and end, and at most 65 of a chain (ending with its last).
 std::vector<Point> samples(const Prim& prim);
-// The same points into `out`, which is cleared first (so that one buffer serves many calls).
-void samples(const Prim& prim, std::vector<Point>& out);
+
+// samples() of one primitive after another, into one buffer. An arc whose start angle and sweep
+// have the same bits as those of the last arc sampled (a copy of it moved elsewhere, say) takes
+// the cosines and sines of its inner samples from that arc: the same angles, so the same points.
+class Sampler {
+ public:
+  // The points of `prim`, valid until the next call.
+  const std::vector<Point>& operator()(const Prim& prim);
+
+ private:
+  static constexpr std::size_t inner_arc_points = 31;
+  std::vector<Point> points_;
+  bool arc_known_ = false;        // whether the fields below hold an arc's
+  std::uint64_t start_bits_ = 0;  // its start angle
+  std::uint64_t turn_bits_ = 0;   // its signed sweep
+  std::array<Point, inner_arc_points> turns_{};  // the cosine and sine of each inner sample's angle
+};
 
 // The distance from p to the primitive; +infinity for a chain of fewer than 2 points.
 double point_to_prim(const Prim& prim, Point p);
@@ -88,6 +105,8 @@ double prim_length(const Prim& prim);
 double directed_distance(std::span<const Prim> x, std::span<const Prim> y);
 // The larger of both directed distances.
 double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y);
+// The same, sampling through `sampler` (so that its arcs carry over from call to call).
+double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y, Sampler& sampler);
 
 // An arc runs counter-clockwise when it turns left at its mid point; its sweep lies in [0, 2π),
 // signed negative for a clockwise arc.
