@@ -106,10 +106,11 @@ TEST(ChangeMaker, ReferenceParts) {
 TEST(ChangeMaker, IdentifierOverMatchCodeAndReferences) {
   const ChangeMaker maker(match_id);
   auto id_of = [&](std::vector<SourceRef> refs, std::vector<std::uint64_t> entities = {}) {
-    return maker
-        .make("geometry.circle_diameter", known(5.0), known(6.0), std::move(refs), std::nullopt,
-              std::nullopt, "confidence.analytic", Severity::Change, entities)
-        .id.text();
+    return std::string(
+        maker
+            .make("geometry.circle_diameter", known(5.0), known(6.0), std::move(refs), std::nullopt,
+                  std::nullopt, "confidence.analytic", Severity::Change, entities)
+            .id.text());
   };
   EXPECT_EQ(id_of({}),
             kavrin_model::ids::stable_id("f", {match_id, "geometry.circle_diameter", ""}));
