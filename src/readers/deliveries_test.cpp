@@ -66,8 +66,8 @@ std::vector<const Finding*> coded(const std::vector<Finding>& list, std::string_
 std::vector<std::string> codes(const contract::Match& m) {
   std::vector<std::string> out;
   for (const auto* list : {&m.geometry, &m.process, &m.commercial})
-    for (const auto& c : *list) out.push_back(c.kind.text());
-  for (const auto& d : m.quality) out.push_back(d.code.text());
+    for (const auto& c : *list) out.emplace_back(c.kind.text());
+  for (const auto& d : m.quality) out.emplace_back(d.code.text());
   return out;
 }
 

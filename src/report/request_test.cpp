@@ -55,7 +55,7 @@ TEST(Produce, AsksTheLoaderForWhatTheFormatShows) {
   EXPECT_EQ(calls_of({added}, pdf), (Calls{{Side::B, "n.dxf"}}));
   EXPECT_EQ(calls_of({removed}, pdf), (Calls{{Side::A, "r.dxf"}}));
   EXPECT_EQ(calls_of({changed}, {Format::Svg{"p.dxf"}}), Calls{});
-  EXPECT_EQ(calls_of({changed, added}, {Format::Dxf{added.id.text()}}), (Calls{{Side::B, "n.dxf"}}));
+  EXPECT_EQ(calls_of({changed, added}, {Format::Dxf{std::string(added.id.text())}}), (Calls{{Side::B, "n.dxf"}}));
   for (const Format& tables : {Format{Format::Xlsx{}}, Format{Format::Csv{"Parts"}}, Format{Format::Json{}}}) {
     EXPECT_EQ(calls_of({changed}, tables), Calls{});
   }

@@ -112,7 +112,7 @@ TEST(Compare, RunFolder) {
 std::vector<std::string> side_codes(const kavrin_model::contract::RunResult& result) {
   std::vector<std::string> out;
   for (const auto& d : result.unresolved) {
-    std::string s = d.code.text();
+    std::string s(d.code.text());
     if (auto limit = d.params.find("limit"); limit != d.params.end())
       s += "(" + std::get<std::string>(limit->second.variant) + ")";
     out.push_back(s);

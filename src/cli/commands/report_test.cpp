@@ -33,7 +33,7 @@ std::string match_of(const Deliveries& d, const std::string& file) {
   auto result = kavrin_model::contract::RunResult::from_json(ran.out);
   EXPECT_TRUE(result.ok()) << ran.err;
   for (const auto& match : result->matches)
-    if (match.after && *match.after == file) return match.id.text();
+    if (match.after && *match.after == file) return std::string(match.id.text());
   return "";
 }
 

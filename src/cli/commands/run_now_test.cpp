@@ -19,7 +19,7 @@ const std::string NOT_STARTED = "kavrin: the 3D kernel did not start, STEP model
 std::vector<std::string> codes_of(const kavrin_model::contract::RunResult& r) {
   std::vector<std::string> out;
   for (const auto& m : r.matches)
-    for (const auto& d : m.quality) out.push_back(d.code.text());
+    for (const auto& d : m.quality) out.emplace_back(d.code.text());
   return out;
 }
 

@@ -80,9 +80,9 @@ std::map<std::string, Seen> by_file(const RunResult& r) {
   for (const Match& m : r.matches) {
     Seen s;
     s.status = std::string(json_names(m.status)[static_cast<std::size_t>(m.status)]);
-    for (const auto& c : m.geometry) s.codes.push_back(c.kind.text());
-    for (const auto& d : m.quality) s.codes.push_back(d.code.text());
-    for (const auto& e : m.evidence) s.codes.push_back(e.text());
+    for (const auto& c : m.geometry) s.codes.emplace_back(c.kind.text());
+    for (const auto& d : m.quality) s.codes.emplace_back(d.code.text());
+    for (const auto& e : m.evidence) s.codes.emplace_back(e.text());
     out[m.after ? *m.after : "-" + m.before.value_or("")] = s;
   }
   return out;

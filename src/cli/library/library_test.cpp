@@ -61,7 +61,7 @@ std::string decisions_on(const std::string& match_id, std::string_view id, std::
 std::string a_match_id(const Deliveries& d) {
   auto result = kavrin_model::contract::RunResult::from_json(run(d.scratch, {"compare", d.a, d.b}).out);
   EXPECT_TRUE(result.ok());
-  return result.ok() && !result->matches.empty() ? result->matches[0].id.text() : "";
+  return std::string(result.ok() && !result->matches.empty() ? result->matches[0].id.text() : "");
 }
 
 TEST(Projects, WrongUseIsRefusedBeforeAnythingIsRead) {

@@ -179,7 +179,7 @@ TEST_F(Specify, ReadersPresentEnterTheManifest) {
     ASSERT_TRUE(spec.ok());
     std::vector<std::string> manifest;
     for (const auto& [code, present] : spec->capability_manifest) {
-      if (present) manifest.push_back(code.text());
+      if (present) manifest.emplace_back(code.text());
     }
     EXPECT_EQ(manifest, c.manifest) << c.names[0] << c.dwg << c.pdf << c.ocr;
   }

@@ -68,7 +68,7 @@ json::Value row(const Match& match) {
   members.push_back({"after", file_or_null(match.after)});
   members.push_back({"before", file_or_null(match.before)});
   members.push_back({"changes", tokens(match)});
-  members.push_back({"id", match.part_key ? *match.part_key : match.id.text()});
+  members.push_back({"id", match.part_key ? *match.part_key : std::string(match.id.text())});
   members.push_back(
       {"status", std::string(status_names[static_cast<std::size_t>(match.status)])});
   return json::Object::from_members(std::move(members));

@@ -20,7 +20,8 @@ kavrin_report::Loader drawing_loader(const kavrin_model::contract::RunSpec& spec
 
 Outcome<std::string> position_of(const kavrin_model::contract::RunResult& result, const std::string& key) {
   for (const auto& match : result.matches) {
-    if ((match.part_key && *match.part_key == key) || match.id.text() == key) return match.id.text();
+    if ((match.part_key && *match.part_key == key) || match.id.text() == key)
+      return std::string(match.id.text());
   }
   return kavrin_model::fail(usage("no position " + key));
 }

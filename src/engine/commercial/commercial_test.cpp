@@ -56,9 +56,9 @@ std::vector<std::string> summary(const std::vector<Change>& changes,
     return std::string("empty");
   };
   for (const Change& c : changes)
-    out.push_back(c.kind.text() + " " + shown(c.before_value) + ">" + shown(c.after_value));
+    out.push_back(std::string(c.kind.text()) + " " + shown(c.before_value) + ">" + shown(c.after_value));
   for (const Diagnostic& d : findings) {
-    out.push_back(d.code.text() + "(" + std::get<std::string>(d.params.at("column").variant) + ")");
+    out.push_back(std::string(d.code.text()) + "(" + std::get<std::string>(d.params.at("column").variant) + ")");
   }
   return out;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <variant>
 
 namespace kavrin_engine::drawing_changes_detail {
@@ -34,7 +33,28 @@ struct Where {
   std::optional<Box> bbox_a, bbox_b;
   Severity severity = Severity::Change;
 
-  // One reference per entity of the contour, which lists an entity once per segment.
+  // One reference per entity of each side's contour, which lists an entity once per segment;
+  // room for both sides is made at once, as the change keeps the list.
+  void refer(const DrawingSide& a, const kavrin_inspect::Contour* ca, const DrawingSide& b,
+             const kavrin_inspect::Contour* cb) {
+    const std::size_t count = distinct(ca) + distinct(cb);
+    refs.reserve(count);
+    entities.reserve(count);
+    refer(Side::A, a, ca);
+    refer(Side::B, b, cb);
+  }
+  void add(Side side, const DrawingSide& drawn, std::span<const std::uint64_t> indices) {
+    add_entity_refs(refs, side, drawn.file, drawn.read.drawing, indices, &entities);
+  }
+
+ private:
+  static std::size_t distinct(const kavrin_inspect::Contour* contour) {
+    if (!contour || contour->entities.empty()) return 0;
+    const std::vector<std::uint64_t>& listed = contour->entities;
+    std::size_t count = 1;
+    for (std::size_t i = 1; i < listed.size(); ++i) count += listed[i] != listed[i - 1];
+    return count;
+  }
   void refer(Side side, const DrawingSide& drawn, const kavrin_inspect::Contour* contour) {
     if (!contour) return;
     const std::vector<std::uint64_t>& listed = contour->entities;
@@ -45,16 +65,6 @@ struct Where {
     std::vector<std::uint64_t> once(listed);
     once.erase(std::unique(once.begin(), once.end()), once.end());
     add(side, drawn, once);
-  }
-  void add(Side side, const DrawingSide& drawn, std::span<const std::uint64_t> indices) {
-    std::vector<SourceRef> more =
-        entity_refs(side, drawn.file, drawn.read.drawing, indices, &entities);
-    if (refs.empty()) {
-      refs = std::move(more);
-      return;
-    }
-    refs.insert(refs.end(), std::make_move_iterator(more.begin()),
-                std::make_move_iterator(more.end()));
   }
 };
 
@@ -87,8 +97,7 @@ void difference(const ChangeMaker& maker, const DrawingSide& a, const DrawingSid
   const kavrin_inspect::Contour* ca = contour_of(a, d.a);
   const kavrin_inspect::Contour* cb = contour_of(b, d.b);
   Where where;
-  where.refer(Side::A, a, ca);
-  where.refer(Side::B, b, cb);
+  where.refer(a, ca, b, cb);
   where.bbox_a = box_of(ca);
   where.bbox_b = box_of(cb);
   where.severity = d.minor ? Severity::Notice : Severity::Change;

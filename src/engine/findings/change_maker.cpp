@@ -138,29 +138,34 @@ Change ChangeMaker::make(std::string_view code_text, Value before, Value after,
                          std::span<const std::uint64_t> entities) const {
   findings::keep_finite(refs);
   std::string references = reference_text(refs, entities);
-  if (!last_id_ || code_text != last_code_ || references != last_references_) {
+  const bool same_code = last_id_ && code_text == last_code_.text();
+  if (!same_code) {
+    last_code_ = code(code_text);
+    last_unit_ = findings::registered_unit(code_text);
+  }
+  if (!same_code || references != last_references_) {
     auto id = kavrin_model::contract::ChangeId::from_text(
         kavrin_model::ids::stable_id("f", {match_id_, code_text, references}));
     if (!id) kavrin_model::fatal("stable ids are well-formed");
     last_id_ = std::move(id).value();
-    last_code_ = code_text;
     last_references_ = std::move(references);
   }
+  if (confidence != last_confidence_.text()) last_confidence_ = code(confidence);
 
   Change change;
   change.id = *last_id_;
-  change.kind = code(code_text);
+  change.kind = last_code_;
   change.before_value = std::move(before);
   change.after_value = std::move(after);
   keep_finite(change.before_value);
   keep_finite(change.after_value);
-  change.unit = findings::registered_unit(code_text);
+  change.unit = last_unit_;
   change.source_refs = std::move(refs);
   change.bbox_a = bbox_a;
   change.bbox_b = bbox_b;
   keep_finite(change.bbox_a);
   keep_finite(change.bbox_b);
-  change.confidence_reason = code(confidence);
+  change.confidence_reason = last_confidence_;
   change.severity = severity;
   return change;
 }

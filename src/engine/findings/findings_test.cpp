@@ -106,10 +106,11 @@ TEST(ChangeMaker, ReferenceParts) {
 TEST(ChangeMaker, IdentifierOverMatchCodeAndReferences) {
   const ChangeMaker maker(match_id);
   auto id_of = [&](std::vector<SourceRef> refs, std::vector<std::uint64_t> entities = {}) {
-    return maker
-        .make("geometry.circle_diameter", known(5.0), known(6.0), std::move(refs), std::nullopt,
-              std::nullopt, "confidence.analytic", Severity::Change, entities)
-        .id.text();
+    return std::string(
+        maker
+            .make("geometry.circle_diameter", known(5.0), known(6.0), std::move(refs), std::nullopt,
+                  std::nullopt, "confidence.analytic", Severity::Change, entities)
+            .id.text());
   };
   EXPECT_EQ(id_of({}),
             kavrin_model::ids::stable_id("f", {match_id, "geometry.circle_diameter", ""}));
@@ -152,12 +153,18 @@ TEST(ChangeMaker, IdentifierOfEachChangeInARun) {
       {"geometry.circle_diameter", {}, {}, ""},
       {"geometry.circle_diameter", {hole}, {}, "A:2F"},
   };
-  for (const Case& c : cases) {
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    // The confidence changes on its own, between changes of one code and references.
+    const std::string_view confidence =
+        i % 3 == 1 ? "confidence.residual_only" : "confidence.analytic";
     const Change change = maker.make(c.code, known(5.0), known(6.0), c.refs, std::nullopt,
-                                     std::nullopt, "confidence.analytic", Severity::Change,
-                                     c.entities);
+                                     std::nullopt, confidence, Severity::Change, c.entities);
     EXPECT_EQ(change.id.text(), kavrin_model::ids::stable_id("f", {match_id, c.code, c.text}))
         << c.code << " " << c.text;
+    EXPECT_EQ(change.kind.text(), c.code) << i;
+    EXPECT_EQ(change.unit, Unit::Mm) << i;
+    EXPECT_EQ(change.confidence_reason.text(), confidence) << i;
   }
 }
 

@@ -11,12 +11,9 @@ SourceRef file_ref(Side side, std::string_view file) {
   return SourceRef{SourceRef::File{side, std::string(file)}};
 }
 
-std::vector<SourceRef> entity_refs(Side side, std::string_view file,
-                                   const kavrin_geom::Drawing& drawing,
-                                   std::span<const std::uint64_t> indices,
-                                   std::vector<std::uint64_t>* kept) {
-  std::vector<SourceRef> refs;
-  refs.reserve(indices.size());
+void add_entity_refs(std::vector<SourceRef>& refs, Side side, std::string_view file,
+                     const kavrin_geom::Drawing& drawing, std::span<const std::uint64_t> indices,
+                     std::vector<std::uint64_t>* kept) {
   for (std::uint64_t index : indices) {
     if (index >= drawing.entities.size()) continue;
     const kavrin_geom::Entity& entity = drawing.entities[static_cast<std::size_t>(index)];
@@ -25,6 +22,15 @@ std::vector<SourceRef> entity_refs(Side side, std::string_view file,
                              std::string(drawing.layer(entity)), std::nullopt}});
     if (kept) kept->push_back(index);
   }
+}
+
+std::vector<SourceRef> entity_refs(Side side, std::string_view file,
+                                   const kavrin_geom::Drawing& drawing,
+                                   std::span<const std::uint64_t> indices,
+                                   std::vector<std::uint64_t>* kept) {
+  std::vector<SourceRef> refs;
+  refs.reserve(indices.size());
+  add_entity_refs(refs, side, file, drawing, indices, kept);
   return refs;
 }
 

@@ -34,7 +34,7 @@ SourceRef cell(Side side, std::string file, std::string text) {
 std::vector<std::string> codes(const std::vector<Diagnostic>& findings) {
   std::vector<std::string> out;
   for (const Diagnostic& d : findings) {
-    std::string s = d.code.text();
+    std::string s(d.code.text());
     if (!d.params.empty()) s += "(" + std::get<std::string>(d.params.begin()->second.variant) + ")";
     out.push_back(s);
   }

@@ -67,7 +67,7 @@ TEST(Fold, StepMatchesIntoHeldBackPositions) {
     std::vector<Match> matches{p};
     std::vector<HeldBack> held{{0, c.a_row ? row_a : nullptr, row_b}};
     std::vector<std::string> reported;
-    fold({c.step}, &a, b, matches, held, [&](const Match& m) { reported.push_back(m.id.text()); });
+    fold({c.step}, &a, b, matches, held, [&](const Match& m) { reported.emplace_back(m.id.text()); });
     ASSERT_EQ(reported.size(), 1u) << c.name;
     if (c.expected == "appended") {
       EXPECT_EQ(matches.size(), 2u) << c.name;
@@ -80,7 +80,7 @@ TEST(Fold, StepMatchesIntoHeldBackPositions) {
     EXPECT_EQ(f.id, match_id("P7", c.step.before, c.step.after)) << c.name;
     EXPECT_EQ(reported[0], f.id.text()) << c.name;
     EXPECT_EQ(f.evidence.size(), 2u) << c.name;  // the step's bom_key is not repeated
-    const std::string last = f.quality.empty() ? "-" : f.quality.back().code.text();
+    const std::string last(f.quality.empty() ? "-" : f.quality.back().code.text());
     EXPECT_EQ("folded " + std::string(json_names(f.status)[static_cast<std::size_t>(f.status)]) +
                   " " + last,
               c.expected)

@@ -51,17 +51,17 @@ struct Delivery {
 
 std::vector<std::string> codes(const std::vector<kavrin_model::contract::Diagnostic>& list) {
   std::vector<std::string> out;
-  for (const auto& d : list) out.push_back(d.code.text());
+  for (const auto& d : list) out.emplace_back(d.code.text());
   return out;
 }
 std::vector<std::string> kinds(const std::vector<kavrin_model::contract::Change>& list) {
   std::vector<std::string> out;
-  for (const auto& c : list) out.push_back(c.kind.text());
+  for (const auto& c : list) out.emplace_back(c.kind.text());
   return out;
 }
 std::vector<std::string> evidence(const Match& m) {
   std::vector<std::string> out;
-  for (const auto& e : m.evidence) out.push_back(e.text());
+  for (const auto& e : m.evidence) out.emplace_back(e.text());
   return out;
 }
 using V = std::vector<std::string>;

@@ -172,7 +172,7 @@ Match build(const Context& c, const Found& f, const std::vector<Read>& reads_a,
   if (f.b) after = c.sheets_b[*f.b];
   Match m;
   m.id = run::match_id(std::nullopt, before, after);
-  Parts parts(m.id.text(), before, after);
+  Parts parts(std::string(m.id.text()), before, after);
   for (const auto& [index, reads, side, bom] :
        {std::tuple{f.a, &reads_a, Side::A, &c.bom_a}, std::tuple{f.b, &reads_b, Side::B, &c.bom_b}}) {
     if (!index) continue;

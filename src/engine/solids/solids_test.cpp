@@ -46,12 +46,12 @@ struct Delivery {
 
 V codes(const Match& m) {
   V out;
-  for (const auto& d : m.quality) out.push_back(d.code.text());
+  for (const auto& d : m.quality) out.emplace_back(d.code.text());
   return out;
 }
 V evidence(const Match& m) {
   V out;
-  for (const auto& e : m.evidence) out.push_back(e.text());
+  for (const auto& e : m.evidence) out.emplace_back(e.text());
   return out;
 }
 std::string names(const Match& m) { return m.before.value_or("-") + " " + m.after.value_or("-"); }

@@ -163,7 +163,7 @@ class Step {
     Match m;
     m.id = run::match_id(std::nullopt, before, after);
     const double tol = c_.spec ? c_.spec->tolerance_profile.compare_abs_mm : 0;
-    Parts parts(m.id.text(), kavrin_geom::max_skip_nan(tol, LEAST_PLACEMENT_TOL));
+    Parts parts(std::string(m.id.text()), kavrin_geom::max_skip_nan(tol, LEAST_PLACEMENT_TOL));
     const bool one_sided = !f.a || !f.b;
 
     // A file pair is read now, unless a side was already read for its summary; a pair found by

@@ -23,7 +23,7 @@ json::Value object(std::vector<json::Member> members) {
 json::Value run_input(std::string_view label, const Package& package) {
   return object({{"label", std::string(label)},
                  {"kind", "zip"},
-                 {"content_id", package.content_id().text()}});
+                 {"content_id", std::string(package.content_id().text())}});
 }
 
 bool lower_name_ends_with(std::string_view name, std::string_view ending) {

@@ -21,7 +21,7 @@ Package package_of(std::vector<std::pair<std::string, std::string>> files) {
 // The manifest's codes, each with its value.
 std::map<std::string, bool> manifest(const RunSpec& spec) {
   std::map<std::string, bool> out;
-  for (const auto& [code, value] : spec.capability_manifest) out[code.text()] = value;
+  for (const auto& [code, value] : spec.capability_manifest) out[std::string(code.text())] = value;
   return out;
 }
 

@@ -6,7 +6,7 @@
 namespace kavrin_library::project {
 
 Source Source::of(const Package& package) {
-  Source out{package.content_id().text(), {}};
+  Source out{std::string(package.content_id().text()), {}};
   out.files.reserve(package.files().size());
   for (const auto& [name, bytes] : package.files()) {
     out.files.push_back({name, bytes.size(), kavrin_model::ids::content_id(bytes)});
@@ -16,7 +16,7 @@ Source Source::of(const Package& package) {
 
 Version Version::of(const RunSpec& spec, const kavrin_model::contract::RunResult& result,
                     review::Log review, std::string saved_utc) {
-  return Version{result.run_id.text(),  spec,
+  return Version{std::string(result.run_id.text()),  spec,
                  std::move(saved_utc),  std::move(review),
                  result.matches.size(), result.issue_counts,
                  result.completeness};

@@ -4,9 +4,9 @@ namespace kavrin_model::contract {
 
 Result<const codes::Entry*, std::string> registered(const Code& code, codes::Class wanted) {
   const codes::Entry* entry = codes::find(code.text());
-  if (entry == nullptr) return fail("unregistered code " + code.text());
+  if (entry == nullptr) return fail("unregistered code " + std::string(code.text()));
   if (entry->cls == wanted) return entry;
-  std::string message = code.text();
+  std::string message(code.text());
   message += " is a ";
   message += codes::display_name(entry->cls);
   message += " code, not ";
@@ -22,7 +22,8 @@ kavrin_model::Status<std::string> check_diagnostic(const Diagnostic& diagnostic)
     exact = param != diagnostic.params.end() && param->second.type_name() == it->second;
   }
   if (!exact)
-    return fail(diagnostic.code.text() + " does not carry exactly its registered parameters");
+    return fail(std::string(diagnostic.code.text()) +
+                " does not carry exactly its registered parameters");
   return Ok{};
 }
 

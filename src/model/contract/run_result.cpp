@@ -18,7 +18,7 @@ Broken broken_change(const Change& change) {
   const std::string_view unit = json::Codec<Unit>::name(change.unit);
   const std::optional<std::string>& registered_unit = (*entry)->unit;
   if (!registered_unit || *registered_unit != unit) {
-    return change.kind.text() + " is measured in " +
+    return std::string(change.kind.text()) + " is measured in " +
            (registered_unit ? "Some(\"" + *registered_unit + "\")" : std::string("None"));
   }
   auto reason = registered(change.confidence_reason, codes::Class::Confidence);

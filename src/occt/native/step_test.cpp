@@ -39,17 +39,17 @@ struct Delivery {
 
 V kinds(const Match& m) {
   V out;
-  for (const auto& c : m.geometry) out.push_back(c.kind.text());
+  for (const auto& c : m.geometry) out.emplace_back(c.kind.text());
   return out;
 }
 V codes(const Match& m) {
   V out;
-  for (const auto& d : m.quality) out.push_back(d.code.text());
+  for (const auto& d : m.quality) out.emplace_back(d.code.text());
   return out;
 }
 V evidence(const Match& m) {
   V out;
-  for (const auto& e : m.evidence) out.push_back(e.text());
+  for (const auto& e : m.evidence) out.emplace_back(e.text());
   return out;
 }
 const Match* named(const ModelStepResult& r, const std::string& after) {
@@ -118,7 +118,7 @@ TEST(ModelStepRun, RepeatedPathsGetTheirOwnIdentifiers) {
   std::set<std::string> ids;
   std::size_t removed = 0;
   for (const auto& c : r.matches[0].geometry) {
-    ids.insert(c.id.text());
+    ids.emplace(c.id.text());
     removed += c.kind.text() == "assembly.part_removed";
   }
   EXPECT_GE(removed, 4u);

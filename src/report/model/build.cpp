@@ -48,7 +48,8 @@ ReportResult<kavrin_model::Ok> attach_decisions(contract::RunResult& result,
       decision.change_id = change->second->id;
     }
     if (entry.action == contract::Action::Confirmed && has_error_finding(match)) {
-      return fail(ReportError::decision(match.id.text() + ": not checked, cannot be confirmed"));
+      return fail(ReportError::decision(std::string(match.id.text()) +
+                                        ": not checked, cannot be confirmed"));
     }
     decision.note = entry.note;
     decision.report_version = result.report_version;

@@ -15,7 +15,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 Entry entry(const contract::Match& m, Action action, std::string note = "",
             std::optional<std::string> change = std::nullopt, std::uint32_t version = 1) {
-  return {m.id.text(), std::move(change), version, action, std::move(note)};
+  return {std::string(m.id.text()), std::move(change), version, action, std::move(note)};
 }
 
 contract::Match modified(std::size_t n, std::string file) {
@@ -53,7 +53,7 @@ TEST(Build, ReviewDecisionsReplaceTheStoredOnesAndAreChecked) {
       {{"not an id", {}, 1, Action::Query, ""}, "not an id"},
       {entry(m, Action::Query, "", std::nullopt, 2), "report version 2"},
       {entry(m, Action::Query, "", id_text('f', 11)), id_text('f', 11)},
-      {entry(broken, Action::Confirmed), broken.id.text() + ": not checked, cannot be confirmed"},
+      {entry(broken, Action::Confirmed), std::string(broken.id.text()) + ": not checked, cannot be confirmed"},
   };
   in = input({m, broken});
   for (const auto& [bad, error] : refused) {
@@ -64,12 +64,12 @@ TEST(Build, ReviewDecisionsReplaceTheStoredOnesAndAreChecked) {
     EXPECT_EQ(report.error().display(), "decision does not belong to this result: " + error);
   }
   in.decisions = {entry(broken, Action::Deferred), entry(broken, Action::Query),
-                  entry(m, Action::Confirmed, "", m.geometry[0].id.text())};
+                  entry(m, Action::Confirmed, "", std::string(m.geometry[0].id.text()))};
   EXPECT_TRUE(build(in).ok());
 
   Input nothing = input({});
   nothing.decisions = {entry(m, Action::Query)};
-  EXPECT_EQ(build(nothing).error(), ReportError::decision(m.id.text()));
+  EXPECT_EQ(build(nothing).error(), ReportError::decision(std::string(m.id.text())));
 }
 
 TEST(Build, TheSpecificationMustBeTheResultsOwn) {

@@ -110,7 +110,7 @@ TextResult<Ok> change_rows(Builder& builder, const contract::Match& match, const
       KAVRIN_TRY_ASSIGN(line, change_line(builder.words, change));
       lines.push_back({delta, change.bbox_a, change.bbox_b, std::move(line),
                        both_sources(change.source_refs), decision ? decision->note : std::string(),
-                       change.id.text(), std::string(categories[c].second), unit});
+                       std::string(change.id.text()), std::string(categories[c].second), unit});
     }
   }
   return Ok{};

@@ -41,7 +41,7 @@ TEST(SummaryTable, RowsOfASingleSideRunWithoutCosts) {
       {"Lengths", "millimetres; files in inches are converted with 25.4"},
       {"Calculated (UTC)", "2026-12-31T12:00:00Z"},
       {"Engine version", "0.1.0"},
-      {"Run", in.result.run_id.text()},
+      {"Run", std::string(in.result.run_id.text())},
       {"Report version", "#1.0"},
       {"Review findings before releasing parts for production.", "∅"},
   };
@@ -102,10 +102,10 @@ TEST(PartsAndChanges, DifferencesValuesDecisionsAndRecords) {
   m.metrics.b = contract::Metrics{11, 12, 310, 310, 0, 4};
   Input in = input({m, match(2, Status::Equivalent, "e.dxf", "e.dxf"),
                     match(3, Status::Added, std::nullopt, "n.dxf")});
-  const std::string c1 = m.geometry[0].id.text();
-  in.decisions = {{m.id.text(), c1, 1, Action::Query, "first"},
-                  {m.id.text(), c1, 1, Action::Confirmed, "second"},
-                  {m.id.text(), {}, 1, Action::Confirmed, "looks right"}};
+  const std::string c1(m.geometry[0].id.text());
+  in.decisions = {{std::string(m.id.text()), c1, 1, Action::Query, "first"},
+                  {std::string(m.id.text()), c1, 1, Action::Confirmed, "second"},
+                  {std::string(m.id.text()), {}, 1, Action::Confirmed, "looks right"}};
   const Report report = built(in);
 
   const Rows parts = rows_of(report, "Parts");
@@ -202,8 +202,8 @@ TEST(OtherTables, IssuesDecisionsEstimatesAndSources) {
   table.columns = {{contract::TableField::Quantity, "C", "Qty"}, {std::nullopt, "B", "Note"},
                    {contract::TableField::PartNumber, "A", "Part no."}};
   in.result.tables = {table};
-  in.decisions = {{m.id.text(), {}, 1, Action::Query, "why?"},
-                  {m.id.text(), m.geometry[0].id.text(), 1, Action::Deferred, ""}};
+  in.decisions = {{std::string(m.id.text()), {}, 1, Action::Query, "why?"},
+                  {std::string(m.id.text()), std::string(m.geometry[0].id.text()), 1, Action::Deferred, ""}};
   in.filter.query = "nothing matches";
   Report report = built(in);
   EXPECT_EQ(rows_of(report, "Issues"),
@@ -242,7 +242,7 @@ TEST(AnonymousModel, OneFileOneNumberInEveryTable) {
   ref.file = "secret.dxf";
   m.commercial[0].source_refs = {{ref}};
   Input in = input({m, match(2, Status::Removed, "Secret.dxf", std::nullopt)}, "de");
-  in.decisions = {{m.id.text(), {}, 1, Action::Query, "call the supplier"}};
+  in.decisions = {{std::string(m.id.text()), {}, 1, Action::Query, "call the supplier"}};
   in.anonymous = true;
   in.spec.cost_profile = profile("shop");
   in.result = result(in.spec, in.result.matches);

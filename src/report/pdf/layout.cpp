@@ -179,9 +179,10 @@ ReportResult<Pages> layout(const model::Input& input, const model::Report& repor
     reference = fonts.wrap(fonts.clean(*input.reference), false, 8.0f, 0.5f * content).front();
   }
   const std::string title = fonts.clean(report.title);
-  const std::string footer = fonts.clean("Kavrin " + report.result.engine_version.text() +
-                                         "  \xC2\xB7  " + report.result.run_id.text() +
-                                         "  \xC2\xB7  " + report.result.timings.started_utc.text());
+  const std::string footer = fonts.clean(
+      "Kavrin " + std::string(report.result.engine_version.text()) + "  \xC2\xB7  " +
+      std::string(report.result.run_id.text()) + "  \xC2\xB7  " +
+      std::string(report.result.timings.started_utc.text()));
   const std::size_t count = flow.pages.size();
   for (std::size_t i = 0; i < count; ++i) {
     Page frame;

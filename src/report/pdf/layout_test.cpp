@@ -40,7 +40,7 @@ TEST(ReportLayout, FrameOfEveryPage) {
     EXPECT_EQ(std::get<Text>(page[3]), (Text{made.scope, 42, 57.5f, 7.5f, false, colour::muted}));
     EXPECT_EQ(std::get<Rect>(page[4]),
               (Rect{std::nullopt, colour::hairline, 42, height - 40, content, 0.3f}));
-    const std::string footer = "Kavrin 0.1.0  \xC2\xB7  " + made.result.run_id.text() +
+    const std::string footer = "Kavrin 0.1.0  \xC2\xB7  " + std::string(made.result.run_id.text()) +
                                "  \xC2\xB7  2026-12-31T12:00:00Z";
     EXPECT_EQ(std::get<Text>(page[5]), (Text{footer, 42, height - 28, 7.5f, false, colour::muted}));
     const float right = (width - 42) - fonts().width("Page 1 of 1", 7.5f);

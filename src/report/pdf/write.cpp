@@ -90,7 +90,8 @@ model::ReportResult<std::string> write(const Pages& pages, const model::Report& 
   if (!loaded) return fail(ReportError::write(loaded.error()));
   const Fonts& fonts = *loaded;
   KAVRIN_TRY_ASSIGN(document, document_with_faces());
-  document.set_info({report.title, "Kavrin", "Kavrin " + report.result.engine_version.text(),
+  document.set_info({report.title, "Kavrin",
+                     "Kavrin " + std::string(report.result.engine_version.text()),
                      creation_date(report.result.timings.started_utc.text())});
   if (!page_side(pages.width) || !page_side(pages.height)) {
     return fail(ReportError::write("page size"));

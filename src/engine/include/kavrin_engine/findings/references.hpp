@@ -33,6 +33,10 @@ std::vector<SourceRef> entity_refs(Side side, std::string_view file,
                                    const kavrin_geom::Drawing& drawing,
                                    std::span<const std::uint64_t> indices,
                                    std::vector<std::uint64_t>* kept = nullptr);
+// The same references appended to `refs`.
+void add_entity_refs(std::vector<SourceRef>& refs, Side side, std::string_view file,
+                     const kavrin_geom::Drawing& drawing, std::span<const std::uint64_t> indices,
+                     std::vector<std::uint64_t>* kept = nullptr);
 
 // The table_cell reference of `field` in table row `row` (the number the cell name shows). The
 // key falls back to the part-number column when the table has no key column. None when the field

@@ -81,7 +81,7 @@ concept Enumeration = std::is_enum_v<T> && requires(T e) { json_names(e); };
 template <class T>
 concept CheckedText = requires(std::string s, const T& t) {
   { T::from_text(std::move(s)) } -> std::same_as<Result<T, std::string>>;
-  { t.text() } -> std::convertible_to<const std::string&>;
+  { t.text() } -> std::convertible_to<std::string_view>;
 };
 
 template <class T>
@@ -229,7 +229,7 @@ struct Codec<T> {
     return from_key(std::move(text));
   }
   static void write(std::string& out, const T& v) { write_string(out, v.text()); }
-  static Value to_value(const T& v) { return Value(v.text()); }
+  static Value to_value(const T& v) { return Value(std::string(v.text())); }
   // Refusals carry no position; the reader places them after the value.
   static Result<T, Error> from_key(std::string key) {
     auto value = T::from_text(std::move(key));

@@ -56,7 +56,7 @@ std::string name(E value) {
 }
 template <kavrin_model::json::CheckedText T>
 std::string name(const T& value) {
-  return value.text();
+  return std::string(value.text());
 }
 
 // The unit as written after a number: "mm", "mm²", "mm³", "rad", "kg", "min"; nothing for
