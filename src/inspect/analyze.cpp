@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include "contour/build.hpp"
 #include "geometry.hpp"
@@ -33,14 +34,21 @@ void remove_zero_lines(std::vector<Seg>& segs, double tolerance, std::vector<Iss
   });
 }
 
+// By priority, then those without entities, then by first entity, stably. The keys are sorted
+// and the findings moved once into their places, since a finding is large to move about.
 void sort_findings(std::vector<Issue>& issues) {
-  std::stable_sort(issues.begin(), issues.end(), [](const Issue& a, const Issue& b) {
-    const unsigned pa = a.kind.priority();
-    const unsigned pb = b.kind.priority();
-    if (pa != pb) return pa < pb;
-    if (a.entities.empty() || b.entities.empty()) return a.entities.empty() && !b.entities.empty();
-    return a.entities.front() < b.entities.front();
-  });
+  std::vector<std::tuple<unsigned, bool, std::uint64_t, std::size_t>> keys;
+  keys.reserve(issues.size());
+  for (std::size_t k = 0; k < issues.size(); ++k) {
+    const auto& entities = issues[k].entities;
+    keys.emplace_back(issues[k].kind.priority(), !entities.empty(), entities.empty() ? 0 : entities.front(), k);
+  }
+  if (std::is_sorted(keys.begin(), keys.end())) return;
+  std::sort(keys.begin(), keys.end());
+  std::vector<Issue> sorted;
+  sorted.reserve(issues.size());
+  for (const auto& key : keys) sorted.push_back(std::move(issues[std::get<3>(key)]));
+  issues = std::move(sorted);
 }
 
 std::optional<Totals> totals_of(const std::vector<Contour>& contours, const std::vector<Issue>& issues,

@@ -157,6 +157,7 @@ class ProcessBuilder {
  private:
   void add_component(std::span<const std::size_t> members) {
     std::vector<std::size_t> node_list;
+    node_list.reserve(2 * members.size());
     for (std::size_t m : members) {
       node_list.push_back(g_.start(m));
       node_list.push_back(g_.end(m));
@@ -165,15 +166,17 @@ class ProcessBuilder {
     node_list.erase(std::unique(node_list.begin(), node_list.end()), node_list.end());
     const bool closed = std::all_of(node_list.begin(), node_list.end(),
                                     [&](std::size_t d) { return g_.ends(d) == 2; });
-    const std::vector<Step> walk = walk_from(members, node_list);
+    std::vector<Step> walk = walk_from(members, node_list);
     const bool chain = walk.size() == members.size();
 
     std::vector<std::size_t> positions;
+    positions.reserve(members.size());
     for (std::size_t m : members) positions.push_back(g_.position(m));
     Contour contour;
     contour.entities = sorted_entities(segs_, positions);
     contour.layer = drawing_.layer(drawing_.entities[static_cast<std::size_t>(contour.entities.front())]);
     contour.prims = chain ? chain_prims(walk, closed) : branching_prims(positions);
+    contour.prims.shrink_to_fit();  // where primitives were joined
     Bounds bounds;
     for (std::size_t pos : positions) {
       contour.length += segs_[pos].length();
@@ -184,7 +187,7 @@ class ProcessBuilder {
     contour.process = process_;
     if (closed) {
       contour.area = std::fabs(signed_area(walk, segs_[positions.front()].start));
-      loops_.push_back({contours_.size(), walk});
+      loops_.push_back({contours_.size(), std::move(walk)});
     } else if (process_ == Process::Cut) {
       raise_open(node_list);
     }
@@ -204,6 +207,7 @@ class ProcessBuilder {
       break;
     }
     std::vector<Step> walk;
+    walk.reserve(members.size());
     std::size_t m = first;
     while (true) {
       taken_[m] = true;
@@ -220,6 +224,7 @@ class ProcessBuilder {
 
   std::vector<Prim> chain_prims(const std::vector<Step>& walk, bool closed) const {
     std::vector<Prim> prims;
+    prims.reserve(walk.size());
     for (const Step& step : walk) {
       Prim p = segs_[step.seg].prim(step.forward);
       if (!prims.empty()) {
@@ -246,6 +251,7 @@ class ProcessBuilder {
 
   std::vector<Prim> branching_prims(const std::vector<std::size_t>& positions) const {
     std::vector<Prim> prims;
+    prims.reserve(positions.size());
     for (std::size_t pos : positions) prims.push_back(segs_[pos].prim(true));
     return prims;
   }

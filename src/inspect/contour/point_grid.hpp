@@ -25,15 +25,19 @@ class PointGrid {
 
   void insert(kavrin_geom::Point p, std::size_t id) {
     if (2 * (used_ + 1) > slots_.size()) rehash(2 * (used_ + 1));
-    const std::size_t s = locate(cell_of(p));
-    Slot& slot = slots_[s];
-    if (slot.head == none) {
-      slot.cell = cell_of(p);
-      take(s);
+    const Cell c = cell_of(p);
+    const std::size_t s = locate(c);
+    // A new cell's slot is written without being read.
+    std::size_t next = none;
+    if (tags_[s] == free) {
+      tags_[s] = tag_of(hash(c));
+      slots_[s].cell = c;
       ++used_;
+    } else {
+      next = slots_[s].head;
     }
-    entries_.push_back({id, slot.head});
-    slot.head = entries_.size() - 1;
+    entries_.push_back({id, next});
+    slots_[s].head = entries_.size() - 1;
   }
 
   // Calls f(id) for every point in the cells around p that hold the points within reach of it
@@ -47,11 +51,9 @@ class PointGrid {
     for (int dx = xs.first; dx <= xs.last; ++dx) {
       for (int dy = ys.first; dy <= ys.last; ++dy) {
         const Cell near{step(c.x, dx), step(c.y, dy)};
-        // The slot where the search for the cell starts is free: the cell holds no point.
-        const std::size_t s = home(near);
-        if (!((taken_[s / 64] >> (s % 64)) & 1)) continue;
-        const Slot& slot = slots_[locate(near)];
-        for (std::size_t e = slot.head; e != none; e = entries_[e].next) f(entries_[e].id);
+        const std::size_t s = locate(near);
+        if (tags_[s] == free) continue;
+        for (std::size_t e = slots_[s].head; e != none; e = entries_[e].next) f(entries_[e].id);
       }
     }
   }
@@ -61,8 +63,7 @@ class PointGrid {
     std::int64_t x, y;
     bool operator==(const Cell&) const = default;
   };
-  // A cell with the newest of its points (none in a free slot); open addressing with linear
-  // probing.
+  // A cell with the newest of its points; open addressing with linear probing.
   struct Slot {
     Cell cell{};
     std::size_t head = none;
@@ -72,28 +73,32 @@ class PointGrid {
     std::size_t next;
   };
   static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+  static constexpr std::uint8_t free = 0;
 
-  // The slot of the cell, or the free slot where it would go; the table is never full.
-  std::size_t home(const Cell& c) const {
-    return static_cast<std::size_t>(kavrin_geom::cell_hash(c.x, c.y)) & (slots_.size() - 1);
-  }
+  // The cell's hash: its low bits pick the first slot of the search, its top seven tag the cell.
+  static std::uint64_t hash(const Cell& c) { return kavrin_geom::cell_hash(c.x, c.y); }
+  static std::uint8_t tag_of(std::uint64_t hash) { return static_cast<std::uint8_t>(0x80 | (hash >> 57)); }
+  // The slot of the cell, or the free slot where it would go; the table is never full. The small
+  // tag table answers for most slots of the search, so that a slot is read only where its tag
+  // matches.
   std::size_t locate(const Cell& c) const {
+    const std::uint64_t h = hash(c);
+    const std::uint8_t t = tag_of(h);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = home(c);; i = (i + 1) & mask)
-      if (slots_[i].head == none || slots_[i].cell == c) return i;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask)
+      if (tags_[i] == free || (tags_[i] == t && slots_[i].cell == c)) return i;
   }
-  void take(std::size_t s) { taken_[s / 64] |= std::uint64_t{1} << (s % 64); }
 
   void rehash(std::size_t at_least) {
     std::size_t size = 16;
     while (size < at_least) size *= 2;
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
-    taken_.assign(size / 64 + 1, 0);
-    for (const Slot& slot : old)
-      if (slot.head != none) {
-        const std::size_t s = locate(slot.cell);
-        slots_[s] = slot;
-        take(s);
+    std::vector<std::uint8_t> old_tags = std::exchange(tags_, std::vector<std::uint8_t>(size, free));
+    for (std::size_t k = 0; k < old.size(); ++k)
+      if (old_tags[k] != free) {
+        const std::size_t s = locate(old[k].cell);
+        slots_[s] = old[k];
+        tags_[s] = old_tags[k];
       }
   }
 
@@ -114,7 +119,7 @@ class PointGrid {
 
   double cell_;
   std::vector<Slot> slots_;
-  std::vector<std::uint64_t> taken_;  // a bit for each slot that holds a cell
+  std::vector<std::uint8_t> tags_;  // of each slot: free, or a tag of the cell it holds
   std::size_t used_ = 0;
   std::vector<Entry> entries_;
 };

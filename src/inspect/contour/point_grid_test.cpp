@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "point_grid.hpp"
@@ -16,18 +17,20 @@ using kavrin_geom::Point;
 
 TEST(ContourPointGrid, VisitsEveryPointWithinReach) {
   std::mt19937 random(11);
+  // A small lattice, and a wide one whose thousands of cells share tags and searches.
+  for (const auto [side, count] : {std::pair{41u, 300u}, std::pair{400u, 6000u}})
   for (const double reach : {0.001, 0.25, 2.0})
     for (const double base : {0.0, -777.5, 98765.4321, 1e11, 0x1p62}) {
       // A lattice of half the reach, nudged by an ulp or so: many points lie at the reach.
       const auto at = [&] {
-        double v = base + reach * 0.5 * static_cast<double>(random() % 41);
+        double v = base + reach * 0.5 * static_cast<double>(random() % side);
         for (auto nudge = random() % 3; nudge > 0; --nudge)
           v = std::nextafter(v, random() % 2 ? INFINITY : -INFINITY);
         return v;
       };
       std::vector<Point> stored;
       PointGrid grid(reach);
-      for (std::size_t i = 0; i < 300; ++i) {
+      for (std::size_t i = 0; i < count; ++i) {
         stored.push_back({at(), at()});
         grid.insert(stored.back(), i);
       }

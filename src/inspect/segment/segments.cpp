@@ -29,6 +29,17 @@ struct Gathered {
   Bounds bounds;
 };
 
+// At least the number of segments the entities give: one for each edge of a polyline, at most
+// one for every other entity; so that the list never grows.
+std::size_t most_segments(const kavrin_geom::Drawing& drawing) {
+  std::size_t n = 0;
+  for (const kavrin_geom::Entity& entity : drawing.entities) {
+    const auto* polyline = std::get_if<shape::Polyline>(&entity.shape);
+    n += polyline ? polyline->vertices.size() : 1;
+  }
+  return n;
+}
+
 }  // namespace
 
 std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, const LayerMap& layers,
@@ -37,7 +48,7 @@ std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, con
                                                            drawing.hidden_layers.end());
   curve::SplineWork work{tolerances::spline_drawing_work};
   std::vector<Seg> out;
-  out.reserve(drawing.entities.size());  // most entities give one segment
+  out.reserve(most_segments(drawing));
   Gathered hidden;
   std::map<std::string_view, Gathered> unassigned_layers;
 
