@@ -79,7 +79,8 @@ TEST(BitReader, StopsAtItsEnd) {
   EXPECT_FALSE(in.ok());
   EXPECT_EQ(in.left(), 0u);
 
-  Reader text(from_bits("01 00000101 01000001"), 0, 18);  // five bytes announced, one there
+  const std::string announced = from_bits("01 00000101 01000001");
+  Reader text(announced, 0, 18);  // five bytes announced, one there
   EXPECT_EQ(text.TV(), "");
   EXPECT_FALSE(text.ok());
 

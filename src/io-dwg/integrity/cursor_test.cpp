@@ -80,7 +80,7 @@ TEST(DwgCursor, ModularShort) {
 
 TEST(DwgCursor, FixedNumbersAndRanges) {
   const std::string input = bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09});
-  Cursor cursor(input);  // a cursor views its bytes: they must outlive it
+  Cursor cursor(input);
   EXPECT_EQ(cursor.u16(), 0x0201);
   EXPECT_EQ(cursor.u16_be(), 0x0304);
   EXPECT_EQ(cursor.u32(), 0x08070605u);
