@@ -54,18 +54,25 @@ double chain_distance(const std::vector<Point>& a, const std::vector<Point>& b) 
 // landmark of the other contours; the longest few above the tolerance, longest first.
 std::vector<Segment> anchor_segments(std::span<const Contour> a, std::size_t anchor, bool by_lines,
                                      double tolerance) {
+  // The longest so far, longest first and, among equal lengths, the first found first: what a
+  // stable sort of all of them would begin with.
   std::vector<Segment> out;
+  out.reserve(tolerances::anchor_segments + 1);
+  const auto offer = [&](const Segment& s) {
+    if (!(s.length > tolerance)) return;
+    if (out.size() == tolerances::anchor_segments && !(s.length > out.back().length)) return;
+    const auto at = std::find_if(out.begin(), out.end(), [&](const Segment& x) { return s.length > x.length; });
+    out.insert(at, s);
+    if (out.size() > tolerances::anchor_segments) out.pop_back();
+  };
   if (by_lines) {
     for (const Prim& prim : a[anchor].prims)
-      if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) out.push_back(segment(line->a, line->b));
+      if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) offer(segment(line->a, line->b));
   } else if (const auto own = landmarks(a[anchor].prims); !own.empty()) {
     for (std::size_t i = 0; i < a.size(); ++i)
       if (i != anchor)
-        for (const Point& p : landmarks(a[i].prims)) out.push_back(segment(own.back(), p));
+        for (const Point& p : landmarks(a[i].prims)) offer(segment(own.back(), p));
   }
-  std::erase_if(out, [&](const Segment& s) { return !(s.length > tolerance); });
-  std::stable_sort(out.begin(), out.end(), [](const Segment& x, const Segment& y) { return x.length > y.length; });
-  if (out.size() > tolerances::anchor_segments) out.resize(tolerances::anchor_segments);
   return out;
 }
 
