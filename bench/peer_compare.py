@@ -3,12 +3,13 @@
 python3-ezdxf only reading the same two files (install python3-ezdxf for the benchmark; it is no
 dependency of the product).
 
-    bench/peer_compare.py [build/bin/kavrin] [--holes 50,150,212] [--rounds 3]
+    bench/peer_compare.py [build/bin/kavrin] [--holes 50,150,212] [--unclosed 150] [--rounds 3]
 
 Each plate is an n x n grid of round holes (radius 3, pitch 10) in a square outline, written as
 release R2010 by ezdxf; side B has one hole moved by 0.5. Further cases: the same grid with the
-outline open (three lines) or left out, side B with every radius 0.01 larger. Prints the best of
-the rounds for both programs, their ratio and kavrin's peak resident size.
+outline open (three lines) or left out, side B with every radius 0.01 larger, for each size of
+--unclosed (75,150 shows how they scale). Prints the best of the rounds for both programs, their
+ratio and kavrin's peak resident size.
 """
 import argparse
 import os
@@ -58,10 +59,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?", default="build/bin/kavrin")
     parser.add_argument("--holes", default="50,150,212")
+    parser.add_argument("--unclosed", default="150")
     parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     cases = [(int(n), "closed", True, 0.0) for n in args.holes.split(",")]
-    cases += [(150, "open", False, 0.01), (150, "none", False, 0.01), (150, "none", True, 0.0)]
+    for n in map(int, args.unclosed.split(",")):
+        cases += [(n, "open", False, 0.01), (n, "none", False, 0.01), (n, "none", True, 0.0)]
     with tempfile.TemporaryDirectory() as scratch:
         print("holes outline  B            kavrin s  ezdxf s  ratio  kavrin peak MB")
         for n, outline, moved, grow in cases:
