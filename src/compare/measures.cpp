@@ -99,6 +99,7 @@ std::vector<Point> samples(const Prim& prim) {
 }
 
 const std::vector<Point>& Sampler::operator()(const Prim& prim) {
+  static_assert(inner_arc_points == arc_steps - 1);
   std::vector<Point>& out = points_;
   out.clear();
   // The fixed counts are written in place, without a growth check for each point.

@@ -145,9 +145,6 @@ TEST(PrimDistance, BoxGapBelowTheDistance) {
   EXPECT_TRUE(std::isnan(PrimDistance(line(0, 0, 1, 1)).box_gap({NAN, 5})));
 }
 
-// The directed distance against one that measures every sample against every primitive in
-// order: the same number, bit for bit, for lists of every kind that lie on, about and apart
-// from each other, also far from the origin and with a primitive that is not a number.
 // One sampler for primitive after primitive gives each the points it has alone, bit for bit:
 // arcs copied elsewhere (the same angles), arcs of the same start with another sweep or the
 // other way round, other kinds between them, and an arc's points as its angles give them.
@@ -199,6 +196,9 @@ TEST(Sampler, EachPrimitiveAsAlone) {
   EXPECT_GT(arcs, 1000u);
 }
 
+// The directed distance against one that measures every sample against every primitive in
+// order: the same number, bit for bit, for lists of every kind that lie on, about and apart
+// from each other, also far from the origin and with a primitive that is not a number.
 TEST(DirectedDistance, SameAsEveryPrimitiveMeasured) {
   const auto plain = [](std::span<const Prim> x, std::span<const Prim> y) {
     double largest = 0;

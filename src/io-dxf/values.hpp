@@ -137,9 +137,5 @@ std::optional<std::int32_t> parse_int32(std::string_view text);
 // `value`: an optional returned from a call is written flag by flag and read back whole, which
 // stalls the caller.
 bool read_real(std::string_view text, double& value);
-inline std::optional<double> parse_real(std::string_view text) {
-  double value;
-  return read_real(text, value) ? std::optional<double>(value) : std::nullopt;
-}
 
 }  // namespace kavrin_io_dxf

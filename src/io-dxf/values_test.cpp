@@ -11,6 +11,11 @@
 namespace kavrin_io_dxf {
 namespace {
 
+std::optional<double> parse_real(std::string_view text) {
+  double value;
+  return read_real(text, value) ? std::optional<double>(value) : std::nullopt;
+}
+
 TEST(ValueTexts, Reals) {
   const std::pair<std::string_view, std::optional<double>> cases[] = {
       {"1.5", 1.5},
