@@ -8,6 +8,7 @@ namespace {
 
 using DwgKind = kavrin_io_dwg::DwgError::Kind;
 using kavrin_inspect::IssueKind;
+using kavrin_model::contract::SourceRefs;
 
 double count(std::uint64_t n) { return static_cast<double>(n); }
 
@@ -25,9 +26,9 @@ Diagnostic failed(const kavrin_io_dwg::DwgError& error, const SourceRef& file) {
   return diagnostic("file.dwg_unreadable", {}, {file});
 }
 
-Diagnostic issue_finding(const kavrin_inspect::Issue& issue, std::vector<SourceRef> refs) {
+Diagnostic issue_finding(const kavrin_inspect::Issue& issue, SourceRefs refs) {
   struct Finding {  // one operator is called, and it takes the references
-    std::vector<SourceRef>& refs;
+    SourceRefs& refs;
     Diagnostic operator()(const IssueKind::UnitsUnknown&) const {
       return diagnostic("quality.units_unknown", {}, std::move(refs));
     }
@@ -89,11 +90,12 @@ void read_findings(Side side, std::string_view name, const Loaded::Read& read,
                    const SourceRef& file, std::vector<Diagnostic>& quality) {
   // A drawing at the entity limit can have a finding per contour: room for them at once.
   quality.reserve(quality.size() + read.analysis.issues.size() + read.drawing.problems.size());
+  // The issues of the copies of a block name the same entities: their findings share a list.
+  SourceRefs refs;
   for (const kavrin_inspect::Issue& issue : read.analysis.issues) {
-    std::vector<SourceRef> refs = issue.entities.empty()
-                                      ? std::vector<SourceRef>{file}
-                                      : entity_refs(side, name, read.drawing, issue.entities);
-    quality.push_back(issue_finding(issue, std::move(refs)));
+    refs.hold(issue.entities.empty() ? std::vector<SourceRef>{file}
+                                     : entity_refs(side, name, read.drawing, issue.entities));
+    quality.push_back(issue_finding(issue, refs));
   }
   for (const kavrin_geom::Problem& problem : read.drawing.problems) {
     quality.push_back(problem_finding(problem, file));

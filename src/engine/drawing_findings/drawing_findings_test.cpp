@@ -112,5 +112,29 @@ TEST(DrawingFindings, ADwgDrawingWithRemarks) {
             }));
 }
 
+// Every copy of a block names the same entities: the findings of such copies share one list.
+TEST(DrawingFindings, FindingsOnTheSameEntitiesShareTheirReferences) {
+  Loaded::Read read;
+  read.drawing.entities.resize(2);
+  for (kavrin_geom::Entity& e : read.drawing.entities) read.drawing.set_layer(e, "CUT");
+  const std::vector<std::vector<std::uint64_t>> named = {{0, 1}, {0, 1}, {1}, {}, {}, {0, 1}};
+  for (const auto& entities : named)
+    read.analysis.issues.push_back({{kavrin_inspect::IssueKind::ZeroSegment{}}, entities, {}});
+  Map loaded;
+  loaded.emplace("p.dxf", Loaded{std::move(read)});
+  std::vector<Diagnostic> quality;
+  EXPECT_TRUE(drawing_findings(Side::B, loaded, "p.dxf", quality));
+  ASSERT_EQ(quality.size(), named.size());
+  const std::string entity = R"({"type":"dxf_entity","side":"b","file":"p.dxf","handle":null,"layer":"CUT"})";
+  const std::string both = "[" + entity + "," + entity + "]";
+  const std::string file = R"([{"type":"file","side":"b","file":"p.dxf"}])";
+  const std::string refs[] = {both, both, "[" + entity + "]", file, file, both};
+  const bool shares_last[] = {false, true, false, false, true, false};
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    EXPECT_EQ(kavrin_model::json::to_text(quality[i].source_refs), refs[i]) << i;
+    if (i > 0) EXPECT_EQ(quality[i].source_refs.shares(quality[i - 1].source_refs), shares_last[i]) << i;
+  }
+}
+
 }  // namespace
 }  // namespace kavrin_engine

@@ -160,7 +160,8 @@ Change ChangeMaker::make(std::string_view code_text, Value before, Value after,
   keep_finite(change.before_value);
   keep_finite(change.after_value);
   change.unit = last_unit_;
-  change.source_refs = std::move(refs);
+  last_refs_.hold(std::move(refs));
+  change.source_refs = last_refs_;
   change.bbox_a = bbox_a;
   change.bbox_b = bbox_b;
   keep_finite(change.bbox_a);

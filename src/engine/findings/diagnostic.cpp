@@ -26,7 +26,7 @@ Param param(std::string name, std::string_view text) {
 Param param(std::string name, double number) { return {std::move(name), Scalar{number}}; }
 
 Diagnostic diagnostic(std::string_view code_text, const std::vector<Param>& params,
-                      std::vector<SourceRef> refs) {
+                      kavrin_model::contract::SourceRefs refs) {
   Diagnostic d;
   d.code = code(code_text);
   d.severity = findings::registered_severity(code_text);

@@ -153,6 +153,7 @@ TEST(ChangeMaker, IdentifierOfEachChangeInARun) {
       {"geometry.circle_diameter", {}, {}, ""},
       {"geometry.circle_diameter", {hole}, {}, "A:2F"},
   };
+  kavrin_model::contract::SourceRefs previous;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     // The confidence changes on its own, between changes of one code and references.
@@ -165,6 +166,12 @@ TEST(ChangeMaker, IdentifierOfEachChangeInARun) {
     EXPECT_EQ(change.kind.text(), c.code) << i;
     EXPECT_EQ(change.unit, Unit::Mm) << i;
     EXPECT_EQ(change.confidence_reason.text(), confidence) << i;
+    // A change with the references of the one before shares that one's list.
+    EXPECT_EQ(change.source_refs, c.refs) << i;
+    if (i > 0) {
+      EXPECT_EQ(change.source_refs.shares(previous), c.refs == cases[i - 1].refs) << i;
+    }
+    previous = change.source_refs;
   }
 }
 

@@ -11,5 +11,7 @@ bool finite(const kavrin_model::contract::Box& box);
 
 // Each PDF region whose box is not finite becomes a reference to its file.
 void keep_finite(std::vector<kavrin_model::contract::SourceRef>& refs);
+// The same in a shared list, which is copied only when a region is changed.
+void keep_finite(kavrin_model::contract::SourceRefs& refs);
 
 }  // namespace kavrin_engine::findings

@@ -26,7 +26,7 @@ Broken broken_change(const Change& change) {
   return std::nullopt;
 }
 
-bool pages_from_one(const std::vector<SourceRef>& refs) {
+bool pages_from_one(const SourceRefs& refs) {
   for (const SourceRef& ref : refs) {
     const auto* region = std::get_if<SourceRef::PdfRegion>(&ref.variant);
     if (region != nullptr && region->page == 0) return false;

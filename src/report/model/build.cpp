@@ -85,7 +85,7 @@ void anonymise_diagnostic(Anonymiser& anonymiser, contract::Diagnostic& finding)
       *text = anonymiser.replace(Anonymiser::Kind::Text, *text);
     }
   }
-  for (contract::SourceRef& ref : finding.source_refs) anonymiser.source(ref);
+  for (contract::SourceRef& ref : finding.source_refs.edit()) anonymiser.source(ref);
 }
 
 void anonymise_value(Anonymiser& anonymiser, contract::Value& value) {
@@ -109,7 +109,7 @@ void anonymise(Anonymiser& anonymiser, contract::RunResult& result) {
       for (contract::Change& change : *list) {
         anonymise_value(anonymiser, change.before_value);
         anonymise_value(anonymiser, change.after_value);
-        for (contract::SourceRef& ref : change.source_refs) anonymiser.source(ref);
+        for (contract::SourceRef& ref : change.source_refs.edit()) anonymiser.source(ref);
       }
     }
     for (contract::Diagnostic& finding : match.quality) anonymise_diagnostic(anonymiser, finding);

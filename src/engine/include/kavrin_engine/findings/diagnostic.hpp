@@ -26,6 +26,6 @@ Param param(std::string name, double number);
 // result document stays readable. References keep their order; a PDF region whose box is not
 // finite is kept as a reference to its file.
 Diagnostic diagnostic(std::string_view code, const std::vector<Param>& params,
-                      std::vector<SourceRef> refs);
+                      kavrin_model::contract::SourceRefs refs);
 
 }  // namespace kavrin_engine

@@ -26,7 +26,7 @@ struct Diagnostic {
   Code code;
   Severity severity = Severity::Info;
   Params params;
-  std::vector<SourceRef> source_refs;  // in the maker's order
+  SourceRefs source_refs;  // in the maker's order
 
   static constexpr std::string_view json_name = "Diagnostic";
   static constexpr auto json_fields() {
@@ -46,7 +46,7 @@ struct Change {
   Value before_value;
   Value after_value;
   Unit unit = Unit::Mm;
-  std::vector<SourceRef> source_refs;
+  SourceRefs source_refs;
   std::optional<Box> bbox_a;
   std::optional<Box> bbox_b;
   Code confidence_reason;

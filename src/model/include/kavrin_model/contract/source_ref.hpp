@@ -14,6 +14,7 @@
 #include "kavrin_model/contract/cell_ref.hpp"
 #include "kavrin_model/contract/sides.hpp"
 #include "kavrin_model/json/union.hpp"
+#include "kavrin_model/shared_list.hpp"
 
 namespace kavrin_model::contract {
 
@@ -122,5 +123,8 @@ struct SourceRef {
   static constexpr std::string_view json_tag = "type";
   bool operator==(const SourceRef&) const = default;
 };
+
+// The references of a finding, in JSON an array; findings that point to the same places share one.
+using SourceRefs = kavrin_model::SharedList<SourceRef>;
 
 }  // namespace kavrin_model::contract
