@@ -90,12 +90,17 @@ void read_findings(Side side, std::string_view name, const Loaded::Read& read,
                    const SourceRef& file, std::vector<Diagnostic>& quality) {
   // A drawing at the entity limit can have a finding per contour: room for them at once.
   quality.reserve(quality.size() + read.analysis.issues.size() + read.drawing.problems.size());
-  // The issues of the copies of a block name the same entities: their findings share a list.
+  // The issues of the copies of a block name the same entities with the same measures: their
+  // findings share the references and parameters of the one before.
   SourceRefs refs;
+  kavrin_model::Shared<kavrin_model::contract::Params> params;
   for (const kavrin_inspect::Issue& issue : read.analysis.issues) {
     refs.hold(issue.entities.empty() ? std::vector<SourceRef>{file}
                                      : entity_refs(side, name, read.drawing, issue.entities));
-    quality.push_back(issue_finding(issue, refs));
+    Diagnostic finding = issue_finding(issue, refs);
+    params.hold(std::move(finding.params));
+    finding.params = params;
+    quality.push_back(std::move(finding));
   }
   for (const kavrin_geom::Problem& problem : read.drawing.problems) {
     quality.push_back(problem_finding(problem, file));

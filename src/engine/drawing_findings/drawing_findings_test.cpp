@@ -112,14 +112,16 @@ TEST(DrawingFindings, ADwgDrawingWithRemarks) {
             }));
 }
 
-// Every copy of a block names the same entities: the findings of such copies share one list.
+// Every copy of a block names the same entities: the findings of such copies share one list,
+// and one of parameters while those are equal too.
 TEST(DrawingFindings, FindingsOnTheSameEntitiesShareTheirReferences) {
   Loaded::Read read;
   read.drawing.entities.resize(2);
   for (kavrin_geom::Entity& e : read.drawing.entities) read.drawing.set_layer(e, "CUT");
   const std::vector<std::vector<std::uint64_t>> named = {{0, 1}, {0, 1}, {1}, {}, {}, {0, 1}};
-  for (const auto& entities : named)
-    read.analysis.issues.push_back({{kavrin_inspect::IssueKind::ZeroSegment{}}, entities, {}});
+  const double gaps[] = {2, 2, 2, 2, 3, 3};
+  for (std::size_t i = 0; i < named.size(); ++i)
+    read.analysis.issues.push_back({{kavrin_inspect::IssueKind::OpenContour{gaps[i]}}, named[i], {}});
   Map loaded;
   loaded.emplace("p.dxf", Loaded{std::move(read)});
   std::vector<Diagnostic> quality;
@@ -132,7 +134,10 @@ TEST(DrawingFindings, FindingsOnTheSameEntitiesShareTheirReferences) {
   const bool shares_last[] = {false, true, false, false, true, false};
   for (std::size_t i = 0; i < named.size(); ++i) {
     EXPECT_EQ(kavrin_model::json::to_text(quality[i].source_refs), refs[i]) << i;
-    if (i > 0) EXPECT_EQ(quality[i].source_refs.shares(quality[i - 1].source_refs), shares_last[i]) << i;
+    EXPECT_EQ(quality[i].params.at("gap_mm"), Scalar{gaps[i]}) << i;
+    if (i == 0) continue;
+    EXPECT_EQ(quality[i].source_refs.shares(quality[i - 1].source_refs), shares_last[i]) << i;
+    EXPECT_EQ(quality[i].params.shares(quality[i - 1].params), gaps[i] == gaps[i - 1]) << i;
   }
 }
 

@@ -30,11 +30,13 @@ Diagnostic diagnostic(std::string_view code_text, const std::vector<Param>& para
   Diagnostic d;
   d.code = code(code_text);
   d.severity = findings::registered_severity(code_text);
+  kavrin_model::contract::Params sorted;
   for (const auto& [name, value] : params) {
     Scalar kept = value;
     if (auto* number = std::get_if<double>(&kept.variant)) *number = nearest_finite(*number);
-    d.params.insert_or_assign(name, std::move(kept));
+    sorted.insert_or_assign(name, std::move(kept));
   }
+  d.params = std::move(sorted);
   findings::keep_finite(refs);
   d.source_refs = std::move(refs);
   return d;

@@ -80,7 +80,7 @@ bool shown(const contract::Match& match, const Filter& filter, const std::string
 }
 
 void anonymise_diagnostic(Anonymiser& anonymiser, contract::Diagnostic& finding) {
-  for (auto& [name, value] : finding.params) {
+  for (auto& [name, value] : finding.params.edit()) {
     if (auto* text = std::get_if<std::string>(&value.variant)) {
       *text = anonymiser.replace(Anonymiser::Kind::Text, *text);
     }

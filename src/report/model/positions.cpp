@@ -140,7 +140,7 @@ TextResult<Ok> estimate_rows(Builder& builder, const contract::Match& match, con
 
 TextResult<Ok> issue_row(Builder& builder, Cell position, const contract::Diagnostic& finding,
                          std::vector<std::string>* issues) {
-  KAVRIN_TRY_ASSIGN(text, builder.words.code(finding.code.text(), finding.params));
+  KAVRIN_TRY_ASSIGN(text, builder.words.code(finding.code.text(), finding.params.get()));
   KAVRIN_TRY_ASSIGN(weight, builder.message("report.severity." + name(finding.severity)));
   builder.sheet(Issues).rows.push_back({std::move(position), Cell::from(text), Cell::from(weight),
                                         Cell::from(both_sources(finding.source_refs)),

@@ -25,7 +25,7 @@ namespace kavrin_model::contract {
 struct Diagnostic {
   Code code;
   Severity severity = Severity::Info;
-  Params params;
+  kavrin_model::Shared<Params> params;
   SourceRefs source_refs;  // in the maker's order
 
   static constexpr std::string_view json_name = "Diagnostic";

@@ -14,7 +14,7 @@
 #include "kavrin_model/contract/cell_ref.hpp"
 #include "kavrin_model/contract/sides.hpp"
 #include "kavrin_model/json/union.hpp"
-#include "kavrin_model/shared_list.hpp"
+#include "kavrin_model/shared.hpp"
 
 namespace kavrin_model::contract {
 
@@ -125,6 +125,6 @@ struct SourceRef {
 };
 
 // The references of a finding, in JSON an array; findings that point to the same places share one.
-using SourceRefs = kavrin_model::SharedList<SourceRef>;
+using SourceRefs = kavrin_model::Shared<std::vector<SourceRef>>;
 
 }  // namespace kavrin_model::contract

@@ -29,7 +29,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -43,7 +42,7 @@
 #include "kavrin_model/json/value_reader.hpp"
 #include "kavrin_model/json/write.hpp"
 #include "kavrin_model/result.hpp"
-#include "kavrin_model/shared_list.hpp"
+#include "kavrin_model/shared.hpp"
 
 namespace kavrin_model::json {
 
@@ -297,7 +296,7 @@ struct Codec<std::vector<T>> {
       out.push_back(std::move(item).value());
     }
   }
-  static void write(std::string& out, std::span<const T> v) {
+  static void write(std::string& out, const std::vector<T>& v) {
     out += '[';
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (i > 0) out += ',';
@@ -305,7 +304,7 @@ struct Codec<std::vector<T>> {
     }
     out += ']';
   }
-  static Value to_value(std::span<const T> v) {
+  static Value to_value(const std::vector<T>& v) {
     Array items;
     items.reserve(v.size());
     for (const T& item : v) items.push_back(Codec<T>::to_value(item));
@@ -313,16 +312,16 @@ struct Codec<std::vector<T>> {
   }
 };
 
-// Read, written and valued as the vector it holds.
-template <class T>
-struct Codec<SharedList<T>> {
+// Read, written and valued as the container it holds.
+template <class C>
+struct Codec<Shared<C>> {
   template <class Src>
-  static Result<SharedList<T>, Error> read(Src& src) {
-    KAVRIN_TRY_ASSIGN(items, Codec<std::vector<T>>::read(src));
-    return SharedList<T>(std::move(items));
+  static Result<Shared<C>, Error> read(Src& src) {
+    KAVRIN_TRY_ASSIGN(value, Codec<C>::read(src));
+    return Shared<C>(std::move(value));
   }
-  static void write(std::string& out, const SharedList<T>& v) { Codec<std::vector<T>>::write(out, v); }
-  static Value to_value(const SharedList<T>& v) { return Codec<std::vector<T>>::to_value(v); }
+  static void write(std::string& out, const Shared<C>& v) { Codec<C>::write(out, v.get()); }
+  static Value to_value(const Shared<C>& v) { return Codec<C>::to_value(v.get()); }
 };
 
 // A fixed number of values, such as the four numbers of a box.

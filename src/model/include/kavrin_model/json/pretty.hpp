@@ -62,7 +62,7 @@ class PrettyPieces {
   template <class E>
   struct is_sequence<std::vector<E>> : std::true_type {};
   template <class E>
-  struct is_sequence<SharedList<E>> : std::true_type {};
+  struct is_sequence<Shared<std::vector<E>>> : std::true_type {};
   template <class E, std::size_t N>
   struct is_sequence<std::array<E, N>> : std::true_type {};
 

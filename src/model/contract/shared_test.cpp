@@ -38,6 +38,24 @@ TEST(SourceRefs, ReadAndWrittenAsAnArray) {
   EXPECT_NE(pieces.find("\n    {\n      \"type\": \"dxf_entity\""), std::string::npos) << pieces;
 }
 
+TEST(SharedParams, ReadAndWrittenAsTheMap) {
+  using SharedParams = Shared<Params>;
+  const Params map{{"b", Scalar{2.0}}, {"a", Scalar{std::string("x")}}};
+  expect_reads_as(R"({"b":1,"a":"x","b":2})", SharedParams(map), R"({"a":"x","b":2.0})");
+  expect_reads_as("{}", SharedParams{}, "{}");
+  EXPECT_EQ(json::to_value(SharedParams(map)), json::to_value(map));
+  EXPECT_EQ(testing::text_error<SharedParams>("[]"), testing::text_error<Params>("[]"));
+
+  const SharedParams params(map);
+  EXPECT_EQ(params, map);
+  EXPECT_EQ(params.at("b"), Scalar{2.0});
+  EXPECT_EQ(params.find("a")->second, Scalar{std::string("x")});
+  EXPECT_EQ(params.find("c"), params.end());
+  EXPECT_EQ(params.begin()->first, "a");
+  EXPECT_EQ(params.size(), 2u);
+  EXPECT_TRUE(SharedParams().get().empty());
+}
+
 TEST(SourceRefs, CopiesShareEqualityByContent) {
   const std::vector<SourceRef> items{kFile, kEntity};
   SourceRefs list(items);
@@ -72,15 +90,17 @@ TEST(SourceRefs, CopiesShareEqualityByContent) {
 
 TEST(SourceRefs, HoldKeepsTheListWhileItsItemsAreEqual) {
   SourceRefs last;
-  last.hold({kFile, kEntity});
+  last.hold(std::vector<SourceRef>{kFile, kEntity});
   const SourceRefs first = last;
-  last.hold({kFile, kEntity});
+  last.hold(std::vector<SourceRef>{kFile, kEntity});
   EXPECT_TRUE(last.shares(first));
-  last.hold({kEntity});
+  last.hold(SourceRefs{kFile, kEntity});
+  EXPECT_TRUE(last.shares(first));
+  last.hold(std::vector<SourceRef>{kEntity});
   EXPECT_FALSE(last.shares(first));
   EXPECT_EQ(last, (SourceRefs{kEntity}));
   EXPECT_EQ(first, (SourceRefs{kFile, kEntity}));
-  last.hold({});
+  last.hold(std::vector<SourceRef>{});
   EXPECT_TRUE(last.empty());
 }
 
@@ -100,7 +120,8 @@ TEST(SourceRefs, EditCopiesASharedListFirst) {
   EXPECT_EQ(list, (SourceRefs{renamed, kFile}));
 
   SourceRefs none;
-  EXPECT_TRUE(none.edit().empty());
+  none.edit().push_back(kFile);
+  EXPECT_EQ(none, (SourceRefs{kFile}));
 }
 
 }  // namespace
