@@ -1,7 +1,8 @@
 #pragma once
 // A text that has passed a checked conversion: the base of the contract's text types (codes,
 // versions, time stamps, identifiers). Each value holds the text it was made from, unchanged.
-// Texts of up to 31 bytes, as the codes and identifiers are, take no allocation.
+// Texts of up to 31 bytes, as the identifiers are, take no allocation; a form may name a storage of
+// its own (the codes do).
 
 #include <algorithm>
 #include <compare>
@@ -16,6 +17,17 @@
 #include "kavrin_model/result.hpp"
 
 namespace kavrin_model::contract {
+
+// How a form's texts are held: in a CompactText unless the form names its own Storage.
+template <class Form>
+struct StorageOf {
+  using type = CompactText;
+};
+template <class Form>
+  requires requires { typename Form::Storage; }
+struct StorageOf<Form> {
+  using type = typename Form::Storage;
+};
 
 // A text that has the shape Form::accepts checks; Form::ordered says whether values sort.
 template <class Form>
@@ -46,7 +58,7 @@ class FormText {
  private:
   explicit FormText(std::string_view text) : text_(text) {}
 
-  CompactText text_;
+  typename StorageOf<Form>::type text_;
 };
 
 template <class Form>

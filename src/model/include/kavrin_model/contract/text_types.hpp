@@ -5,12 +5,14 @@
 #include <map>
 #include <string_view>
 
+#include "kavrin_model/contract/code_text.hpp"
 #include "kavrin_model/contract/form_text.hpp"
 
 namespace kavrin_model::contract {
 
 // Two or more "."-separated segments, each [a-z][a-z0-9_]*.
 struct CodeForm {
+  using Storage = CodeText;
   static constexpr bool ordered = true;
   static constexpr std::string_view refusal = "not a code: ";
   static bool accepts(std::string_view text);
