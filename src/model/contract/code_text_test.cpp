@@ -34,19 +34,20 @@ TEST(CodeText, RegisteredCodesPointToTheRegistryOthersAreOwnCopies) {
     CodeText moved(std::move(copy));
     EXPECT_EQ(moved.view(), text);
     EXPECT_EQ(copy.view(), "");  // NOLINT(bugprone-use-after-move): a moved-from text is empty
+  }
+}
 
-    for (const std::string& other : kTexts) {
-      CodeText target(other);
-      target = made;
-      EXPECT_EQ(target.view(), text) << other;
-      CodeText source(other);
-      target = std::move(source);
-      EXPECT_EQ(target.view(), other) << text;
+TEST(CodeText, AssignedOverEveryOtherText) {
+  const std::vector<CodeText> made(kTexts.begin(), kTexts.end());
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    for (std::size_t j = 0; j < made.size(); ++j) {
+      std::vector<CodeText> held = made;
+      held[j] = made[i];
+      EXPECT_EQ(held[j].view(), kTexts[i]) << i << " over " << j;
+      held[i] = std::move(held[j]);  // over itself when i == j
+      EXPECT_EQ(held[i].view(), kTexts[i]) << i << " over " << j;
     }
-    CodeText self(text);
-    const CodeText& same = self;
-    self = same;
-    EXPECT_EQ(self.view(), text);
+    EXPECT_EQ(made[i].view(), kTexts[i]);
   }
 }
 
