@@ -25,8 +25,8 @@ namespace kavrin_model::contract {
 struct Diagnostic {
   Code code;
   Severity severity = Severity::Info;
-  kavrin_model::Shared<Params> params;
-  SourceRefs source_refs;  // in the maker's order
+  kavrin_model::Shared<Params> params;  // findings with equal parameters may share them
+  SourceRefs source_refs;               // in the maker's order
 
   static constexpr std::string_view json_name = "Diagnostic";
   static constexpr auto json_fields() {
