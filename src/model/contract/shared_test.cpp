@@ -38,6 +38,30 @@ TEST(SourceRefs, ReadAndWrittenAsAnArray) {
   EXPECT_NE(pieces.find("\n    {\n      \"type\": \"dxf_entity\""), std::string::npos) << pieces;
 }
 
+// One list shared at two depths and by neighbours, and another between them.
+struct Nested {
+  Diagnostic one;
+  std::vector<Diagnostic> many;
+
+  static constexpr std::string_view json_name = "Nested";
+  static constexpr auto json_fields() {
+    return std::tuple{json::field("one", &Nested::one), json::field("many", &Nested::many)};
+  }
+};
+
+TEST(SourceRefs, ASharedListIsWrittenAgainAtEachDepth) {
+  const SourceRefs list{kFile, kEntity};
+  const Diagnostic d{*Code::from_text("quality.open_contour"), Severity::Review, {}, list};
+  Diagnostic other = d;
+  other.source_refs = SourceRefs{kEntity};
+  const Nested nested{d, {d, d, other, d, Diagnostic{}}};
+  for (std::size_t piece : {std::size_t{1}, std::size_t{64}, std::size_t{1} << 20}) {
+    std::string pieces;
+    json::PrettyPieces<Nested>::write(nested, [&](std::string_view p) { pieces += p; }, piece);
+    EXPECT_EQ(pieces, json::to_pretty_text(nested)) << piece;
+  }
+}
+
 TEST(SharedParams, ReadAndWrittenAsTheMap) {
   using SharedParams = Shared<Params>;
   const Params map{{"b", Scalar{2.0}}, {"a", Scalar{std::string("x")}}};

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -61,10 +62,12 @@ class PrettyPieces {
   struct is_sequence : std::false_type {};
   template <class E>
   struct is_sequence<std::vector<E>> : std::true_type {};
-  template <class E>
-  struct is_sequence<Shared<std::vector<E>>> : std::true_type {};
   template <class E, std::size_t N>
   struct is_sequence<std::array<E, N>> : std::true_type {};
+  template <class V>
+  struct is_shared_sequence : std::false_type {};
+  template <class E>
+  struct is_shared_sequence<Shared<std::vector<E>>> : std::true_type {};
 
   template <class V>
   void value(const V& v) {
@@ -99,14 +102,22 @@ class PrettyPieces {
       if (v) value(*v);
       else out_ += "null";
     } else if constexpr (is_sequence<V>::value) {
-      out_ += '[';
-      ++depth_;
-      for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i > 0) out_ += ',';
-        new_line();
-        value(v[i]);
+      sequence(v);
+    } else if constexpr (is_shared_sequence<V>::value) {
+      // Findings that share a list share its text: the list written last is copied again.
+      if (v.empty()) {
+        sequence(v.get());
+      } else {
+        if (v.data() != shared_items_ || depth_ != shared_depth_) {
+          PrettyPieces inner(sink_, std::numeric_limits<std::size_t>::max());
+          inner.depth_ = depth_;
+          inner.sequence(v.get());
+          shared_text_ = std::move(inner.out_);
+          shared_items_ = v.data();
+          shared_depth_ = depth_;
+        }
+        out_ += shared_text_;
       }
-      close(']', v.empty());
     } else {
       const std::size_t start = out_.size();
       Codec<V>::write(out_, v);
@@ -121,6 +132,18 @@ class PrettyPieces {
       sink_(out_);
       out_.clear();
     }
+  }
+
+  template <class S>
+  void sequence(const S& v) {
+    out_ += '[';
+    ++depth_;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i > 0) out_ += ',';
+      new_line();
+      value(v[i]);
+    }
+    close(']', v.empty());
   }
 
   template <class R, class F>
@@ -148,6 +171,10 @@ class PrettyPieces {
   std::size_t depth_ = 0;
   std::string compact_;  // an object or array written by its codec, to be indented
   std::string out_;
+  // The items of the shared list written last, its depth and its text.
+  const void* shared_items_ = nullptr;
+  std::size_t shared_depth_ = 0;
+  std::string shared_text_;
 };
 
 template <class T>
