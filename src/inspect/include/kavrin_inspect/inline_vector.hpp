@@ -33,6 +33,7 @@ class InlineVector {
 
   InlineVector() = default;
   InlineVector(std::initializer_list<T> values) : InlineVector(std::span<const T>(values.begin(), values.size())) {}
+  InlineVector(const std::vector<T>& values) : InlineVector(std::span<const T>(values)) {}
   explicit InlineVector(std::span<const T> values) {
     reserve(values.size());
     std::copy(values.begin(), values.end(), data());
