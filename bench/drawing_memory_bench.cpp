@@ -1,6 +1,8 @@
 // Bytes a read drawing holds per entity, for drawings of lines and of circles (each with a handle,
-// on a few layers), and for a block of one circle inserted as an array. The program counts every
-// byte the heap holds, so the figure is what a drawing costs, names and tables included.
+// on a few layers), and for a block of one circle inserted as an array; and the bytes and heap
+// blocks its measurement holds per contour, with the heap its measuring takes at its peak, for
+// drawings of circles and of squares of four lines. The program counts every byte the heap holds,
+// so the figure is what a drawing costs, names and tables included.
 
 #include <benchmark/benchmark.h>
 
@@ -10,14 +12,19 @@
 #include <new>
 #include <string>
 
+#include "kavrin_inspect/analyze.hpp"
 #include "kavrin_io_dxf/read.hpp"
 
-// The counting operator new hands out blocks from malloc, which its delete frees.
+// The counting operator new hands out blocks from malloc, which its delete frees; the size it
+// keeps lies before the pointer handed out, where the compiler sees no object.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#pragma GCC diagnostic ignored "-Warray-bounds"
 
 namespace {
 
 std::atomic<std::size_t> held{0};
+std::atomic<std::size_t> peak{0};
+std::atomic<std::size_t> blocks{0};
 constexpr std::size_t header = 16;  // keeps the block's size, and the alignment of new
 
 }  // namespace
@@ -26,13 +33,16 @@ void* operator new(std::size_t size) {
   auto* block = static_cast<unsigned char*>(std::malloc(size + header));
   if (block == nullptr) throw std::bad_alloc();
   *reinterpret_cast<std::size_t*>(block) = size;
-  held += size;
+  const std::size_t now = held += size;
+  if (now > peak) peak = now;
+  ++blocks;
   return block + header;
 }
 void operator delete(void* p) noexcept {
   if (p == nullptr) return;
   auto* block = static_cast<unsigned char*>(p) - header;
   held -= *reinterpret_cast<std::size_t*>(block);
+  --blocks;
   std::free(block);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
@@ -86,11 +96,64 @@ void held_per_entity(benchmark::State& state, const std::string& dxf) {
   state.counters["bytes_per_entity"] = per_entity;
 }
 
+// n circles or n squares of four lines on the layer CUT, apart from each other.
+std::string parts(std::size_t n, bool circles) {
+  std::string out = group(0, "SECTION") + group(2, "ENTITIES");
+  const auto line = [&](double x0, double y0, double x1, double y1) {
+    out += group(0, "LINE") + group(8, "CUT") + group(10, std::to_string(x0)) + group(20, std::to_string(y0)) +
+           group(11, std::to_string(x1)) + group(21, std::to_string(y1));
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = 2.0 * double(i % 1000), y = 2.0 * double(i / 1000);
+    if (circles) {
+      out += group(0, "CIRCLE") + group(8, "CUT") + group(10, std::to_string(x)) + group(20, std::to_string(y)) +
+             group(40, "0.5");
+      continue;
+    }
+    line(x, y, x + 1, y);
+    line(x + 1, y, x + 1, y + 1);
+    line(x + 1, y + 1, x, y + 1);
+    line(x, y + 1, x, y);
+  }
+  return out + group(0, "ENDSEC") + group(0, "EOF");
+}
+
+void held_per_contour(benchmark::State& state, const std::string& dxf) {
+  auto drawing = kavrin_io_dxf::read(dxf);
+  if (!drawing.ok()) {
+    state.SkipWithError("the drawing did not read");
+    return;
+  }
+  kavrin_inspect::Profile profile = kavrin_inspect::Profile::cut_etch();
+  profile.unit = kavrin_geom::DrawingUnit::Mm;
+  double bytes = 0, held_blocks = 0, peak_bytes = 0;
+  std::size_t contours = 0;
+  for (auto _ : state) {
+    const std::size_t before = held, blocks_before = blocks;
+    peak = before;
+    const kavrin_inspect::Analysis analysis = kavrin_inspect::analyze(*drawing, profile);
+    contours = analysis.contours.size();
+    bytes = double(held - before) / double(contours);
+    held_blocks = double(blocks - blocks_before) / double(contours);
+    peak_bytes = double(peak - before) / double(contours);
+    benchmark::DoNotOptimize(analysis);
+  }
+  state.counters["contours"] = double(contours);
+  state.counters["bytes_per_contour"] = bytes;
+  state.counters["blocks_per_contour"] = held_blocks;
+  state.counters["peak_bytes_per_contour"] = peak_bytes;
+}
+
 void BM_HeldPerLine(benchmark::State& state) { held_per_entity(state, entities(200'000, false)); }
 void BM_HeldPerCircle(benchmark::State& state) { held_per_entity(state, entities(200'000, true)); }
 void BM_HeldPerArrayedCircle(benchmark::State& state) { held_per_entity(state, array(1000)); }
 BENCHMARK(BM_HeldPerLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HeldPerCircle)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HeldPerArrayedCircle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ContourHeldPerCircle(benchmark::State& state) { held_per_contour(state, parts(200'000, true)); }
+void BM_ContourHeldPerLineSquare(benchmark::State& state) { held_per_contour(state, parts(200'000, false)); }
+BENCHMARK(BM_ContourHeldPerCircle)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ContourHeldPerLineSquare)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

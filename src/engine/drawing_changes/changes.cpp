@@ -50,19 +50,19 @@ struct Where {
  private:
   static std::size_t distinct(const kavrin_inspect::Contour* contour) {
     if (!contour || contour->entities.empty()) return 0;
-    const std::vector<std::uint64_t>& listed = contour->entities;
+    const auto& listed = contour->entities;
     std::size_t count = 1;
     for (std::size_t i = 1; i < listed.size(); ++i) count += listed[i] != listed[i - 1];
     return count;
   }
   void refer(Side side, const DrawingSide& drawn, const kavrin_inspect::Contour* contour) {
     if (!contour) return;
-    const std::vector<std::uint64_t>& listed = contour->entities;
+    const auto& listed = contour->entities;
     if (std::adjacent_find(listed.begin(), listed.end()) == listed.end()) {
       add(side, drawn, listed);
       return;
     }
-    std::vector<std::uint64_t> once(listed);
+    std::vector<std::uint64_t> once(listed.begin(), listed.end());
     once.erase(std::unique(once.begin(), once.end()), once.end());
     add(side, drawn, once);
   }

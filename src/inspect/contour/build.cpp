@@ -48,8 +48,9 @@ void sort_runs(std::vector<Key>& keys) {
 // is let go on return.
 std::vector<Contour> unordered_contours(std::span<const Seg> segs, double tolerance,
                                         const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
-  const std::vector<std::size_t> nodes = join_ends(segs, tolerance);
-  const Distinct distinct = set_aside_duplicates(segs, nodes, tolerance);
+  // Each step's scratch is let go as soon as no later step reads it.
+  std::vector<std::size_t> nodes = join_ends(segs, tolerance);
+  Distinct distinct = set_aside_duplicates(segs, nodes, tolerance);
   raise_duplicates(segs, distinct, issues);
 
   std::vector<Contour> contours;
@@ -57,9 +58,11 @@ std::vector<Contour> unordered_contours(std::span<const Seg> segs, double tolera
   build_process(Process::Cut, segs, nodes, distinct.kept, drawing, contours, loops, issues);
   const std::size_t cut_loops = loops.size();
   build_process(Process::Etch, segs, nodes, distinct.kept, drawing, contours, loops, issues);
+  distinct = {};
 
   const std::size_t max_intervals = outline_intervals(segs, loops);
   raise_crossings(segs, nodes, loops, max_intervals, issues);
+  nodes = {};
   const std::vector<std::uint32_t> depths =
       nesting_depths(segs, std::span(loops).first(cut_loops), contours, max_intervals);
   for (std::size_t k = 0; k < cut_loops; ++k) contours[loops[k].contour].depth = depths[k];

@@ -8,6 +8,7 @@
 
 #include "kavrin_geom/drawing.hpp"
 #include "kavrin_inspect/contour.hpp"
+#include "kavrin_inspect/inline_vector.hpp"
 #include "kavrin_inspect/issue.hpp"
 #include "kavrin_inspect/segment.hpp"
 
@@ -37,11 +38,14 @@ struct Step {
   bool forward;
 };
 
+// The steps of a walk; a circle's one step is held in place.
+using Steps = InlineVector<Step, 1>;
+
 // A closed contour while it is built: where it stands in the contour list and how it is
 // travelled (a circle is one forward step).
 struct Loop {
   std::size_t contour;
-  std::vector<Step> steps;
+  Steps steps;
 };
 
 // The contours of one process from its kept segments: its circles, then its components (chains

@@ -9,14 +9,12 @@
 namespace kavrin_inspect::contours {
 namespace {
 
-constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-
 std::uint32_t saturated(std::size_t n) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::vector<std::uint64_t> sorted_entities(std::span<const Seg> segs, std::span<const std::size_t> positions) {
-  std::vector<std::uint64_t> entities;
+InlineVector<std::uint64_t, 1> sorted_entities(std::span<const Seg> segs, std::span<const std::size_t> positions) {
+  InlineVector<std::uint64_t, 1> entities;
   entities.reserve(positions.size());
   for (std::size_t pos : positions) entities.push_back(segs[pos].entity);
   std::sort(entities.begin(), entities.end());
@@ -35,23 +33,31 @@ double bulge_term(const Seg& s) {
 }
 
 // The members of one process (kept segments that are not circles), their nodes renumbered
-// densely in ascending order, and for each node the members that end there.
+// densely in ascending order, and for each node the members that end there. Index is wide enough
+// for every point index of the drawing.
+template <class Index>
 class Graph {
  public:
-  Graph(std::span<const std::size_t> nodes, std::vector<std::size_t> members)
-      : members_(std::move(members)) {
+  Graph(std::span<const std::size_t> nodes, std::vector<Index> members) : members_(std::move(members)) {
+    constexpr Index unmarked = std::numeric_limits<Index>::max();
     // Node ids are point indices: marked, then numbered in ascending order.
-    std::vector<std::size_t> dense(nodes.size(), none);
+    std::vector<Index> dense(nodes.size(), unmarked);
     for (std::size_t pos : members_) dense[nodes[2 * pos]] = dense[nodes[2 * pos + 1]] = 0;
+    std::size_t count = 0;
+    for (Index mark : dense) count += mark != unmarked;
+    ids_.reserve(count);
     for (std::size_t id = 0; id < dense.size(); ++id) {
-      if (dense[id] == none) continue;
-      dense[id] = ids_.size();
-      ids_.push_back(id);
+      if (dense[id] == unmarked) continue;
+      dense[id] = static_cast<Index>(ids_.size());
+      ids_.push_back(static_cast<Index>(id));
     }
+    start_.reserve(members_.size());
+    end_.reserve(members_.size());
     for (std::size_t pos : members_) {
       start_.push_back(dense[nodes[2 * pos]]);
       end_.push_back(dense[nodes[2 * pos + 1]]);
     }
+    dense = {};
     offsets_.assign(ids_.size() + 1, 0);
     for (std::size_t m = 0; m < members_.size(); ++m) {
       ++offsets_[start_[m] + 1];
@@ -59,10 +65,10 @@ class Graph {
     }
     for (std::size_t d = 0; d < ids_.size(); ++d) offsets_[d + 1] += offsets_[d];
     lists_.resize(offsets_.back());
-    std::vector<std::size_t> fill(offsets_.begin(), offsets_.end() - 1);
+    std::vector<Index> fill(offsets_.begin(), offsets_.end() - 1);
     for (std::size_t m = 0; m < members_.size(); ++m) {
-      lists_[fill[start_[m]]++] = m;
-      if (end_[m] != start_[m]) lists_[fill[end_[m]]++] = m;
+      lists_[fill[start_[m]]++] = static_cast<Index>(m);
+      if (end_[m] != start_[m]) lists_[fill[end_[m]]++] = static_cast<Index>(m);
     }
   }
 
@@ -72,7 +78,7 @@ class Graph {
   std::size_t node_id(std::size_t d) const { return ids_[d]; }  // the point index naming it
   std::size_t start(std::size_t m) const { return start_[m]; }
   std::size_t end(std::size_t m) const { return end_[m]; }
-  std::span<const std::size_t> at(std::size_t d) const {
+  std::span<const Index> at(std::size_t d) const {
     return std::span(lists_).subspan(offsets_[d], offsets_[d + 1] - offsets_[d]);
   }
   // Segment ends at a node: a member with both ends there counts twice.
@@ -86,21 +92,22 @@ class Graph {
   std::size_t listed(std::size_t i) const { return lists_[i]; }
 
  private:
-  std::vector<std::size_t> members_;
-  std::vector<std::size_t> ids_;
-  std::vector<std::size_t> start_, end_;
-  std::vector<std::size_t> offsets_;
-  std::vector<std::size_t> lists_;
+  std::vector<Index> members_;
+  std::vector<Index> ids_;
+  std::vector<Index> start_, end_;
+  std::vector<Index> offsets_;
+  std::vector<Index> lists_;
 };
 
+template <class Index>
 class ProcessBuilder {
  public:
-  ProcessBuilder(Process process, std::span<const Seg> segs, const Graph& graph,
+  ProcessBuilder(Process process, std::span<const Seg> segs, const Graph<Index>& graph,
                  const kavrin_geom::Drawing& drawing, std::vector<Contour>& contours,
                  std::vector<Loop>& loops, std::vector<Issue>& issues)
       : process_(process), segs_(segs), g_(graph), drawing_(drawing), contours_(contours),
         loops_(loops), issues_(issues), cursor_(graph.node_count()), taken_(graph.member_count(), false) {
-    for (std::size_t d = 0; d < g_.node_count(); ++d) cursor_[d] = g_.list_begin(d);
+    for (std::size_t d = 0; d < g_.node_count(); ++d) cursor_[d] = static_cast<Index>(g_.list_begin(d));
   }
 
   void raise_branching() {
@@ -119,23 +126,24 @@ class ProcessBuilder {
   // Components in the order of their first member, each with its members ascending; the
   // contour list takes room for all of them first.
   void build_components() {
+    constexpr Index unset = std::numeric_limits<Index>::max();
     const std::size_t n = g_.member_count();
     // The component of each member, numbered in the order of the first members.
-    std::vector<std::size_t> component(n, none);
-    std::vector<std::size_t> sizes;
-    std::vector<std::size_t> stack;
+    std::vector<Index> component(n, unset);
+    std::vector<Index> sizes;
+    std::vector<Index> stack;
     for (std::size_t first = 0; first < n; ++first) {
-      if (component[first] != none) continue;
-      const std::size_t c = sizes.size();
+      if (component[first] != unset) continue;
+      const auto c = static_cast<Index>(sizes.size());
       sizes.push_back(1);
       component[first] = c;
-      stack.push_back(first);
+      stack.push_back(static_cast<Index>(first));
       while (!stack.empty()) {
         const std::size_t m = stack.back();
         stack.pop_back();
         for (std::size_t d : {g_.start(m), g_.end(m)}) {
-          for (std::size_t other : g_.at(d)) {
-            if (component[other] != none) continue;
+          for (const Index other : g_.at(d)) {
+            if (component[other] != unset) continue;
             component[other] = c;
             ++sizes[c];
             stack.push_back(other);
@@ -143,19 +151,22 @@ class ProcessBuilder {
         }
       }
     }
+    stack = {};
     // The members of component c at offsets[c] .. offsets[c + 1], ascending.
-    std::vector<std::size_t> offsets(sizes.size() + 1, 0);
+    std::vector<Index> offsets(sizes.size() + 1, 0);
     for (std::size_t c = 0; c < sizes.size(); ++c) offsets[c + 1] = offsets[c] + sizes[c];
     sizes.assign(offsets.begin(), offsets.end() - 1);  // now where each component fills next
-    std::vector<std::size_t> members(n);
-    for (std::size_t m = 0; m < n; ++m) members[sizes[component[m]]++] = m;
+    std::vector<Index> members(n);
+    for (std::size_t m = 0; m < n; ++m) members[sizes[component[m]]++] = static_cast<Index>(m);
+    component = {};
+    sizes = {};
     contours_.reserve(contours_.size() + offsets.size() - 1);
     for (std::size_t c = 0; c + 1 < offsets.size(); ++c)
-      add_component(std::span(members).subspan(offsets[c], offsets[c + 1] - offsets[c]));
+      add_component(std::span<const Index>(members).subspan(offsets[c], offsets[c + 1] - offsets[c]));
   }
 
  private:
-  void add_component(std::span<const std::size_t> members) {
+  void add_component(std::span<const Index> members) {
     std::vector<std::size_t> node_list;
     node_list.reserve(2 * members.size());
     for (std::size_t m : members) {
@@ -166,7 +177,7 @@ class ProcessBuilder {
     node_list.erase(std::unique(node_list.begin(), node_list.end()), node_list.end());
     const bool closed = std::all_of(node_list.begin(), node_list.end(),
                                     [&](std::size_t d) { return g_.ends(d) == 2; });
-    std::vector<Step> walk = walk_from(members, node_list);
+    Steps walk = walk_from(members, node_list);
     const bool chain = walk.size() == members.size();
 
     std::vector<std::size_t> positions;
@@ -196,8 +207,7 @@ class ProcessBuilder {
 
   // The chain walk: from the smallest node with one segment end (or the first segment), always
   // on along the first listed segment not yet taken.
-  std::vector<Step> walk_from(std::span<const std::size_t> members,
-                              const std::vector<std::size_t>& node_list) {
+  Steps walk_from(std::span<const Index> members, const std::vector<std::size_t>& node_list) {
     std::size_t first = members.front();
     bool forward = true;
     for (std::size_t d : node_list) {
@@ -206,14 +216,14 @@ class ProcessBuilder {
       forward = g_.start(first) == d;
       break;
     }
-    std::vector<Step> walk;
+    Steps walk;
     walk.reserve(members.size());
     std::size_t m = first;
     while (true) {
       taken_[m] = true;
       walk.push_back({g_.position(m), forward});
       const std::size_t at = forward ? g_.end(m) : g_.start(m);
-      std::size_t& c = cursor_[at];
+      Index& c = cursor_[at];
       while (c < g_.list_end(at) && taken_[g_.listed(c)]) ++c;
       if (c == g_.list_end(at)) break;
       m = g_.listed(c);
@@ -222,7 +232,7 @@ class ProcessBuilder {
     return walk;
   }
 
-  std::vector<Prim> chain_prims(const std::vector<Step>& walk, bool closed) const {
+  std::vector<Prim> chain_prims(std::span<const Step> walk, bool closed) const {
     std::vector<Prim> prims;
     prims.reserve(walk.size());
     for (const Step& step : walk) {
@@ -256,7 +266,7 @@ class ProcessBuilder {
     return prims;
   }
 
-  double signed_area(const std::vector<Step>& walk, Point origin) const {
+  double signed_area(std::span<const Step> walk, Point origin) const {
     double sum = 0;
     for (const Step& step : walk) {
       const Seg& s = segs_[step.seg];
@@ -286,12 +296,12 @@ class ProcessBuilder {
 
   Process process_;
   std::span<const Seg> segs_;
-  const Graph& g_;
+  const Graph<Index>& g_;
   const kavrin_geom::Drawing& drawing_;
   std::vector<Contour>& contours_;
   std::vector<Loop>& loops_;
   std::vector<Issue>& issues_;
-  std::vector<std::size_t> cursor_;
+  std::vector<Index> cursor_;
   std::vector<bool> taken_;
 };
 
@@ -313,6 +323,17 @@ void add_circle(std::span<const Seg> segs, std::size_t pos, Process process,
   contours.push_back(std::move(contour));
 }
 
+// The chains and branching components of one process, with indices of type Index.
+template <class Index>
+void build_components(Process process, std::span<const Seg> segs, std::span<const std::size_t> nodes,
+                      std::vector<Index> members, const kavrin_geom::Drawing& drawing,
+                      std::vector<Contour>& contours, std::vector<Loop>& loops, std::vector<Issue>& issues) {
+  const Graph<Index> graph(nodes, std::move(members));
+  ProcessBuilder<Index> builder(process, segs, graph, drawing, contours, loops, issues);
+  builder.raise_branching();
+  builder.build_components();
+}
+
 }  // namespace
 
 void build_process(Process process, std::span<const Seg> segs, std::span<const std::size_t> nodes,
@@ -320,28 +341,35 @@ void build_process(Process process, std::span<const Seg> segs, std::span<const s
                    std::vector<Contour>& contours, std::vector<Loop>& loops,
                    std::vector<Issue>& issues) {
   const auto value = static_cast<std::uint8_t>(process);
-  std::vector<std::size_t> members;
-  std::size_t circles = 0;
   const auto is_circle = [&](std::size_t pos) { return std::holds_alternative<Geo::Circle>(segs[pos].geo.variant); };
+  std::size_t circles = 0, others = 0;
   for (std::size_t pos : kept) {
     if (segs[pos].process != value) continue;
     if (is_circle(pos))
       ++circles;
     else
-      members.push_back(pos);
+      ++others;
   }
   // Room at once for the circles (a perforated plate holds tens of thousands) and for as many
   // chains as other segments, up to the count of circles again: never more than twice the
   // contours made.
-  const std::size_t room = circles + std::min(members.size(), circles);
+  const std::size_t room = circles + std::min(others, circles);
   contours.reserve(contours.size() + room);
   loops.reserve(loops.size() + room);
   for (std::size_t pos : kept)
     if (segs[pos].process == value && is_circle(pos)) add_circle(segs, pos, process, drawing, contours, loops);
-  const Graph graph(nodes, std::move(members));
-  ProcessBuilder builder(process, segs, graph, drawing, contours, loops, issues);
-  builder.raise_branching();
-  builder.build_components();
+  const auto members = [&]<class Index>(Index) {
+    std::vector<Index> out;
+    out.reserve(others);
+    for (std::size_t pos : kept)
+      if (segs[pos].process == value && !is_circle(pos)) out.push_back(static_cast<Index>(pos));
+    return out;
+  };
+  // Every point index fits in 32 bits but in drawings of more than two thousand million segments.
+  if (nodes.size() <= std::numeric_limits<std::uint32_t>::max())
+    build_components(process, segs, nodes, members(std::uint32_t{}), drawing, contours, loops, issues);
+  else
+    build_components(process, segs, nodes, members(std::size_t{}), drawing, contours, loops, issues);
 }
 
 }  // namespace kavrin_inspect::contours

@@ -71,20 +71,20 @@ std::vector<std::uint32_t> nesting_depths(std::span<const Seg> segs, std::span<c
                                           std::size_t max_intervals) {
   std::vector<std::uint32_t> depths(loops.size(), 0);
   if (loops.size() < 2) return depths;
-  // An outline lies within its contour's box up to rounding, which the margin covers.
-  std::vector<Box> boxes;
-  boxes.reserve(loops.size());
-  for (const Loop& loop : loops) {
-    const Box& b = contours[loop.contour].bbox;
-    boxes.push_back(widened(b, tolerances::index_margin * (1 + magnitude(b))));
-  }
-  const BoxGrid index(boxes, 1 << 12);
+  // An outline lies within its contour's box up to rounding, which the margin covers. Only the
+  // margins are kept: the boxes are widened where they are read.
+  std::vector<double> margins;
+  margins.reserve(loops.size());
+  for (const Loop& loop : loops)
+    margins.push_back(tolerances::index_margin * (1 + magnitude(contours[loop.contour].bbox)));
+  const auto box_of = [&](std::size_t k) { return widened(contours[loops[k].contour].bbox, margins[k]); };
+  const BoxGrid index(loops.size(), box_of, 1 << 12);
   Containers containers(segs, loops, max_intervals);
   for (std::size_t k = 0; k < loops.size(); ++k) {
     const Point probe = probe_of(segs, loops[k]);
     std::uint32_t depth = 0;
     index.any_holding(probe, [&](std::uint32_t other) {
-      if (other != k && overlap(boxes[other], {probe, probe}) && depth < std::numeric_limits<std::uint32_t>::max() &&
+      if (other != k && overlap(box_of(other), {probe, probe}) && depth < std::numeric_limits<std::uint32_t>::max() &&
           containers.holds(other, probe))
         ++depth;
       return false;

@@ -21,10 +21,15 @@ namespace kavrin_inspect {
 // are left out. The grid has at most `max_side` cells a side.
 class BoxGrid {
  public:
-  BoxGrid(std::span<const Box> boxes, std::size_t max_side) {
+  BoxGrid(std::span<const Box> boxes, std::size_t max_side)
+      : BoxGrid(boxes.size(), [&](std::size_t i) -> const Box& { return boxes[i]; }, max_side) {}
+
+  // The boxes box_of(0) .. box_of(count - 1), made where they are read (three times each).
+  template <class BoxOf>
+  BoxGrid(std::size_t count, BoxOf&& box_of, std::size_t max_side) {
     std::vector<std::uint32_t> gridded;
-    for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-      const Box& b = boxes[i];
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const Box& b = box_of(i);
       if (!(b.min.x <= b.max.x && b.min.y <= b.max.y)) continue;  // holds nothing
       if (std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y)) {
         gridded.push_back(i);
@@ -40,7 +45,7 @@ class BoxGrid {
     starts_.assign(sides_.x * sides_.y + 1, 0);
     const auto each_cell = [&](auto&& visit) {
       for (const std::uint32_t i : gridded) {
-        const Box& b = boxes[i];
+        const Box& b = box_of(i);
         const std::size_t i0 = column_x(b.min.x), i1 = column_x(b.max.x);
         const std::size_t j0 = column_y(b.min.y), j1 = column_y(b.max.y);
         if ((i1 - i0 + 1) * (j1 - j0 + 1) > max_cells_per_box) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kavrin_inspect/inline_vector.hpp"
 #include "kavrin_inspect/issue.hpp"
 #include "kavrin_inspect/prim.hpp"
 #include "kavrin_inspect/profile.hpp"
@@ -12,7 +13,8 @@
 namespace kavrin_inspect {
 
 struct Contour {
-  std::vector<std::uint64_t> entities;  // of every segment, ascending, repeats kept; never empty
+  // Of every segment, ascending, repeats kept; never empty. One is held in place.
+  InlineVector<std::uint64_t, 1> entities;
   std::string layer;                    // of the first of them
   std::vector<Prim> prims;              // in travel order for a chain, else one per segment
   double area = 0;                      // enclosed, never negative; 0 when open

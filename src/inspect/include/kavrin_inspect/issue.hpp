@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kavrin_geom/drawing.hpp"
+#include "kavrin_inspect/inline_vector.hpp"
 
 namespace kavrin_inspect {
 
@@ -70,7 +71,7 @@ struct IssueKind {
 
 struct Issue {
   IssueKind kind;
-  std::vector<std::uint64_t> entities;  // indices into the drawing's entities
+  InlineVector<std::uint64_t, 2> entities;  // indices into the drawing's entities; two held in place
   Box bbox;
   bool operator==(const Issue&) const = default;
 };
