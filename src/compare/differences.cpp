@@ -127,7 +127,7 @@ class Pairing {
     outline();
     by_overlap();
     for (std::size_t j = 0; j < b_.size(); ++j)
-      if (free_b_[j]) emit({}, j, kind::Local{{}, box_b_[j], {}}, false);
+      if (free_b_[j]) emit({}, j, kind::Local{}, false);
     const auto before = [](const Difference& x, const Difference& y) {
       if (x.kind.index() != y.kind.index()) return x.kind.index() < y.kind.index();
       if (x.a != y.a) return x.a < y.a;  // absent before present
@@ -143,7 +143,10 @@ class Pairing {
  private:
   void pair(std::size_t i, std::size_t j) { free_a_[i] = 0, free_b_[j] = 0; }
   void emit(std::optional<std::size_t> i, std::optional<std::size_t> j, DifferenceKind kind, bool minor) {
-    out_.differences.push_back({i, j, std::move(kind), minor});
+    const auto number = [](std::optional<std::size_t> k) {
+      return k ? ContourNumber(static_cast<std::uint32_t>(*k)) : std::nullopt;
+    };
+    out_.differences.push_back({number(i), number(j), kind, minor});
   }
   double distance_of(std::size_t i, std::size_t j) { return symmetric_distance(a_[i].prims, moved_[j], sampler_); }
   void matched(std::size_t i, std::size_t j, double distance) {
@@ -232,7 +235,7 @@ class Pairing {
     const Contour& x = a_[i];
     const Contour& y = b_[j];
     if (x.process != y.process || x.layer != y.layer)
-      emit(i, j, kind::ProcessLayer{x.layer, y.layer, box_a_[i], x.process, y.process}, false);
+      emit(i, j, kind::ProcessLayer{box_a_[i], x.process, y.process}, false);
   }
 
   // The centre distance that ranks B's circle j for A's circle i in a pass, when the pair meets
@@ -344,7 +347,7 @@ class Pairing {
         if (!(circle_a_[i] ? circle_of_arcs(*circle_a_[i], moved_[j]) : circle_of_arcs(*circle_b_[j], a_[i].prims)))
           continue;
         pair(i, j);
-        emit(i, j, kind::Local{box_a_[i], box_b_[j], distance_of(i, j)}, false);
+        emit(i, j, kind::Local{distance_of(i, j)}, false);
         layer_and_process(i, j);
         break;
       }
@@ -385,7 +388,7 @@ class Pairing {
     extent_of(height(x), height(y), Axis::Y);
     if (!extent_changed || a_[i].prims.size() != moved_[j].size()) {
       const double d = distance_of(i, j);
-      emit(i, j, kind::Local{x, y, d}, d <= n_);
+      emit(i, j, kind::Local{d}, d <= n_);
     }
     pair(i, j);
   }
@@ -421,12 +424,12 @@ class Pairing {
       }
       free_a_[i] = 0;
       if (!best) {
-        emit(i, {}, kind::Local{box_a_[i], {}, {}}, false);
+        emit(i, {}, kind::Local{}, false);
         continue;
       }
       free_b_[*best] = 0;
       const double d = distance_of(i, *best);
-      emit(i, *best, kind::Local{box_a_[i], box_b_[*best], d}, d <= n_);
+      emit(i, *best, kind::Local{d}, d <= n_);
       layer_and_process(i, *best);
     }
   }
