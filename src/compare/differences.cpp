@@ -102,9 +102,9 @@ class Pairing {
         free_a_(a.size(), 1), free_b_(b.size(), 1) {
     box_a_.reserve(a.size()), circle_a_.reserve(a.size()), arcs_a_.reserve(a.size());
     box_b_.reserve(b_moved.size()), circle_b_.reserve(b_moved.size()), arcs_b_.reserve(b_moved.size());
-    // Room for a difference per contour of either side, which most drawings stay within: the list
-    // then never moves, and of its block only the pages written are ever touched.
-    out_.differences.reserve(a.size() + b.size());
+    // Room for a difference per contour of the larger side: a difference names a pair or one
+    // contour, and most drawings stay within that, so the list then never moves.
+    out_.differences.reserve(std::max(a.size(), b.size()));
     for (const Contour& c : a) {
       box_a_.push_back(extent(c.prims));
       circle_a_.push_back(lone_circle(c.prims));
