@@ -116,7 +116,13 @@ void BM_CompareGrownGrid(benchmark::State& state) {
   }
   state.counters["peak_extra_MB"] = peak_mb;
 }
-// Kinds: 0 slots, 1 squares, 2 circles.
-BENCHMARK(BM_CompareGrownGrid)->Args({0, 150})->Args({1, 150})->Args({2, 150})->Unit(benchmark::kMillisecond);
+// Kinds: 0 slots, 1 squares, 2 circles; the last as many circles as the array case of 600 x 600
+// has, for the memory of a large comparison.
+BENCHMARK(BM_CompareGrownGrid)
+    ->Args({0, 150})
+    ->Args({1, 150})
+    ->Args({2, 150})
+    ->Args({2, 600})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -18,26 +19,29 @@ namespace kavrin_compare {
 // circles whose centre is not finite are visited always.
 class ByCell {
  public:
+  // The indices are those of contours, far fewer than 2^32.
   explicit ByCell(const std::vector<std::pair<Point, std::size_t>>& circles) {
-    std::vector<std::pair<Point, std::size_t>> gridded;
+    std::size_t gridded = 0;
     for (const auto& [c, index] : circles) {
       if (!kavrin_compare::finite(c)) {
         odd_.push_back(index);
         continue;
       }
-      gridded.push_back({c, index});
+      ++gridded;
       low_ = {std::min(low_.x, c.x), std::min(low_.y, c.y)};
       high_ = {std::max(high_.x, c.x), std::max(high_.y, c.y)};
     }
-    sides_ = grid::sides(high_.x - low_.x, high_.y - low_.y, gridded.size(), max_side);
+    sides_ = grid::sides(high_.x - low_.x, high_.y - low_.y, gridded, max_side);
     step_ = {grid::cell_step(low_.x, high_.x, sides_.x), grid::cell_step(low_.y, high_.y, sides_.y)};
     // Counted per cell, then laid out cell after cell in one list.
     starts_.assign(sides_.x * sides_.y + 1, 0);
-    for (const auto& [c, index] : gridded) ++starts_[cell(c) + 1];
+    for (const auto& [c, index] : circles)
+      if (kavrin_compare::finite(c)) ++starts_[cell(c) + 1];
     for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
-    entries_.resize(gridded.size());
-    std::vector<std::size_t> filled(starts_.begin(), starts_.end() - 1);
-    for (const auto& [c, index] : gridded) entries_[filled[cell(c)]++] = index;
+    entries_.resize(gridded);
+    std::vector<std::uint32_t> filled(starts_.begin(), starts_.end() - 1);
+    for (const auto& [c, index] : circles)
+      if (kavrin_compare::finite(c)) entries_[filled[cell(c)]++] = static_cast<std::uint32_t>(index);
   }
 
   // Calls visit(index) for every circle whose centre may lie within `reach` of p (a superset);
@@ -47,7 +51,7 @@ class ByCell {
     for (const std::size_t index : odd_) visit_index(index);
     if (entries_.empty()) return;
     if (!kavrin_compare::finite(p)) {
-      for (const std::size_t index : entries_) visit_index(index);
+      for (const std::uint32_t index : entries_) visit_index(std::size_t{index});
       return;
     }
     const auto ci = static_cast<std::ptrdiff_t>(column_x(p.x));
@@ -69,7 +73,7 @@ class ByCell {
     };
     const auto visit_cell = [&](std::ptrdiff_t i, std::ptrdiff_t j) {
       const std::size_t k = std::size_t(i) * sides_.y + std::size_t(j);
-      for (std::size_t e = starts_[k]; e < starts_[k + 1]; ++e) visit_index(entries_[e]);
+      for (std::uint32_t e = starts_[k]; e < starts_[k + 1]; ++e) visit_index(std::size_t{entries_[e]});
     };
     visit_cell(ci, cj);
     const std::ptrdiff_t rings = std::max({ci, last_i - ci, cj, last_j - cj});
@@ -103,8 +107,8 @@ class ByCell {
   Point high_{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   Point step_{1, 1};
   grid::Sides sides_;
-  std::vector<std::size_t> starts_;  // cell k holds entries_[starts_[k]] up to entries_[starts_[k + 1]]
-  std::vector<std::size_t> entries_;
+  std::vector<std::uint32_t> starts_;  // cell k holds entries_[starts_[k]] up to entries_[starts_[k + 1]]
+  std::vector<std::uint32_t> entries_;
   std::vector<std::size_t> odd_;
 };
 

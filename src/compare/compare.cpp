@@ -34,19 +34,15 @@ std::optional<double> scale_ratio(std::span<const Contour> a, std::span<const Co
   return ratio;
 }
 
-// The contours with every coordinate and radius of their primitives multiplied, for a
-// registration: of a contour it reads only the primitives and what picks the anchor (closed,
-// process, depth, area, length), so the entities and the layer are left out.
-std::vector<Contour> scaled(std::span<const Contour> contours, double factor) {
-  std::vector<Contour> out(contours.size());
+// The primitives of the contours with every coordinate and radius multiplied.
+std::vector<std::vector<Prim>> scaled(std::span<const Contour> contours, double factor) {
+  std::vector<std::vector<Prim>> out(contours.size());
   for (std::size_t i = 0; i < contours.size(); ++i) {
     const Contour& from = contours[i];
-    Contour& c = out[i];
-    c.area = from.area, c.length = from.length, c.bbox = from.bbox;
-    c.depth = from.depth, c.closed = from.closed, c.process = from.process;
-    c.prims.reserve(from.prims.size());
+    std::vector<Prim>& prims = out[i];
+    prims.reserve(from.prims.size());
     for (const Prim& original : from.prims) {
-      Prim& prim = c.prims.emplace_back(map_points(original, [&](Point p) { return factor * p; }));
+      Prim& prim = prims.emplace_back(map_points(original, [&](Point p) { return factor * p; }));
       if (auto* arc = std::get_if<Prim::Arc>(&prim.variant)) arc->r *= factor;
       if (auto* circle = std::get_if<Prim::Circle>(&prim.variant)) circle->r *= factor;
     }
@@ -106,8 +102,10 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
       c.reasons.push_back(ReviewReason::PossibleMirror);
       if (mirrored.matched == count_a && complete_sides) c.set_aside = std::exchange(paired.differences, {});
     } else if (const auto ratio = complete_sides ? scale_ratio(a.contours, b.contours) : std::nullopt) {
+      // A's anchor is that of its grown contours: scaling keeps what picks it.
       const auto grown = scaled(a.contours, *ratio);
-      const Registration fit = register_contours(grown, lists_b, false, t * std::max(*ratio, 1.0), count_a);
+      const Registration fit = register_contours(grown, anchor_contour(a.contours), lists_b, false,
+                                                 t * std::max(*ratio, 1.0), count_a);
       if (fit.matched == count_a) {
         c.possible_scale = ratio;
         if (!fit.rigid.mirror && !fit.rigid.rotates() && !fit.rigid.shifts()) {

@@ -50,19 +50,19 @@ ContourMatcher::KeyBox ContourMatcher::key_box(std::span<const Prim> prims) {
       box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
       box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
     });
-  if (!any || !all_finite) return std::nullopt;
-  return box;
+  if (!any || !all_finite) return {{no_key, no_key}};
+  return {box};
 }
 
 bool ContourMatcher::within_reach(const KeyBox& a, const KeyBox& b) const {
-  if (!a || !b) return true;
-  return std::fabs(a->min.x - b->min.x) <= reach_ && std::fabs(a->min.y - b->min.y) <= reach_ &&
-         std::fabs(a->max.x - b->max.x) <= reach_ && std::fabs(a->max.y - b->max.y) <= reach_;
+  if (!a.known() || !b.known()) return true;
+  return std::fabs(a.box.min.x - b.box.min.x) <= reach_ && std::fabs(a.box.min.y - b.box.min.y) <= reach_ &&
+         std::fabs(a.box.max.x - b.box.max.x) <= reach_ && std::fabs(a.box.max.y - b.box.max.y) <= reach_;
 }
 
 void ContourMatcher::near(const PointGrid& grid, const KeyBox& box, std::vector<std::uint32_t>& out) {
   out.clear();
-  grid.near(box ? box->min : no_key, out);
+  grid.near(box.box.min, out);
   std::sort(out.begin(), out.end());
 }
 
@@ -78,7 +78,7 @@ ContourMatcher::ContourMatcher(PrimLists second, double tolerance)
   for (const auto& list : second) boxes_.push_back(key_box(list));
   // The slot of a list some lists ahead is asked for before each insert.
   constexpr std::size_t ahead = 16;
-  const auto key = [&](std::size_t i) { return boxes_[i] ? boxes_[i]->min : no_key; };
+  const auto key = [&](std::size_t i) { return boxes_[i].box.min; };
   for (std::size_t i = 0; i < second.size(); ++i) {
     const auto& list = second[i];
     if (i + ahead < second.size()) buckets_.find(kinds[i + ahead])->second.fetch(key(i + ahead));
@@ -89,7 +89,7 @@ ContourMatcher::ContourMatcher(PrimLists second, double tolerance)
     for (std::size_t j = 0; j < list.size(); ++j) {
       index.boxes.push_back(key_box(std::span(&list[j], 1)));
       auto prims = index.buckets.try_emplace(prim_key(list[j]), reach_).first;
-      prims->second.insert(index.boxes.back() ? index.boxes.back()->min : no_key, std::uint32_t(j));
+      prims->second.insert(index.boxes.back().box.min, std::uint32_t(j));
     }
   }
 }

@@ -5,6 +5,7 @@
 // the first fit stays the one a plain search would take.
 
 #include <algorithm>
+#include <cmath>
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -51,9 +52,13 @@ class ContourMatcher {
     std::uint64_t lines = 0, arcs = 0, circles = 0, chains = 0, chain_points = 0;
     auto operator<=>(const Kinds&) const = default;
   };
-  // The box of the points that decide the primitive distance; nothing when one is not finite
-  // (a NaN is passed over by the distance, so no box can bound it).
-  using KeyBox = std::optional<kavrin_inspect::Box>;
+  // The box of the points that decide the primitive distance; unknown, with a low corner that is
+  // not a number, when there are none or one is not finite (a NaN is passed over by the distance,
+  // so no box can bound it).
+  struct KeyBox {
+    kavrin_inspect::Box box;
+    bool known() const { return !std::isnan(box.min.x); }
+  };
   // The primitives of one long list by kind (and chain length), each found by the low corner of
   // its key box.
   struct PrimIndex {

@@ -102,9 +102,9 @@ class Pairing {
         free_a_(a.size(), 1), free_b_(b.size(), 1) {
     box_a_.reserve(a.size()), circle_a_.reserve(a.size()), arcs_a_.reserve(a.size());
     box_b_.reserve(b_moved.size()), circle_b_.reserve(b_moved.size()), arcs_b_.reserve(b_moved.size());
-    // Room for a difference per contour of either side, which most drawings stay within: the list
-    // then never moves, and of its block only the pages written are ever touched.
-    out_.differences.reserve(a.size() + b.size());
+    // Room for a difference per contour of the larger side: a difference names a pair or one
+    // contour, and most drawings stay within that, so the list then never moves.
+    out_.differences.reserve(std::max(a.size(), b.size()));
     for (const Contour& c : a) {
       box_a_.push_back(extent(c.prims));
       circle_a_.push_back(lone_circle(c.prims));
@@ -127,7 +127,7 @@ class Pairing {
     outline();
     by_overlap();
     for (std::size_t j = 0; j < b_.size(); ++j)
-      if (free_b_[j]) emit({}, j, kind::Local{{}, box_b_[j], {}}, false);
+      if (free_b_[j]) emit({}, j, kind::Local{}, false);
     const auto before = [](const Difference& x, const Difference& y) {
       if (x.kind.index() != y.kind.index()) return x.kind.index() < y.kind.index();
       if (x.a != y.a) return x.a < y.a;  // absent before present
@@ -143,7 +143,10 @@ class Pairing {
  private:
   void pair(std::size_t i, std::size_t j) { free_a_[i] = 0, free_b_[j] = 0; }
   void emit(std::optional<std::size_t> i, std::optional<std::size_t> j, DifferenceKind kind, bool minor) {
-    out_.differences.push_back({i, j, std::move(kind), minor});
+    const auto number = [](std::optional<std::size_t> k) {
+      return k ? ContourNumber(static_cast<std::uint32_t>(*k)) : std::nullopt;
+    };
+    out_.differences.push_back({number(i), number(j), kind, minor});
   }
   double distance_of(std::size_t i, std::size_t j) { return symmetric_distance(a_[i].prims, moved_[j], sampler_); }
   void matched(std::size_t i, std::size_t j, double distance) {
@@ -167,26 +170,22 @@ class Pairing {
   // widened box; those with boxes that hold something are found through a grid over the sample
   // boxes, the rest (and every one when the grid cannot answer) by the left edge alone.
   void match_shapes() {
-    std::vector<Box> samples_b(b_.size(), empty_box()), cover_b(b_.size());
-    std::vector<std::pair<double, std::size_t>> by_left;
+    std::vector<Box> samples_b(b_.size(), empty_box());
     std::vector<std::size_t> always, hollow;
-    std::vector<Box> gridded(b_.size(), empty_box());
     for (std::size_t j = 0; j < b_.size(); ++j) {
       if (!free_b_[j]) continue;
       samples_b[j] = sample_box(moved_[j], sampler_);
-      cover_b[j] = cover_box(moved_[j]);
-      if (!finite(samples_b[j])) {
+      if (!finite(samples_b[j]))
         always.push_back(j);
-        continue;
-      }
-      by_left.push_back({samples_b[j].min.x, j});
-      if (samples_b[j].min.x <= samples_b[j].max.x && samples_b[j].min.y <= samples_b[j].max.y)
-        gridded[j] = samples_b[j];
-      else
+      else if (!(samples_b[j].min.x <= samples_b[j].max.x && samples_b[j].min.y <= samples_b[j].max.y))
         hollow.push_back(j);
     }
-    std::sort(by_left.begin(), by_left.end());
-    const BoxGrid grid(gridded, kBoxGridSide);
+    // The grid holds the finite boxes that hold something; those with an infinite side it visits
+    // for every query are in `always` as well.
+    const BoxGrid grid(samples_b, kBoxGridSide);
+    // The finite sample boxes by their left edge, made when the grid first cannot answer.
+    std::vector<std::pair<double, std::size_t>> by_left;
+    bool left_edges = false;
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < a_.size(); ++i) {
       if (!free_a_[i]) continue;
@@ -208,6 +207,12 @@ class Pairing {
           return finite(samples_b[j]) && !(samples_b[j].min.x >= low && samples_b[j].min.x <= high);
         });
       } else {
+        if (!left_edges) {
+          for (std::size_t j = 0; j < b_.size(); ++j)
+            if (free_b_[j] && finite(samples_b[j])) by_left.push_back({samples_b[j].min.x, j});
+          std::sort(by_left.begin(), by_left.end());
+          left_edges = true;
+        }
         const auto from = std::lower_bound(by_left.begin(), by_left.end(), std::pair(low, std::size_t{0}));
         const auto to = std::upper_bound(from, by_left.end(), std::pair(high, std::numeric_limits<std::size_t>::max()));
         for (auto it = from; it != to; ++it) found.push_back(it->second);
@@ -218,7 +223,7 @@ class Pairing {
         if (!free_b_[j] || a_[i].closed != b_[j].closed) continue;
         if (!may_lie_within(samples_b[j], cover_a, t_)) continue;
         if (!samples_a) samples_a = sample_box(a_[i].prims, sampler_);
-        if (!may_lie_within(*samples_a, cover_b[j], t_)) continue;
+        if (!may_lie_within(*samples_a, cover_box(moved_[j]), t_)) continue;
         const double d = distance_of(i, j);
         if (!(d <= t_)) continue;
         matched(i, j, d);
@@ -232,7 +237,7 @@ class Pairing {
     const Contour& x = a_[i];
     const Contour& y = b_[j];
     if (x.process != y.process || x.layer != y.layer)
-      emit(i, j, kind::ProcessLayer{x.layer, y.layer, box_a_[i], x.process, y.process}, false);
+      emit(i, j, kind::ProcessLayer{box_a_[i], x.process, y.process}, false);
   }
 
   // The centre distance that ranks B's circle j for A's circle i in a pass, when the pair meets
@@ -266,30 +271,40 @@ class Pairing {
     return pass == 0 ? *scale_ * circle_a_[i]->c : circle_a_[i]->c;
   }
 
+  // The free lone circles of one side by their centres (as the pass places A's).
+  template <class Centre>
+  static ByCell free_circles(const std::vector<char>& free, const std::vector<std::optional<LoneCircle>>& circles,
+                             Centre&& centre) {
+    std::vector<std::pair<Point, std::size_t>> list;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < circles.size(); ++i) count += free[i] && circles[i];
+    list.reserve(count);
+    for (std::size_t i = 0; i < circles.size(); ++i)
+      if (free[i] && circles[i]) list.push_back({centre(i), i});
+    return ByCell(list);
+  }
+
   void circle_pass(int pass) {
-    std::vector<std::pair<Point, std::size_t>> mine, theirs;
-    for (std::size_t i = 0; i < a_.size(); ++i)
-      if (free_a_[i] && circle_a_[i]) mine.push_back({centre_a(pass, i), i});
-    for (std::size_t j = 0; j < b_.size(); ++j)
-      if (free_b_[j] && circle_b_[j]) theirs.push_back({circle_b_[j]->c, j});
-    const ByCell index_a(mine), index_b(theirs);
+    const ByCell index_a = free_circles(free_a_, circle_a_, [&](std::size_t i) { return centre_a(pass, i); });
+    const ByCell index_b = free_circles(free_b_, circle_b_, [&](std::size_t j) { return circle_b_[j]->c; });
     // The radius pass looks further only for a circle that some radius of B's fits.
     std::vector<double> radii;
-    for (const auto& entry : theirs)
-      if (std::isfinite(circle_b_[entry.second]->r)) radii.push_back(circle_b_[entry.second]->r);
+    for (std::size_t j = 0; j < b_.size(); ++j)
+      if (free_b_[j] && circle_b_[j] && std::isfinite(circle_b_[j]->r)) radii.push_back(circle_b_[j]->r);
     std::sort(radii.begin(), radii.end());
     const auto no_radius_fits = [&](double r) {
       const double margin = t_ * (1 + 1e-12) + 1e-12 * std::fabs(r);
       return std::lower_bound(radii.begin(), radii.end(), r - margin) ==
              std::upper_bound(radii.begin(), radii.end(), r + margin);
     };
-    for (const auto& entry : mine) {
-      const std::size_t i = entry.second;
+    // Only the circle at hand leaves A's free ones in this loop: those free at its start, in order.
+    for (std::size_t i = 0; i < a_.size(); ++i) {
+      if (!free_a_[i] || !circle_a_[i]) continue;
       if (pass == 2 && std::isfinite(circle_a_[i]->r) && no_radius_fits(circle_a_[i]->r)) continue;
       std::optional<std::size_t> best;
       double nearest = 0;
       double reach = this->reach(pass, circle_a_[i]->r);
-      index_b.visit(entry.first, reach, [&](std::size_t j) {
+      index_b.visit(centre_a(pass, i), reach, [&](std::size_t j) {
         if (!free_b_[j]) return;
         const auto d = rank(pass, i, j);
         if (!d) return;
@@ -344,7 +359,7 @@ class Pairing {
         if (!(circle_a_[i] ? circle_of_arcs(*circle_a_[i], moved_[j]) : circle_of_arcs(*circle_b_[j], a_[i].prims)))
           continue;
         pair(i, j);
-        emit(i, j, kind::Local{box_a_[i], box_b_[j], distance_of(i, j)}, false);
+        emit(i, j, kind::Local{distance_of(i, j)}, false);
         layer_and_process(i, j);
         break;
       }
@@ -385,7 +400,7 @@ class Pairing {
     extent_of(height(x), height(y), Axis::Y);
     if (!extent_changed || a_[i].prims.size() != moved_[j].size()) {
       const double d = distance_of(i, j);
-      emit(i, j, kind::Local{x, y, d}, d <= n_);
+      emit(i, j, kind::Local{d}, d <= n_);
     }
     pair(i, j);
   }
@@ -421,12 +436,12 @@ class Pairing {
       }
       free_a_[i] = 0;
       if (!best) {
-        emit(i, {}, kind::Local{box_a_[i], {}, {}}, false);
+        emit(i, {}, kind::Local{}, false);
         continue;
       }
       free_b_[*best] = 0;
       const double d = distance_of(i, *best);
-      emit(i, *best, kind::Local{box_a_[i], box_b_[*best], d}, d <= n_);
+      emit(i, *best, kind::Local{d}, d <= n_);
       layer_and_process(i, *best);
     }
   }

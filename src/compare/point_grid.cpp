@@ -53,11 +53,9 @@ void PointGrid::reserve(std::size_t points) {
   while (slots < 2 * (points + 1)) slots *= 2;
   if (slots > slots_.size()) rehash(slots);
   entries_.reserve(points);
-  all_.reserve(points);
 }
 
 void PointGrid::insert(kavrin_geom::Point key, std::uint32_t id) {
-  all_.push_back(id);
   Cell cell;
   if (!cell_of(key, cell)) {
     loose_.push_back(id);
@@ -88,7 +86,8 @@ void PointGrid::fetch(kavrin_geom::Point key) const {
 void PointGrid::near(kavrin_geom::Point key, std::vector<std::uint32_t>& out) const {
   Cell cell;
   if (!cell_of(key, cell)) {
-    out.insert(out.end(), all_.begin(), all_.end());
+    for (const Entry& entry : entries_) out.push_back(entry.id);
+    out.insert(out.end(), loose_.begin(), loose_.end());
     return;
   }
   if (!slots_.empty()) {

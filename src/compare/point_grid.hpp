@@ -63,7 +63,6 @@ class PointGrid {
   std::size_t used_ = 0;
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> loose_;
-  std::vector<std::uint32_t> all_;
 };
 
 }  // namespace kavrin_compare

@@ -1,5 +1,5 @@
 // The point grid finds every stored point within reach along both axes, also for queries at the
-// border band of a cell, for large coordinates and for points without a cell.
+// border band of a cell, for large coordinates and for points and queries without a cell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +59,30 @@ TEST(PointGrid, FindsEveryPointWithinReach) {
         }
       }
     }
+}
+
+// A query that has no cell (not finite, or too far out for one) finds every stored point, those
+// with a cell and those without, each once; so does every query of a grid whose reach is not
+// finite.
+TEST(PointGrid, AQueryWithoutACellFindsEveryPoint) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937 random(3);
+  auto stored = points(random, 0.5, 10.0, 200);
+  stored.push_back({nan, 1});
+  stored.push_back({1, INFINITY});
+  stored.push_back({0x1p60, 0});
+  std::vector<std::uint32_t> every(stored.size());
+  for (std::uint32_t i = 0; i < every.size(); ++i) every[i] = i;
+  for (const double reach : {0.5, std::numeric_limits<double>::infinity()}) {
+    PointGrid grid(reach);
+    for (std::uint32_t i = 0; i < stored.size(); ++i) grid.insert(stored[i], i);
+    for (const Point q : {Point{nan, 0}, Point{0, -INFINITY}, Point{0x1p60, 0x1p60}}) {
+      std::vector<std::uint32_t> found;
+      grid.near(q, found);
+      std::sort(found.begin(), found.end());
+      EXPECT_EQ(found, every) << "reach " << reach << " query " << q.x << " " << q.y;
+    }
+  }
 }
 
 }  // namespace

@@ -137,11 +137,11 @@ bool Reachable::may_match(const std::vector<Prim>& list) const {
   return false;
 }
 
-double Reachable::slack_for(std::span<const Contour> first, PrimLists second) {
+double Reachable::slack_for(PrimLists first, PrimLists second) {
   double largest = 0;
   const auto widen = [&](Point p) { largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)}); };
-  for (const Contour& c : first)
-    for (const Prim& prim : c.prims) for_each_key_point(prim, widen);
+  for (const auto& list : first)
+    for (const Prim& prim : list) for_each_key_point(prim, widen);
   for (const auto& list : second)
     for (const Prim& prim : list) for_each_key_point(prim, widen);
   // A NaN coordinate is not seen by max; such a primitive is wild anyway.

@@ -26,7 +26,7 @@ class Reachable {
 
   // A slack that covers the rounding of every placement between the two sides: the coordinates
   // of a laid point stay within twice the largest coordinate of both.
-  static double slack_for(std::span<const Contour> first, PrimLists second);
+  static double slack_for(PrimLists first, PrimLists second);
 
  private:
   // Lines, arcs, circles, chains and the chains' points.

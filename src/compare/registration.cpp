@@ -52,8 +52,7 @@ double chain_distance(const std::vector<Point>& a, const std::vector<Point>& b) 
 
 // A's segments: the anchor's lines, or the lines from the anchor's last landmark to every
 // landmark of the other contours; the longest few above the tolerance, longest first.
-std::vector<Segment> anchor_segments(std::span<const Contour> a, std::size_t anchor, bool by_lines,
-                                     double tolerance) {
+std::vector<Segment> anchor_segments(PrimLists a, std::size_t anchor, bool by_lines, double tolerance) {
   // The longest so far, longest first and, among equal lengths, the first found first: what a
   // stable sort of all of them would begin with.
   std::vector<Segment> out;
@@ -66,12 +65,12 @@ std::vector<Segment> anchor_segments(std::span<const Contour> a, std::size_t anc
     if (out.size() > tolerances::anchor_segments) out.pop_back();
   };
   if (by_lines) {
-    for (const Prim& prim : a[anchor].prims)
+    for (const Prim& prim : a[anchor])
       if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) offer(segment(line->a, line->b));
-  } else if (const auto own = landmarks(a[anchor].prims); !own.empty()) {
+  } else if (const auto own = landmarks(a[anchor]); !own.empty()) {
     for (std::size_t i = 0; i < a.size(); ++i)
       if (i != anchor)
-        for (const Point& p : landmarks(a[i].prims)) offer(segment(own.back(), p));
+        for (const Point& p : landmarks(a[i])) offer(segment(own.back(), p));
   }
   return out;
 }
@@ -165,13 +164,13 @@ bool same_placement(const Rigid& x, const Rigid& y) {
 // the best placement so far left free (a few of them).
 class FreeLists {
  public:
-  FreeLists(std::span<const Contour> a, PrimLists b, double reach) : b_(b), a_points_(reach) {
+  FreeLists(PrimLists a, PrimLists b, double reach) : b_(b), a_points_(reach) {
     std::size_t points = 0;
-    for (const Contour& c : a)
-      for (const Prim& prim : c.prims) for_each_key_point(prim, [&](Point) { ++points; });
+    for (const auto& list : a)
+      for (const Prim& prim : list) for_each_key_point(prim, [&](Point) { ++points; });
     a_points_.reserve(points);
     for (std::size_t i = 0; i < a.size(); ++i)
-      for (const Prim& prim : a[i].prims)
+      for (const Prim& prim : a[i])
         for_each_key_point(prim, [&](Point p) { a_points_.insert(p, std::uint32_t(i)); });
   }
 
@@ -275,10 +274,14 @@ std::optional<std::size_t> anchor_contour(std::span<const Contour> contours) {
 }
 
 std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance) {
+  return candidates(PrimLists(a), anchor_contour(a), b, mirror, tolerance);
+}
+
+std::vector<Rigid> candidates(PrimLists a, std::optional<std::size_t> anchor, PrimLists b, bool mirror,
+                              double tolerance) {
   std::vector<Rigid> out{Rigid::identity(mirror)};
-  const auto anchor = anchor_contour(a);
   if (!anchor) return out;
-  const auto& anchor_prims = a[*anchor].prims;
+  const auto& anchor_prims = a[*anchor];
   const bool by_lines = std::any_of(anchor_prims.begin(), anchor_prims.end(),
                                     [](const Prim& p) { return std::holds_alternative<Prim::Line>(p.variant); });
   const auto mine = anchor_segments(a, *anchor, by_lines, tolerance);
@@ -315,17 +318,18 @@ std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirr
 
 // The parts of a registration that depend on neither the mirror flag nor the count asked for.
 struct Registrar::State {
-  State(std::span<const Contour> first, PrimLists second, double t)
-      : a(first), b(second), tolerance(t), matcher(second, t), pass(matcher), slack(Reachable::slack_for(first, second)),
-        may_match(first.size()), laid(first.size()) {
+  State(PrimLists first, std::optional<std::size_t> anchor_of_first, PrimLists second, double t)
+      : a(first), anchor(anchor_of_first), b(second), tolerance(t), matcher(second, t), pass(matcher),
+        slack(Reachable::slack_for(first, second)), may_match(first.size()) {
     // Contours that can match under no placement are never laid: they count as missed.
     const Reachable reachable(second, t, slack);
     for (std::size_t i = 0; i < first.size(); ++i) {
-      reachable_count += may_match[i] = reachable.may_match(first[i].prims);
+      reachable_count += may_match[i] = reachable.may_match(first[i]);
     }
   }
 
-  std::span<const Contour> a;
+  PrimLists a;
+  std::optional<std::size_t> anchor;
   PrimLists b;
   double tolerance;
   ContourMatcher matcher;
@@ -333,7 +337,7 @@ struct Registrar::State {
   double slack;
   std::vector<char> may_match;
   std::size_t reachable_count = 0;
-  std::vector<std::vector<Prim>> laid;  // sized when a contour is first laid
+  std::vector<Prim> laid;  // the contour being laid
   std::optional<FreeLists> free;  // made when a registration first needs more than the identity
   std::vector<std::size_t> left_free;  // B's lists that the last registration's best left free
   // The matches of the plain identity pass, kept when it matched A's lists as they are, every one.
@@ -341,7 +345,10 @@ struct Registrar::State {
 };
 
 Registrar::Registrar(std::span<const Contour> a, PrimLists b, double tolerance)
-    : state_(std::make_unique<State>(a, b, tolerance)) {}
+    : Registrar(PrimLists(a), anchor_contour(a), b, tolerance) {}
+
+Registrar::Registrar(PrimLists a, std::optional<std::size_t> anchor, PrimLists b, double tolerance)
+    : state_(std::make_unique<State>(a, anchor, b, tolerance)) {}
 
 Registrar::~Registrar() = default;
 
@@ -364,7 +371,7 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
     std::size_t missed = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (s.may_match[i]) {
-        const std::vector<Prim>& prims = a[i].prims;
+        const std::vector<Prim>& prims = a[i];
         if (unchanged_by(rigid, prims)) {
           if (const auto found = s.matcher.match_next(prims, s.pass)) {
             if (record && *record) (*record)->push_back({i, found->first, found->second});
@@ -372,7 +379,7 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
           }
         } else {
           if (record) record->reset();
-          std::vector<Prim>& laid = s.laid[i];
+          std::vector<Prim>& laid = s.laid;
           laid.resize(prims.size());
           for (std::size_t j = 0; j < prims.size(); ++j) laid[j] = apply(rigid, prims[j]);
           if (s.matcher.match_next(laid, s.pass)) continue;
@@ -400,7 +407,7 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
   if (identity && recorded) s.identity = std::move(recorded);
   std::size_t bar = identity ? *identity : at_least - 1;
   if (identity && (complete(best.matched) || best.matched == most)) return best;
-  const auto placements = candidates(a, b, mirror, s.tolerance);
+  const auto placements = candidates(a, s.anchor, b, mirror, s.tolerance);
   if (placements.size() < 2) return best;
   // The rounding of laying a point and of taking it back is far below this slack.
   if (!s.free) s.free.emplace(a, b, s.tolerance + s.slack);
@@ -462,13 +469,18 @@ const ContourMatcher* Registrar::matcher_over(PrimLists lists, double tolerance)
 const std::vector<ContourMatch>* Registrar::identity_matches(std::span<const Contour> a, PrimLists lists,
                                                              double tolerance) const {
   const State& s = *state_;
-  if (!s.identity || a.data() != s.a.data() || a.size() != s.a.size()) return nullptr;
+  if (!s.identity || !PrimLists(a).same_view(s.a)) return nullptr;
   return matcher_over(lists, tolerance) ? &*s.identity : nullptr;
 }
 
 Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance,
                                 std::size_t at_least) {
   return Registrar(a, b, tolerance).best(mirror, at_least);
+}
+
+Registration register_contours(PrimLists a, std::optional<std::size_t> anchor, PrimLists b, bool mirror,
+                                double tolerance, std::size_t at_least) {
+  return Registrar(a, anchor, b, tolerance).best(mirror, at_least);
 }
 
 }  // namespace kavrin_compare

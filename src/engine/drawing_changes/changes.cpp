@@ -26,6 +26,10 @@ Value length_of(const kavrin_inspect::Contour* contour) {
   return contour ? known(contour->length) : empty_value();
 }
 
+Value layer_of(const kavrin_inspect::Contour* contour) {
+  return contour ? known(contour->layer) : empty_value();
+}
+
 // Places and severity shared by the changes of one difference.
 struct Where {
   std::vector<SourceRef> refs;
@@ -130,8 +134,8 @@ void difference(const ChangeMaker& maker, const DrawingSide& a, const DrawingSid
     geometry("geometry.circle_removed", known(2 * removed->radius), empty_value());
   } else if (const auto* added = std::get_if<kind::CircleAdded>(&d.kind)) {
     geometry("geometry.circle_added", empty_value(), known(2 * added->radius));
-  } else if (const auto* p = std::get_if<kind::ProcessLayer>(&d.kind)) {
-    Maker{maker, where, out.process}("process.layer", known(p->layer_a), known(p->layer_b),
+  } else if (std::holds_alternative<kind::ProcessLayer>(d.kind)) {
+    Maker{maker, where, out.process}("process.layer", layer_of(ca), layer_of(cb),
                                      "confidence.layer_profile");
   }
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The contour differences of two drawings once B lies in A's frame: contours that changed their
 // layer or process, holes that changed, appeared or disappeared, a changed outline, and every
-// other contour that changed, appeared or disappeared.
+// other contour that changed, appeared or disappeared. A difference names its contours by number
+// and holds only what the comparison measured: what a contour is (its layer, box, length) is read
+// from the contour, so that a drawing's millions of differences stay small.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <variant>
 #include <vector>
 
@@ -30,9 +31,7 @@ struct OutlineExtent {
   bool operator==(const OutlineExtent&) const = default;
 };
 struct Local {
-  std::optional<Box> region_a;
-  std::optional<Box> region_b;  // in A's frame
-  std::optional<double> distance;  // symmetric distance of the two contours
+  std::optional<double> distance;  // symmetric distance of the two contours, when both exist
   bool operator==(const Local&) const = default;
 };
 struct CircleDiameter {
@@ -57,9 +56,7 @@ struct CircleAdded {
   double radius = 0;
   bool operator==(const CircleAdded&) const = default;
 };
-struct ProcessLayer {
-  std::string layer_a;
-  std::string layer_b;
+struct ProcessLayer {  // the contours' layers differ, or their processes
   Box region;  // of A's contour
   Process process_a = Process::Cut;
   Process process_b = Process::Cut;
@@ -70,9 +67,12 @@ struct ProcessLayer {
 using DifferenceKind = std::variant<kind::OutlineExtent, kind::Local, kind::CircleDiameter, kind::CircleCentre,
                                     kind::CircleRemoved, kind::CircleAdded, kind::ProcessLayer>;
 
+// The number of a contour of its side; 2^32 contours would take hundreds of gigabytes.
+using ContourNumber = std::optional<std::uint32_t>;
+
 struct Difference {
-  std::optional<std::size_t> a;  // A's contour; absent when it exists only in B
-  std::optional<std::size_t> b;  // B's contour; absent when it exists only in A
+  ContourNumber a;  // A's contour; absent when it exists only in B
+  ContourNumber b;  // B's contour; absent when it exists only in A
   DifferenceKind kind;
   bool minor = false;  // within the notice tolerance
   bool operator==(const Difference&) const = default;

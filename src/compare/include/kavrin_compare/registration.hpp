@@ -48,6 +48,9 @@ std::optional<std::size_t> anchor_contour(std::span<const Contour> contours);
 
 // The placements worth trying, the identity (with the mirror flag) first.
 std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance);
+// The same for contours given by their primitive lists and the one anchor_contour picks of them.
+std::vector<Rigid> candidates(PrimLists a, std::optional<std::size_t> anchor, PrimLists b, bool mirror,
+                              double tolerance);
 
 // The first candidate under which most contours of A match a list of B; it stops at the first
 // that matches every contour on both sides. A caller that needs at least `at_least` matched
@@ -55,6 +58,9 @@ std::vector<Rigid> candidates(std::span<const Contour> a, PrimLists b, bool mirr
 // cannot are given up at once, so fewer are tried), else the identity with a count below it.
 Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance,
                                std::size_t at_least = 0);
+// The same for contours given by their primitive lists and their anchor, as candidates takes them.
+Registration register_contours(PrimLists a, std::optional<std::size_t> anchor, PrimLists b, bool mirror,
+                               double tolerance, std::size_t at_least = 0);
 
 // Registrations of one A onto one B, plain and mirrored, sharing what they build over both
 // sides; each gives what register_contours gives. A later one also skips placements that leave
@@ -64,6 +70,7 @@ class ContourMatcher;
 class Registrar {
  public:
   Registrar(std::span<const Contour> a, PrimLists b, double tolerance);
+  Registrar(PrimLists a, std::optional<std::size_t> anchor, PrimLists b, double tolerance);
   ~Registrar();
   Registration best(bool mirror, std::size_t at_least = 0);
   // The matcher over B, when B's lists hold the same bits as `lists` and the tolerance is equal.
