@@ -53,7 +53,8 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   // The positions come with their swapped-key map.
   // Each pair the pairing compared is compared once.
   Comparisons kept(spec.tolerance_profile);
-  const Positions positions = kavrin_engine::positions(a_or_none, side_b, spec, &kept);
+  const Positions positions =
+      kavrin_engine::positions(a_or_none, side_b, spec, &kept, handles.runner);
   const std::uint64_t count = positions.list.size();
   observer.progress(1, 1, 1);
   observer.progress(2, 0, count);

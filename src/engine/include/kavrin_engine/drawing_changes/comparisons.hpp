@@ -28,6 +28,12 @@ class Comparisons {
   // The comparison of a with b, kept for a later take when worth it. The reference holds until
   // the next call.
   const kavrin_compare::Comparison& of(const Loaded::Read& a, const Loaded::Read& b);
+  // For a comparison of a with b made elsewhere: whether it is worth keeping and has room; if so
+  // the room is held for it, and `keep` hands it over.
+  bool make_room(const Loaded::Read& a, const Loaded::Read& b);
+  void keep(const Loaded::Read& a, const Loaded::Read& b, kavrin_compare::Comparison comparison);
+  // Lets go of what the last `of` answered without keeping it.
+  void forget_last() { last_ = kavrin_compare::Comparison(); }
   // The comparison of a with b: the kept one, handed over, or a new one.
   kavrin_compare::Comparison take(const Loaded::Read& a, const Loaded::Read& b);
 
