@@ -16,6 +16,7 @@ const kavrin_compare::Comparison& Comparisons::of(const Loaded::Read& a, const L
 bool Comparisons::make_room(const Loaded::Read& a, const Loaded::Read& b) {
   const std::size_t size = contours(a, b);
   if (size < worth_keeping || kept_contours_ + size > most_kept) return false;
+  if (a.released || b.released) return false;
   if (kept_.contains(Pair{a.identity(), b.identity()})) return false;
   kept_contours_ += size;
   return true;

@@ -20,17 +20,34 @@ std::size_t contours(const VerifiedSide& a, const VerifiedSide& b, const Asked& 
   return a.reads[pair.first]->contours() + b.reads[pair.second]->contours();
 }
 
+// One pair compared and answered. Its comparison goes to `kept` if room was made for it there,
+// else it is let go at once.
+struct Job {
+  Asked pair;
+  std::shared_ptr<const Loaded::Read> x, y;
+  bool keep = false;
+  kavrin_pairing::Verification answer;
+  std::optional<kavrin_compare::Comparison> comparison;  // while on its way to `kept`
+
+  Job(const Asked& asked, const VerifiedSide& a, const VerifiedSide& b, Comparisons* kept)
+      : pair(asked), x(a.whole(asked.first)), y(b.whole(asked.second)),
+        keep(kept && kept->make_room(*x, *y)) {}
+  void run(const kavrin_compare::Tolerances& tolerances, const ToleranceProfile& tolerance) {
+    kavrin_compare::Comparison made =
+        kavrin_compare::compare(x->drawing, x->analysis, y->drawing, y->analysis, tolerances);
+    answer = positions_detail::answer(made, *x, *y, tolerance);
+    if (keep) comparison = std::move(made);
+  }
+  void hand_over(Comparisons* kept, Answers& answers) {
+    answers.emplace(pair, answer);
+    if (keep) kept->keep(*x, *y, std::move(*comparison));
+  }
+};
+
 // Pairs of drawings held whole, on the runner, a group within the budget at a time.
 void answer_together(std::span<const Asked> pairs, const VerifiedSide& a, const VerifiedSide& b,
                      const ToleranceProfile& tolerance, Comparisons* kept, const Runner& runner,
                      Answers& answers) {
-  struct Job {
-    Asked pair;
-    std::shared_ptr<const Loaded::Read> x, y;
-    bool keep = false;  // the comparison goes to `kept`; else it is let go once answered
-    kavrin_pairing::Verification answer;
-    std::optional<kavrin_compare::Comparison> comparison;
-  };
   const kavrin_compare::Tolerances tolerances = kavrin_compare::Tolerances::of(tolerance);
   std::vector<Job> jobs;
   for (std::size_t start = 0; start < pairs.size();) {
@@ -40,30 +57,19 @@ void answer_together(std::span<const Asked> pairs, const VerifiedSide& a, const 
       const std::size_t size = contours(a, b, pairs[start]);
       if (!jobs.empty() && at_once + size > kComparedContours) break;
       at_once += size;
-      Job& job = jobs.emplace_back();
-      job.pair = pairs[start];
-      job.x = a.whole(job.pair.first);
-      job.y = b.whole(job.pair.second);
-      job.keep = kept && kept->make_room(*job.x, *job.y);
+      jobs.emplace_back(pairs[start], a, b, kept);
     }
-    runner(jobs.size(), [&](std::size_t k) {
-      Job& job = jobs[k];
-      kavrin_compare::Comparison comparison = kavrin_compare::compare(
-          job.x->drawing, job.x->analysis, job.y->drawing, job.y->analysis, tolerances);
-      job.answer = answer(comparison, *job.x, *job.y, tolerance);
-      if (job.keep) job.comparison = std::move(comparison);
-    });
-    for (Job& job : jobs) {
-      answers.emplace(job.pair, job.answer);
-      if (job.keep) kept->keep(*job.x, *job.y, std::move(*job.comparison));
-    }
+    runner(jobs.size(), [&](std::size_t k) { jobs[k].run(tolerances, tolerance); });
+    for (Job& job : jobs) job.hand_over(kept, answers);
   }
 }
 
 // Pairs with a drawing that is read again, one at a time: next the one that reads again neither of
-// its drawings, else one of them, else the first left.
+// its drawings, else one of them, else the first left. Only the drawings last read again and the
+// kept comparisons stay from one pair to the next.
 void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const VerifiedSide& b,
                   const ToleranceProfile& tolerance, Comparisons* kept, Answers& answers) {
+  const kavrin_compare::Tolerances tolerances = kavrin_compare::Tolerances::of(tolerance);
   std::vector<char> done(pairs.size(), 0);
   std::optional<std::size_t> last_a, last_b;  // the items each side read again last
   for (std::size_t left = pairs.size(); left > 0; --left) {
@@ -79,11 +85,11 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
     }
     done[next] = 1;
     const Asked& pair = pairs[next];
-    const std::shared_ptr<const Loaded::Read> x = a.whole(pair.first);
-    const std::shared_ptr<const Loaded::Read> y = b.whole(pair.second);
     if (a.reads[pair.first]->released) last_a = pair.first;
     if (b.reads[pair.second]->released) last_b = pair.second;
-    answers.emplace(pair, verify_pair(x.get(), y.get(), tolerance, kept));
+    Job job(pair, a, b, kept);
+    job.run(tolerances, tolerance);
+    job.hand_over(kept, answers);
   }
 }
 

@@ -19,7 +19,8 @@ class Comparisons {
   // Drawings with fewer contours than this between them compare quickly: they are not kept.
   static constexpr std::size_t worth_keeping = 64;
   // The most contours the kept comparisons may stand for together, so that what is kept stays
-  // bounded whatever the number of pairs verified.
+  // bounded whatever the number of pairs verified. Only comparisons of drawings held whole are
+  // kept: a run that reads drawings again to compare them has no room to spare beside them.
   static constexpr std::size_t most_kept = 4'000'000;
 
   explicit Comparisons(const kavrin_model::contract::ToleranceProfile& tolerance)
