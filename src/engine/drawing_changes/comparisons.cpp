@@ -9,10 +9,22 @@ kavrin_compare::Comparison Comparisons::compare(const Loaded::Read& a, const Loa
 const kavrin_compare::Comparison& Comparisons::of(const Loaded::Read& a, const Loaded::Read& b) {
   const Pair pair{a.identity(), b.identity()};
   if (const auto found = kept_.find(pair); found != kept_.end()) return found->second;
-  const std::size_t size = contours(a, b);
-  if (size < worth_keeping || kept_contours_ + size > most_kept) return last_ = compare(a, b);
-  kept_contours_ += size;
+  if (!make_room(a, b)) return last_ = compare(a, b);
   return kept_.emplace(pair, compare(a, b)).first->second;
+}
+
+bool Comparisons::make_room(const Loaded::Read& a, const Loaded::Read& b) {
+  const std::size_t size = contours(a, b);
+  if (size < worth_keeping || kept_contours_ + size > most_kept) return false;
+  if (a.released || b.released) return false;
+  if (kept_.contains(Pair{a.identity(), b.identity()})) return false;
+  kept_contours_ += size;
+  return true;
+}
+
+void Comparisons::keep(const Loaded::Read& a, const Loaded::Read& b,
+                       kavrin_compare::Comparison comparison) {
+  kept_.emplace(Pair{a.identity(), b.identity()}, std::move(comparison));
 }
 
 kavrin_compare::Comparison Comparisons::take(const Loaded::Read& a, const Loaded::Read& b) {

@@ -187,40 +187,73 @@ kavrin_pairing::PairingSettings settings() {
 
 kavrin_pairing::Verification verify_pair(const Loaded::Read* a, const Loaded::Read* b,
                                          const ToleranceProfile& tolerance, Comparisons* kept) {
-  namespace verification = kavrin_pairing::verification;
-  if (!a || !b || !a->analysis.unit || !b->analysis.unit) return verification::CannotTell{};
+  if (!positions_detail::comparable(a, b)) return kavrin_pairing::verification::CannotTell{};
   std::optional<kavrin_compare::Comparison> own;
   const kavrin_compare::Comparison& comparison =
       kept ? kept->of(*a, *b)
            : own.emplace(kavrin_compare::compare(a->drawing, a->analysis, b->drawing, b->analysis,
                                                  kavrin_compare::Tolerances::of(tolerance)));
+  return positions_detail::answer(comparison, *a, *b, tolerance);
+}
+
+namespace positions_detail {
+
+bool comparable(const Loaded::Read* a, const Loaded::Read* b) {
+  return a && b && a->analysis.unit && b->analysis.unit;
+}
+
+kavrin_pairing::Verification answer(const kavrin_compare::Comparison& comparison,
+                                    const Loaded::Read& a, const Loaded::Read& b,
+                                    const ToleranceProfile& tolerance) {
+  namespace verification = kavrin_pairing::verification;
   if (comparison.verdict <= kavrin_compare::verdicts::equivalent) return verification::Confirmed{};
   const double reach =
       kavrin_geom::max_skip_nan(tolerance.compare_abs_mm, tolerance.notice_abs_mm);
   return verification::Coincidence{
-      kavrin_compare::coincidence(a->analysis, b->analysis, comparison.placement, reach)};
+      kavrin_compare::coincidence(a.analysis, b.analysis, comparison.placement, reach)};
 }
+
+}  // namespace positions_detail
 
 namespace positions_detail {
 
 std::vector<Position> from_pairing(const SideData* a, const SideData& b,
                                    const RowsByDrawing* rows_a, const RowsByDrawing& rows_b,
-                                   const RunSpec& spec, Comparisons* kept) {
+                                   const RunSpec& spec, Comparisons* kept, const Runner& runner) {
   const bool both_boms = a && a->main_bom() && b.main_bom();
   Contents contents;
   const Items items_a(a, a && a->main_bom() ? rows_a : nullptr, both_boms, contents);
   const Items items_b(&b, b.main_bom() ? &rows_b : nullptr, both_boms, contents);
+  const std::vector<kavrin_pairing::Decision> decided = decisions(spec, items_a, items_b);
+  const VerifiedSide side_a{items_a.reads, [&](std::size_t i) { return items_a.whole(i); }};
+  const VerifiedSide side_b{items_b.reads, [&](std::size_t j) { return items_b.whole(j); }};
+  // Comparing is a pure function of the two drawings: each pair is answered once.
+  Answers answers;
+  if (worth_answering_ahead(items_a.reads, items_b.reads)) {
+    std::vector<Asked> asked;
+    kavrin_pairing::pair_once(items_a.subjects, items_b.subjects, decided,
+                              [&](std::size_t i, std::size_t j) {
+                                asked.emplace_back(i, j);
+                                return kavrin_pairing::verification::CannotTell{};
+                              },
+                              settings());
+    answers = answer_ahead(asked, side_a, side_b, spec.tolerance_profile, kept, runner);
+  }
   const kavrin_pairing::Verify verify = [&](std::size_t i, std::size_t j) {
     if (i >= items_a.size() || j >= items_b.size()) {
       kavrin_model::fatal("the pairing names its own items");
     }
-    const std::shared_ptr<const Loaded::Read> whole_a = items_a.whole(i);
-    const std::shared_ptr<const Loaded::Read> whole_b = items_b.whole(j);
-    return verify_pair(whole_a.get(), whole_b.get(), spec.tolerance_profile, kept);
+    const auto [at, asked_first] = answers.try_emplace(Asked{i, j});
+    if (asked_first) {
+      const std::shared_ptr<const Loaded::Read> whole_a = items_a.whole(i);
+      const std::shared_ptr<const Loaded::Read> whole_b = items_b.whole(j);
+      at->second = verify_pair(whole_a.get(), whole_b.get(), spec.tolerance_profile, kept);
+    }
+    return at->second;
   };
   const kavrin_pairing::Outcome outcome =
-      kavrin_pairing::pair(items_a.subjects, items_b.subjects, decisions(spec, items_a, items_b),
-                           verify, settings());
+      kavrin_pairing::pair(items_a.subjects, items_b.subjects, decided, verify, settings());
+  if (kept) kept->forget_last();
 
   std::vector<Position> list;
   for (const auto& pairing : outcome.pairings) {

@@ -24,13 +24,13 @@ std::optional<std::string_view> file_of(const Position::Held& held) {
 }  // namespace
 
 Positions positions(const SideData* a, const SideData& b, const RunSpec& spec,
-                    Comparisons* kept) {
+                    Comparisons* kept, const Runner& runner) {
   const RowsByDrawing rows_b = rows_by_drawing(b);
   const std::optional<RowsByDrawing> rows_a = a ? std::optional(rows_by_drawing(*a)) : std::nullopt;
   Positions out;
   if (a && a->main_bom() && b.main_bom()) out.list = positions_detail::from_boms(*a, b);
   std::vector<Position> paired =
-      positions_detail::from_pairing(a, b, rows_a ? &*rows_a : nullptr, rows_b, spec, kept);
+      positions_detail::from_pairing(a, b, rows_a ? &*rows_a : nullptr, rows_b, spec, kept, runner);
   out.list.insert(out.list.end(), std::make_move_iterator(paired.begin()),
                   std::make_move_iterator(paired.end()));
   out.swapped = swapped_keys(out.list, a ? &a->package() : nullptr, b.package());

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "dxf_plate.hpp"
+#include "kavrin_engine/drawing_changes/comparisons.hpp"
 #include "kavrin_engine/spec/default_spec.hpp"
 #include "kavrin_io_dxf/read.hpp"
 #include "kavrin_model/json/codec.hpp"
@@ -243,6 +244,69 @@ TEST(Positions, FindingsOfAPosition) {
     EXPECT_EQ(codes, expected);
     EXPECT_FALSE(f.read_a || f.read_b);
   }
+}
+
+// Grids of holes with a few moved: many contours, so the comparisons are answered before the
+// pairing asks. The names tell nothing; only the verification pairs A with B.
+// `reordered` writes the same holes in another order: other bytes, the same part.
+std::string perforated(double moved, double other, bool reordered = false) {
+  auto p = plate(200, 200);
+  for (int k = 0; k < 100; ++k) {
+    const int i = reordered ? k % 10 : k / 10, j = reordered ? k / 10 : k % 10;
+    p.hole(10 + 20 * i + (i == 4 && j == 7 ? moved : 0) + (i == 2 && j == 2 ? other : 0),
+           10 + 20 * j, 6);
+  }
+  return p.dxf();
+}
+
+TEST(Positions, AnsweredAheadWhateverTheRunnerAndWhatIsHeldWhole) {
+  package::Package package_a, package_b;
+  for (const auto& [name, bytes] : Files{{"one.dxf", perforated(0, 0)},
+                                         {"two.dxf", perforated(3, 0)},
+                                         {"three.dxf", perforated(0, 4)}}) {
+    ASSERT_TRUE(package_a.add(name, bytes, {}));
+  }
+  // B: the same three parts under other names, and a fourth.
+  for (const auto& [name, bytes] : Files{{"b1.dxf", perforated(0, 4, true)},
+                                         {"b2.dxf", perforated(0, 0.5)},
+                                         {"b3.dxf", perforated(3, 0, true)},
+                                         {"b4.dxf", perforated(0, 0, true)}}) {
+    ASSERT_TRUE(package_b.add(name, bytes, {}));
+  }
+  const RunSpec spec = default_spec(&package_a, package_b);
+  const auto pairs = [&](std::size_t held_entities, const Runner& runner) {
+    SideData a(Side::A, package_a, spec), b(Side::B, package_b, spec);
+    SideData* const sides[] = {&a, &b};
+    SideData::load_all(sides, spec, nullptr, {}, run_in_turn, held_entities);
+    Comparisons kept(spec.tolerance_profile);
+    const Positions made = positions(&a, b, spec, &kept, runner);
+    std::vector<std::string> out;
+    for (const Position& p : made.list) {
+      out.push_back(describe(p));
+      if (!p.a.has_file() || !p.b.has_file()) continue;
+      // What the pairing kept for the pair is what comparing it anew gives.
+      const auto x = a.whole(p.a.file);
+      const auto y = b.whole(p.b.file);
+      EXPECT_EQ(kept.take(*x, *y),
+                kavrin_compare::compare(x->drawing, x->analysis, y->drawing, y->analysis,
+                                        kavrin_compare::Tolerances::of(spec.tolerance_profile)));
+    }
+    return out;
+  };
+  std::vector<std::size_t> handed;
+  const Runner backwards = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+    handed.push_back(count);
+    for (std::size_t i = count; i-- > 0;) job(i);
+  };
+  const std::vector<std::string> expected = {"- / b2.dxf none", "one.dxf / b4.dxf geometry",
+                                             "three.dxf / b1.dxf geometry",
+                                             "two.dxf / b3.dxf geometry"};
+  EXPECT_EQ(pairs(kHeldEntities, run_in_turn), expected);
+  EXPECT_EQ(pairs(kHeldEntities, backwards), expected);
+  EXPECT_FALSE(handed.empty());
+  handed.clear();
+  EXPECT_EQ(pairs(0, backwards), expected);  // every drawing read again for its comparisons
+  EXPECT_TRUE(handed.empty());
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   // The positions come with their swapped-key map.
   // Each pair the pairing compared is compared once.
   Comparisons kept(spec.tolerance_profile);
-  const Positions positions = kavrin_engine::positions(a_or_none, side_b, spec, &kept);
+  const Positions positions =
+      kavrin_engine::positions(a_or_none, side_b, spec, &kept, handles.runner);
   const std::uint64_t count = positions.list.size();
   observer.progress(1, 1, 1);
   observer.progress(2, 0, count);
@@ -64,6 +65,9 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   std::vector<run::HeldBack> held;
   for (const Position& position : positions.list) {
     matches.push_back(assembler.match(position));
+    // A drawing mostly stands in one position: what a match read again goes before the next.
+    side_a.drop_read_again();
+    side_b.drop_read_again();
     if (auto h = run::held_back(position, matches.size() - 1)) {
       held.push_back(*h);
     } else {
@@ -71,8 +75,6 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
     }
     observer.progress(2, matches.size(), count);
   }
-  side_a.drop_read_again();
-  side_b.drop_read_again();
 
   // The model step and the sheet step hand back their matches and unreadable names here.
   solids::ModelStepResult models_done =

@@ -109,6 +109,30 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
       if (after_each) after_each();
     }
   }
+  release_large_if_any_released(sides, spec);
+}
+
+void SideData::release_large_if_any_released(std::span<SideData* const> sides,
+                                             const RunSpec& spec) {
+  const auto released = [](const auto& named) {
+    const Loaded::Read* read = named.second.read();
+    return read && read->released;
+  };
+  if (std::none_of(sides.begin(), sides.end(), [&](const SideData* side) {
+        return std::any_of(side->loaded_.begin(), side->loaded_.end(), released);
+      })) {
+    return;
+  }
+  for (SideData* side : sides) {
+    for (auto& [name, loaded] : side->loaded_) {
+      Loaded::Read* read = std::get_if<Loaded::Read>(&loaded.variant);
+      if (!read || read->released || read->drawing.entities.size() < kLargeEntities ||
+          side->by_dwg(name)) {
+        continue;
+      }
+      release(*read, measuring_profile(spec, unit_override(spec, side->side_, name)));
+    }
+  }
 }
 
 bool SideData::by_dwg(std::string_view name) const {

@@ -231,5 +231,39 @@ TEST(Loading, ReleasedDrawingsReadAgainWhole) {
   EXPECT_FALSE(released.whole("none.dxf"));
 }
 
+// Once loading releases a drawing, the large ones it held whole go too, and read again as they
+// read first; small ones stay whole.
+TEST(Loading, LargeDrawingsGoOnceAnyIsReleased) {
+  kavrin_inspect::testing::Block row;
+  for (int i = 0; i < 400; ++i) row.insert("HOLE", {3.0 * i, 0});
+  auto grid = plate(1300, 800).block("HOLE", kavrin_inspect::testing::Block().circle({0, 0}, 1))
+                  .block("ROW", row);
+  for (int j = 0; j < 256; ++j) grid.insert("ROW", {5, 5 + 3.0 * j});
+  package::Package package;
+  ASSERT_TRUE(package.add("a-grid.dxf", grid.dxf(), {}));
+  ASSERT_TRUE(package.add("b-plate.dxf", plate(100, 50).hole(20, 20, 5).dxf(), {}));
+  ASSERT_TRUE(package.add("c-plate.dxf", plate(100, 50).hole(30, 20, 5).hole(60, 20, 5).dxf(), {}));
+  const RunSpec spec = default_spec(nullptr, package);
+  SideData plain(Side::B, package, spec);
+  plain.load(spec, nullptr);
+  const std::size_t large = plain.loaded().at("a-grid.dxf").read()->drawing.entities.size();
+  const std::size_t small = plain.loaded().at("b-plate.dxf").read()->drawing.entities.size();
+  ASSERT_GE(large, kLargeEntities);
+  for (const auto& [name, loaded] : plain.loaded()) EXPECT_FALSE(loaded.read()->released) << name;
+
+  SideData side(Side::B, package, spec);
+  SideData* const one = &side;
+  SideData::load_all({&one, 1}, spec, nullptr, {}, run_in_turn, large + small);
+  EXPECT_TRUE(side.loaded().at("a-grid.dxf").read()->released);
+  EXPECT_FALSE(side.loaded().at("b-plate.dxf").read()->released);
+  EXPECT_TRUE(side.loaded().at("c-plate.dxf").read()->released);
+  for (const auto& [name, loaded] : plain.loaded()) {
+    const std::shared_ptr<const Loaded::Read> again = side.whole(name);
+    ASSERT_TRUE(again) << name;
+    EXPECT_EQ(again->analysis, loaded.read()->analysis) << name;
+    EXPECT_EQ(again->drawing.entities.size(), loaded.read()->drawing.entities.size()) << name;
+  }
+}
+
 }  // namespace
 }  // namespace kavrin_engine

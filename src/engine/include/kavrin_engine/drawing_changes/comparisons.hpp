@@ -19,7 +19,8 @@ class Comparisons {
   // Drawings with fewer contours than this between them compare quickly: they are not kept.
   static constexpr std::size_t worth_keeping = 64;
   // The most contours the kept comparisons may stand for together, so that what is kept stays
-  // bounded whatever the number of pairs verified.
+  // bounded whatever the number of pairs verified. Only comparisons of drawings held whole are
+  // kept: a run that reads drawings again to compare them has no room to spare beside them.
   static constexpr std::size_t most_kept = 4'000'000;
 
   explicit Comparisons(const kavrin_model::contract::ToleranceProfile& tolerance)
@@ -28,6 +29,12 @@ class Comparisons {
   // The comparison of a with b, kept for a later take when worth it. The reference holds until
   // the next call.
   const kavrin_compare::Comparison& of(const Loaded::Read& a, const Loaded::Read& b);
+  // For a comparison of a with b made elsewhere: whether it is worth keeping and has room; if so
+  // the room is held for it, and `keep` hands it over.
+  bool make_room(const Loaded::Read& a, const Loaded::Read& b);
+  void keep(const Loaded::Read& a, const Loaded::Read& b, kavrin_compare::Comparison comparison);
+  // Lets go of what the last `of` answered without keeping it.
+  void forget_last() { last_ = kavrin_compare::Comparison(); }
   // The comparison of a with b: the kept one, handed over, or a new one.
   kavrin_compare::Comparison take(const Loaded::Read& a, const Loaded::Read& b);
 

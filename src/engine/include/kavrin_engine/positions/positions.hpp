@@ -12,6 +12,7 @@
 #include "kavrin_engine/bom/bom.hpp"
 #include "kavrin_engine/commercial/commercial.hpp"
 #include "kavrin_engine/findings/diagnostic.hpp"
+#include "kavrin_engine/jobs.hpp"
 #include "kavrin_engine/side/side_data.hpp"
 #include "kavrin_model/contract/tolerance.hpp"
 #include "kavrin_pairing/pair.hpp"
@@ -76,9 +77,10 @@ kavrin_pairing::Verification verify_pair(const Loaded::Read* a, const Loaded::Re
 // drawings under the specification's manual matches, ordered naturally by drawing name. Side A
 // is absent in a single-sided run. Of the specification only manual_matches and
 // tolerance_profile are read.
-// `kept`, when given, keeps the comparisons of the pairing's verification.
+// `kept`, when given, keeps the comparisons of the pairing's verification; `runner` runs the
+// verification's comparisons of drawings held whole (see SideData::whole) as its jobs.
 Positions positions(const SideData* a, const SideData& b, const RunSpec& spec,
-                    Comparisons* kept = nullptr);
+                    Comparisons* kept = nullptr, const Runner& runner = run_in_turn);
 
 // The keyed positions whose two drawings differ and each stand, with the other side, in another
 // keyed position.

@@ -100,6 +100,11 @@ kavrin_inspect::Profile measuring_profile(const RunSpec& spec, std::optional<Len
 // is compared.
 inline constexpr std::size_t kHeldEntities = 4'000'000;
 
+// A run that reads some drawings again lets go of every DXF drawing of at least this many entities
+// it held whole as well: what a comparison of drawings read again takes then comes on top of
+// small drawings held only.
+inline constexpr std::size_t kLargeEntities = 100'000;
+
 // The most entities of DXF drawings a run measures at once, two drawings at the reader's limit: a
 // drawing at the limit takes a gigabyte or more while it is measured, so a delivery of many never
 // measures more at once than one pair of them.
@@ -135,7 +140,8 @@ class SideData {
   // the call holds whole beyond `held_entities` (which drawings those are may depend on the
   // order the runner finishes them in; what the run finds does not). A DXF drawing read by a job
   // while the drawings measured at once would pass `measured_entities` with it is let go and read
-  // again after the runner's jobs, then measured alone.
+  // again after the runner's jobs, then measured alone. Once any drawing is released, so is every
+  // drawing of kLargeEntities or more.
   static void load_all(std::span<SideData* const> sides, const RunSpec& spec,
                        kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
                        const Runner& runner, std::size_t held_entities = kHeldEntities,
@@ -201,6 +207,7 @@ class SideData {
   std::optional<std::string> only_drawing_with_stem(std::string_view text) const;
   // Whether the drawing of this name goes through the DWG reader (by its ending or its bytes).
   bool by_dwg(std::string_view name) const;
+  static void release_large_if_any_released(std::span<SideData* const> sides, const RunSpec& spec);
   class Measuring;
   // The drawing of `name` read and measured; none when `measuring` (for DXF drawings only) has no
   // room for it.
