@@ -130,7 +130,7 @@ void HundredThousandDecisions(benchmark::State& state) {
     const contract::Match& m = matches[(i * 7919) % matches.size()];
     std::optional<std::string> change;
     if (i % 2 && !m.geometry.empty()) change = m.geometry[i % m.geometry.size()].id.text();
-    in.decisions.push_back({m.id.text(), change, 1,
+    in.decisions.push_back({std::string(m.id.text()), change, 1,
                             i % 3 ? contract::Action::Query : contract::Action::Deferred, "n"});
   }
   run_build(state, in);
