@@ -213,10 +213,6 @@ kavrin_pairing::Verification answer(const kavrin_compare::Comparison& comparison
       kavrin_compare::coincidence(a.analysis, b.analysis, comparison.placement, reach)};
 }
 
-}  // namespace positions_detail
-
-namespace positions_detail {
-
 std::vector<Position> from_pairing(const SideData* a, const SideData& b,
                                    const RowsByDrawing* rows_a, const RowsByDrawing& rows_b,
                                    const RunSpec& spec, Comparisons* kept, const Runner& runner) {
