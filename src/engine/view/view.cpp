@@ -96,7 +96,7 @@ Value shown(const kavrin_geom::Drawing& drawing, const kavrin_inspect::Analysis&
     paths.push_back(
         object({{"closed", contour.closed},
                 {"depth", Value(kavrin_model::json::Number::of_unsigned(contour.depth))},
-                {"layer", contour.layer},
+                {"layer", std::string(contour.layer)},
                 {"process", contour.process == kavrin_inspect::Process::Cut ? "cut" : "etch"},
                 {"segments", Value(std::move(segments))}}));
   }

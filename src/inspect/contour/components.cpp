@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 #include "../geometry.hpp"
 #include "build.hpp"
@@ -20,6 +21,25 @@ InlineVector<std::uint64_t, 1> sorted_entities(std::span<const Seg> segs, std::s
   std::sort(entities.begin(), entities.end());
   return entities;
 }
+
+// The layer name of each entity, made once per layer of the drawing and shared by its contours.
+class LayerNames {
+ public:
+  explicit LayerNames(const kavrin_geom::Drawing& drawing) : drawing_(drawing) {}
+  const LayerName& of(std::size_t entity) {
+    const kavrin_geom::NameId id = drawing_.entities[entity].layer;
+    if (last_ && last_->first == id) return last_->second;
+    auto [at, added] = made_.try_emplace(id);
+    if (added) at->second = LayerName(drawing_.names[id]);
+    last_ = &*at;
+    return at->second;
+  }
+
+ private:
+  const kavrin_geom::Drawing& drawing_;
+  std::unordered_map<kavrin_geom::NameId, LayerName> made_;
+  const std::pair<const kavrin_geom::NameId, LayerName>* last_ = nullptr;  // the latest asked for
+};
 
 void remove_repeats(std::vector<std::uint64_t>& sorted) {
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
@@ -103,9 +123,9 @@ template <class Index>
 class ProcessBuilder {
  public:
   ProcessBuilder(Process process, std::span<const Seg> segs, const Graph<Index>& graph,
-                 const kavrin_geom::Drawing& drawing, std::vector<Contour>& contours,
+                 LayerNames& layers, std::vector<Contour>& contours,
                  std::vector<Loop>& loops, std::vector<Issue>& issues)
-      : process_(process), segs_(segs), g_(graph), drawing_(drawing), contours_(contours),
+      : process_(process), segs_(segs), g_(graph), layers_(layers), contours_(contours),
         loops_(loops), issues_(issues), cursor_(graph.node_count()), taken_(graph.member_count(), false) {
     for (std::size_t d = 0; d < g_.node_count(); ++d) cursor_[d] = static_cast<Index>(g_.list_begin(d));
   }
@@ -185,7 +205,7 @@ class ProcessBuilder {
     for (std::size_t m : members) positions.push_back(g_.position(m));
     Contour contour;
     contour.entities = sorted_entities(segs_, positions);
-    contour.layer = drawing_.layer(drawing_.entities[static_cast<std::size_t>(contour.entities.front())]);
+    contour.layer = layers_.of(static_cast<std::size_t>(contour.entities.front()));
     contour.prims = chain ? chain_prims(walk, closed) : branching_prims(positions);
     contour.prims.shrink_to_fit();  // where primitives were joined
     Bounds bounds;
@@ -297,7 +317,7 @@ class ProcessBuilder {
   Process process_;
   std::span<const Seg> segs_;
   const Graph<Index>& g_;
-  const kavrin_geom::Drawing& drawing_;
+  LayerNames& layers_;
   std::vector<Contour>& contours_;
   std::vector<Loop>& loops_;
   std::vector<Issue>& issues_;
@@ -306,13 +326,12 @@ class ProcessBuilder {
 };
 
 void add_circle(std::span<const Seg> segs, std::size_t pos, Process process,
-                const kavrin_geom::Drawing& drawing, std::vector<Contour>& contours,
-                std::vector<Loop>& loops) {
+                LayerNames& layers, std::vector<Contour>& contours, std::vector<Loop>& loops) {
   const Seg& s = segs[pos];
   const double r = std::get<Geo::Circle>(s.geo.variant).radius;
   Contour contour;
   contour.entities = {s.entity};
-  contour.layer = drawing.layer(drawing.entities[s.entity]);
+  contour.layer = layers.of(s.entity);
   contour.prims = {s.prim(true)};
   contour.area = std::numbers::pi * r * r;
   contour.length = full_turn * r;
@@ -326,10 +345,10 @@ void add_circle(std::span<const Seg> segs, std::size_t pos, Process process,
 // The chains and branching components of one process, with indices of type Index.
 template <class Index>
 void build_components(Process process, std::span<const Seg> segs, std::span<const std::size_t> nodes,
-                      std::vector<Index> members, const kavrin_geom::Drawing& drawing,
+                      std::vector<Index> members, LayerNames& layers,
                       std::vector<Contour>& contours, std::vector<Loop>& loops, std::vector<Issue>& issues) {
   const Graph<Index> graph(nodes, std::move(members));
-  ProcessBuilder<Index> builder(process, segs, graph, drawing, contours, loops, issues);
+  ProcessBuilder<Index> builder(process, segs, graph, layers, contours, loops, issues);
   builder.raise_branching();
   builder.build_components();
 }
@@ -356,8 +375,9 @@ void build_process(Process process, std::span<const Seg> segs, std::span<const s
   const std::size_t room = circles + std::min(others, circles);
   contours.reserve(contours.size() + room);
   loops.reserve(loops.size() + room);
+  LayerNames layers(drawing);
   for (std::size_t pos : kept)
-    if (segs[pos].process == value && is_circle(pos)) add_circle(segs, pos, process, drawing, contours, loops);
+    if (segs[pos].process == value && is_circle(pos)) add_circle(segs, pos, process, layers, contours, loops);
   const auto members = [&]<class Index>(Index) {
     std::vector<Index> out;
     out.reserve(others);
@@ -367,9 +387,9 @@ void build_process(Process process, std::span<const Seg> segs, std::span<const s
   };
   // Every point index fits in 32 bits but in drawings of more than two thousand million segments.
   if (nodes.size() <= std::numeric_limits<std::uint32_t>::max())
-    build_components(process, segs, nodes, members(std::uint32_t{}), drawing, contours, loops, issues);
+    build_components(process, segs, nodes, members(std::uint32_t{}), layers, contours, loops, issues);
   else
-    build_components(process, segs, nodes, members(std::size_t{}), drawing, contours, loops, issues);
+    build_components(process, segs, nodes, members(std::size_t{}), layers, contours, loops, issues);
 }
 
 }  // namespace kavrin_inspect::contours

@@ -7,6 +7,7 @@
 
 #include "kavrin_inspect/inline_vector.hpp"
 #include "kavrin_inspect/issue.hpp"
+#include "kavrin_inspect/layer_name.hpp"
 #include "kavrin_inspect/prim.hpp"
 #include "kavrin_inspect/profile.hpp"
 
@@ -15,7 +16,7 @@ namespace kavrin_inspect {
 struct Contour {
   // Of every segment, ascending, repeats kept; never empty. One is held in place.
   InlineVector<std::uint64_t, 1> entities;
-  std::string layer;                    // of the first of them
+  LayerName layer;                      // of the first of them
   std::vector<Prim> prims;              // in travel order for a chain, else one per segment
   double area = 0;                      // enclosed, never negative; 0 when open
   double length = 0;                    // of its segments, before primitives merge
