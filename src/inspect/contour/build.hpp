@@ -19,17 +19,23 @@ inline Point point_of(std::span<const Seg> segs, std::size_t point) {
   return point % 2 == 0 ? segs[point / 2].start : segs[point / 2].end;
 }
 
+// Point and segment numbers while contours are built: 32 bits hold them for every drawing that
+// fits in memory (2^32 points are 2^31 segments, 200 GB of them).
+using Index32 = std::uint32_t;
+
 // The node of every point: the smallest point index among the points joined with it, points
-// within `tolerance` of each other being joined, transitively.
-std::vector<std::size_t> join_ends(std::span<const Seg> segs, double tolerance);
+// within `tolerance` of each other being joined, transitively. Contour building numbers them in
+// 32 bits; more points than Node holds are a fatal error.
+template <class Node = std::size_t>
+std::vector<Node> join_ends(std::span<const Seg> segs, double tolerance);
 
 // The segments kept in order, and the segments set aside as duplicates of them.
 struct Distinct {
-  std::vector<std::size_t> kept;
+  std::vector<Index32> kept;
   // (k, position): the segment at the position duplicates kept[k]; ascending.
   std::vector<std::pair<std::size_t, std::size_t>> duplicates;
 };
-Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const std::size_t> nodes,
+Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const Index32> nodes,
                               double tolerance);
 
 // One segment of a closed contour, in the direction of travel.
@@ -51,8 +57,8 @@ struct Loop {
 // The contours of one process from its kept segments: its circles, then its components (chains
 // and branching ones), appended to `contours`, with the branching and open_contour findings; the
 // closed ones are also appended to `loops`.
-void build_process(Process process, std::span<const Seg> segs, std::span<const std::size_t> nodes,
-                   std::span<const std::size_t> kept, const kavrin_geom::Drawing& drawing,
+void build_process(Process process, std::span<const Seg> segs, std::span<const Index32> nodes,
+                   std::span<const Index32> kept, const kavrin_geom::Drawing& drawing,
                    std::vector<Contour>& contours, std::vector<Loop>& loops,
                    std::vector<Issue>& issues);
 
@@ -67,7 +73,7 @@ std::size_t outline_intervals(std::span<const Seg> segs, std::span<const Loop> l
 std::vector<Point> outline(std::span<const Seg> segs, const Loop& loop, std::size_t max_intervals);
 
 // Raises a self_intersection finding for each pair of entities whose edges first cross in a loop.
-void raise_crossings(std::span<const Seg> segs, std::span<const std::size_t> nodes,
+void raise_crossings(std::span<const Seg> segs, std::span<const Index32> nodes,
                      std::span<const Loop> loops, std::size_t max_intervals,
                      std::vector<Issue>& issues);
 

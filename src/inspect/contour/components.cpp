@@ -58,7 +58,7 @@ double bulge_term(const Seg& s) {
 template <class Index>
 class Graph {
  public:
-  Graph(std::span<const std::size_t> nodes, std::vector<Index> members) : members_(std::move(members)) {
+  Graph(std::span<const Index32> nodes, std::vector<Index> members) : members_(std::move(members)) {
     constexpr Index unmarked = std::numeric_limits<Index>::max();
     // Node ids are point indices: marked, then numbered in ascending order.
     std::vector<Index> dense(nodes.size(), unmarked);
@@ -344,7 +344,7 @@ void add_circle(std::span<const Seg> segs, std::size_t pos, Process process,
 
 // The chains and branching components of one process, with indices of type Index.
 template <class Index>
-void build_components(Process process, std::span<const Seg> segs, std::span<const std::size_t> nodes,
+void build_components(Process process, std::span<const Seg> segs, std::span<const Index32> nodes,
                       std::vector<Index> members, LayerNames& layers,
                       std::vector<Contour>& contours, std::vector<Loop>& loops, std::vector<Issue>& issues) {
   const Graph<Index> graph(nodes, std::move(members));
@@ -355,8 +355,8 @@ void build_components(Process process, std::span<const Seg> segs, std::span<cons
 
 }  // namespace
 
-void build_process(Process process, std::span<const Seg> segs, std::span<const std::size_t> nodes,
-                   std::span<const std::size_t> kept, const kavrin_geom::Drawing& drawing,
+void build_process(Process process, std::span<const Seg> segs, std::span<const Index32> nodes,
+                   std::span<const Index32> kept, const kavrin_geom::Drawing& drawing,
                    std::vector<Contour>& contours, std::vector<Loop>& loops,
                    std::vector<Issue>& issues) {
   const auto value = static_cast<std::uint8_t>(process);
@@ -378,18 +378,11 @@ void build_process(Process process, std::span<const Seg> segs, std::span<const s
   LayerNames layers(drawing);
   for (std::size_t pos : kept)
     if (segs[pos].process == value && is_circle(pos)) add_circle(segs, pos, process, layers, contours, loops);
-  const auto members = [&]<class Index>(Index) {
-    std::vector<Index> out;
-    out.reserve(others);
-    for (std::size_t pos : kept)
-      if (segs[pos].process == value && !is_circle(pos)) out.push_back(static_cast<Index>(pos));
-    return out;
-  };
-  // Every point index fits in 32 bits but in drawings of more than two thousand million segments.
-  if (nodes.size() <= std::numeric_limits<std::uint32_t>::max())
-    build_components(process, segs, nodes, members(std::uint32_t{}), layers, contours, loops, issues);
-  else
-    build_components(process, segs, nodes, members(std::size_t{}), layers, contours, loops, issues);
+  std::vector<Index32> members;
+  members.reserve(others);
+  for (Index32 pos : kept)
+    if (segs[pos].process == value && !is_circle(pos)) members.push_back(pos);
+  build_components(process, segs, nodes, std::move(members), layers, contours, loops, issues);
 }
 
 }  // namespace kavrin_inspect::contours

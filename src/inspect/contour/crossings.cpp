@@ -44,7 +44,7 @@ struct EntityPairHash {
 // The edges of a closed contour, and which pairs of them are tested.
 class LoopEdges {
  public:
-  LoopEdges(std::span<const Seg> segs, std::span<const std::size_t> nodes, const Loop& loop,
+  LoopEdges(std::span<const Seg> segs, std::span<const Index32> nodes, const Loop& loop,
             std::size_t max_intervals) {
     // Every step's flattening in the direction of travel, one after the other.
     std::vector<Point> points;
@@ -189,7 +189,7 @@ class CrossingFinder {
 
 }  // namespace
 
-void raise_crossings(std::span<const Seg> segs, std::span<const std::size_t> nodes,
+void raise_crossings(std::span<const Seg> segs, std::span<const Index32> nodes,
                      std::span<const Loop> loops, std::size_t max_intervals,
                      std::vector<Issue>& issues) {
   CrossingFinder finder(issues);

@@ -14,10 +14,10 @@ namespace {
 // Two nodes, a process and the kind: the key of a line (nodes in ascending order) or an arc
 // (start, end), with the segment's position.
 struct Keyed {
-  std::size_t a, b;
+  Index32 a, b;
   std::uint8_t process;
   bool arc;
-  std::size_t pos;
+  Index32 pos;
   auto operator<=>(const Keyed&) const = default;
   bool same_key(const Keyed& o) const { return a == o.a && b == o.b && process == o.process && arc == o.arc; }
 };
@@ -39,7 +39,7 @@ bool same_samples(const std::vector<Point>& a, const std::vector<Point>& b, doub
 // cell).
 class Finder {
  public:
-  Finder(std::span<const Seg> segs, std::span<const std::size_t> nodes, double t)
+  Finder(std::span<const Seg> segs, std::span<const Index32> nodes, double t)
       : segs_(segs), nodes_(nodes), t_(t), earlier_(segs.size(), none), kept_index_(segs.size(), none),
         circles_(t), curves_(t) {
     match_lines_and_arcs();
@@ -82,8 +82,8 @@ class Finder {
   }
 
   void keep(std::size_t pos) {
-    const std::size_t k = kept_.size();
-    kept_.push_back(pos);
+    const auto k = static_cast<Index32>(kept_.size());
+    kept_.push_back(static_cast<Index32>(pos));
     kept_index_[pos] = k;
     std::visit(Overloaded{
                    [&](const Geo::Line&) {},
@@ -101,19 +101,19 @@ class Finder {
                segs_[pos].geo.variant);
   }
 
-  std::vector<std::size_t> take_kept() { return std::move(kept_); }
+  std::vector<Index32> take_kept() { return std::move(kept_); }
 
  private:
-  static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+  static constexpr Index32 none = std::numeric_limits<Index32>::max();
 
   // Sets earlier_ for every line and arc that duplicates an earlier one: a line the first line of
   // its key, an arc the first arc of its key kept before it whose centre and radius are within
   // the tolerance.
   void match_lines_and_arcs() {
     std::vector<Keyed> keyed;
-    for (std::size_t pos = 0; pos < segs_.size(); ++pos) {
-      const std::size_t a = nodes_[2 * pos];
-      const std::size_t b = nodes_[2 * pos + 1];
+    for (Index32 pos = 0; pos < segs_.size(); ++pos) {
+      const Index32 a = nodes_[2 * std::size_t{pos}];
+      const Index32 b = nodes_[2 * std::size_t{pos} + 1];
       const std::uint8_t process = segs_[pos].process;
       if (std::holds_alternative<Geo::Line>(segs_[pos].geo.variant))
         keyed.push_back({std::min(a, b), std::max(a, b), process, false, pos});
@@ -121,7 +121,7 @@ class Finder {
         keyed.push_back({a, b, process, true, pos});
     }
     std::sort(keyed.begin(), keyed.end());
-    std::vector<std::size_t> kept_arcs;
+    std::vector<Index32> kept_arcs;
     for (std::size_t from = 0, to = 0; from < keyed.size(); from = to) {
       to = from + 1;
       while (to < keyed.size() && keyed[to].same_key(keyed[from])) ++to;
@@ -131,9 +131,9 @@ class Finder {
       }
       kept_arcs.clear();
       for (std::size_t k = from; k < to; ++k) {
-        const std::size_t pos = keyed[k].pos;
+        const Index32 pos = keyed[k].pos;
         const auto& arc = std::get<Geo::Arc>(segs_[pos].geo.variant);
-        for (std::size_t other_pos : kept_arcs) {
+        for (Index32 other_pos : kept_arcs) {
           const auto& other = std::get<Geo::Arc>(segs_[other_pos].geo.variant);
           if (distance(arc.centre, other.centre) <= t_ && std::fabs(arc.radius - other.radius) <= t_) {
             earlier_[pos] = other_pos;
@@ -164,11 +164,11 @@ class Finder {
   }
 
   std::span<const Seg> segs_;
-  std::span<const std::size_t> nodes_;
+  std::span<const Index32> nodes_;
   double t_;
-  std::vector<std::size_t> earlier_;     // of each line and arc, the one it duplicates, or none
-  std::vector<std::size_t> kept_index_;  // of each kept segment, its place in kept_
-  std::vector<std::size_t> kept_;
+  std::vector<Index32> earlier_;     // of each line and arc, the one it duplicates, or none
+  std::vector<Index32> kept_index_;  // of each kept segment, its place in kept_
+  std::vector<Index32> kept_;
   PointGrid circles_;
   PointGrid curves_;
   std::vector<std::size_t> empty_curves_;
@@ -176,7 +176,7 @@ class Finder {
 
 }  // namespace
 
-Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const std::size_t> nodes,
+Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const Index32> nodes,
                               double tolerance) {
   Finder finder(segs, nodes, tolerance);
   std::vector<std::pair<std::size_t, std::size_t>> duplicates;
