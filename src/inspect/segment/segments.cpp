@@ -7,6 +7,7 @@
 
 #include "../geometry.hpp"
 #include "kavrin_inspect/segment.hpp"
+#include "kavrin_model/result.hpp"
 #include "pieces.hpp"
 
 namespace kavrin_inspect {
@@ -46,6 +47,8 @@ std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, con
                           std::vector<Issue>& issues) {
   const std::unordered_set<std::string_view> hidden_layers(drawing.hidden_layers.begin(),
                                                            drawing.hidden_layers.end());
+  if (drawing.entities.size() > std::numeric_limits<std::uint32_t>::max())
+    kavrin_model::fatal("segments: more entities than a segment numbers");
   curve::SplineWork work{tolerances::spline_drawing_work};
   std::vector<Seg> out;
   out.reserve(most_segments(drawing));

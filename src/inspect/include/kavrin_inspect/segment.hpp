@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -41,10 +42,16 @@ struct Geo {
 };
 
 struct Seg {
+  Seg() = default;
+  Seg(Geo g, std::size_t of_entity, Point from, Point to, std::uint8_t of_process)
+      : geo(std::move(g)), start(from), end(to), entity(static_cast<std::uint32_t>(of_entity)),
+        process(of_process) {}
+
   Geo geo;
-  std::size_t entity = 0;  // index into the drawing's entities
-  Point start;             // for an arc its counter-clockwise start
-  Point end;               // for a circle the same point as start
+  Point start;  // for an arc its counter-clockwise start
+  Point end;    // for a circle the same point as start
+  // Index into the drawing's entities; segments() stops on a drawing of 2^32 entities or more.
+  std::uint32_t entity = 0;
   std::uint8_t process = 0;  // a Process value, or `unassigned`
 
   // Points whose bounding box is the segment's.
