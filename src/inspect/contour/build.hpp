@@ -40,8 +40,10 @@ Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const Index32
 
 // One segment of a closed contour, in the direction of travel.
 struct Step {
-  std::size_t seg;
-  bool forward;
+  Step() = default;
+  Step(std::size_t at, bool is_forward) : seg(static_cast<Index32>(at)), forward(is_forward) {}
+  Index32 seg = 0;
+  bool forward = true;
 };
 
 // The steps of a walk; a circle's one step is held in place.

@@ -70,8 +70,8 @@ class LoopEdges {
     for (std::size_t k = 0; k < loop.steps.size(); ++k) {
       const Step& step = loop.steps[k];
       const Seg& s = segs[step.seg];
-      const std::size_t start = nodes[2 * step.seg];
-      const std::size_t end = nodes[2 * step.seg + 1];
+      const std::size_t start = nodes[2 * std::size_t{step.seg}];
+      const std::size_t end = nodes[2 * std::size_t{step.seg} + 1];
       const std::span<const Point> flat = std::span(points).subspan(begins[k], begins[k + 1] - begins[k]);
       StepInfo info{s.entity, step.forward ? start : end, step.forward ? end : start,
                     std::holds_alternative<Geo::Curve>(s.geo.variant), widened(box_of(flat), margin),
