@@ -23,7 +23,7 @@ TEST(LayerName, KeepsItsTextThroughCopiesMovesAndAssignments) {
 
     LayerName copy = name;
     EXPECT_EQ(copy, name);
-    EXPECT_EQ(copy.view().data(), name.view().data());  // shared, not copied
+    EXPECT_TRUE(copy.shares(name));  // shared, not copied
     LayerName moved = std::move(copy);
     EXPECT_EQ(moved, text);
     EXPECT_TRUE(copy.empty());
@@ -56,7 +56,7 @@ TEST(LayerName, ContoursOfOneLayerShareItsText) {
   for (const Contour& c : a.contours) {
     const Contour& first = c.process == a.contours.front().process ? a.contours.front() : a.contours.back();
     EXPECT_EQ(c.layer, c.process == Process::Cut ? "CUT" : "ETCH");
-    EXPECT_EQ(c.layer.view().data(), first.layer.view().data());
+    EXPECT_TRUE(c.layer.shares(first.layer));
   }
 }
 
