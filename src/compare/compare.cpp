@@ -1,6 +1,8 @@
 #include "kavrin_compare/compare.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "kavrin_compare/registration.hpp"
@@ -50,6 +52,31 @@ std::vector<std::vector<Prim>> scaled(std::span<const Contour> contours, double 
   return out;
 }
 
+// When A's contours grown by the anchors' ratio match all of B's under some placement: the ratio,
+// and whether that placement turns, shifts and mirrors by nothing.
+struct ScaleFit {
+  double ratio = 1;
+  bool in_place = false;
+};
+
+std::optional<ScaleFit> scale_fit(std::span<const Contour> a, std::span<const Contour> b, PrimLists lists_b,
+                                  double tolerance) {
+  const auto ratio = scale_ratio(a, b);
+  if (!ratio) return std::nullopt;
+  // A's anchor is that of its grown contours: scaling keeps what picks it.
+  const auto grown = scaled(a, *ratio);
+  const Registration fit = register_contours(grown, anchor_contour(a), lists_b, false,
+                                             tolerance * std::max(*ratio, 1.0), a.size());
+  if (fit.matched != a.size()) return std::nullopt;
+  return ScaleFit{*ratio, !fit.rigid.mirror && !fit.rigid.rotates() && !fit.rigid.shifts()};
+}
+
+bool same_bits(const Rigid& x, const Rigid& y) {
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  return bits(x.cos) == bits(y.cos) && bits(x.sin) == bits(y.sin) && bits(x.tx) == bits(y.tx) &&
+         bits(x.ty) == bits(y.ty) && x.mirror == y.mirror;
+}
+
 double unit_factor(const Analysis& analysis) {
   return analysis.unit ? kavrin_geom::millimetres_per(*analysis.unit) : 1.0;
 }
@@ -63,6 +90,15 @@ std::vector<ReviewReason> review_reasons(const kavrin_geom::Drawing& drawing_a, 
   if (!drawing_b.uninterpreted.empty()) out.push_back(ReviewReason::UninterpretedInB);
   if (out.empty() && (a.contours.empty() || b.contours.empty())) out.push_back(ReviewReason::NoContours);
   return out;
+}
+
+// The text differences once A's texts lie in B's frame by the placement.
+std::vector<TextDifference> placed_texts(const kavrin_geom::Drawing& drawing_a, const Analysis& a,
+                                         const kavrin_geom::Drawing& drawing_b, const Analysis& b,
+                                         const Rigid& placement, double reach) {
+  auto texts_a = texts_of(drawing_a, unit_factor(a));
+  for (TextItem& item : texts_a) item.at = apply(placement, item.at);
+  return text_differences(texts_a, texts_of(drawing_b, unit_factor(b)), reach);
 }
 
 }  // namespace
@@ -101,17 +137,11 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
       c.mirrored = mirrored.rigid;
       c.reasons.push_back(ReviewReason::PossibleMirror);
       if (mirrored.matched == count_a && complete_sides) c.set_aside = std::exchange(paired.differences, {});
-    } else if (const auto ratio = complete_sides ? scale_ratio(a.contours, b.contours) : std::nullopt) {
-      // A's anchor is that of its grown contours: scaling keeps what picks it.
-      const auto grown = scaled(a.contours, *ratio);
-      const Registration fit = register_contours(grown, anchor_contour(a.contours), lists_b, false,
-                                                 t * std::max(*ratio, 1.0), count_a);
-      if (fit.matched == count_a) {
-        c.possible_scale = ratio;
-        if (!fit.rigid.mirror && !fit.rigid.rotates() && !fit.rigid.shifts()) {
-          paired = differences(a.contours, b.contours, lists_b, ratio, t, tolerances.notice);
-          c.placement = Rigid::identity();
-        }
+    } else if (const auto fit = complete_sides ? scale_fit(a.contours, b.contours, lists_b, t) : std::nullopt) {
+      c.possible_scale = fit->ratio;
+      if (fit->in_place) {
+        paired = differences(a.contours, b.contours, lists_b, fit->ratio, t, tolerances.notice);
+        c.placement = Rigid::identity();
       }
     }
   }
@@ -119,9 +149,7 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
   const double factor_a = unit_factor(a);
   const double factor_b = unit_factor(b);
   const bool same_units = a.unit == b.unit;
-  auto texts_a = texts_of(drawing_a, factor_a);
-  for (TextItem& item : texts_a) item.at = apply(c.placement, item.at);
-  c.texts = text_differences(texts_a, texts_of(drawing_b, factor_b), max_skip_nan(t, c.epsilon));
+  c.texts = placed_texts(drawing_a, a, drawing_b, b, c.placement, max_skip_nan(t, c.epsilon));
   c.differences = std::move(paired.differences);
   c.residual = paired.residual;
 
@@ -144,6 +172,44 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
   c.within_tolerance = c.residual > c.epsilon;
   c.transform_verified = paired.exact;
   return c;
+}
+
+// The comparison's steps that can change its verdict class or its placement, in its order; lists
+// are only asked whether they hold anything, and a step is left out once what it could change is
+// decided.
+Assessment assess(const kavrin_geom::Drawing& drawing_a, const Analysis& a, const kavrin_geom::Drawing& drawing_b,
+                  const Analysis& b, const Tolerances& tolerances) {
+  const double t = tolerances.compare;
+  const bool reviewed = !review_reasons(drawing_a, a, drawing_b, b).empty();
+  Assessment out;
+  if (a.contours.empty() || b.contours.empty()) return out;
+  const PrimLists lists_b(std::span<const Contour>(b.contours));
+  Registrar registrar(a.contours, lists_b, t);
+  const Registration plain = registrar.best(false);
+  out.placement = plain.rigid;
+  // Under review only the placement is asked, and only the scale check changes it, to the identity.
+  if (reviewed && same_bits(plain.rigid, Rigid::identity())) return out;
+  const auto agree_in_texts = [&] {
+    return placed_texts(drawing_a, a, drawing_b, b, out.placement, max_skip_nan(t, noise_bound(a, b))).empty();
+  };
+  {
+    std::vector<std::vector<Prim>> moved_b;
+    PrimLists b_in_a = lists_b;
+    if (!unchanged_by(plain.rigid, lists_b)) b_in_a = moved_b = apply_inverse(plain.rigid, lists_b);
+    if (!any_differences(a.contours, b.contours, b_in_a, std::nullopt, t, tolerances.notice, &registrar)) {
+      out.equivalent = !reviewed && agree_in_texts();
+      return out;
+    }
+  }
+  // The comparison checks the mirror first: when it matches more, the scale check is not made.
+  const auto fit = a.contours.size() == b.contours.size() ? scale_fit(a.contours, b.contours, lists_b, t)
+                                                           : std::nullopt;
+  if (!fit || !fit->in_place || registrar.best(true, plain.matched + 1).matched > plain.matched) return out;
+  out.placement = Rigid::identity();
+  out.equivalent = !reviewed &&
+                   !any_differences(a.contours, b.contours, lists_b, fit->ratio, t, tolerances.notice) &&
+                   agree_in_texts();
+  return out;
 }
 
 }  // namespace kavrin_compare
