@@ -3,7 +3,7 @@
 // against a copy scaled by 2 (where the mirror and scale checks and the hole pairing run too).
 // And grids of n x n small shapes against the same grid of shapes grown by 1 % (every contour
 // differs: the coincidence and the comparison measure every one): slots (a line and a half
-// round) in a plate, squares, circles.
+// round) in a plate, squares, circles; and the same grids as the pairing verifies them.
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +119,31 @@ void BM_CompareGrownGrid(benchmark::State& state) {
 // Kinds: 0 slots, 1 squares, 2 circles; the last as many circles as the array case of 600 x 600
 // has, for the memory of a large comparison.
 BENCHMARK(BM_CompareGrownGrid)
+    ->Args({0, 150})
+    ->Args({1, 150})
+    ->Args({2, 150})
+    ->Args({2, 600})
+    ->Unit(benchmark::kMillisecond);
+
+// What the pairing's verification of the pair makes: the verdict class and placement alone, then,
+// the shapes differing, the coincidence within the notice tolerance.
+void BM_VerifyGrownGrid(benchmark::State& state) {
+  const auto kind = static_cast<int>(state.range(0));
+  const auto n = static_cast<std::size_t>(state.range(1));
+  const Measured a = measured(grown_grid(kind, n, 1));
+  const Measured b = measured(grown_grid(kind, n, 1.01));
+  double peak_mb = 0;
+  for (auto _ : state) {
+    const std::size_t before = peak_heap::reset();
+    const auto assessment = kavrin_compare::assess(a.drawing, a.analysis, b.drawing, b.analysis, {});
+    if (assessment.equivalent) state.SkipWithError("the grown shapes were not told apart");
+    const double share = kavrin_compare::coincidence(a.analysis, b.analysis, assessment.placement, 0.01);
+    peak_mb = peak_heap::extra_mb(before);
+    benchmark::DoNotOptimize(share);
+  }
+  state.counters["peak_extra_MB"] = peak_mb;
+}
+BENCHMARK(BM_VerifyGrownGrid)
     ->Args({0, 150})
     ->Args({1, 150})
     ->Args({2, 150})

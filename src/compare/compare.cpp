@@ -52,23 +52,15 @@ std::vector<std::vector<Prim>> scaled(std::span<const Contour> contours, double 
   return out;
 }
 
-// When A's contours grown by the anchors' ratio match all of B's under some placement: the ratio,
-// and whether that placement turns, shifts and mirrors by nothing.
-struct ScaleFit {
-  double ratio = 1;
-  bool in_place = false;
-};
-
-std::optional<ScaleFit> scale_fit(std::span<const Contour> a, std::span<const Contour> b, PrimLists lists_b,
-                                  double tolerance) {
-  const auto ratio = scale_ratio(a, b);
-  if (!ratio) return std::nullopt;
+// When A's contours grown by the ratio match all of B's under some placement: whether that
+// placement turns, shifts and mirrors by nothing.
+std::optional<bool> grown_fit(std::span<const Contour> a, PrimLists lists_b, double ratio, double tolerance) {
   // A's anchor is that of its grown contours: scaling keeps what picks it.
-  const auto grown = scaled(a, *ratio);
+  const auto grown = scaled(a, ratio);
   const Registration fit = register_contours(grown, anchor_contour(a), lists_b, false,
-                                             tolerance * std::max(*ratio, 1.0), a.size());
+                                             tolerance * std::max(ratio, 1.0), a.size());
   if (fit.matched != a.size()) return std::nullopt;
-  return ScaleFit{*ratio, !fit.rigid.mirror && !fit.rigid.rotates() && !fit.rigid.shifts()};
+  return !fit.rigid.mirror && !fit.rigid.rotates() && !fit.rigid.shifts();
 }
 
 bool same_bits(const Rigid& x, const Rigid& y) {
@@ -137,11 +129,13 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
       c.mirrored = mirrored.rigid;
       c.reasons.push_back(ReviewReason::PossibleMirror);
       if (mirrored.matched == count_a && complete_sides) c.set_aside = std::exchange(paired.differences, {});
-    } else if (const auto fit = complete_sides ? scale_fit(a.contours, b.contours, lists_b, t) : std::nullopt) {
-      c.possible_scale = fit->ratio;
-      if (fit->in_place) {
-        paired = differences(a.contours, b.contours, lists_b, fit->ratio, t, tolerances.notice);
-        c.placement = Rigid::identity();
+    } else if (const auto ratio = complete_sides ? scale_ratio(a.contours, b.contours) : std::nullopt) {
+      if (const auto in_place = grown_fit(a.contours, lists_b, *ratio, t)) {
+        c.possible_scale = ratio;
+        if (*in_place) {
+          paired = differences(a.contours, b.contours, lists_b, ratio, t, tolerances.notice);
+          c.placement = Rigid::identity();
+        }
       }
     }
   }
@@ -201,14 +195,26 @@ Assessment assess(const kavrin_geom::Drawing& drawing_a, const Analysis& a, cons
       return out;
     }
   }
-  // The comparison checks the mirror first: when it matches more, the scale check is not made.
-  const auto fit = a.contours.size() == b.contours.size() ? scale_fit(a.contours, b.contours, lists_b, t)
-                                                           : std::nullopt;
-  if (!fit || !fit->in_place || registrar.best(true, plain.matched + 1).matched > plain.matched) return out;
-  out.placement = Rigid::identity();
-  out.equivalent = !reviewed &&
-                   !any_differences(a.contours, b.contours, lists_b, fit->ratio, t, tolerances.notice) &&
-                   agree_in_texts();
+  const auto ratio = a.contours.size() == b.contours.size() ? scale_ratio(a.contours, b.contours) : std::nullopt;
+  if (!ratio) return out;
+  // Whether the scale check lays A in place; the comparison checks the mirror first, and when that
+  // matches more, the scale check is not made.
+  const auto in_place = [&] {
+    const auto fit = grown_fit(a.contours, lists_b, *ratio, t);
+    return fit && *fit && !(registrar.best(true, plain.matched + 1).matched > plain.matched);
+  };
+  // Laid in place, A is equivalent when the scaled differences and the texts are empty.
+  const auto equivalent_in_place = [&] {
+    out.placement = Rigid::identity();
+    return !reviewed && !any_differences(a.contours, b.contours, lists_b, ratio, t, tolerances.notice) &&
+           agree_in_texts();
+  };
+  // A placement in place already can only be found equivalent there, which is the cheaper test.
+  if (same_bits(plain.rigid, Rigid::identity())) {
+    out.equivalent = equivalent_in_place() && in_place();
+  } else if (in_place()) {
+    out.equivalent = equivalent_in_place();
+  }
   return out;
 }
 
