@@ -186,10 +186,10 @@ Assessment assess(const kavrin_geom::Drawing& drawing_a, const Analysis& a, cons
   const auto agree_in_texts = [&] {
     return placed_texts(drawing_a, a, drawing_b, b, out.placement, max_skip_nan(t, noise_bound(a, b))).empty();
   };
+  const bool b_as_is = unchanged_by(plain.rigid, lists_b);
   {
     std::vector<std::vector<Prim>> moved_b;
-    PrimLists b_in_a = lists_b;
-    if (!unchanged_by(plain.rigid, lists_b)) b_in_a = moved_b = apply_inverse(plain.rigid, lists_b);
+    const PrimLists b_in_a = b_as_is ? lists_b : PrimLists(moved_b = apply_inverse(plain.rigid, lists_b));
     if (!any_differences(a.contours, b.contours, b_in_a, std::nullopt, t, tolerances.notice, &registrar)) {
       out.equivalent = !reviewed && agree_in_texts();
       return out;
@@ -206,12 +206,14 @@ Assessment assess(const kavrin_geom::Drawing& drawing_a, const Analysis& a, cons
   // Laid in place, A is equivalent when the scaled differences and the texts are empty.
   const auto equivalent_in_place = [&] {
     out.placement = Rigid::identity();
-    return !reviewed && !any_differences(a.contours, b.contours, lists_b, ratio, t, tolerances.notice) &&
+    return !reviewed && !any_differences(a.contours, b.contours, lists_b, ratio, t, tolerances.notice, &registrar) &&
            agree_in_texts();
   };
   // A placement in place already can only be found equivalent there, which is the cheaper test.
+  // Over B's lists as they are it cannot: a scale factor changes only how lone circles left free
+  // by the primitives and shapes pair, and a contour left free ends in a difference either way.
   if (same_bits(plain.rigid, Rigid::identity())) {
-    out.equivalent = equivalent_in_place() && in_place();
+    out.equivalent = !b_as_is && equivalent_in_place() && in_place();
   } else if (in_place()) {
     out.equivalent = equivalent_in_place();
   }
