@@ -477,7 +477,7 @@ class Pairing {
   double t_;
   double n_;
   const ContourMatcher* matcher_;  // over moved_ with t_, when one is lent
-  const std::vector<ContourMatch>* known_;  // what that matcher gives for A's lists, when known
+  const std::vector<ContourMatch>* known_;  // what a matcher over moved_ gives for A's lists, when known
   bool first_only_;       // only whether any difference is listed is asked
   bool certain_ = false;  // a difference will be listed, whatever the passes left find
   std::vector<char> free_a_, free_b_;
@@ -489,21 +489,28 @@ class Pairing {
   Paired out_;
 };
 
+// What a registrar over b_moved lends the primitive matching: the matches it found already, else
+// its matcher.
+std::pair<const ContourMatcher*, const std::vector<ContourMatch>*> lent(std::span<const Contour> a, PrimLists b_moved,
+                                                                        double tolerance, const Registrar* registrar) {
+  if (!registrar) return {nullptr, nullptr};
+  if (const auto* known = registrar->identity_matches(a, b_moved, tolerance)) return {nullptr, known};
+  return {registrar->matcher_over(b_moved, tolerance), nullptr};
+}
+
 }  // namespace
 
 Paired differences(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
                    std::optional<double> scale, double tolerance, double notice,
                    const Registrar* over_b_moved) {
-  const ContourMatcher* matcher = over_b_moved ? over_b_moved->matcher_over(b_moved, tolerance) : nullptr;
-  const auto* known = matcher ? over_b_moved->identity_matches(a, b_moved, tolerance) : nullptr;
+  const auto [matcher, known] = lent(a, b_moved, tolerance, over_b_moved);
   return Pairing(a, b, b_moved, scale, tolerance, notice, matcher, known, false).run();
 }
 
 bool any_differences(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
                      std::optional<double> scale, double tolerance, double notice,
                      const Registrar* over_b_moved) {
-  const ContourMatcher* matcher = over_b_moved ? over_b_moved->matcher_over(b_moved, tolerance) : nullptr;
-  const auto* known = matcher ? over_b_moved->identity_matches(a, b_moved, tolerance) : nullptr;
+  const auto [matcher, known] = lent(a, b_moved, tolerance, over_b_moved);
   return Pairing(a, b, b_moved, scale, tolerance, notice, matcher, known, true).any();
 }
 
