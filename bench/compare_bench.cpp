@@ -3,13 +3,14 @@
 // against a copy scaled by 2 (where the mirror and scale checks and the hole pairing run too).
 // And grids of n x n small shapes against the same grid of shapes grown by 1 % (every contour
 // differs: the coincidence and the comparison measure every one): slots (a line and a half
-// round) in a plate, squares, circles.
+// round) in a plate, squares, circles; and the same grids as the pairing verifies them.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "dxf_plate.hpp"
 #include "kavrin_compare/coincidence.hpp"
@@ -99,11 +100,22 @@ std::string grown_grid(int kind, std::size_t n, double size) {
   return p.dxf();
 }
 
-void BM_CompareGrownGrid(benchmark::State& state) {
+// The grid of the benchmark's kind and size, and the grid of the shapes grown.
+std::pair<Measured, Measured> grown_pair(const benchmark::State& state) {
   const auto kind = static_cast<int>(state.range(0));
   const auto n = static_cast<std::size_t>(state.range(1));
-  const Measured a = measured(grown_grid(kind, n, 1));
-  const Measured b = measured(grown_grid(kind, n, 1.01));
+  return {measured(grown_grid(kind, n, 1)), measured(grown_grid(kind, n, 1.01))};
+}
+
+// Kinds: 0 slots, 1 squares, 2 circles; the last as many circles as the array case of 600 x 600
+// has, for the memory of a large comparison.
+void grown_grids(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Args({0, 150})->Args({1, 150})->Args({2, 150})->Args({2, 600})->Unit(benchmark::kMillisecond);
+}
+
+void BM_CompareGrownGrid(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(1));
+  const auto [a, b] = grown_pair(state);
   double peak_mb = 0;
   for (auto _ : state) {
     const std::size_t before = peak_heap::reset();
@@ -116,13 +128,23 @@ void BM_CompareGrownGrid(benchmark::State& state) {
   }
   state.counters["peak_extra_MB"] = peak_mb;
 }
-// Kinds: 0 slots, 1 squares, 2 circles; the last as many circles as the array case of 600 x 600
-// has, for the memory of a large comparison.
-BENCHMARK(BM_CompareGrownGrid)
-    ->Args({0, 150})
-    ->Args({1, 150})
-    ->Args({2, 150})
-    ->Args({2, 600})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareGrownGrid)->Apply(grown_grids);
+
+// What the pairing's verification of the pair makes: the verdict class and placement alone, then,
+// the shapes differing, the coincidence within the notice tolerance.
+void BM_VerifyGrownGrid(benchmark::State& state) {
+  const auto [a, b] = grown_pair(state);
+  double peak_mb = 0;
+  for (auto _ : state) {
+    const std::size_t before = peak_heap::reset();
+    const auto assessment = kavrin_compare::assess(a.drawing, a.analysis, b.drawing, b.analysis, {});
+    if (assessment.equivalent) state.SkipWithError("the grown shapes were not told apart");
+    const double share = kavrin_compare::coincidence(a.analysis, b.analysis, assessment.placement, 0.01);
+    peak_mb = peak_heap::extra_mb(before);
+    benchmark::DoNotOptimize(share);
+  }
+  state.counters["peak_extra_MB"] = peak_mb;
+}
+BENCHMARK(BM_VerifyGrownGrid)->Apply(grown_grids);
 
 }  // namespace

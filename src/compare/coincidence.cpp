@@ -165,10 +165,8 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
           for (std::size_t n = 0; n < points.size(); ++n) {
             const Point p = points[n];
             hit[n] = hit[n] || (holds(y.boxes[k], p) &&
-                                std::any_of(to_contour.begin(), to_contour.end(), [&](const PrimDistance& to) {
-                                  return !(to.box_gap(p) > tolerance) && !(to.at_least(p) > tolerance) &&
-                                         to(p) <= tolerance;
-                                }));
+                                std::any_of(to_contour.begin(), to_contour.end(),
+                                            [&](const PrimDistance& to) { return to.within(p, tolerance); }));
           }
         }
         hits = static_cast<std::size_t>(std::count(hit.begin(), hit.end(), char{1}));

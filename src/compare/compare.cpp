@@ -1,6 +1,8 @@
 #include "kavrin_compare/compare.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "kavrin_compare/registration.hpp"
@@ -50,6 +52,23 @@ std::vector<std::vector<Prim>> scaled(std::span<const Contour> contours, double 
   return out;
 }
 
+// When A's contours grown by the ratio match all of B's under some placement: whether that
+// placement turns, shifts and mirrors by nothing.
+std::optional<bool> grown_fit(std::span<const Contour> a, PrimLists lists_b, double ratio, double tolerance) {
+  // A's anchor is that of its grown contours: scaling keeps what picks it.
+  const auto grown = scaled(a, ratio);
+  const Registration fit = register_contours(grown, anchor_contour(a), lists_b, false,
+                                             tolerance * std::max(ratio, 1.0), a.size());
+  if (fit.matched != a.size()) return std::nullopt;
+  return !fit.rigid.mirror && !fit.rigid.rotates() && !fit.rigid.shifts();
+}
+
+bool same_bits(const Rigid& x, const Rigid& y) {
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  return bits(x.cos) == bits(y.cos) && bits(x.sin) == bits(y.sin) && bits(x.tx) == bits(y.tx) &&
+         bits(x.ty) == bits(y.ty) && x.mirror == y.mirror;
+}
+
 double unit_factor(const Analysis& analysis) {
   return analysis.unit ? kavrin_geom::millimetres_per(*analysis.unit) : 1.0;
 }
@@ -63,6 +82,15 @@ std::vector<ReviewReason> review_reasons(const kavrin_geom::Drawing& drawing_a, 
   if (!drawing_b.uninterpreted.empty()) out.push_back(ReviewReason::UninterpretedInB);
   if (out.empty() && (a.contours.empty() || b.contours.empty())) out.push_back(ReviewReason::NoContours);
   return out;
+}
+
+// The text differences once A's texts lie in B's frame by the placement.
+std::vector<TextDifference> placed_texts(const kavrin_geom::Drawing& drawing_a, const Analysis& a,
+                                         const kavrin_geom::Drawing& drawing_b, const Analysis& b,
+                                         const Rigid& placement, double reach) {
+  auto texts_a = texts_of(drawing_a, unit_factor(a));
+  for (TextItem& item : texts_a) item.at = apply(placement, item.at);
+  return text_differences(texts_a, texts_of(drawing_b, unit_factor(b)), reach);
 }
 
 }  // namespace
@@ -102,13 +130,9 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
       c.reasons.push_back(ReviewReason::PossibleMirror);
       if (mirrored.matched == count_a && complete_sides) c.set_aside = std::exchange(paired.differences, {});
     } else if (const auto ratio = complete_sides ? scale_ratio(a.contours, b.contours) : std::nullopt) {
-      // A's anchor is that of its grown contours: scaling keeps what picks it.
-      const auto grown = scaled(a.contours, *ratio);
-      const Registration fit = register_contours(grown, anchor_contour(a.contours), lists_b, false,
-                                                 t * std::max(*ratio, 1.0), count_a);
-      if (fit.matched == count_a) {
+      if (const auto in_place = grown_fit(a.contours, lists_b, *ratio, t)) {
         c.possible_scale = ratio;
-        if (!fit.rigid.mirror && !fit.rigid.rotates() && !fit.rigid.shifts()) {
+        if (*in_place) {
           paired = differences(a.contours, b.contours, lists_b, ratio, t, tolerances.notice);
           c.placement = Rigid::identity();
         }
@@ -119,9 +143,7 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
   const double factor_a = unit_factor(a);
   const double factor_b = unit_factor(b);
   const bool same_units = a.unit == b.unit;
-  auto texts_a = texts_of(drawing_a, factor_a);
-  for (TextItem& item : texts_a) item.at = apply(c.placement, item.at);
-  c.texts = text_differences(texts_a, texts_of(drawing_b, factor_b), max_skip_nan(t, c.epsilon));
+  c.texts = placed_texts(drawing_a, a, drawing_b, b, c.placement, max_skip_nan(t, c.epsilon));
   c.differences = std::move(paired.differences);
   c.residual = paired.residual;
 
@@ -144,6 +166,58 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
   c.within_tolerance = c.residual > c.epsilon;
   c.transform_verified = paired.exact;
   return c;
+}
+
+// The comparison's steps that can change its verdict class or its placement, in its order; lists
+// are only asked whether they hold anything, and a step is left out once what it could change is
+// decided.
+Assessment assess(const kavrin_geom::Drawing& drawing_a, const Analysis& a, const kavrin_geom::Drawing& drawing_b,
+                  const Analysis& b, const Tolerances& tolerances) {
+  const double t = tolerances.compare;
+  const bool reviewed = !review_reasons(drawing_a, a, drawing_b, b).empty();
+  Assessment out;
+  if (a.contours.empty() || b.contours.empty()) return out;
+  const PrimLists lists_b(std::span<const Contour>(b.contours));
+  Registrar registrar(a.contours, lists_b, t);
+  const Registration plain = registrar.best(false);
+  out.placement = plain.rigid;
+  // Under review only the placement is asked, and only the scale check changes it, to the identity.
+  if (reviewed && same_bits(plain.rigid, Rigid::identity())) return out;
+  const auto agree_in_texts = [&] {
+    return placed_texts(drawing_a, a, drawing_b, b, out.placement, max_skip_nan(t, noise_bound(a, b))).empty();
+  };
+  const bool b_as_is = unchanged_by(plain.rigid, lists_b);
+  {
+    std::vector<std::vector<Prim>> moved_b;
+    const PrimLists b_in_a = b_as_is ? lists_b : PrimLists(moved_b = apply_inverse(plain.rigid, lists_b));
+    if (!any_differences(a.contours, b.contours, b_in_a, std::nullopt, t, tolerances.notice, &registrar)) {
+      out.equivalent = !reviewed && agree_in_texts();
+      return out;
+    }
+  }
+  const auto ratio = a.contours.size() == b.contours.size() ? scale_ratio(a.contours, b.contours) : std::nullopt;
+  if (!ratio) return out;
+  // Whether the scale check lays A in place; the comparison checks the mirror first, and when that
+  // matches more, the scale check is not made.
+  const auto in_place = [&] {
+    const auto fit = grown_fit(a.contours, lists_b, *ratio, t);
+    return fit && *fit && !(registrar.best(true, plain.matched + 1).matched > plain.matched);
+  };
+  // Laid in place, A is equivalent when the scaled differences and the texts are empty.
+  const auto equivalent_in_place = [&] {
+    out.placement = Rigid::identity();
+    return !reviewed && !any_differences(a.contours, b.contours, lists_b, ratio, t, tolerances.notice, &registrar) &&
+           agree_in_texts();
+  };
+  // A placement in place already can only be found equivalent there, which is the cheaper test.
+  // Over B's lists as they are it cannot: a scale factor changes only how lone circles left free
+  // by the primitives and shapes pair, and a contour left free ends in a difference either way.
+  if (same_bits(plain.rigid, Rigid::identity())) {
+    out.equivalent = !b_as_is && equivalent_in_place() && in_place();
+  } else if (in_place()) {
+    out.equivalent = equivalent_in_place();
+  }
+  return out;
 }
 
 }  // namespace kavrin_compare

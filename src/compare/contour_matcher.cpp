@@ -146,7 +146,7 @@ std::optional<std::pair<std::size_t, double>> ContourMatcher::match_next(
 
 std::vector<ContourMatch> ContourMatcher::match(PrimLists first) const {
   std::vector<ContourMatch> out;
-  Pass pass(*this);
+  Pass pass(second_.size());
   for (std::size_t i = 0; i < first.size(); ++i)
     if (const auto found = match_next(first[i], pass)) out.push_back({i, found->first, found->second});
   return out;

@@ -28,7 +28,8 @@ class ContourMatcher {
   // that the run reuses.
   class Pass {
    public:
-    explicit Pass(const ContourMatcher& matcher) : taken_(matcher.second_.size(), 0) {}
+    // For a matcher over `lists` lists.
+    explicit Pass(std::size_t lists) : taken_(lists, 0) {}
     // Frees every list for the next run.
     void restart() { std::fill(taken_.begin(), taken_.end(), char{0}); }
     // Whether the run so far took the second side's list j.

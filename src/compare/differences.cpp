@@ -97,14 +97,14 @@ class Pairing {
  public:
   Pairing(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
           std::optional<double> scale, double tolerance, double notice, const ContourMatcher* matcher,
-          const std::vector<ContourMatch>* known)
+          const std::vector<ContourMatch>* known, bool first_only)
       : a_(a), b_(b), moved_(b_moved), scale_(scale), t_(tolerance), n_(notice), matcher_(matcher), known_(known),
-        free_a_(a.size(), 1), free_b_(b.size(), 1) {
+        first_only_(first_only), free_a_(a.size(), 1), free_b_(b.size(), 1) {
     box_a_.reserve(a.size()), circle_a_.reserve(a.size()), arcs_a_.reserve(a.size());
     box_b_.reserve(b_moved.size()), circle_b_.reserve(b_moved.size()), arcs_b_.reserve(b_moved.size());
     // Room for a difference per contour of the larger side: a difference names a pair or one
     // contour, and most drawings stay within that, so the list then never moves.
-    out_.differences.reserve(std::max(a.size(), b.size()));
+    if (!first_only_) out_.differences.reserve(std::max(a.size(), b.size()));
     for (const Contour& c : a) {
       box_a_.push_back(extent(c.prims));
       circle_a_.push_back(lone_circle(c.prims));
@@ -118,15 +118,8 @@ class Pairing {
   }
 
   Paired run() {
-    match_primitives();
-    match_shapes();
-    for (const auto& [i, j] : pairs_) layer_and_process(i, j);
-    for (int pass = scale_ ? 0 : 1; pass <= 3; ++pass) circle_pass(pass);
-    circles_against_arcs();
-    lone_circles_left();
-    outline();
-    by_overlap();
-    for (std::size_t j = 0; j < b_.size(); ++j)
+    pair_all();
+    for (std::size_t j = 0; j < b_.size() && !done(); ++j)
       if (free_b_[j]) emit({}, j, kind::Local{}, false);
     const auto before = [](const Difference& x, const Difference& y) {
       if (x.kind.index() != y.kind.index()) return x.kind.index() < y.kind.index();
@@ -140,7 +133,37 @@ class Pairing {
     return std::move(out_);
   }
 
+  // Whether some difference will be listed, asked by the first-only mode.
+  bool any() {
+    // Each contour ends paired or in a difference, pairs being one to one.
+    if (a_.size() != b_.size()) return true;
+    pair_all();
+    return done() || any_free();
+  }
+
  private:
+  // In the first-only mode, the passes stop once a difference is listed or certain.
+  bool done() const { return first_only_ && (certain_ || !out_.differences.empty()); }
+
+  void pair_all() {
+    match_primitives();
+    match_shapes();
+    // Every contour left ends in a difference. Circles pair only with circles, and a pair of lone
+    // circles without a difference lies within the tolerance in centre and radius: their
+    // primitives would have matched, unless one of them was taken then and is taken still.
+    if (first_only_) certain_ = certain_ || any_free();
+    for (std::size_t k = 0; k < pairs_.size() && !done(); ++k) layer_and_process(pairs_[k].first, pairs_[k].second);
+    for (int pass = scale_ ? 0 : 1; pass <= 3 && !done(); ++pass) circle_pass(pass);
+    if (!done()) circles_against_arcs();
+    if (!done()) lone_circles_left();
+    if (!done()) outline();
+    if (!done()) by_overlap();
+  }
+  bool any_free() const {
+    const auto left = [](const std::vector<char>& free) { return std::find(free.begin(), free.end(), 1) != free.end(); };
+    return left(free_a_) || left(free_b_);
+  }
+
   void pair(std::size_t i, std::size_t j) { free_a_[i] = 0, free_b_[j] = 0; }
   void emit(std::optional<std::size_t> i, std::optional<std::size_t> j, DifferenceKind kind, bool minor) {
     const auto number = [](std::optional<std::size_t> k) {
@@ -230,6 +253,7 @@ class Pairing {
         out_.exact = false;
         break;
       }
+      if (first_only_ && free_a_[i]) return void(certain_ = true);
     }
   }
 
@@ -298,7 +322,7 @@ class Pairing {
              std::upper_bound(radii.begin(), radii.end(), r + margin);
     };
     // Only the circle at hand leaves A's free ones in this loop: those free at its start, in order.
-    for (std::size_t i = 0; i < a_.size(); ++i) {
+    for (std::size_t i = 0; i < a_.size() && !done(); ++i) {
       if (!free_a_[i] || !circle_a_[i]) continue;
       if (pass == 2 && std::isfinite(circle_a_[i]->r) && no_radius_fits(circle_a_[i]->r)) continue;
       std::optional<std::size_t> best;
@@ -352,7 +376,7 @@ class Pairing {
       if (free_b_[j] && circle_b_[j]) circles_b.push_back(j);
       if (free_b_[j] && arcs_b_[j]) arcs_b.push_back(j);
     }
-    for (std::size_t i = 0; i < a_.size(); ++i) {
+    for (std::size_t i = 0; i < a_.size() && !done(); ++i) {
       if (!free_a_[i] || !(circle_a_[i] || arcs_a_[i])) continue;
       for (const std::size_t j : circle_a_[i] ? arcs_b : circles_b) {
         if (!free_b_[j]) continue;
@@ -367,12 +391,12 @@ class Pairing {
   }
 
   void lone_circles_left() {
-    for (std::size_t i = 0; i < a_.size(); ++i)
+    for (std::size_t i = 0; i < a_.size() && !done(); ++i)
       if (free_a_[i] && circle_a_[i]) {
         free_a_[i] = 0;
         emit(i, {}, kind::CircleRemoved{circle_a_[i]->c, circle_a_[i]->r}, false);
       }
-    for (std::size_t j = 0; j < b_.size(); ++j)
+    for (std::size_t j = 0; j < b_.size() && !done(); ++j)
       if (free_b_[j] && circle_b_[j]) {
         free_b_[j] = 0;
         emit({}, j, kind::CircleAdded{circle_b_[j]->c, circle_b_[j]->r}, false);
@@ -420,7 +444,7 @@ class Pairing {
         odd_b.push_back(j);
     }
     const BoxGrid grid(finite_b, kBoxGridSide);
-    for (std::size_t i = 0; i < a_.size(); ++i) {
+    for (std::size_t i = 0; i < a_.size() && !done(); ++i) {
       if (!free_a_[i]) continue;
       std::optional<std::size_t> best;
       double most = 0;
@@ -453,7 +477,9 @@ class Pairing {
   double t_;
   double n_;
   const ContourMatcher* matcher_;  // over moved_ with t_, when one is lent
-  const std::vector<ContourMatch>* known_;  // what that matcher gives for A's lists, when known
+  const std::vector<ContourMatch>* known_;  // what a matcher over moved_ gives for A's lists, when known
+  bool first_only_;       // only whether any difference is listed is asked
+  bool certain_ = false;  // a difference will be listed, whatever the passes left find
   std::vector<char> free_a_, free_b_;
   std::vector<Box> box_a_, box_b_;
   std::vector<std::optional<LoneCircle>> circle_a_, circle_b_;
@@ -463,14 +489,29 @@ class Pairing {
   Paired out_;
 };
 
+// What a registrar over b_moved lends the primitive matching: the matches it found already, else
+// its matcher.
+std::pair<const ContourMatcher*, const std::vector<ContourMatch>*> lent(std::span<const Contour> a, PrimLists b_moved,
+                                                                        double tolerance, const Registrar* registrar) {
+  if (!registrar) return {nullptr, nullptr};
+  if (const auto* known = registrar->identity_matches(a, b_moved, tolerance)) return {nullptr, known};
+  return {registrar->matcher_over(b_moved, tolerance), nullptr};
+}
+
 }  // namespace
 
 Paired differences(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
                    std::optional<double> scale, double tolerance, double notice,
                    const Registrar* over_b_moved) {
-  const ContourMatcher* matcher = over_b_moved ? over_b_moved->matcher_over(b_moved, tolerance) : nullptr;
-  const auto* known = matcher ? over_b_moved->identity_matches(a, b_moved, tolerance) : nullptr;
-  return Pairing(a, b, b_moved, scale, tolerance, notice, matcher, known).run();
+  const auto [matcher, known] = lent(a, b_moved, tolerance, over_b_moved);
+  return Pairing(a, b, b_moved, scale, tolerance, notice, matcher, known, false).run();
+}
+
+bool any_differences(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
+                     std::optional<double> scale, double tolerance, double notice,
+                     const Registrar* over_b_moved) {
+  const auto [matcher, known] = lent(a, b_moved, tolerance, over_b_moved);
+  return Pairing(a, b, b_moved, scale, tolerance, notice, matcher, known, true).any();
 }
 
 }  // namespace kavrin_compare

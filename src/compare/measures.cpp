@@ -191,13 +191,34 @@ int PrimDistance::within_angle(Point v) const {
 
 double PrimDistance::at_least(Point p) const {
   const auto* arc = std::get_if<Prim::Arc>(&prim_->variant);
-  if (!arc) return -infinity;
+  return arc ? arc_at_least(p, *arc, distance(p, arc->c)) : -infinity;
+}
+
+double PrimDistance::arc_at_least(Point p, const Prim::Arc& arc, double to_centre) const {
   // Every point of the circle, the ends within off_ of it, lies at least |d - r| - off_ from p;
   // the margin covers the rounding of both measures, far above the few ulps they lose.
   const double margin =
-      1e-12 * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(arc->c.x) + std::fabs(arc->c.y) + std::fabs(arc->r) + off_) +
+      1e-12 * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(arc.c.x) + std::fabs(arc.c.y) + std::fabs(arc.r) + off_) +
       1e-300;
-  return std::fabs(distance(p, arc->c) - arc->r) - off_ - margin;
+  return std::fabs(to_centre - arc.r) - off_ - margin;
+}
+
+double PrimDistance::arc_distance(Point p, const Prim::Arc& arc, double to_centre) const {
+  int within = within_angle(p - arc.c);
+  if (within < 0) {
+    const double angle = angle_of(p, arc.c);
+    within = sweep_ >= reduce_radians(forward_ ? angle - start_ : start_ - angle);
+  }
+  if (within) return std::fabs(to_centre - arc.r);
+  return min_skip_nan(distance(p, arc.a), distance(p, arc.b));
+}
+
+bool PrimDistance::within(Point p, double limit) const {
+  if (box_gap(p) > limit) return false;
+  const auto* arc = std::get_if<Prim::Arc>(&prim_->variant);
+  if (!arc) return (*this)(p) <= limit;
+  const double to_centre = distance(p, arc->c);
+  return !(arc_at_least(p, *arc, to_centre) > limit) && arc_distance(p, *arc, to_centre) <= limit;
 }
 
 namespace {
@@ -242,15 +263,7 @@ double PrimDistance::operator()(Point p) const {
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) return to_segment(p, line->a, line->b);
   if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant))
     return std::fabs(distance(p, circle->c) - circle->r);
-  if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
-    int within = within_angle(p - arc->c);
-    if (within < 0) {
-      const double angle = angle_of(p, arc->c);
-      within = sweep_ >= reduce_radians(forward_ ? angle - start_ : start_ - angle);
-    }
-    if (within) return std::fabs(distance(p, arc->c) - arc->r);
-    return min_skip_nan(distance(p, arc->a), distance(p, arc->b));
-  }
+  if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) return arc_distance(p, *arc, distance(p, arc->c));
   const auto& points = std::get<Prim::Curve>(prim.variant).points;
   double nearest = infinity;
   for (std::size_t i = 1; i < points.size(); ++i)

@@ -121,7 +121,7 @@ TEST(PrimDistance, CertainlyWithinOnlyWhereTheDistanceIs) {
 
 // The bound by the box never lies above the distance, for every kind, on and about the
 // primitives also far from the origin, and tells points beyond the box; it says nothing for a
-// primitive it cannot box.
+// primitive it cannot box. The test of a limit by both bounds and the distance gives what they give.
 TEST(PrimDistance, BoxGapBelowTheDistance) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> unit(-1, 1);
@@ -136,7 +136,12 @@ TEST(PrimDistance, BoxGapBelowTheDistance) {
       const PrimDistance to(prim);
       std::vector<Point> points = samples(prim);
       for (int k = 0; k < 2000; ++k) points.push_back({base + 6 * unit(random), base + 6 * unit(random)});
-      for (const Point p : points) EXPECT_LE(to.box_gap(p), to(p)) << base << ": " << p.x << " " << p.y;
+      for (const Point p : points) {
+        EXPECT_LE(to.box_gap(p), to(p)) << base << ": " << p.x << " " << p.y;
+        for (const double limit : {0.0, 1e-3, 0.5, 2.0, double(NAN)})
+          EXPECT_EQ(to.within(p, limit), !(to.box_gap(p) > limit) && !(to.at_least(p) > limit) && to(p) <= limit)
+              << base << ": " << p.x << " " << p.y << " within " << limit;
+      }
     }
     EXPECT_GT(PrimDistance(prims[0]).box_gap({base + 7, base}), 3.99);
     EXPECT_GT(PrimDistance(prims[5]).box_gap({base + 1, base - 4}), 2.99);

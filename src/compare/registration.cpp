@@ -319,7 +319,7 @@ std::vector<Rigid> candidates(PrimLists a, std::optional<std::size_t> anchor, Pr
 // The parts of a registration that depend on neither the mirror flag nor the count asked for.
 struct Registrar::State {
   State(PrimLists first, std::optional<std::size_t> anchor_of_first, PrimLists second, double t)
-      : a(first), anchor(anchor_of_first), b(second), tolerance(t), matcher(second, t), pass(matcher),
+      : a(first), anchor(anchor_of_first), b(second), tolerance(t), pass(second.size()),
         slack(Reachable::slack_for(first, second)), may_match(first.size()) {
     // Contours that can match under no placement are never laid: they count as missed.
     const Reachable reachable(second, t, slack);
@@ -332,7 +332,14 @@ struct Registrar::State {
   std::optional<std::size_t> anchor;
   PrimLists b;
   double tolerance;
-  ContourMatcher matcher;
+  // Made when first asked: a registration none of whose contours can match needs none.
+  const ContourMatcher& matcher() const {
+    if (!matcher_) matcher_.emplace(b, tolerance);
+    return *matcher_;
+  }
+  // Whether the lists hold the bits of B's, with this tolerance.
+  bool over(PrimLists lists, double t) const;
+  mutable std::optional<ContourMatcher> matcher_;
   ContourMatcher::Pass pass;
   double slack;
   std::vector<char> may_match;
@@ -373,7 +380,7 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
       if (s.may_match[i]) {
         const std::vector<Prim>& prims = a[i];
         if (unchanged_by(rigid, prims)) {
-          if (const auto found = s.matcher.match_next(prims, s.pass)) {
+          if (const auto found = s.matcher().match_next(prims, s.pass)) {
             if (record && *record) (*record)->push_back({i, found->first, found->second});
             continue;
           }
@@ -382,7 +389,7 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
           std::vector<Prim>& laid = s.laid;
           laid.resize(prims.size());
           for (std::size_t j = 0; j < prims.size(); ++j) laid[j] = apply(rigid, prims[j]);
-          if (s.matcher.match_next(laid, s.pass)) continue;
+          if (s.matcher().match_next(laid, s.pass)) continue;
         }
       }
       if (++missed > may_miss) return std::nullopt;
@@ -455,22 +462,25 @@ bool same_bits(const Prim& x, const Prim& y) {
 
 }  // namespace
 
-const ContourMatcher* Registrar::matcher_over(PrimLists lists, double tolerance) const {
-  const State& s = *state_;
-  if (!same_bits(tolerance, s.tolerance) || lists.size() != s.b.size()) return nullptr;
-  if (lists.same_view(s.b)) return &s.matcher;
+bool Registrar::State::over(PrimLists lists, double t) const {
+  if (!same_bits(t, tolerance) || lists.size() != b.size()) return false;
+  if (lists.same_view(b)) return true;
   for (std::size_t j = 0; j < lists.size(); ++j)
-    if (!std::equal(lists[j].begin(), lists[j].end(), s.b[j].begin(), s.b[j].end(),
+    if (!std::equal(lists[j].begin(), lists[j].end(), b[j].begin(), b[j].end(),
                     [](const Prim& x, const Prim& y) { return same_bits(x, y); }))
-      return nullptr;
-  return &s.matcher;
+      return false;
+  return true;
+}
+
+const ContourMatcher* Registrar::matcher_over(PrimLists lists, double tolerance) const {
+  return state_->over(lists, tolerance) ? &state_->matcher() : nullptr;
 }
 
 const std::vector<ContourMatch>* Registrar::identity_matches(std::span<const Contour> a, PrimLists lists,
                                                              double tolerance) const {
   const State& s = *state_;
   if (!s.identity || !PrimLists(a).same_view(s.a)) return nullptr;
-  return matcher_over(lists, tolerance) ? &*s.identity : nullptr;
+  return s.over(lists, tolerance) ? &*s.identity : nullptr;
 }
 
 Registration register_contours(std::span<const Contour> a, PrimLists b, bool mirror, double tolerance,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,68 @@ inline Plate part(const Place& place = unmoved, double size = 1) {
   p.hole(h1.x, h1.y, 10 * size).hole(h2.x, h2.y, 6 * size).hole(h3.x, h3.y, 14 * size);
   const Xy s1 = place({60, 55}), s2 = place({90, 60});
   return p.slot(s1.x, s1.y, s2.x, s2.y, 8 * size);
+}
+
+// Contours for the differential tests: hole grids with or without an outline, random plates and
+// their changed copies.
+enum class Outline { Closed, Open, None };
+
+// Holes of diameter 6 at pitch 10 in an n × m grid, inside a plate outline of the kind asked.
+inline std::vector<Contour> grid(int n, int m, Outline outline) {
+  std::vector<Contour> out;
+  const double w = 10.0 * n, h = 10.0 * m;
+  if (outline == Outline::Closed) out.push_back(rectangle(0, 0, w, h));
+  if (outline == Outline::Open)
+    out.push_back(contour({line(0, 0, w, 0), line(w, 0, w, h), line(w, h, 0, h)}, 0, 0, false));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < m; ++j) out.push_back(hole(5 + 10.0 * i, 5 + 10.0 * j, 6));
+  return out;
+}
+
+// A plate of random size with random holes and slots, some of them on a coarse grid so that
+// equal distances recur.
+inline std::vector<Contour> random_plate(std::mt19937& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double w = 40 + 100 * unit(random), h = 30 + 60 * unit(random);
+  std::vector<Contour> out{rectangle(0, 0, w, h)};
+  const int holes = static_cast<int>(random() % 9);
+  for (int i = 0; i < holes; ++i) {
+    const bool snapped = random() % 2 == 0;
+    const double x = snapped ? 5 + 5 * static_cast<double>(random() % 6) : 5 + (w - 10) * unit(random);
+    const double y = snapped ? 5 + 5 * static_cast<double>(random() % 4) : 5 + (h - 10) * unit(random);
+    out.push_back(hole(x, y, random() % 3 == 0 ? 3 : 2 + 2 * unit(random)));
+  }
+  if (random() % 3 == 0) {
+    const double x = 10 + (w - 20) * unit(random), y = 10 + (h - 20) * unit(random);
+    out.push_back(contour({line(x, y, x + 8, y), arc(x + 8, y + 2, 2, -90, 90), line(x + 8, y + 4, x, y + 4),
+                           arc(x, y + 2, 2, 90, 270)},
+                          36, 1));
+  }
+  return out;
+}
+
+// B: A placed anew, sometimes with one contour moved, all radii grown, or a contour gone.
+inline std::vector<Contour> changed(const std::vector<Contour>& a, std::mt19937& random) {
+  static const Rigid places[] = {Rigid::identity(), turn(0, 7, -3), turn(90, 50, 10), turn(180, 1, 2),
+                                 turn(33, -4, 9), turn(270, 0, 0, true)};
+  std::vector<Contour> b = mapped(a, places[random() % std::size(places)]);
+  switch (random() % 4) {
+    case 0: break;
+    case 1: {
+      Contour& c = b[random() % b.size()];
+      for (Prim& p : c.prims) p = apply(turn(0, 0.5, 0), p);
+      break;
+    }
+    case 2:
+      for (Contour& c : b)
+        for (Prim& p : c.prims)
+          if (auto* circle = std::get_if<Prim::Circle>(&p.variant)) circle->r += 0.01;
+      break;
+    case 3:
+      if (b.size() > 1) b.erase(b.begin() + static_cast<std::ptrdiff_t>(random() % b.size()));
+      break;
+  }
+  return b;
 }
 
 }  // namespace kavrin_compare::test

@@ -32,11 +32,8 @@ struct Job {
   Job(const Asked& asked, const VerifiedSide& a, const VerifiedSide& b, Comparisons* kept)
       : pair(asked), x(a.whole(asked.first)), y(b.whole(asked.second)),
         keep(kept && kept->make_room(*x, *y)) {}
-  void run(const kavrin_compare::Tolerances& tolerances, const ToleranceProfile& tolerance) {
-    kavrin_compare::Comparison made =
-        kavrin_compare::compare(x->drawing, x->analysis, y->drawing, y->analysis, tolerances);
-    answer = positions_detail::answer(made, *x, *y, tolerance);
-    if (keep) comparison = std::move(made);
+  void run(const ToleranceProfile& tolerance) {
+    answer = positions_detail::answer(*x, *y, tolerance, keep ? &comparison : nullptr);
   }
   void hand_over(Comparisons* kept, Answers& answers) {
     answers.emplace(pair, answer);
@@ -48,7 +45,6 @@ struct Job {
 void answer_together(std::span<const Asked> pairs, const VerifiedSide& a, const VerifiedSide& b,
                      const ToleranceProfile& tolerance, Comparisons* kept, const Runner& runner,
                      Answers& answers) {
-  const kavrin_compare::Tolerances tolerances = kavrin_compare::Tolerances::of(tolerance);
   std::vector<Job> jobs;
   for (std::size_t start = 0; start < pairs.size();) {
     jobs.clear();
@@ -59,7 +55,7 @@ void answer_together(std::span<const Asked> pairs, const VerifiedSide& a, const 
       at_once += size;
       jobs.emplace_back(pairs[start], a, b, kept);
     }
-    runner(jobs.size(), [&](std::size_t k) { jobs[k].run(tolerances, tolerance); });
+    runner(jobs.size(), [&](std::size_t k) { jobs[k].run(tolerance); });
     for (Job& job : jobs) job.hand_over(kept, answers);
   }
 }
@@ -69,7 +65,6 @@ void answer_together(std::span<const Asked> pairs, const VerifiedSide& a, const 
 // kept comparisons stay from one pair to the next.
 void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const VerifiedSide& b,
                   const ToleranceProfile& tolerance, Comparisons* kept, Answers& answers) {
-  const kavrin_compare::Tolerances tolerances = kavrin_compare::Tolerances::of(tolerance);
   std::vector<char> done(pairs.size(), 0);
   std::optional<std::size_t> last_a, last_b;  // the items each side read again last
   for (std::size_t left = pairs.size(); left > 0; --left) {
@@ -88,7 +83,7 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
     if (a.reads[pair.first]->released) last_a = pair.first;
     if (b.reads[pair.second]->released) last_b = pair.second;
     Job job(pair, a, b, kept);
-    job.run(tolerances, tolerance);
+    job.run(tolerance);
     job.hand_over(kept, answers);
   }
 }

@@ -188,12 +188,11 @@ kavrin_pairing::PairingSettings settings() {
 kavrin_pairing::Verification verify_pair(const Loaded::Read* a, const Loaded::Read* b,
                                          const ToleranceProfile& tolerance, Comparisons* kept) {
   if (!positions_detail::comparable(a, b)) return kavrin_pairing::verification::CannotTell{};
-  std::optional<kavrin_compare::Comparison> own;
-  const kavrin_compare::Comparison& comparison =
-      kept ? kept->of(*a, *b)
-           : own.emplace(kavrin_compare::compare(a->drawing, a->analysis, b->drawing, b->analysis,
-                                                 kavrin_compare::Tolerances::of(tolerance)));
-  return positions_detail::answer(comparison, *a, *b, tolerance);
+  if (!kept || !kept->make_room(*a, *b)) return positions_detail::answer(*a, *b, tolerance);
+  std::optional<kavrin_compare::Comparison> whole;
+  const kavrin_pairing::Verification out = positions_detail::answer(*a, *b, tolerance, &whole);
+  kept->keep(*a, *b, std::move(*whole));
+  return out;
 }
 
 namespace positions_detail {
@@ -202,15 +201,20 @@ bool comparable(const Loaded::Read* a, const Loaded::Read* b) {
   return a && b && a->analysis.unit && b->analysis.unit;
 }
 
-kavrin_pairing::Verification answer(const kavrin_compare::Comparison& comparison,
-                                    const Loaded::Read& a, const Loaded::Read& b,
-                                    const ToleranceProfile& tolerance) {
+kavrin_pairing::Verification answer(const Loaded::Read& a, const Loaded::Read& b,
+                                    const ToleranceProfile& tolerance,
+                                    std::optional<kavrin_compare::Comparison>* whole) {
   namespace verification = kavrin_pairing::verification;
-  if (comparison.verdict <= kavrin_compare::verdicts::equivalent) return verification::Confirmed{};
+  const kavrin_compare::Tolerances tolerances = kavrin_compare::Tolerances::of(tolerance);
+  const kavrin_compare::Assessment assessment =
+      whole ? kavrin_compare::Assessment::of(whole->emplace(kavrin_compare::compare(
+                  a.drawing, a.analysis, b.drawing, b.analysis, tolerances)))
+            : kavrin_compare::assess(a.drawing, a.analysis, b.drawing, b.analysis, tolerances);
+  if (assessment.equivalent) return verification::Confirmed{};
   const double reach =
       kavrin_geom::max_skip_nan(tolerance.compare_abs_mm, tolerance.notice_abs_mm);
   return verification::Coincidence{
-      kavrin_compare::coincidence(a.analysis, b.analysis, comparison.placement, reach)};
+      kavrin_compare::coincidence(a.analysis, b.analysis, assessment.placement, reach)};
 }
 
 std::vector<Position> from_pairing(const SideData* a, const SideData& b,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -27,10 +28,11 @@ std::vector<Position> from_pairing(const SideData* a, const SideData& b,
 
 // Whether both drawings were read and measured in a unit, so that comparing them can tell.
 bool comparable(const Loaded::Read* a, const Loaded::Read* b);
-// The verification's answer for two comparable drawings and their comparison.
-kavrin_pairing::Verification answer(const kavrin_compare::Comparison& comparison,
-                                    const Loaded::Read& a, const Loaded::Read& b,
-                                    const ToleranceProfile& tolerance);
+// The verification's answer for two comparable drawings, from what their comparison tells of its
+// verdict and placement; with `whole`, their full comparison is made and left there as well.
+kavrin_pairing::Verification answer(const Loaded::Read& a, const Loaded::Read& b,
+                                    const ToleranceProfile& tolerance,
+                                    std::optional<kavrin_compare::Comparison>* whole = nullptr);
 
 // A pair the pairing verifies, (A item, B item), and the answers it gets.
 using Asked = std::pair<std::size_t, std::size_t>;

@@ -68,4 +68,15 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const kavrin_inspect::
                    const kavrin_geom::Drawing& drawing_b, const kavrin_inspect::Analysis& b,
                    const Tolerances& tolerances);
 
+// What `compare` gives of its verdict class and its placement, made without the lists it holds.
+struct Assessment {
+  bool equivalent = false;  // the verdict is at most verdicts::equivalent
+  Rigid placement;
+  static Assessment of(const Comparison& c) { return {c.verdict <= verdicts::equivalent, c.placement}; }
+};
+
+Assessment assess(const kavrin_geom::Drawing& drawing_a, const kavrin_inspect::Analysis& a,
+                  const kavrin_geom::Drawing& drawing_b, const kavrin_inspect::Analysis& b,
+                  const Tolerances& tolerances);
+
 }  // namespace kavrin_compare

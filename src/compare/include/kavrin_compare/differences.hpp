@@ -92,5 +92,9 @@ struct Paired {
 Paired differences(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
                    std::optional<double> scale, double tolerance, double notice,
                    const Registrar* over_b_moved = nullptr);
+// Whether `differences` would list any, found with the passes stopping at the first.
+bool any_differences(std::span<const Contour> a, std::span<const Contour> b, PrimLists b_moved,
+                     std::optional<double> scale, double tolerance, double notice,
+                     const Registrar* over_b_moved = nullptr);
 
 }  // namespace kavrin_compare

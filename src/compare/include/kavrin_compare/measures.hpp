@@ -74,11 +74,18 @@ class PrimDistance {
     const double gap = std::max(std::max(low_.x - p.x, p.x - high_.x), std::max(low_.y - p.y, p.y - high_.y));
     return gap - (1e-12 * (std::fabs(p.x) + std::fabs(p.y) + box_size_) + 1e-300);
   }
+  // Whether the distance is no more than `limit`, told by the bounds above where they can: the
+  // value of !(box_gap(p) > limit) && !(at_least(p) > limit) && (*this)(p) <= limit, with an
+  // arc's centre distance measured once.
+  bool within(Point p, double limit) const;
 
  private:
   // 1 when the direction v from the centre lies within the arc's angle, 0 when it lies outside,
   // -1 when it lies too near the direction of an end (or the numbers do not allow telling).
   int within_angle(Point v) const;
+  // at_least and operator() of an arc, given the distance of p from its centre.
+  double arc_at_least(Point p, const Prim::Arc& arc, double to_centre) const;
+  double arc_distance(Point p, const Prim::Arc& arc, double to_centre) const;
   bool round_within(Point p, double limit) const;  // certainly_within of a circle or an arc
 
   const Prim* prim_;

@@ -73,11 +73,12 @@ class Registrar {
   Registrar(PrimLists a, std::optional<std::size_t> anchor, PrimLists b, double tolerance);
   ~Registrar();
   Registration best(bool mirror, std::size_t at_least = 0);
-  // The matcher over B, when B's lists hold the same bits as `lists` and the tolerance is equal.
+  // The matcher over B (made when first needed), when B's lists hold the same bits as `lists`
+  // and the tolerance is equal.
   const ContourMatcher* matcher_over(PrimLists lists, double tolerance) const;
   // What matching A's lists as they are against `lists` gives (the matches of A's contours in
   // order), when the plain identity pass of an earlier registration already did just that:
-  // the matcher is lent for `lists`, and A is this registrar's A.
+  // `lists` holds B's bits with this tolerance, and A is this registrar's A.
   const std::vector<ContourMatch>* identity_matches(std::span<const Contour> a, PrimLists lists,
                                                     double tolerance) const;
 
