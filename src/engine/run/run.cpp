@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "kavrin_engine/drawing_changes/drawing_changes.hpp"
 #include "kavrin_engine/inventory/table_findings.hpp"
 #include "kavrin_engine/run/assembly.hpp"
 #include "kavrin_engine/sheets/sheets.hpp"
@@ -55,6 +56,7 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   Comparisons kept(spec.tolerance_profile);
   const Positions positions =
       kavrin_engine::positions(a_or_none, side_b, spec, &kept, handles.runner);
+  compare_ahead(positions.list, a_or_none, side_b, kept, handles.runner);
   const std::uint64_t count = positions.list.size();
   observer.progress(1, 1, 1);
   observer.progress(2, 0, count);
