@@ -58,6 +58,15 @@ std::shared_ptr<const Loaded::Read> whole_of(const SideData* side, const Positio
   return side->whole(held.file);
 }
 
+// The side's read of the position's drawing, when it was read in a unit (so that it is compared).
+const Loaded::Read* measured_read(const SideData* side, const Position::Held& held) {
+  if (!side || !held.has_file()) return nullptr;
+  const auto loaded = side->loaded().find(held.file);
+  if (loaded == side->loaded().end()) return nullptr;
+  const Loaded::Read* read = loaded->second.read();
+  return read && read->analysis.unit ? read : nullptr;
+}
+
 DrawingSide side_of(const SideData& side, const Position::Held& held, const Loaded::Read& read) {
   const auto bytes = side.package().files().find(held.file);
   std::optional<std::string_view> content;
@@ -99,6 +108,17 @@ DrawingChanges drawing_changes(const ChangeMaker& maker, const Position& positio
   if (!whole_a || !whole_b) return {};
   return compare_drawings(maker, side_of(*a, position.a, *whole_a),
                           side_of(b, position.b, *whole_b), tolerance, kept);
+}
+
+void compare_ahead(std::span<const Position> list, const SideData* a, const SideData& b,
+                   Comparisons& kept, const Runner& runner) {
+  std::vector<Comparisons::Reads> pairs;
+  for (const Position& position : list) {
+    const Loaded::Read* x = measured_read(a, position.a);
+    const Loaded::Read* y = measured_read(&b, position.b);
+    if (x && y) pairs.emplace_back(x, y);
+  }
+  kept.keep_only(pairs, runner);
 }
 
 }  // namespace kavrin_engine

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <variant>
 
 #include "dxf_plate.hpp"
 #include "kavrin_engine/drawing_changes/comparisons.hpp"
+#include "kavrin_engine/drawing_changes/drawing_changes.hpp"
 #include "kavrin_engine/spec/default_spec.hpp"
 #include "kavrin_io_dxf/read.hpp"
 #include "kavrin_model/json/codec.hpp"
@@ -259,20 +261,28 @@ std::string perforated(double moved, double other, bool reordered = false) {
   return p.dxf();
 }
 
+// A: three perforated parts; B: the same three under other names, and a fourth.
+struct PerforatedParts {
+  package::Package a, b;
+  PerforatedParts() {
+    for (const auto& [name, bytes] : Files{{"one.dxf", perforated(0, 0)},
+                                           {"two.dxf", perforated(3, 0)},
+                                           {"three.dxf", perforated(0, 4)}}) {
+      EXPECT_TRUE(a.add(name, bytes, {}));
+    }
+    for (const auto& [name, bytes] : Files{{"b1.dxf", perforated(0, 4, true)},
+                                           {"b2.dxf", perforated(0, 0.5)},
+                                           {"b3.dxf", perforated(3, 0, true)},
+                                           {"b4.dxf", perforated(0, 0, true)}}) {
+      EXPECT_TRUE(b.add(name, bytes, {}));
+    }
+  }
+};
+
 TEST(Positions, AnsweredAheadWhateverTheRunnerAndWhatIsHeldWhole) {
-  package::Package package_a, package_b;
-  for (const auto& [name, bytes] : Files{{"one.dxf", perforated(0, 0)},
-                                         {"two.dxf", perforated(3, 0)},
-                                         {"three.dxf", perforated(0, 4)}}) {
-    ASSERT_TRUE(package_a.add(name, bytes, {}));
-  }
-  // B: the same three parts under other names, and a fourth.
-  for (const auto& [name, bytes] : Files{{"b1.dxf", perforated(0, 4, true)},
-                                         {"b2.dxf", perforated(0, 0.5)},
-                                         {"b3.dxf", perforated(3, 0, true)},
-                                         {"b4.dxf", perforated(0, 0, true)}}) {
-    ASSERT_TRUE(package_b.add(name, bytes, {}));
-  }
+  const PerforatedParts parts;
+  const package::Package& package_a = parts.a;
+  const package::Package& package_b = parts.b;
   const RunSpec spec = default_spec(&package_a, package_b);
   const auto pairs = [&](std::size_t held_entities, const Runner& runner) {
     SideData a(Side::A, package_a, spec), b(Side::B, package_b, spec);
@@ -307,6 +317,54 @@ TEST(Positions, AnsweredAheadWhateverTheRunnerAndWhatIsHeldWhole) {
   handed.clear();
   EXPECT_EQ(pairs(0, backwards), expected);  // every drawing read again for its comparisons
   EXPECT_TRUE(handed.empty());
+}
+
+// Before the matches, the comparisons kept are those of the positions' drawings held whole: what
+// the pairing kept of other pairs goes, what it did not keep is made on the runner.
+TEST(Positions, ComparedAheadAreThoseOfThePositionsHeldWhole) {
+  const PerforatedParts parts;
+  const RunSpec spec = default_spec(&parts.a, parts.b);
+  for (const std::size_t held_entities : {kHeldEntities, std::size_t{0}}) {
+    for (const bool kept_by_pairing : {true, false}) {
+      SideData a(Side::A, parts.a, spec), b(Side::B, parts.b, spec);
+      SideData* const sides[] = {&a, &b};
+      SideData::load_all(sides, spec, nullptr, {}, run_in_turn, held_entities);
+      Comparisons kept(spec.tolerance_profile);
+      const Positions made = positions(&a, b, spec, kept_by_pairing ? &kept : nullptr);
+      using Names = std::set<std::pair<std::string, std::string>>;
+      const auto held_pairs = [&] {
+        Names out;
+        for (const auto& [x, read_x] : a.loaded()) {
+          for (const auto& [y, read_y] : b.loaded()) {
+            if (kept.holds(*read_x.read(), *read_y.read())) out.emplace(x, y);
+          }
+        }
+        return out;
+      };
+      Names paired;
+      for (const Position& p : made.list) {
+        if (p.a.has_file() && p.b.has_file()) paired.emplace(p.a.file, p.b.file);
+      }
+      const bool whole = held_entities > 0;
+      // The pairing kept more than the positions take.
+      EXPECT_EQ(held_pairs().size() > paired.size(), whole && kept_by_pairing);
+      std::size_t handed = 0;
+      const Runner counted = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+        handed += count;
+        run_in_turn(count, job);
+      };
+      compare_ahead(made.list, &a, b, kept, counted);
+      EXPECT_EQ(handed, whole && !kept_by_pairing ? paired.size() : 0u);
+      EXPECT_EQ(held_pairs(), whole ? paired : Names{});
+      for (const auto& [x, y] : paired) {
+        const auto wx = a.whole(x);
+        const auto wy = b.whole(y);
+        EXPECT_EQ(kept.take(*wx, *wy),
+                  kavrin_compare::compare(wx->drawing, wx->analysis, wy->drawing, wy->analysis,
+                                          kavrin_compare::Tolerances::of(spec.tolerance_profile)));
+      }
+    }
+  }
 }
 
 }  // namespace

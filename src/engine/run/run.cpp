@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "kavrin_engine/drawing_changes/drawing_changes.hpp"
 #include "kavrin_engine/inventory/table_findings.hpp"
 #include "kavrin_engine/run/assembly.hpp"
 #include "kavrin_engine/sheets/sheets.hpp"
@@ -48,6 +49,8 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   SideData* const sides[] = {&side_a, &side_b};
   SideData::load_all(sides, spec, handles.dwg, after_each, handles.runner,
                      handles.held_entities, handles.measured_entities);
+  side_a.drop_released_issues();
+  side_b.drop_released_issues();
   observer.progress(1, 0, std::nullopt);
 
   // The positions come with their swapped-key map.
@@ -55,6 +58,9 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   Comparisons kept(spec.tolerance_profile);
   const Positions positions =
       kavrin_engine::positions(a_or_none, side_b, spec, &kept, handles.runner);
+  side_a.drop_released_summaries();
+  side_b.drop_released_summaries();
+  compare_ahead(positions.list, a_or_none, side_b, kept, handles.runner);
   const std::uint64_t count = positions.list.size();
   observer.progress(1, 1, 1);
   observer.progress(2, 0, count);

@@ -135,6 +135,23 @@ void SideData::release_large_if_any_released(std::span<SideData* const> sides,
   }
 }
 
+void SideData::drop_released_issues() {
+  for (auto& [name, loaded] : loaded_) {
+    Loaded::Read* read = std::get_if<Loaded::Read>(&loaded.variant);
+    if (read && read->released) read->analysis.issues = std::vector<kavrin_inspect::Issue>();
+  }
+}
+
+void SideData::drop_released_summaries() {
+  drop_read_again();
+  for (auto& [name, loaded] : loaded_) {
+    Loaded::Read* read = std::get_if<Loaded::Read>(&loaded.variant);
+    if (!read || !read->released || !read->released->summary) continue;
+    read->released = std::make_shared<const Loaded::Released>(
+        Loaded::Released{read->released->profile, std::nullopt, read->released->contours});
+  }
+}
+
 bool SideData::by_dwg(std::string_view name) const {
   const auto file = package_->files().find(name);
   if (file == package_->files().end()) return false;

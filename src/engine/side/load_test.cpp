@@ -265,5 +265,44 @@ TEST(Loading, LargeDrawingsGoOnceAnyIsReleased) {
   }
 }
 
+// A released drawing lets its issues go after loading and the pairing's summary after pairing,
+// keeps its totals and unit, and reads again as before; a drawing held whole keeps everything.
+TEST(Loading, LightenedReleasedDrawingsReadAgainTheSame) {
+  const std::string open_plate = kavrin_inspect::testing::drawing()
+                                     .open_path({{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 1}})
+                                     .hole(20, 20, 5)
+                                     .dxf();
+  package::Package package;
+  ASSERT_TRUE(package.add("a-open.dxf", open_plate, {}));
+  ASSERT_TRUE(package.add("b-open.dxf", open_plate, {}));
+  const RunSpec spec = default_spec(nullptr, package);
+  SideData plain(Side::B, package, spec), side(Side::B, package, spec);
+  plain.load(spec, nullptr);
+  const Loaded::Read& whole = *plain.loaded().at("b-open.dxf").read();
+  ASSERT_FALSE(whole.analysis.issues.empty());
+  SideData* const one = &side;
+  SideData::load_all({&one, 1}, spec, nullptr, {}, run_in_turn, whole.drawing.entities.size());
+  const std::shared_ptr<const Loaded::Read> before = side.whole("b-open.dxf");
+
+  side.drop_released_issues();
+  EXPECT_TRUE(side.loaded().at("b-open.dxf").read()->summary());
+  side.drop_released_summaries();
+  const Loaded::Read& held = *side.loaded().at("a-open.dxf").read();
+  EXPECT_FALSE(held.released);
+  EXPECT_EQ(held.analysis, plain.loaded().at("a-open.dxf").read()->analysis);
+  const Loaded::Read& lighter = *side.loaded().at("b-open.dxf").read();
+  ASSERT_TRUE(lighter.released);
+  EXPECT_FALSE(lighter.summary());
+  EXPECT_EQ(lighter.contours(), whole.analysis.contours.size());
+  EXPECT_EQ(lighter.analysis.issues.capacity(), 0u);
+  EXPECT_EQ(lighter.analysis.totals, whole.analysis.totals);
+  EXPECT_EQ(lighter.analysis.unit, whole.analysis.unit);
+  const std::shared_ptr<const Loaded::Read> again = side.whole("b-open.dxf");
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, before);  // what was read again before went
+  EXPECT_EQ(again->analysis, whole.analysis);
+  EXPECT_EQ(again->identity(), lighter.identity());
+}
+
 }  // namespace
 }  // namespace kavrin_engine

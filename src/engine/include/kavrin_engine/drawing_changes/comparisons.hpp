@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <utility>
 
 #include "kavrin_compare/compare.hpp"
+#include "kavrin_engine/jobs.hpp"
 #include "kavrin_engine/side/side_data.hpp"
 #include "kavrin_model/contract/tolerance.hpp"
 
@@ -33,6 +35,14 @@ class Comparisons {
   // the room is held for it, and `keep` hands it over.
   bool make_room(const Loaded::Read& a, const Loaded::Read& b);
   void keep(const Loaded::Read& a, const Loaded::Read& b, kavrin_compare::Comparison comparison);
+  // Keeps only the comparisons of `pairs`, then makes those of `pairs` worth keeping that are not
+  // kept yet, as jobs of `runner`, in order while there is room.
+  using Reads = std::pair<const Loaded::Read*, const Loaded::Read*>;
+  void keep_only(std::span<const Reads> pairs, const Runner& runner);
+  // Whether the comparison of a with b is kept.
+  bool holds(const Loaded::Read& a, const Loaded::Read& b) const {
+    return kept_.contains(Pair{a.identity(), b.identity()});
+  }
   // Lets go of what the last `of` answered without keeping it.
   void forget_last() { last_ = kavrin_compare::Comparison(); }
   // The comparison of a with b: the kept one, handed over, or a new one.
@@ -46,8 +56,12 @@ class Comparisons {
   }
   kavrin_compare::Comparison compare(const Loaded::Read& a, const Loaded::Read& b) const;
 
+  struct Kept {
+    kavrin_compare::Comparison comparison;
+    std::size_t contours = 0;
+  };
   kavrin_compare::Tolerances tolerances_;
-  std::map<Pair, kavrin_compare::Comparison> kept_;
+  std::map<Pair, Kept> kept_;
   std::size_t kept_contours_ = 0;
   kavrin_compare::Comparison last_;  // what `of` answered when it kept nothing
 };

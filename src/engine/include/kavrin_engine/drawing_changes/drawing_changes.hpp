@@ -4,6 +4,7 @@
 // notes, and the placement of B relative to A.
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -45,5 +46,11 @@ DrawingChanges compare_drawings(const ChangeMaker& maker, const DrawingSide& a,
 DrawingChanges drawing_changes(const ChangeMaker& maker, const Position& position,
                                const SideData* a, const SideData& b,
                                const ToleranceProfile& tolerance, Comparisons* kept = nullptr);
+
+// Before the matches of `list` are made: `kept` lets go of the comparisons none of them takes and
+// makes ahead, as jobs of `runner`, those of the positions' drawings held whole that it has room
+// for (see Comparisons::keep_only).
+void compare_ahead(std::span<const Position> list, const SideData* a, const SideData& b,
+                   Comparisons& kept, const Runner& runner);
 
 }  // namespace kavrin_engine

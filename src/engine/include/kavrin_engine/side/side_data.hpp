@@ -170,6 +170,13 @@ class SideData {
     again_.reset();
     again_name_.clear();
   }
+  // After loading, a released drawing lets its issues go: its findings come from reading it
+  // again, and nothing else asks for them.
+  void drop_released_issues();
+  // Once the positions are formed, a released drawing lets the pairing's summary go, as nothing
+  // after the pairing asks for it (its read's summary() is none from then on). Drops the drawing
+  // read again too, so that every reading of a drawing keeps its identity.
+  void drop_released_summaries();
 
   std::optional<BomTable> main_table() const;
   std::vector<BomTable> other_tables() const;
