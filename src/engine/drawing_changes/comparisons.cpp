@@ -9,13 +9,6 @@ kavrin_compare::Comparison Comparisons::compare(const Loaded::Read& a, const Loa
   return kavrin_compare::compare(a.drawing, a.analysis, b.drawing, b.analysis, tolerances_);
 }
 
-const kavrin_compare::Comparison& Comparisons::of(const Loaded::Read& a, const Loaded::Read& b) {
-  const Pair pair{a.identity(), b.identity()};
-  if (const auto found = kept_.find(pair); found != kept_.end()) return found->second.comparison;
-  if (!make_room(a, b)) return last_ = compare(a, b);
-  return kept_.emplace(pair, Kept{compare(a, b), contours(a, b)}).first->second.comparison;
-}
-
 bool Comparisons::make_room(const Loaded::Read& a, const Loaded::Read& b) {
   const std::size_t size = contours(a, b);
   if (size < worth_keeping || kept_contours_ + size > most_kept) return false;

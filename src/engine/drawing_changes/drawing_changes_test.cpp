@@ -233,8 +233,8 @@ TEST(Comparisons, KeptOnceAndEqualToANewComparison) {
   for (const auto& [x, y] : {std::pair{&a, &b}, {&small_a, &small_b}, {&b, &a}}) {
     const kavrin_compare::Comparison expected = fresh(*x, *y);
     EXPECT_NE(expected.verdict, kavrin_compare::verdicts::same);
-    EXPECT_EQ(kept.of(*x, *y), expected);
-    EXPECT_EQ(kept.of(*x, *y), expected);
+    if (kept.make_room(*x, *y)) kept.keep(*x, *y, fresh(*x, *y));
+    EXPECT_FALSE(kept.make_room(*x, *y));  // kept already, or not worth keeping
     EXPECT_EQ(kept.take(*x, *y), expected);
     EXPECT_EQ(kept.take(*x, *y), expected);
   }

@@ -253,7 +253,6 @@ std::vector<Position> from_pairing(const SideData* a, const SideData& b,
   };
   const kavrin_pairing::Outcome outcome =
       kavrin_pairing::pair(items_a.subjects, items_b.subjects, decided, verify, settings());
-  if (kept) kept->forget_last();
 
   std::vector<Position> list;
   for (const auto& pairing : outcome.pairings) {

@@ -49,8 +49,6 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   SideData* const sides[] = {&side_a, &side_b};
   SideData::load_all(sides, spec, handles.dwg, after_each, handles.runner,
                      handles.held_entities, handles.measured_entities);
-  side_a.drop_released_issues();
-  side_b.drop_released_issues();
   observer.progress(1, 0, std::nullopt);
 
   // The positions come with their swapped-key map.

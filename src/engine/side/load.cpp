@@ -16,8 +16,9 @@ Loaded measured(kavrin_geom::Drawing drawing, const kavrin_inspect::Profile& pro
   return {Loaded::Read{std::move(analysis), std::move(drawing), remarks, integrity_unchecked, {}}};
 }
 
-// Lets the entities and contours of a measured drawing go, keeping what the run asks of it
-// without its geometry and what reading it again needs.
+// Lets the entities, contours and issues of a measured drawing go, keeping what the run asks of
+// it without its geometry and what reading it again needs: its findings come from reading it
+// again.
 void release(Loaded::Read& read, const kavrin_inspect::Profile& profile) {
   auto kept = std::make_shared<Loaded::Released>();
   kept->profile = profile;
@@ -25,6 +26,7 @@ void release(Loaded::Read& read, const kavrin_inspect::Profile& profile) {
   kept->contours = read.analysis.contours.size();
   // Empty vectors moved in give the storage back (assigning `{}` would keep its capacity).
   read.analysis.contours = std::vector<kavrin_inspect::Contour>();
+  read.analysis.issues = std::vector<kavrin_inspect::Issue>();
   read.drawing.entities = std::vector<kavrin_geom::Entity>();
   read.released = std::move(kept);
 }
@@ -132,13 +134,6 @@ void SideData::release_large_if_any_released(std::span<SideData* const> sides,
       }
       release(*read, measuring_profile(spec, unit_override(spec, side->side_, name)));
     }
-  }
-}
-
-void SideData::drop_released_issues() {
-  for (auto& [name, loaded] : loaded_) {
-    Loaded::Read* read = std::get_if<Loaded::Read>(&loaded.variant);
-    if (read && read->released) read->analysis.issues = std::vector<kavrin_inspect::Issue>();
   }
 }
 

@@ -215,7 +215,7 @@ TEST(Loading, ReleasedDrawingsReadAgainWhole) {
   EXPECT_TRUE(kept.drawing.entities.empty() && kept.analysis.contours.empty());
   EXPECT_EQ(kept.drawing.entities.capacity() + kept.analysis.contours.capacity(), 0u);
   EXPECT_EQ(kept.analysis.totals, whole.analysis.totals);
-  EXPECT_EQ(kept.analysis.issues, whole.analysis.issues);
+  EXPECT_EQ(kept.analysis.issues.capacity(), 0u);  // its findings come from reading it again
   EXPECT_EQ(kept.summary(), whole.summary());
   EXPECT_EQ(kept.contours(), 2u);
 
@@ -265,7 +265,7 @@ TEST(Loading, LargeDrawingsGoOnceAnyIsReleased) {
   }
 }
 
-// A released drawing lets its issues go after loading and the pairing's summary after pairing,
+// A released drawing lets its issues go when released and the pairing's summary after pairing,
 // keeps its totals and unit, and reads again as before; a drawing held whole keeps everything.
 TEST(Loading, LightenedReleasedDrawingsReadAgainTheSame) {
   const std::string open_plate = kavrin_inspect::testing::drawing()
@@ -284,7 +284,6 @@ TEST(Loading, LightenedReleasedDrawingsReadAgainTheSame) {
   SideData::load_all({&one, 1}, spec, nullptr, {}, run_in_turn, whole.drawing.entities.size());
   const std::shared_ptr<const Loaded::Read> before = side.whole("b-open.dxf");
 
-  side.drop_released_issues();
   EXPECT_TRUE(side.loaded().at("b-open.dxf").read()->summary());
   side.drop_released_summaries();
   const Loaded::Read& held = *side.loaded().at("a-open.dxf").read();

@@ -28,9 +28,6 @@ class Comparisons {
   explicit Comparisons(const kavrin_model::contract::ToleranceProfile& tolerance)
       : tolerances_(kavrin_compare::Tolerances::of(tolerance)) {}
 
-  // The comparison of a with b, kept for a later take when worth it. The reference holds until
-  // the next call.
-  const kavrin_compare::Comparison& of(const Loaded::Read& a, const Loaded::Read& b);
   // For a comparison of a with b made elsewhere: whether it is worth keeping and has room; if so
   // the room is held for it, and `keep` hands it over.
   bool make_room(const Loaded::Read& a, const Loaded::Read& b);
@@ -43,8 +40,6 @@ class Comparisons {
   bool holds(const Loaded::Read& a, const Loaded::Read& b) const {
     return kept_.contains(Pair{a.identity(), b.identity()});
   }
-  // Lets go of what the last `of` answered without keeping it.
-  void forget_last() { last_ = kavrin_compare::Comparison(); }
   // The comparison of a with b: the kept one, handed over, or a new one.
   kavrin_compare::Comparison take(const Loaded::Read& a, const Loaded::Read& b);
 
@@ -63,7 +58,6 @@ class Comparisons {
   kavrin_compare::Tolerances tolerances_;
   std::map<Pair, Kept> kept_;
   std::size_t kept_contours_ = 0;
-  kavrin_compare::Comparison last_;  // what `of` answered when it kept nothing
 };
 
 }  // namespace kavrin_engine

@@ -48,9 +48,9 @@ struct Loaded {
     kavrin_geom::Drawing drawing;
     std::uint64_t remarks = 0;         // the DWG reader's remarks that are not harmless; 0 for DXF
     bool integrity_unchecked = false;  // a DWG release whose own checksums cannot be checked
-    // Set on the side's read of a drawing whose entities and contours were let go after
-    // measuring (the rest: totals, issues, unit, problems, version, is kept), and on each whole
-    // reading of it again (SideData::whole); none for a drawing held whole.
+    // Set on the side's read of a drawing whose entities, contours and issues were let go after
+    // measuring (the rest: totals, unit, problems, version, is kept), and on each whole reading
+    // of it again (SideData::whole); none for a drawing held whole.
     std::shared_ptr<const Released> released;
 
     // The same for the side's read and every reading of it again.
@@ -170,9 +170,6 @@ class SideData {
     again_.reset();
     again_name_.clear();
   }
-  // After loading, a released drawing lets its issues go: its findings come from reading it
-  // again, and nothing else asks for them.
-  void drop_released_issues();
   // Once the positions are formed, a released drawing lets the pairing's summary go, as nothing
   // after the pairing asks for it (its read's summary() is none from then on). Drops the drawing
   // read again too, so that every reading of a drawing keeps its identity.
