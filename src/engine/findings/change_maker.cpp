@@ -65,14 +65,12 @@ void append_coordinate(std::string& out, double v) {
 
 void append_side(std::string& out, Side side) { out += side == Side::A ? "A:" : "B:"; }
 
-void keep_finite(Value& value) {
-  auto* known_value = std::get_if<Value::Known>(&value.variant);
-  if (!known_value) return;
-  const auto* number = std::get_if<double>(&known_value->value.variant);
-  if (number && !std::isfinite(*number)) value.variant = Value::Unknown{};
+void keep_finite(kavrin_model::contract::CompactValue& value) {
+  const double* number = value.number();
+  if (number && !std::isfinite(*number)) value = Value{Value::Unknown{}};
 }
 
-void keep_finite(std::optional<Box>& box) {
+void keep_finite(kavrin_model::contract::OptionalBox& box) {
   if (box && !findings::finite(*box)) box.reset();
 }
 

@@ -96,6 +96,8 @@ class PrettyPieces {
           },
           v.variant);
       close('}', false);
+    } else if constexpr (StandIn<V>) {
+      value(v.json_form());
     } else if constexpr (UntaggedUnion<V>) {
       std::visit([&](const auto& alternative) { value(alternative); }, v.variant);
     } else if constexpr (detail::is_optional<V>::value) {
