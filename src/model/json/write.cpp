@@ -239,10 +239,41 @@ void plain_shortest(std::string& out, float value) {
 
 }  // namespace
 
+namespace {
+
+// True when one of the eight bytes of `word` is below 0x20, '"' or '\\'. Each test is true
+// exactly when some byte answers it: a borrow only reaches the bytes above one that does.
+bool holds_escaped(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w & kHigh; };
+  return (below(word, 0x20) | below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1)) != 0;
+}
+
+bool escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+}  // namespace
+
 void write_string(std::string& out, std::string_view text) {
+  // Texts that hold nothing to escape, as nearly all do, are found eight bytes at a time and
+  // copied whole.
+  std::size_t plain = 0;
+  for (std::uint64_t word = 0; plain + 8 <= text.size(); plain += 8) {
+    std::memcpy(&word, text.data() + plain, 8);
+    if (holds_escaped(word)) break;
+  }
+  while (plain < text.size() && !escaped(static_cast<unsigned char>(text[plain]))) ++plain;
+  if (plain == text.size()) {
+    const std::size_t at = out.size();
+    out.resize(at + text.size() + 2);
+    char* p = out.data() + at;
+    p[0] = '"';
+    if (!text.empty()) std::memcpy(p + 1, text.data(), text.size());
+    p[text.size() + 1] = '"';
+    return;
+  }
   out += '"';
   std::size_t run = 0;  // start of the pending run of bytes written unchanged
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = plain; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text.data() + run, i - run);
@@ -278,6 +309,22 @@ void write_number(std::string& out, F value) {
   if (value == 0) {
     out += "0.0";
     return;
+  }
+  if constexpr (std::is_same_v<F, double>) {
+    // A whole number below 2^53 is the shortest text of itself: every other whole number of as
+    // many digits or fewer lies at least 1 away, outside the interval that reads back as it
+    // (at most 1/2 on either side). Drawings are mostly made of them.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 9007199254740992.0 && magnitude == std::floor(magnitude)) {
+      const auto whole = static_cast<std::uint64_t>(magnitude);
+      const int count = digits::count(whole);
+      char text[32];  // 16 digits and a word's room
+      char* end = put_digits(text, Digits{whole, count, count - 1}, 0);
+      *end++ = '.';
+      *end++ = '0';
+      out.append(text, end);
+      return;
+    }
   }
   const Digits d = shortest_digits(value);
   if (d.exponent >= -5 && d.exponent <= 15) {
