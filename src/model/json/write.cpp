@@ -298,9 +298,32 @@ void write_string(std::string& out, std::string_view text) {
 
 namespace {
 
+// The number form of a whole number other than 0 below 2^53 in magnitude, its digits and ".0",
+// as drawings are mostly made of them; false, and nothing written, for any other value. Such a
+// number is the shortest text of itself: every other whole number of as many digits or fewer
+// lies at least 1 away, outside the interval that reads back as it (at most 1/2 either side).
+bool write_whole(std::string& out, double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 9007199254740992.0 && magnitude == std::floor(magnitude)) || magnitude == 0)
+    return false;
+  const auto whole = static_cast<std::uint64_t>(magnitude);
+  const int count = digits::count(whole);
+  char text[40];  // a sign, 16 digits and a word's room
+  char* p = text;
+  if (std::signbit(value)) *p++ = '-';
+  p = put_digits(p, Digits{whole, count, count - 1}, 0);
+  *p++ = '.';
+  *p++ = '0';
+  out.append(text, p);
+  return true;
+}
+
 // The contract's number form of a value, from its own shortest digits.
 template <class F>
 void write_number(std::string& out, F value) {
+  if constexpr (std::is_same_v<F, double>) {
+    if (write_whole(out, value)) return;
+  }
   if (!std::isfinite(value)) {
     out += "null";
     return;
@@ -309,22 +332,6 @@ void write_number(std::string& out, F value) {
   if (value == 0) {
     out += "0.0";
     return;
-  }
-  if constexpr (std::is_same_v<F, double>) {
-    // A whole number below 2^53 is the shortest text of itself: every other whole number of as
-    // many digits or fewer lies at least 1 away, outside the interval that reads back as it
-    // (at most 1/2 on either side). Drawings are mostly made of them.
-    const double magnitude = std::fabs(value);
-    if (magnitude < 9007199254740992.0 && magnitude == std::floor(magnitude)) {
-      const auto whole = static_cast<std::uint64_t>(magnitude);
-      const int count = digits::count(whole);
-      char text[32];  // 16 digits and a word's room
-      char* end = put_digits(text, Digits{whole, count, count - 1}, 0);
-      *end++ = '.';
-      *end++ = '0';
-      out.append(text, end);
-      return;
-    }
   }
   const Digits d = shortest_digits(value);
   if (d.exponent >= -5 && d.exponent <= 15) {
@@ -340,6 +347,23 @@ void write_number(std::string& out, F value) {
 }  // namespace
 
 void write_f64(std::string& out, double value) { write_number(out, value); }
+
+void RecentNumbers::write(std::string& out, double value) {
+  if (write_whole(out, value)) return;  // as quick as a copy
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15u) >> 58];
+  if (entry.size != 0 && entry.bits == bits) {
+    out.append(entry.text, entry.size);
+    return;
+  }
+  const std::size_t start = out.size();
+  write_number(out, value);
+  const std::size_t size = out.size() - start;
+  if (size > sizeof entry.text) return;
+  entry.bits = bits;
+  entry.size = static_cast<std::uint8_t>(size);
+  std::memcpy(entry.text, out.data() + start, size);
+}
 void write_f32(std::string& out, float value) {
   // A short decimal written at once: its number form is the whole part, a point and its places
   // (".0" for none), as write_number would give it from the same digits.

@@ -123,6 +123,24 @@ TEST(Write, WholeNumbersAreTheirDigits) {
   }
 }
 
+// Numbers that come again, after others that take their place or beside them, are written as
+// write_f64 writes them: wholes, fractions, long texts that are not kept, zeros of both signs.
+TEST(Write, RecentNumbersAreWrittenAsEveryNumber) {
+  std::vector<double> values = {0.0, -0.0, 1.0 / 3, -1.0 / 3, 5e-324, -1.7976931348623157e308,
+                                std::nan(""), std::numeric_limits<double>::infinity(), 2828.42712474619,
+                                -0.000012345678901234567, 1e21, 12.5, 4e15, -9007199254740993.0};
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<double>(random() % 5000) / 7);
+  RecentNumbers numbers;
+  for (int round = 0; round < 3; ++round) {
+    for (double v : values) {
+      std::string out = "x";
+      numbers.write(out, v);
+      EXPECT_EQ(out, "x" + f64(v)) << std::hexfloat << v;
+    }
+  }
+}
+
 TEST(Write, DisplayFormNeverUsesAnExponent) {
   EXPECT_EQ(display_f64(100), "100.0");
   EXPECT_EQ(display_f64(2.5), "2.5");
