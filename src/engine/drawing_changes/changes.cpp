@@ -31,12 +31,21 @@ Value layer_of(const kavrin_inspect::Contour* contour) {
   return contour ? known(contour->layer) : empty_value();
 }
 
-// The references of the last difference that had contours, and the entities they were made
-// from: the copies of one block point to the same entities, and their changes share one list.
+// What a reference to an entity holds besides its side and file: the entities of one drawing
+// with equal keys have equal references.
+struct EntityKey {
+  std::uint64_t handle = 0;
+  kavrin_geom::NameId layer = 0;
+  bool operator==(const EntityKey&) const = default;
+};
+
+// The references of the last difference that had contours, with the keys of the entities they
+// were made from: the copies of one block point to entities of equal keys, and their changes
+// then share one list. Room for the next difference's keys and entities is kept with them.
 struct LastPlaces {
-  std::vector<std::uint64_t> a, b;  // each side's entities, each once
+  std::vector<EntityKey> a, b, next_a, next_b;
   SourceRefs refs;
-  std::vector<std::uint64_t> entities;  // those of refs, in their order
+  std::vector<std::uint64_t> entities, next_entities;  // those referred to, in the list's order
 };
 
 // Places and severity shared by the changes of one difference.
@@ -51,19 +60,19 @@ struct Where {
              const kavrin_inspect::Contour* cb, LastPlaces& last) {
     std::vector<std::uint64_t> scratch_a, scratch_b;
     const std::span<const std::uint64_t> on_a = once(ca, scratch_a), on_b = once(cb, scratch_b);
-    const auto same = [](std::span<const std::uint64_t> x, const std::vector<std::uint64_t>& y) {
-      return std::equal(x.begin(), x.end(), y.begin(), y.end());
-    };
-    if (!same(on_a, last.a) || !same(on_b, last.b)) {
+    last.next_entities.clear();
+    keys(a, on_a, last.next_a, last.next_entities);
+    keys(b, on_b, last.next_b, last.next_entities);
+    if (last.next_a != last.a || last.next_b != last.b) {
       std::vector<SourceRef> list;
-      list.reserve(on_a.size() + on_b.size());
-      last.entities.clear();
-      add_entity_refs(list, Side::A, a.file, a.read.drawing, on_a, &last.entities);
-      add_entity_refs(list, Side::B, b.file, b.read.drawing, on_b, &last.entities);
-      last.refs = SourceRefs(std::move(list));
-      last.a.assign(on_a.begin(), on_a.end());
-      last.b.assign(on_b.begin(), on_b.end());
+      list.reserve(last.next_entities.size());
+      add_entity_refs(list, Side::A, a.file, a.read.drawing, on_a);
+      add_entity_refs(list, Side::B, b.file, b.read.drawing, on_b);
+      last.refs.hold(std::move(list));
+      last.a.swap(last.next_a);
+      last.b.swap(last.next_b);
     }
+    last.entities.swap(last.next_entities);
     refs = last.refs;
     entities = last.entities;
   }
@@ -78,6 +87,18 @@ struct Where {
     scratch.assign(listed.begin(), listed.end());
     scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
     return scratch;
+  }
+  // The keys of the entities that are the drawing's, as add_entity_refs takes them.
+  static void keys(const DrawingSide& side, std::span<const std::uint64_t> indices,
+                   std::vector<EntityKey>& out, std::vector<std::uint64_t>& kept) {
+    const auto& entities = side.read.drawing.entities;
+    out.clear();
+    for (const std::uint64_t index : indices) {
+      if (index >= entities.size()) continue;
+      const kavrin_geom::Entity& entity = entities[static_cast<std::size_t>(index)];
+      out.push_back({entity.handle, entity.layer});
+      kept.push_back(index);
+    }
   }
 };
 

@@ -138,7 +138,7 @@ Change ChangeMaker::make(std::string_view code_text, Value before, Value after,
                          std::span<const std::uint64_t> entities) const {
   findings::keep_finite(refs);
   const bool same_refs = last_refs_ == refs;
-  if (!same_refs) last_refs_ = SourceRefs(std::move(refs));
+  if (!same_refs) hold(SourceRefs(std::move(refs)));
   return made(code_text, std::move(before), std::move(after), same_refs, bbox_a, bbox_b,
               confidence, severity, entities);
 }
@@ -147,11 +147,21 @@ Change ChangeMaker::make_sharing(std::string_view code_text, Value before, Value
                                  SourceRefs refs, std::optional<Box> bbox_a,
                                  std::optional<Box> bbox_b, std::string_view confidence,
                                  Severity severity, std::span<const std::uint64_t> entities) const {
-  findings::keep_finite(refs);
-  const bool same_refs = last_refs_ == refs;  // at once for copies of one list
-  if (!same_refs) last_refs_ = std::move(refs);
+  const bool same_refs = last_refs_ == refs;  // at once for copies of one list, made finite then
+  if (!same_refs) {
+    findings::keep_finite(refs);
+    hold(std::move(refs));
+  }
   return made(code_text, std::move(before), std::move(after), same_refs, bbox_a, bbox_b,
               confidence, severity, entities);
+}
+
+void ChangeMaker::hold(SourceRefs refs) const {
+  last_refs_ = std::move(refs);
+  refs_indexed_ = std::any_of(last_refs_.begin(), last_refs_.end(), [](const SourceRef& ref) {
+    const auto* entity = std::get_if<SourceRef::DxfEntity>(&ref.variant);
+    return entity ? !entity->handle : std::holds_alternative<SourceRef::StepFace>(ref.variant);
+  });
 }
 
 Change ChangeMaker::made(std::string_view code_text, Value before, Value after, bool same_refs,
@@ -164,10 +174,11 @@ Change ChangeMaker::made(std::string_view code_text, Value before, Value after, 
     last_unit_ = findings::registered_unit(code_text);
   }
   // The identifier's text comes from the references and entities alone: when they are those of
-  // the last change, so is the text.
-  const bool same_entities =
-      std::equal(entities.begin(), entities.end(), last_entities_.begin(), last_entities_.end());
-  if (!same_code || !same_refs || !same_entities) {
+  // the last change, so is the text; the entities count only for references that they index.
+  const bool same_text =
+      same_refs && (!refs_indexed_ || std::equal(entities.begin(), entities.end(),
+                                                 last_entities_.begin(), last_entities_.end()));
+  if (!same_code || !same_text) {
     std::string references = reference_text(last_refs_.get(), entities);
     if (!same_code || references != last_references_) {
       auto id = kavrin_model::contract::ChangeId::from_text(

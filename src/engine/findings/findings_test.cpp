@@ -186,10 +186,19 @@ TEST(ChangeMaker, IdentifierOfEachChangeInARun) {
 // Lists that findings share already: a change handed the very list of the one before, or an equal
 // one of its own, takes the identifier and list that the references make.
 TEST(ChangeMaker, IdentifierOfEachChangeOnSharedLists) {
+  // Then entities that only references with a handle stand for, which the text does not name.
+  std::vector<IdentifierCase> cases = identifier_cases();
+  const auto hole = entity(Side::A, "part.dxf", "2F");
+  const auto no_handle = entity(Side::A, "part.dxf", std::nullopt);
+  cases.push_back({"geometry.circle_diameter", {hole}, {7}, "A:2F"});
+  cases.push_back({"geometry.circle_diameter", {hole}, {8}, "A:2F"});
+  cases.push_back({"geometry.circle_diameter", {hole, no_handle}, {3, 4}, "A:2F|A:part.dxf:4"});
+  cases.push_back({"geometry.circle_diameter", {hole, no_handle}, {5, 4}, "A:2F|A:part.dxf:4"});
+  cases.push_back({"geometry.circle_diameter", {hole, no_handle}, {5, 6}, "A:2F|A:part.dxf:6"});
   for (const bool same_block : {true, false}) {
     const ChangeMaker maker(match_id);
     kavrin_model::contract::SourceRefs given;
-    for (const IdentifierCase& c : identifier_cases()) {
+    for (const IdentifierCase& c : cases) {
       if (!same_block || !(given == c.refs)) given = kavrin_model::contract::SourceRefs(c.refs);
       const Change change =
           maker.make_sharing(c.code, known(5.0), known(6.0), given, std::nullopt, std::nullopt,

@@ -55,6 +55,8 @@ class ChangeMaker {
   std::string_view match_id() const { return match_id_; }
 
  private:
+  // Holds `refs` as the last references, noting whether entity indices tell their parts apart.
+  void hold(kavrin_model::contract::SourceRefs refs) const;
   Change made(std::string_view code, Value before, Value after, bool same_refs,
               std::optional<Box> bbox_a, std::optional<Box> bbox_b, std::string_view confidence,
               Severity severity, std::span<const std::uint64_t> entities) const;
@@ -70,6 +72,7 @@ class ChangeMaker {
   mutable kavrin_model::contract::Unit last_unit_ = kavrin_model::contract::Unit::None;
   mutable std::string last_references_;
   mutable std::vector<std::uint64_t> last_entities_;
+  mutable bool refs_indexed_ = false;  // a part of the references' text is an entity's index
   mutable std::optional<kavrin_model::contract::ChangeId> last_id_;
 };
 
