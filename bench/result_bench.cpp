@@ -1,6 +1,10 @@
-// Writing and reading a run result of 10,000 positions: both should be linear in its size.
+// Writing and reading a run result of 10,000 positions: both should be linear in its size. And
+// writing, in pieces as the command does, one match of 200,000 changes as a drawing at the entity
+// limit gives them: the copies of one block (whole coordinates, one list of references) or a
+// repeated shape (the same fractions throughout).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
 #include "kavrin_model/contract/run_result.hpp"
@@ -60,5 +64,36 @@ void WriteResult(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(WriteResult)->Unit(benchmark::kMillisecond);
+
+contract::RunResult many_changes(bool whole) {
+  contract::RunResult result = *contract::RunResult::from_json(document());
+  result.matches.resize(1);
+  contract::Match& match = result.matches[0];
+  const contract::Change pattern = match.geometry[0];
+  match.geometry.clear();
+  constexpr int kChanges = 200000;
+  match.geometry.reserve(kChanges);
+  for (int i = 0; i < kChanges; ++i) {
+    contract::Change change = pattern;
+    const double x = whole ? 3000.0 * (i % 600) : 2828.42712474619 + std::sqrt(2.0) * (i % 3);
+    const double y = whole ? 3000.0 * (i / 600) : 1414.213562373095;
+    change.before_value = contract::Value{contract::Value::Known{contract::Scalar{2 * x + 1}}};
+    change.after_value = contract::Value{contract::Value::Known{contract::Scalar{2 * x + 2}}};
+    change.bbox_a = contract::Box{x - 1000, y - 1000, x + 1000, y + 1000};
+    change.bbox_b = contract::Box{x - 1010, y - 1010, x + 1010, y + 1010};
+    match.geometry.push_back(std::move(change));
+  }
+  return result;
+}
+
+void WriteChanges(benchmark::State& state) {
+  const contract::RunResult result = many_changes(state.range(0) == 1);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    contract::write_pretty(result, [&bytes](std::string_view piece) { bytes += piece.size(); });
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(WriteChanges)->ArgName("whole")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

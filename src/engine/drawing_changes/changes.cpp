@@ -9,6 +9,7 @@ namespace {
 
 namespace kind = kavrin_compare::kind;
 using kavrin_model::contract::Box;
+using kavrin_model::contract::SourceRefs;
 
 const kavrin_inspect::Contour* contour_of(const DrawingSide& side,
                                           std::optional<std::size_t> index) {
@@ -30,59 +31,87 @@ Value layer_of(const kavrin_inspect::Contour* contour) {
   return contour ? known(contour->layer) : empty_value();
 }
 
+// What a reference to an entity holds besides its side and file: the entities of one drawing
+// with equal keys have equal references.
+struct EntityKey {
+  std::uint64_t handle = 0;
+  kavrin_geom::NameId layer = 0;
+  bool operator==(const EntityKey&) const = default;
+};
+
+// The references of the last difference that had contours, with the keys of the entities they
+// were made from: the copies of one block point to entities of equal keys, and their changes
+// then share one list. Room for the next difference's keys and entities is kept with them.
+struct LastPlaces {
+  std::vector<EntityKey> a, b, next_a, next_b;
+  SourceRefs refs;
+  std::vector<std::uint64_t> entities, next_entities;  // those referred to, in the list's order
+};
+
 // Places and severity shared by the changes of one difference.
 struct Where {
-  std::vector<SourceRef> refs;
-  std::vector<std::uint64_t> entities;
+  SourceRefs refs;
+  std::span<const std::uint64_t> entities;
   std::optional<Box> bbox_a, bbox_b;
   Severity severity = Severity::Change;
 
-  // One reference per entity of each side's contour, which lists an entity once per segment;
-  // room for both sides is made at once, as the change keeps the list.
+  // One reference per entity of each side's contour, which lists an entity once per segment.
   void refer(const DrawingSide& a, const kavrin_inspect::Contour* ca, const DrawingSide& b,
-             const kavrin_inspect::Contour* cb) {
-    const std::size_t count = distinct(ca) + distinct(cb);
-    refs.reserve(count);
-    entities.reserve(count);
-    refer(Side::A, a, ca);
-    refer(Side::B, b, cb);
-  }
-  void add(Side side, const DrawingSide& drawn, std::span<const std::uint64_t> indices) {
-    add_entity_refs(refs, side, drawn.file, drawn.read.drawing, indices, &entities);
+             const kavrin_inspect::Contour* cb, LastPlaces& last) {
+    std::vector<std::uint64_t> scratch_a, scratch_b;
+    const std::span<const std::uint64_t> on_a = once(ca, scratch_a), on_b = once(cb, scratch_b);
+    last.next_entities.clear();
+    keys(a, on_a, last.next_a, last.next_entities);
+    keys(b, on_b, last.next_b, last.next_entities);
+    if (last.next_a != last.a || last.next_b != last.b) {
+      std::vector<SourceRef> list;
+      list.reserve(last.next_entities.size());
+      add_entity_refs(list, Side::A, a.file, a.read.drawing, on_a);
+      add_entity_refs(list, Side::B, b.file, b.read.drawing, on_b);
+      last.refs.hold(std::move(list));
+      last.a.swap(last.next_a);
+      last.b.swap(last.next_b);
+    }
+    last.entities.swap(last.next_entities);
+    refs = last.refs;
+    entities = last.entities;
   }
 
  private:
-  static std::size_t distinct(const kavrin_inspect::Contour* contour) {
-    if (!contour || contour->entities.empty()) return 0;
+  // The contour's entities, each once; in `scratch` when the contour lists one twice in a row.
+  static std::span<const std::uint64_t> once(const kavrin_inspect::Contour* contour,
+                                             std::vector<std::uint64_t>& scratch) {
+    if (!contour) return {};
     const auto& listed = contour->entities;
-    std::size_t count = 1;
-    for (std::size_t i = 1; i < listed.size(); ++i) count += listed[i] != listed[i - 1];
-    return count;
+    if (std::adjacent_find(listed.begin(), listed.end()) == listed.end()) return listed;
+    scratch.assign(listed.begin(), listed.end());
+    scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
+    return scratch;
   }
-  void refer(Side side, const DrawingSide& drawn, const kavrin_inspect::Contour* contour) {
-    if (!contour) return;
-    const auto& listed = contour->entities;
-    if (std::adjacent_find(listed.begin(), listed.end()) == listed.end()) {
-      add(side, drawn, listed);
-      return;
+  // The keys of the entities that are the drawing's, as add_entity_refs takes them.
+  static void keys(const DrawingSide& side, std::span<const std::uint64_t> indices,
+                   std::vector<EntityKey>& out, std::vector<std::uint64_t>& kept) {
+    const auto& entities = side.read.drawing.entities;
+    out.clear();
+    for (const std::uint64_t index : indices) {
+      if (index >= entities.size()) continue;
+      const kavrin_geom::Entity& entity = entities[static_cast<std::size_t>(index)];
+      out.push_back({entity.handle, entity.layer});
+      kept.push_back(index);
     }
-    std::vector<std::uint64_t> once(listed.begin(), listed.end());
-    once.erase(std::unique(once.begin(), once.end()), once.end());
-    add(side, drawn, once);
   }
 };
 
 struct Maker {
   const ChangeMaker& maker;
-  Where& where;
+  const Where& where;
   std::vector<Change>& list;
 
-  // The last change of a difference takes its references; one before it takes a copy.
   void operator()(std::string_view code, Value before, Value after,
-                  std::string_view confidence = "confidence.analytic", bool last = true) const {
-    list.push_back(maker.make(code, std::move(before), std::move(after),
-                              last ? std::move(where.refs) : where.refs, where.bbox_a,
-                              where.bbox_b, confidence, where.severity, where.entities));
+                  std::string_view confidence = "confidence.analytic") const {
+    list.push_back(maker.make_sharing(code, std::move(before), std::move(after), where.refs,
+                                      where.bbox_a, where.bbox_b, confidence, where.severity,
+                                      where.entities));
   }
 };
 
@@ -95,13 +124,14 @@ struct Defects {
 };
 
 void difference(const ChangeMaker& maker, const DrawingSide& a, const DrawingSide& b, const Defects& defects,
-                const kavrin_compare::Difference& d, double compare_abs_mm, DrawingChanges& out) {
+                const kavrin_compare::Difference& d, double compare_abs_mm, LastPlaces& last,
+                DrawingChanges& out) {
   // A difference on a faulty contour makes no change.
   if (Defects::of(defects.a, d.a) || Defects::of(defects.b, d.b)) return;
   const kavrin_inspect::Contour* ca = contour_of(a, d.a);
   const kavrin_inspect::Contour* cb = contour_of(b, d.b);
   Where where;
-  where.refer(a, ca, b, cb);
+  where.refer(a, ca, b, cb, last);
   where.bbox_a = box_of(ca);
   where.bbox_b = box_of(cb);
   where.severity = d.minor ? Severity::Notice : Severity::Change;
@@ -126,8 +156,7 @@ void difference(const ChangeMaker& maker, const DrawingSide& a, const DrawingSid
     const double dy = std::fabs(c->b.y - c->a.y);
     const bool y = dy > compare_abs_mm || dx < dy;
     if (dx > compare_abs_mm || dy <= dx) {
-      geometry("geometry.circle_center_x", known(c->a.x), known(c->b.x), "confidence.analytic",
-               !y);
+      geometry("geometry.circle_center_x", known(c->a.x), known(c->b.x));
     }
     if (y) geometry("geometry.circle_center_y", known(c->a.y), known(c->b.y));
   } else if (const auto* removed = std::get_if<kind::CircleRemoved>(&d.kind)) {
@@ -153,18 +182,23 @@ void changes(const ChangeMaker& maker, const DrawingSide& a, const DrawingSide& 
     // Mostly one change a difference: room for them at once, not in doublings of a long list.
     out.geometry.reserve(out.geometry.size() + comparison.differences.size());
     const Defects defects{defective_contours(a.read.analysis), defective_contours(b.read.analysis)};
+    LastPlaces last;
     for (const kavrin_compare::Difference& d : comparison.differences)
-      difference(maker, a, b, defects, d, compare_abs_mm, out);
+      difference(maker, a, b, defects, d, compare_abs_mm, last, out);
   }
   for (const kavrin_compare::TextDifference& t : comparison.texts) {
-    Where where;
+    std::vector<SourceRef> refs;
+    std::vector<std::uint64_t> entities;
     for (const auto& [side, drawn, entity] :
          {std::tuple{Side::A, &a, t.a}, std::tuple{Side::B, &b, t.b}}) {
       if (!entity) continue;
       const std::uint64_t index = *entity;
-      where.add(side, *drawn, std::span(&index, 1));
+      add_entity_refs(refs, side, drawn->file, drawn->read.drawing, std::span(&index, 1),
+                      &entities);
     }
-    Maker{maker, where, out.process}("process.text", text_value(t.before), text_value(t.after));
+    out.process.push_back(maker.make("process.text", text_value(t.before), text_value(t.after),
+                                     std::move(refs), std::nullopt, std::nullopt,
+                                     "confidence.analytic", Severity::Change, entities));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "kavrin_engine/findings/change_maker.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -14,6 +15,7 @@ namespace {
 
 using kavrin_model::contract::Scalar;
 using kavrin_model::contract::Side;
+using kavrin_model::contract::SourceRefs;
 
 // A box coordinate as the identifier writes it: the shortest digits that read back, at least one
 // after the point (12.5, 3.0), in exponent form (1e-5, 2.5e16) when the magnitude is below 1e-4
@@ -65,14 +67,12 @@ void append_coordinate(std::string& out, double v) {
 
 void append_side(std::string& out, Side side) { out += side == Side::A ? "A:" : "B:"; }
 
-void keep_finite(Value& value) {
-  auto* known_value = std::get_if<Value::Known>(&value.variant);
-  if (!known_value) return;
-  const auto* number = std::get_if<double>(&known_value->value.variant);
-  if (number && !std::isfinite(*number)) value.variant = Value::Unknown{};
+void keep_finite(kavrin_model::contract::CompactValue& value) {
+  const double* number = value.number();
+  if (number && !std::isfinite(*number)) value = Value{Value::Unknown{}};
 }
 
-void keep_finite(std::optional<Box>& box) {
+void keep_finite(kavrin_model::contract::OptionalBox& box) {
   if (box && !findings::finite(*box)) box.reset();
 }
 
@@ -137,18 +137,57 @@ Change ChangeMaker::make(std::string_view code_text, Value before, Value after,
                          std::optional<Box> bbox_b, std::string_view confidence, Severity severity,
                          std::span<const std::uint64_t> entities) const {
   findings::keep_finite(refs);
-  std::string references = reference_text(refs, entities);
+  const bool same_refs = last_refs_ == refs;
+  if (!same_refs) hold(SourceRefs(std::move(refs)));
+  return made(code_text, std::move(before), std::move(after), same_refs, bbox_a, bbox_b,
+              confidence, severity, entities);
+}
+
+Change ChangeMaker::make_sharing(std::string_view code_text, Value before, Value after,
+                                 SourceRefs refs, std::optional<Box> bbox_a,
+                                 std::optional<Box> bbox_b, std::string_view confidence,
+                                 Severity severity, std::span<const std::uint64_t> entities) const {
+  const bool same_refs = last_refs_ == refs;  // at once for copies of one list, made finite then
+  if (!same_refs) {
+    findings::keep_finite(refs);
+    hold(std::move(refs));
+  }
+  return made(code_text, std::move(before), std::move(after), same_refs, bbox_a, bbox_b,
+              confidence, severity, entities);
+}
+
+void ChangeMaker::hold(SourceRefs refs) const {
+  last_refs_ = std::move(refs);
+  refs_indexed_ = std::any_of(last_refs_.begin(), last_refs_.end(), [](const SourceRef& ref) {
+    const auto* entity = std::get_if<SourceRef::DxfEntity>(&ref.variant);
+    return entity ? !entity->handle : std::holds_alternative<SourceRef::StepFace>(ref.variant);
+  });
+}
+
+Change ChangeMaker::made(std::string_view code_text, Value before, Value after, bool same_refs,
+                         std::optional<Box> bbox_a, std::optional<Box> bbox_b,
+                         std::string_view confidence, Severity severity,
+                         std::span<const std::uint64_t> entities) const {
   const bool same_code = last_id_ && code_text == last_code_.text();
   if (!same_code) {
     last_code_ = code(code_text);
     last_unit_ = findings::registered_unit(code_text);
   }
-  if (!same_code || references != last_references_) {
-    auto id = kavrin_model::contract::ChangeId::from_text(
-        kavrin_model::ids::stable_id("f", {match_id_, code_text, references}));
-    if (!id) kavrin_model::fatal("stable ids are well-formed");
-    last_id_ = std::move(id).value();
-    last_references_ = std::move(references);
+  // The identifier's text comes from the references and entities alone: when they are those of
+  // the last change, so is the text; the entities count only for references that they index.
+  const bool same_text =
+      same_refs && (!refs_indexed_ || std::equal(entities.begin(), entities.end(),
+                                                 last_entities_.begin(), last_entities_.end()));
+  if (!same_code || !same_text) {
+    std::string references = reference_text(last_refs_.get(), entities);
+    if (!same_code || references != last_references_) {
+      auto id = kavrin_model::contract::ChangeId::from_text(
+          kavrin_model::ids::stable_id("f", {match_id_, code_text, references}));
+      if (!id) kavrin_model::fatal("stable ids are well-formed");
+      last_id_ = std::move(id).value();
+      last_references_ = std::move(references);
+    }
+    last_entities_.assign(entities.begin(), entities.end());
   }
   if (confidence != last_confidence_.text()) last_confidence_ = code(confidence);
 
@@ -160,7 +199,6 @@ Change ChangeMaker::make(std::string_view code_text, Value before, Value after,
   keep_finite(change.before_value);
   keep_finite(change.after_value);
   change.unit = last_unit_;
-  last_refs_.hold(std::move(refs));
   change.source_refs = last_refs_;
   change.bbox_a = bbox_a;
   change.bbox_b = bbox_b;

@@ -131,17 +131,19 @@ TEST(ChangeMaker, IdentifierOverMatchCodeAndReferences) {
 
 // One maker reuses the identifier of the change before when code and references repeat: a run
 // of changes that alternates them must still give each its own.
-TEST(ChangeMaker, IdentifierOfEachChangeInARun) {
-  const ChangeMaker maker(match_id);
+// A run of changes: the same code and references again, another code, other references, the
+// same references on other entities, none.
+struct IdentifierCase {
+  std::string_view code;
+  std::vector<SourceRef> refs;
+  std::vector<std::uint64_t> entities;
+  std::string_view text;
+};
+std::vector<IdentifierCase> identifier_cases() {
   const auto hole = entity(Side::A, "part.dxf", "2F");
   const auto slot = entity(Side::A, "part.dxf", "30");
   const auto no_handle = entity(Side::A, "part.dxf", std::nullopt);
-  struct Case {
-    std::string_view code;
-    std::vector<SourceRef> refs;
-    std::vector<std::uint64_t> entities;
-    std::string_view text;
-  } cases[] = {
+  return {
       {"geometry.circle_diameter", {hole}, {}, "A:2F"},
       {"geometry.circle_diameter", {hole}, {}, "A:2F"},
       {"geometry.circle_center_x", {hole}, {}, "A:2F"},
@@ -153,6 +155,12 @@ TEST(ChangeMaker, IdentifierOfEachChangeInARun) {
       {"geometry.circle_diameter", {}, {}, ""},
       {"geometry.circle_diameter", {hole}, {}, "A:2F"},
   };
+}
+
+TEST(ChangeMaker, IdentifierOfEachChangeInARun) {
+  const ChangeMaker maker(match_id);
+  const std::vector<IdentifierCase> cases = identifier_cases();
+  using Case = IdentifierCase;
   kavrin_model::contract::SourceRefs previous;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -172,6 +180,33 @@ TEST(ChangeMaker, IdentifierOfEachChangeInARun) {
       EXPECT_EQ(change.source_refs.shares(previous), c.refs == cases[i - 1].refs) << i;
     }
     previous = change.source_refs;
+  }
+}
+
+// Lists that findings share already: a change handed the very list of the one before, or an equal
+// one of its own, takes the identifier and list that the references make.
+TEST(ChangeMaker, IdentifierOfEachChangeOnSharedLists) {
+  // Then entities that only references with a handle stand for, which the text does not name.
+  std::vector<IdentifierCase> cases = identifier_cases();
+  const auto hole = entity(Side::A, "part.dxf", "2F");
+  const auto no_handle = entity(Side::A, "part.dxf", std::nullopt);
+  cases.push_back({"geometry.circle_diameter", {hole}, {7}, "A:2F"});
+  cases.push_back({"geometry.circle_diameter", {hole}, {8}, "A:2F"});
+  cases.push_back({"geometry.circle_diameter", {hole, no_handle}, {3, 4}, "A:2F|A:part.dxf:4"});
+  cases.push_back({"geometry.circle_diameter", {hole, no_handle}, {5, 4}, "A:2F|A:part.dxf:4"});
+  cases.push_back({"geometry.circle_diameter", {hole, no_handle}, {5, 6}, "A:2F|A:part.dxf:6"});
+  for (const bool same_block : {true, false}) {
+    const ChangeMaker maker(match_id);
+    kavrin_model::contract::SourceRefs given;
+    for (const IdentifierCase& c : cases) {
+      if (!same_block || !(given == c.refs)) given = kavrin_model::contract::SourceRefs(c.refs);
+      const Change change =
+          maker.make_sharing(c.code, known(5.0), known(6.0), given, std::nullopt, std::nullopt,
+                             "confidence.analytic", Severity::Change, c.entities);
+      EXPECT_EQ(change.id.text(), kavrin_model::ids::stable_id("f", {match_id, c.code, c.text}))
+          << c.code << " " << c.text << " " << same_block;
+      EXPECT_EQ(change.source_refs, c.refs) << c.text;
+    }
   }
 }
 

@@ -148,9 +148,9 @@ TEST(RunResult, FindsNumbersThatAreNotFinite) {
   const auto nan = std::numeric_limits<double>::quiet_NaN();
   const auto inf = std::numeric_limits<double>::infinity();
   RunResult in_a_scalar = result;
-  in_a_scalar.matches[0].geometry[0].after_value = *json::from_text<Value>(R"({"state":"known","value":1.0})");
-  std::get<Value::Known>(in_a_scalar.matches[0].geometry[0].after_value.variant).value =
-      Scalar{inf};
+  Value infinite = *json::from_text<Value>(R"({"state":"known","value":1.0})");
+  std::get<Value::Known>(infinite.variant).value = Scalar{inf};
+  in_a_scalar.matches[0].geometry[0].after_value = infinite;
   EXPECT_FALSE(holds_only_finite_numbers(in_a_scalar));
   RunResult in_a_figure = result;
   std::get<Figure::Value>(in_a_figure.matches[0].cost->a->mass_kg.variant).value = nan;
@@ -161,6 +161,16 @@ TEST(RunResult, FindsNumbersThatAreNotFinite) {
   RunResult in_timings = result;
   in_timings.timings.elapsed_ms = nan;
   EXPECT_FALSE(holds_only_finite_numbers(in_timings));
+}
+
+TEST(RunResult, FindsNumbersThatAreNotFiniteInSharedReferences) {
+  RunResult result = *RunResult::from_json(kRich);
+  SourceRef region{SourceRef::PdfRegion{Side::B, "b.pdf", 1, Box{0, 0, 1, 1}}};
+  result.matches[0].geometry[0].source_refs = SourceRefs{region};
+  EXPECT_TRUE(holds_only_finite_numbers(result));
+  std::get<SourceRef::PdfRegion>(region.variant).box[3] = std::numeric_limits<double>::infinity();
+  result.matches[0].geometry[0].source_refs = SourceRefs{region};
+  EXPECT_FALSE(holds_only_finite_numbers(result));
 }
 
 TEST(RunResult, StagesOneAndTwo) {

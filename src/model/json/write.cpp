@@ -239,10 +239,41 @@ void plain_shortest(std::string& out, float value) {
 
 }  // namespace
 
+namespace {
+
+// True when one of the eight bytes of `word` is below 0x20, '"' or '\\'. Each test is true
+// exactly when some byte answers it: a borrow only reaches the bytes above one that does.
+bool holds_escaped(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w & kHigh; };
+  return (below(word, 0x20) | below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1)) != 0;
+}
+
+bool escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+}  // namespace
+
 void write_string(std::string& out, std::string_view text) {
+  // Texts that hold nothing to escape, as nearly all do, are found eight bytes at a time and
+  // copied whole.
+  std::size_t plain = 0;
+  for (std::uint64_t word = 0; plain + 8 <= text.size(); plain += 8) {
+    std::memcpy(&word, text.data() + plain, 8);
+    if (holds_escaped(word)) break;
+  }
+  while (plain < text.size() && !escaped(static_cast<unsigned char>(text[plain]))) ++plain;
+  if (plain == text.size()) {
+    const std::size_t at = out.size();
+    out.resize(at + text.size() + 2);
+    char* p = out.data() + at;
+    p[0] = '"';
+    if (!text.empty()) std::memcpy(p + 1, text.data(), text.size());
+    p[text.size() + 1] = '"';
+    return;
+  }
   out += '"';
   std::size_t run = 0;  // start of the pending run of bytes written unchanged
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = plain; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text.data() + run, i - run);
@@ -267,9 +298,32 @@ void write_string(std::string& out, std::string_view text) {
 
 namespace {
 
+// The number form of a whole number other than 0 below 2^53 in magnitude, its digits and ".0",
+// as drawings are mostly made of them; false, and nothing written, for any other value. Such a
+// number is the shortest text of itself: every other whole number of as many digits or fewer
+// lies at least 1 away, outside the interval that reads back as it (at most 1/2 either side).
+bool write_whole(std::string& out, double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 9007199254740992.0 && magnitude == std::floor(magnitude)) || magnitude == 0)
+    return false;
+  const auto whole = static_cast<std::uint64_t>(magnitude);
+  const int count = digits::count(whole);
+  char text[40];  // a sign, 16 digits and a word's room
+  char* p = text;
+  if (std::signbit(value)) *p++ = '-';
+  p = put_digits(p, Digits{whole, count, count - 1}, 0);
+  *p++ = '.';
+  *p++ = '0';
+  out.append(text, p);
+  return true;
+}
+
 // The contract's number form of a value, from its own shortest digits.
 template <class F>
 void write_number(std::string& out, F value) {
+  if constexpr (std::is_same_v<F, double>) {
+    if (write_whole(out, value)) return;
+  }
   if (!std::isfinite(value)) {
     out += "null";
     return;
@@ -293,6 +347,23 @@ void write_number(std::string& out, F value) {
 }  // namespace
 
 void write_f64(std::string& out, double value) { write_number(out, value); }
+
+void RecentNumbers::write(std::string& out, double value) {
+  if (write_whole(out, value)) return;  // as quick as a copy
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15u) >> 58];
+  if (entry.size != 0 && entry.bits == bits) {
+    out.append(entry.text, entry.size);
+    return;
+  }
+  const std::size_t start = out.size();
+  write_number(out, value);
+  const std::size_t size = out.size() - start;
+  if (size > sizeof entry.text) return;
+  entry.bits = bits;
+  entry.size = static_cast<std::uint8_t>(size);
+  std::memcpy(entry.text, out.data() + start, size);
+}
 void write_f32(std::string& out, float value) {
   // A short decimal written at once: its number form is the whole part, a point and its places
   // (".0" for none), as write_number would give it from the same digits.

@@ -68,6 +68,79 @@ TEST(Write, StringEscapes) {
   EXPECT_EQ(out, "\"q\\\"b\\\\t\\tu\\u001f/\x7f\xC3\xA9\\b\\f\\n\\r\\u0000\"");
 }
 
+// Each byte that is escaped, and some that are not, at every place of texts longer than a word,
+// against the escaping rule byte by byte.
+TEST(Write, StringEscapesAtEveryPlace) {
+  const auto escaped = [](std::string_view text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c == '"' || c == '\\') out += std::string("\\") + ch;
+      else if (c >= 0x20) out += ch;
+      else if (c == '\n') out += "\\n";
+      else if (c == '\t') out += "\\t";
+      else if (c == '\b') out += "\\b";
+      else if (c == '\f') out += "\\f";
+      else if (c == '\r') out += "\\r";
+      else out += "\\u00" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+    }
+    return out + "\"";
+  };
+  for (const unsigned char c : {0x00, 0x01, 0x0a, 0x1f, 0x20, 0x21, 0x22, 0x23, 0x5b, 0x5c, 0x5d,
+                                0x7f, 0x80, 0xa2, 0xdc, 0xff}) {
+    for (std::size_t size : {1, 7, 8, 9, 16, 17, 25}) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string text(size, 'a');
+        text[at] = static_cast<char>(c);
+        if (at + 1 < size) text[size - 1] = static_cast<char>(0xc3);  // a byte above 0x7f after it
+        std::string out = "x";
+        write_string(out, text);
+        EXPECT_EQ(out, "x" + escaped(text)) << int(c) << " at " << at << " of " << size;
+      }
+    }
+  }
+  std::string out;
+  write_string(out, "");
+  EXPECT_EQ(out, "\"\"");
+}
+
+// Whole numbers up to 10^16, of every length and at the edge of exact integers, are their own
+// digits and ".0", as the standard library's shortest fixed form gives them.
+TEST(Write, WholeNumbersAreTheirDigits) {
+  std::vector<double> wholes = {1, 9, 10, 99, 100, 1000, 123456789, 9007199254740991.0,
+                                9007199254740992.0, 9007199254740994.0, 1e15, 9999999999999998.0};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 100000; ++i) {
+    wholes.push_back(static_cast<double>(random() >> (11 + i % 53)));
+  }
+  for (double whole : wholes) {
+    for (double v : {whole, -whole}) {
+      if (v == 0) continue;
+      char reference[64];
+      char* end = std::to_chars(reference, reference + 64, v, std::chars_format::fixed).ptr;
+      EXPECT_EQ(f64(v), std::string(reference, end) + ".0") << std::hexfloat << v;
+    }
+  }
+}
+
+// Numbers that come again, after others that take their place or beside them, are written as
+// write_f64 writes them: wholes, fractions, long texts that are not kept, zeros of both signs.
+TEST(Write, RecentNumbersAreWrittenAsEveryNumber) {
+  std::vector<double> values = {0.0, -0.0, 1.0 / 3, -1.0 / 3, 5e-324, -1.7976931348623157e308,
+                                std::nan(""), std::numeric_limits<double>::infinity(), 2828.42712474619,
+                                -0.000012345678901234567, 1e21, 12.5, 4e15, -9007199254740993.0};
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<double>(random() % 5000) / 7);
+  RecentNumbers numbers;
+  for (int round = 0; round < 3; ++round) {
+    for (double v : values) {
+      std::string out = "x";
+      numbers.write(out, v);
+      EXPECT_EQ(out, "x" + f64(v)) << std::hexfloat << v;
+    }
+  }
+}
+
 TEST(Write, DisplayFormNeverUsesAnExponent) {
   EXPECT_EQ(display_f64(100), "100.0");
   EXPECT_EQ(display_f64(2.5), "2.5");

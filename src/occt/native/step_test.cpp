@@ -92,7 +92,7 @@ TEST(ModelStepRun, ChangesOfPairedModels) {
   EXPECT_NE(std::find(hole_kinds.begin(), hole_kinds.end(), "geometry.hole_added"), hole_kinds.end());
   for (const auto& c : added->geometry) {
     if (c.kind.text() != "geometry.hole_added") continue;
-    EXPECT_TRUE(std::holds_alternative<kavrin_model::contract::Value::Empty>(c.before_value.variant));
+    EXPECT_TRUE(std::holds_alternative<kavrin_model::contract::Value::Empty>(c.before_value.value().variant));
   }
 
   const Match* screws = named(r, "screws.step");

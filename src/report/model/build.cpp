@@ -88,11 +88,10 @@ void anonymise_diagnostic(Anonymiser& anonymiser, contract::Diagnostic& finding)
   for (contract::SourceRef& ref : finding.source_refs.edit()) anonymiser.source(ref);
 }
 
-void anonymise_value(Anonymiser& anonymiser, contract::Value& value) {
-  if (auto* known = std::get_if<contract::Value::Known>(&value.variant)) {
-    if (auto* text = std::get_if<std::string>(&known->value.variant)) {
-      *text = anonymiser.replace(Anonymiser::Kind::Text, *text);
-    }
+void anonymise_value(Anonymiser& anonymiser, contract::CompactValue& value) {
+  if (const std::string* text = value.text()) {
+    value = contract::Value{contract::Value::Known{
+        contract::Scalar{anonymiser.replace(Anonymiser::Kind::Text, *text)}}};
   }
 }
 

@@ -26,17 +26,12 @@ TextResult<Cell> value_cell(const Builder& builder, const contract::Value& value
   return Cell::from(std::get<std::string>(scalar));
 }
 
-const double* known_number(const contract::Value& value) {
-  const auto* known = std::get_if<contract::Value::Known>(&value.variant);
-  return known ? std::get_if<double>(&known->value.variant) : nullptr;
-}
-
 // B − A rounded to nine places, halves away from zero, so that the remainder of binary
 // fractions goes; a difference that rounds to zero stays unrounded. None when a side is no
 // number or the difference is not finite.
 std::optional<double> difference(const contract::Change& change) {
-  const double* before = known_number(change.before_value);
-  const double* after = known_number(change.after_value);
+  const double* before = change.before_value.number();
+  const double* after = change.after_value.number();
   if (!before || !after) return std::nullopt;
   const double d = *after - *before;
   if (!std::isfinite(d)) return std::nullopt;

@@ -45,19 +45,34 @@ class ChangeMaker {
   Change make(std::string_view code, Value before, Value after, std::vector<SourceRef> refs,
               std::optional<Box> bbox_a, std::optional<Box> bbox_b, std::string_view confidence,
               Severity severity, std::span<const std::uint64_t> entities = {}) const;
+  // The same with references that findings may share already: a change given the list the last
+  // one was given takes its identifier without the identifier's text being made again.
+  Change make_sharing(std::string_view code, Value before, Value after,
+                      kavrin_model::contract::SourceRefs refs, std::optional<Box> bbox_a,
+                      std::optional<Box> bbox_b, std::string_view confidence, Severity severity,
+                      std::span<const std::uint64_t> entities = {}) const;
 
   std::string_view match_id() const { return match_id_; }
 
  private:
+  // Holds `refs` as the last references, noting whether entity indices tell their parts apart.
+  void hold(kavrin_model::contract::SourceRefs refs) const;
+  Change made(std::string_view code, Value before, Value after, bool same_refs,
+              std::optional<Box> bbox_a, std::optional<Box> bbox_b, std::string_view confidence,
+              Severity severity, std::span<const std::uint64_t> entities) const;
+
   std::string_view match_id_;
-  // The last identifier made, with the code and reference text it was made from: the copies of
-  // one block inserted many times point to the same entities and so share their identifier.
+  // The last identifier made, with the code, reference text and entities it was made from: the
+  // copies of one block inserted many times point to the same entities and so share their
+  // identifier.
   // The code's unit, the confidence code and the references are kept with it, as a run of
   // changes repeats them; equal references share one list.
   mutable kavrin_model::contract::Code last_code_, last_confidence_;
   mutable kavrin_model::contract::SourceRefs last_refs_;
   mutable kavrin_model::contract::Unit last_unit_ = kavrin_model::contract::Unit::None;
   mutable std::string last_references_;
+  mutable std::vector<std::uint64_t> last_entities_;
+  mutable bool refs_indexed_ = false;  // a part of the references' text is an entity's index
   mutable std::optional<kavrin_model::contract::ChangeId> last_id_;
 };
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "kavrin_model/codes/registry.hpp"
+#include "kavrin_model/contract/compact_value.hpp"
 #include "kavrin_model/contract/identifiers.hpp"
+#include "kavrin_model/contract/optional_box.hpp"
 #include "kavrin_model/contract/severity_and_unit.hpp"
 #include "kavrin_model/contract/source_ref.hpp"
 #include "kavrin_model/contract/text_types.hpp"
@@ -43,12 +45,12 @@ struct Diagnostic {
 struct Change {
   ChangeId id;
   Code kind;
-  Value before_value;
-  Value after_value;
+  CompactValue before_value;
+  [[no_unique_address]] CompactValue after_value;  // lends its tail padding to unit
   Unit unit = Unit::Mm;
   SourceRefs source_refs;
-  std::optional<Box> bbox_a;
-  std::optional<Box> bbox_b;
+  OptionalBox bbox_a;
+  OptionalBox bbox_b;
   Code confidence_reason;
   Severity severity = Severity::Info;
 

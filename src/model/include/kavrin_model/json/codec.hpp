@@ -21,7 +21,9 @@
 // itself in messages with `json_kind = "struct variant"` (otherwise "struct"). An enumeration
 // declares its names in declaration order with `constexpr auto json_names(E)` beside it, found by
 // argument-dependent lookup. A checked text type has `static Result<T, std::string>
-// from_text(std::string)` and `text()`. Unions of records are declared as union.hpp says.
+// from_text(std::string)` and `text()`. Unions of records are declared as union.hpp says. A type
+// held in a smaller form of its own is read, written and valued as the type it stands in for (see
+// StandIn).
 
 #include <array>
 #include <cmath>
@@ -83,6 +85,15 @@ template <class T>
 concept CheckedText = requires(std::string s, const T& t) {
   { T::from_text(std::move(s)) } -> std::same_as<Result<T, std::string>>;
   { t.text() } -> std::convertible_to<std::string_view>;
+};
+
+// A type that holds another's values in a form of its own: it names that type as `json_as`, gives
+// a value of it with `json_form()` and is made from one; in JSON it is that type.
+template <class T>
+concept StandIn = requires(const T& t) {
+  typename T::json_as;
+  { t.json_form() } -> std::convertible_to<typename T::json_as>;
+  T(std::declval<typename T::json_as>());
 };
 
 template <class T>
@@ -259,6 +270,18 @@ struct Codec<E> {
   static Result<E, Error> from_key(std::string key) { return lookup(key); }
 };
 
+template <StandIn T>
+struct Codec<T> {
+  using Form = typename T::json_as;
+  template <class Src>
+  static Result<T, Error> read(Src& src) {
+    KAVRIN_TRY_ASSIGN(value, Codec<Form>::read(src));
+    return T(std::move(value));
+  }
+  static void write(std::string& out, const T& v) { Codec<Form>::write(out, v.json_form()); }
+  static Value to_value(const T& v) { return Codec<Form>::to_value(v.json_form()); }
+};
+
 // --- Containers. ---
 
 template <class T>
@@ -413,6 +436,8 @@ template <class M>
 struct is_optional : std::false_type {};
 template <class M>
 struct is_optional<std::optional<M>> : std::true_type {};
+template <StandIn M>
+struct is_optional<M> : is_optional<typename M::json_as> {};
 
 template <Record T>
 struct RecordInfo {

@@ -1,6 +1,7 @@
 #pragma once
 // Walks every 64-bit float held in a contract value: records field by field, unions through
-// their alternative, optionals, lists, fixed arrays and the values of maps.
+// their alternative, optionals, lists (shared ones too), fixed arrays, the values of maps and
+// the values that stand-ins hold.
 
 #include <array>
 #include <map>
@@ -29,6 +30,8 @@ template <class T, std::size_t N, class F>
 void visit_f64(const std::array<T, N>& value, F& f);
 template <class K, class V, class L, class F>
 void visit_f64(const std::map<K, V, L>& value, F& f);
+template <class C, class F>
+void visit_f64(const Shared<C>& value, F& f);
 
 template <class T, class F>
 void visit_f64(const T& value, F& f) {
@@ -37,6 +40,8 @@ void visit_f64(const T& value, F& f) {
   } else if constexpr (Record<T>) {
     std::apply([&](const auto&... field) { (visit_f64(value.*(field.member), f), ...); },
                T::json_fields());
+  } else if constexpr (StandIn<T>) {
+    visit_f64(value.json_form(), f);
   } else if constexpr (requires { value.variant.index(); }) {
     std::visit([&](const auto& alternative) { visit_f64(alternative, f); }, value.variant);
   }
@@ -57,6 +62,10 @@ void visit_f64(const std::array<T, N>& value, F& f) {
 template <class K, class V, class L, class F>
 void visit_f64(const std::map<K, V, L>& value, F& f) {
   for (const auto& [key, item] : value) visit_f64(item, f);
+}
+template <class C, class F>
+void visit_f64(const Shared<C>& value, F& f) {
+  visit_f64(value.get(), f);
 }
 
 }  // namespace detail

@@ -1,12 +1,14 @@
 #pragma once
 // The indented form of the result document.
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -50,13 +52,15 @@ class PrettyPieces {
   using Sink = std::function<void(std::string_view)>;
 
   static void write(const T& value, const Sink& sink, std::size_t piece = std::size_t{1} << 20) {
-    PrettyPieces writer(sink, piece);
+    RecentNumbers numbers;
+    PrettyPieces writer(sink, piece, numbers);
     writer.value(value);
     if (!writer.out_.empty()) sink(writer.out_);
   }
 
  private:
-  PrettyPieces(const Sink& sink, std::size_t piece) : sink_(sink), piece_(piece) {}
+  PrettyPieces(const Sink& sink, std::size_t piece, RecentNumbers& numbers)
+      : sink_(sink), piece_(piece), numbers_(numbers) {}
 
   template <class V>
   struct is_sequence : std::false_type {};
@@ -69,33 +73,71 @@ class PrettyPieces {
   template <class E>
   struct is_shared_sequence<Shared<std::vector<E>>> : std::true_type {};
 
+  // The texts a record's keys, a union's tag and an enumeration's names are written as, made
+  // once for each type.
+  template <Record R>
+  static const auto& keys() {
+    static const auto texts = [] {
+      using Info = detail::RecordInfo<R>;
+      std::array<std::string, Info::count> out;
+      for (std::size_t i = 0; i < Info::count; ++i) out[i] = key(Info::names[i]);
+      return out;
+    }();
+    return texts;
+  }
+  template <Enumeration E>
+  static const auto& names() {
+    static const auto texts = [] {
+      std::array<std::string, Codec<E>::names.size()> out;
+      for (std::size_t i = 0; i < out.size(); ++i) write_string(out[i], Codec<E>::names[i]);
+      return out;
+    }();
+    return texts;
+  }
+  static std::string key(std::string_view name) {
+    std::string out;
+    write_string(out, name);
+    return out + ": ";
+  }
+  static std::string quoted(std::string_view text) {
+    std::string out;
+    write_string(out, text);
+    return out;
+  }
+
   template <class V>
   void value(const V& v) {
     if constexpr (Record<V>) {
       out_ += '{';
       ++depth_;
       bool first = true;
-      std::apply([&](const auto&... f) { (member(v, f, first), ...); }, V::json_fields());
+      members(v, first);
       close('}', first);
     } else if constexpr (TaggedUnion<V>) {
       // The tag first, then the alternative's members, as the union's codec writes them.
+      static const std::string tag = key(V::json_tag);
       out_ += '{';
       ++depth_;
       new_line();
-      write_string(out_, V::json_tag);
-      out_ += ": ";
+      out_ += tag;
       std::visit(
           [&](const auto& alternative) {
             using A = std::decay_t<decltype(alternative)>;
-            write_string(out_, A::json_tag_value);
+            static const std::string name = quoted(A::json_tag_value);
+            out_ += name;
             if constexpr (Record<A>) {
               bool first = false;
-              std::apply([&](const auto&... f) { (member(alternative, f, first), ...); },
-                         A::json_fields());
+              members(alternative, first);
             }
           },
           v.variant);
       close('}', false);
+    } else if constexpr (std::is_same_v<V, double>) {
+      numbers_.write(out_, v);
+    } else if constexpr (Enumeration<V>) {
+      out_ += names<V>()[static_cast<std::size_t>(v)];
+    } else if constexpr (StandIn<V>) {
+      value(v.json_form());
     } else if constexpr (UntaggedUnion<V>) {
       std::visit([&](const auto& alternative) { value(alternative); }, v.variant);
     } else if constexpr (detail::is_optional<V>::value) {
@@ -109,7 +151,7 @@ class PrettyPieces {
         sequence(v.get());
       } else {
         if (v.data() != shared_items_ || depth_ != shared_depth_) {
-          PrettyPieces inner(sink_, std::numeric_limits<std::size_t>::max());
+          PrettyPieces inner(sink_, std::numeric_limits<std::size_t>::max(), numbers_);
           inner.depth_ = depth_;
           inner.sequence(v.get());
           shared_text_ = std::move(inner.out_);
@@ -146,14 +188,20 @@ class PrettyPieces {
     close(']', v.empty());
   }
 
+  template <class R>
+  void members(const R& record, bool& first) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (member(record, std::get<I>(detail::RecordInfo<R>::fields), keys<R>()[I], first), ...);
+    }(std::make_index_sequence<detail::RecordInfo<R>::count>());
+  }
+
   template <class R, class F>
-  void member(const R& record, const F& f, bool& first) {
+  void member(const R& record, const F& f, const std::string& key, bool& first) {
     if (f.omittable && detail::is_absent(record.*(f.member))) return;
     if (!first) out_ += ',';
     first = false;
     new_line();
-    write_string(out_, f.name);
-    out_ += ": ";
+    out_ += key;
     value(record.*(f.member));
   }
 
@@ -168,6 +216,7 @@ class PrettyPieces {
 
   const Sink& sink_;
   std::size_t piece_;
+  RecentNumbers& numbers_;
   std::size_t depth_ = 0;
   std::string compact_;  // an object or array written by its codec, to be indented
   std::string out_;

@@ -16,6 +16,21 @@ void write_string(std::string& out, std::string_view text);
 // notation for decimal exponents -5..15 (whole values end in ".0"), else d.ddde±x; not finite
 // gives null.
 void write_f64(std::string& out, double value);
+// write_f64 for a writer of many numbers that repeat (the copies of one block in a drawing have
+// the same sizes): the texts of the numbers written last are kept by their bits and copied.
+class RecentNumbers {
+ public:
+  void write(std::string& out, double value);
+
+ private:
+  struct Entry {
+    std::uint64_t bits = 0;
+    std::uint8_t size = 0;  // none held while 0: no number is written as nothing
+    char text[23];
+  };
+  Entry entries_[64];
+};
+
 // The same form for a 32-bit float: the text write_f64 gives for the double that the float's
 // shortest text (std::to_chars) reads back as, found without the double below 2^24.
 void write_f32(std::string& out, float value);
