@@ -1,8 +1,6 @@
 #include "kavrin_compare/compare.hpp"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <utility>
 
 #include "kavrin_compare/registration.hpp"
@@ -63,10 +61,9 @@ std::optional<bool> grown_fit(std::span<const Contour> a, PrimLists lists_b, dou
   return !fit.rigid.mirror && !fit.rigid.rotates() && !fit.rigid.shifts();
 }
 
-bool same_bits(const Rigid& x, const Rigid& y) {
-  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-  return bits(x.cos) == bits(y.cos) && bits(x.sin) == bits(y.sin) && bits(x.tx) == bits(y.tx) &&
-         bits(x.ty) == bits(y.ty) && x.mirror == y.mirror;
+bool same_placement(const Rigid& x, const Rigid& y) {
+  return same_bits(x.cos, y.cos) && same_bits(x.sin, y.sin) && same_bits(x.tx, y.tx) && same_bits(x.ty, y.ty) &&
+         x.mirror == y.mirror;
 }
 
 double unit_factor(const Analysis& analysis) {
@@ -182,7 +179,7 @@ Assessment assess(const kavrin_geom::Drawing& drawing_a, const Analysis& a, cons
   const Registration plain = registrar.best(false);
   out.placement = plain.rigid;
   // Under review only the placement is asked, and only the scale check changes it, to the identity.
-  if (reviewed && same_bits(plain.rigid, Rigid::identity())) return out;
+  if (reviewed && same_placement(plain.rigid, Rigid::identity())) return out;
   const auto agree_in_texts = [&] {
     return placed_texts(drawing_a, a, drawing_b, b, out.placement, max_skip_nan(t, noise_bound(a, b))).empty();
   };
@@ -212,7 +209,7 @@ Assessment assess(const kavrin_geom::Drawing& drawing_a, const Analysis& a, cons
   // A placement in place already can only be found equivalent there, which is the cheaper test.
   // Over B's lists as they are it cannot: a scale factor changes only how lone circles left free
   // by the primitives and shapes pair, and a contour left free ends in a difference either way.
-  if (same_bits(plain.rigid, Rigid::identity())) {
+  if (same_placement(plain.rigid, Rigid::identity())) {
     out.equivalent = !b_as_is && equivalent_in_place() && in_place();
   } else if (in_place()) {
     out.equivalent = equivalent_in_place();

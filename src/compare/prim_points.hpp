@@ -1,7 +1,10 @@
 #pragma once
 // Small helpers over points and the points that primitives hold.
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -19,6 +22,29 @@ inline Point operator*(double k, Point a) { return {k * a.x, k * a.y}; }
 inline double dot(Point u, Point w) { return u.x * w.x + u.y * w.y; }
 inline double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 inline bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Equal bit for bit: -0 is not 0, and a NaN equals one of the same bits.
+inline bool same_bits(double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); }
+inline bool same_bits(Point p, Point q) { return same_bits(p.x, q.x) && same_bits(p.y, q.y); }
+inline bool same_bits(const Prim& x, const Prim& y) {
+  if (x.variant.index() != y.variant.index()) return false;
+  if (const auto* l = std::get_if<Prim::Line>(&x.variant)) {
+    const auto& m = std::get<Prim::Line>(y.variant);
+    return same_bits(l->a, m.a) && same_bits(l->b, m.b);
+  }
+  if (const auto* a = std::get_if<Prim::Arc>(&x.variant)) {
+    const auto& b = std::get<Prim::Arc>(y.variant);
+    return same_bits(a->r, b.r) && same_bits(a->a, b.a) && same_bits(a->mid, b.mid) && same_bits(a->b, b.b) &&
+           same_bits(a->c, b.c);
+  }
+  if (const auto* c = std::get_if<Prim::Circle>(&x.variant)) {
+    const auto& d = std::get<Prim::Circle>(y.variant);
+    return same_bits(c->r, d.r) && same_bits(c->c, d.c);
+  }
+  const auto& p = std::get<Prim::Curve>(x.variant).points;
+  const auto& q = std::get<Prim::Curve>(y.variant).points;
+  return std::equal(p.begin(), p.end(), q.begin(), q.end(), [](Point u, Point v) { return same_bits(u, v); });
+}
 
 // The primitive with every point it holds replaced by map(point); radii unchanged.
 template <class Map>

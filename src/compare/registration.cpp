@@ -1,7 +1,6 @@
 #include "kavrin_compare/registration.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <limits>
@@ -434,33 +433,6 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
   }
   return best;
 }
-
-namespace {
-
-bool same_bits(double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); }
-bool same_bits(Point p, Point q) { return same_bits(p.x, q.x) && same_bits(p.y, q.y); }
-
-bool same_bits(const Prim& x, const Prim& y) {
-  if (x.variant.index() != y.variant.index()) return false;
-  if (const auto* l = std::get_if<Prim::Line>(&x.variant)) {
-    const auto& m = std::get<Prim::Line>(y.variant);
-    return same_bits(l->a, m.a) && same_bits(l->b, m.b);
-  }
-  if (const auto* a = std::get_if<Prim::Arc>(&x.variant)) {
-    const auto& b = std::get<Prim::Arc>(y.variant);
-    return same_bits(a->r, b.r) && same_bits(a->a, b.a) && same_bits(a->mid, b.mid) && same_bits(a->b, b.b) &&
-           same_bits(a->c, b.c);
-  }
-  if (const auto* c = std::get_if<Prim::Circle>(&x.variant)) {
-    const auto& d = std::get<Prim::Circle>(y.variant);
-    return same_bits(c->r, d.r) && same_bits(c->c, d.c);
-  }
-  const auto& p = std::get<Prim::Curve>(x.variant).points;
-  const auto& q = std::get<Prim::Curve>(y.variant).points;
-  return std::equal(p.begin(), p.end(), q.begin(), q.end(), [](Point u, Point v) { return same_bits(u, v); });
-}
-
-}  // namespace
 
 bool Registrar::State::over(PrimLists lists, double t) const {
   if (!same_bits(t, tolerance) || lists.size() != b.size()) return false;

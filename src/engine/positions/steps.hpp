@@ -52,7 +52,7 @@ bool worth_answering_ahead(std::span<const Loaded::Read* const> a,
 // The answers to the comparable pairs of `asked`, in the pairing's order, before the pairing asks.
 // Pairs of two drawings held whole are compared as jobs of `runner`, as many at once as fit
 // kComparedContours; the rest one after another, each drawing read again as seldom as the sides'
-// last readings allow. Kept comparisons go to `kept` as its `of` would keep them.
+// last readings allow. A comparison that `kept` makes room for is kept there.
 Answers answer_ahead(std::span<const Asked> asked, const VerifiedSide& a, const VerifiedSide& b,
                      const ToleranceProfile& tolerance, Comparisons* kept, const Runner& runner);
 

@@ -49,7 +49,7 @@ void sort_runs(std::vector<Key>& keys) {
 std::vector<Contour> unordered_contours(std::span<const Seg> segs, double tolerance,
                                         const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
   // Each step's scratch is let go as soon as no later step reads it.
-  std::vector<Index32> nodes = join_ends<Index32>(segs, tolerance);
+  std::vector<Index32> nodes = join_ends(segs, tolerance);
   Distinct distinct = set_aside_duplicates(segs, nodes, tolerance);
   raise_duplicates(segs, distinct, issues);
 

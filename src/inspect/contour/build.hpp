@@ -24,10 +24,9 @@ inline Point point_of(std::span<const Seg> segs, std::size_t point) {
 using Index32 = std::uint32_t;
 
 // The node of every point: the smallest point index among the points joined with it, points
-// within `tolerance` of each other being joined, transitively. Contour building numbers them in
-// 32 bits; more points than Node holds are a fatal error.
-template <class Node = std::size_t>
-std::vector<Node> join_ends(std::span<const Seg> segs, double tolerance);
+// within `tolerance` of each other being joined, transitively. More points than 32 bits number
+// are a fatal error.
+std::vector<Index32> join_ends(std::span<const Seg> segs, double tolerance);
 
 // The segments kept in order, and the segments set aside as duplicates of them.
 struct Distinct {

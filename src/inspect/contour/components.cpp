@@ -53,23 +53,21 @@ double bulge_term(const Seg& s) {
 }
 
 // The members of one process (kept segments that are not circles), their nodes renumbered
-// densely in ascending order, and for each node the members that end there. Index is wide enough
-// for every point index of the drawing.
-template <class Index>
+// densely in ascending order, and for each node the members that end there.
 class Graph {
  public:
-  Graph(std::span<const Index32> nodes, std::vector<Index> members) : members_(std::move(members)) {
-    constexpr Index unmarked = std::numeric_limits<Index>::max();
+  Graph(std::span<const Index32> nodes, std::vector<Index32> members) : members_(std::move(members)) {
+    constexpr Index32 unmarked = std::numeric_limits<Index32>::max();
     // Node ids are point indices: marked, then numbered in ascending order.
-    std::vector<Index> dense(nodes.size(), unmarked);
+    std::vector<Index32> dense(nodes.size(), unmarked);
     for (std::size_t pos : members_) dense[nodes[2 * pos]] = dense[nodes[2 * pos + 1]] = 0;
     std::size_t count = 0;
-    for (Index mark : dense) count += mark != unmarked;
+    for (Index32 mark : dense) count += mark != unmarked;
     ids_.reserve(count);
     for (std::size_t id = 0; id < dense.size(); ++id) {
       if (dense[id] == unmarked) continue;
-      dense[id] = static_cast<Index>(ids_.size());
-      ids_.push_back(static_cast<Index>(id));
+      dense[id] = static_cast<Index32>(ids_.size());
+      ids_.push_back(static_cast<Index32>(id));
     }
     start_.reserve(members_.size());
     end_.reserve(members_.size());
@@ -85,10 +83,10 @@ class Graph {
     }
     for (std::size_t d = 0; d < ids_.size(); ++d) offsets_[d + 1] += offsets_[d];
     lists_.resize(offsets_.back());
-    std::vector<Index> fill(offsets_.begin(), offsets_.end() - 1);
+    std::vector<Index32> fill(offsets_.begin(), offsets_.end() - 1);
     for (std::size_t m = 0; m < members_.size(); ++m) {
-      lists_[fill[start_[m]]++] = static_cast<Index>(m);
-      if (end_[m] != start_[m]) lists_[fill[end_[m]]++] = static_cast<Index>(m);
+      lists_[fill[start_[m]]++] = static_cast<Index32>(m);
+      if (end_[m] != start_[m]) lists_[fill[end_[m]]++] = static_cast<Index32>(m);
     }
   }
 
@@ -98,7 +96,7 @@ class Graph {
   std::size_t node_id(std::size_t d) const { return ids_[d]; }  // the point index naming it
   std::size_t start(std::size_t m) const { return start_[m]; }
   std::size_t end(std::size_t m) const { return end_[m]; }
-  std::span<const Index> at(std::size_t d) const {
+  std::span<const Index32> at(std::size_t d) const {
     return std::span(lists_).subspan(offsets_[d], offsets_[d + 1] - offsets_[d]);
   }
   // Segment ends at a node: a member with both ends there counts twice.
@@ -112,22 +110,21 @@ class Graph {
   std::size_t listed(std::size_t i) const { return lists_[i]; }
 
  private:
-  std::vector<Index> members_;
-  std::vector<Index> ids_;
-  std::vector<Index> start_, end_;
-  std::vector<Index> offsets_;
-  std::vector<Index> lists_;
+  std::vector<Index32> members_;
+  std::vector<Index32> ids_;
+  std::vector<Index32> start_, end_;
+  std::vector<Index32> offsets_;
+  std::vector<Index32> lists_;
 };
 
-template <class Index>
 class ProcessBuilder {
  public:
-  ProcessBuilder(Process process, std::span<const Seg> segs, const Graph<Index>& graph,
+  ProcessBuilder(Process process, std::span<const Seg> segs, const Graph& graph,
                  LayerNames& layers, std::vector<Contour>& contours,
                  std::vector<Loop>& loops, std::vector<Issue>& issues)
       : process_(process), segs_(segs), g_(graph), layers_(layers), contours_(contours),
         loops_(loops), issues_(issues), cursor_(graph.node_count()), taken_(graph.member_count(), false) {
-    for (std::size_t d = 0; d < g_.node_count(); ++d) cursor_[d] = static_cast<Index>(g_.list_begin(d));
+    for (std::size_t d = 0; d < g_.node_count(); ++d) cursor_[d] = static_cast<Index32>(g_.list_begin(d));
   }
 
   void raise_branching() {
@@ -146,23 +143,23 @@ class ProcessBuilder {
   // Components in the order of their first member, each with its members ascending; the
   // contour list takes room for all of them first.
   void build_components() {
-    constexpr Index unset = std::numeric_limits<Index>::max();
+    constexpr Index32 unset = std::numeric_limits<Index32>::max();
     const std::size_t n = g_.member_count();
     // The component of each member, numbered in the order of the first members.
-    std::vector<Index> component(n, unset);
-    std::vector<Index> sizes;
-    std::vector<Index> stack;
+    std::vector<Index32> component(n, unset);
+    std::vector<Index32> sizes;
+    std::vector<Index32> stack;
     for (std::size_t first = 0; first < n; ++first) {
       if (component[first] != unset) continue;
-      const auto c = static_cast<Index>(sizes.size());
+      const auto c = static_cast<Index32>(sizes.size());
       sizes.push_back(1);
       component[first] = c;
-      stack.push_back(static_cast<Index>(first));
+      stack.push_back(static_cast<Index32>(first));
       while (!stack.empty()) {
         const std::size_t m = stack.back();
         stack.pop_back();
         for (std::size_t d : {g_.start(m), g_.end(m)}) {
-          for (const Index other : g_.at(d)) {
+          for (const Index32 other : g_.at(d)) {
             if (component[other] != unset) continue;
             component[other] = c;
             ++sizes[c];
@@ -173,20 +170,20 @@ class ProcessBuilder {
     }
     stack = {};
     // The members of component c at offsets[c] .. offsets[c + 1], ascending.
-    std::vector<Index> offsets(sizes.size() + 1, 0);
+    std::vector<Index32> offsets(sizes.size() + 1, 0);
     for (std::size_t c = 0; c < sizes.size(); ++c) offsets[c + 1] = offsets[c] + sizes[c];
     sizes.assign(offsets.begin(), offsets.end() - 1);  // now where each component fills next
-    std::vector<Index> members(n);
-    for (std::size_t m = 0; m < n; ++m) members[sizes[component[m]]++] = static_cast<Index>(m);
+    std::vector<Index32> members(n);
+    for (std::size_t m = 0; m < n; ++m) members[sizes[component[m]]++] = static_cast<Index32>(m);
     component = {};
     sizes = {};
     contours_.reserve(contours_.size() + offsets.size() - 1);
     for (std::size_t c = 0; c + 1 < offsets.size(); ++c)
-      add_component(std::span<const Index>(members).subspan(offsets[c], offsets[c + 1] - offsets[c]));
+      add_component(std::span<const Index32>(members).subspan(offsets[c], offsets[c + 1] - offsets[c]));
   }
 
  private:
-  void add_component(std::span<const Index> members) {
+  void add_component(std::span<const Index32> members) {
     std::vector<std::size_t> node_list;
     node_list.reserve(2 * members.size());
     for (std::size_t m : members) {
@@ -227,7 +224,7 @@ class ProcessBuilder {
 
   // The chain walk: from the smallest node with one segment end (or the first segment), always
   // on along the first listed segment not yet taken.
-  Steps walk_from(std::span<const Index> members, const std::vector<std::size_t>& node_list) {
+  Steps walk_from(std::span<const Index32> members, const std::vector<std::size_t>& node_list) {
     std::size_t first = members.front();
     bool forward = true;
     for (std::size_t d : node_list) {
@@ -243,7 +240,7 @@ class ProcessBuilder {
       taken_[m] = true;
       walk.push_back({g_.position(m), forward});
       const std::size_t at = forward ? g_.end(m) : g_.start(m);
-      Index& c = cursor_[at];
+      Index32& c = cursor_[at];
       while (c < g_.list_end(at) && taken_[g_.listed(c)]) ++c;
       if (c == g_.list_end(at)) break;
       m = g_.listed(c);
@@ -316,12 +313,12 @@ class ProcessBuilder {
 
   Process process_;
   std::span<const Seg> segs_;
-  const Graph<Index>& g_;
+  const Graph& g_;
   LayerNames& layers_;
   std::vector<Contour>& contours_;
   std::vector<Loop>& loops_;
   std::vector<Issue>& issues_;
-  std::vector<Index> cursor_;
+  std::vector<Index32> cursor_;
   std::vector<bool> taken_;
 };
 
@@ -340,17 +337,6 @@ void add_circle(std::span<const Seg> segs, std::size_t pos, Process process,
   contour.process = process;
   loops.push_back({contours.size(), {{pos, true}}});
   contours.push_back(std::move(contour));
-}
-
-// The chains and branching components of one process, with indices of type Index.
-template <class Index>
-void build_components(Process process, std::span<const Seg> segs, std::span<const Index32> nodes,
-                      std::vector<Index> members, LayerNames& layers,
-                      std::vector<Contour>& contours, std::vector<Loop>& loops, std::vector<Issue>& issues) {
-  const Graph<Index> graph(nodes, std::move(members));
-  ProcessBuilder<Index> builder(process, segs, graph, layers, contours, loops, issues);
-  builder.raise_branching();
-  builder.build_components();
 }
 
 }  // namespace
@@ -382,7 +368,10 @@ void build_process(Process process, std::span<const Seg> segs, std::span<const I
   members.reserve(others);
   for (Index32 pos : kept)
     if (segs[pos].process == value && !is_circle(pos)) members.push_back(pos);
-  build_components(process, segs, nodes, std::move(members), layers, contours, loops, issues);
+  const Graph graph(nodes, std::move(members));
+  ProcessBuilder builder(process, segs, graph, layers, contours, loops, issues);
+  builder.raise_branching();
+  builder.build_components();
 }
 
 }  // namespace kavrin_inspect::contours

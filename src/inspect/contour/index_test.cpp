@@ -147,7 +147,7 @@ TEST(Index, EndsJoinedAsByEveryPair) {
         every[std::max(a, b)] = std::min(a, b);
       }
   for (std::size_t i = 0; i < n; ++i) every[i] = root(i);
-  EXPECT_EQ(join_ends(segs, tolerance), every);
+  EXPECT_EQ(join_ends(segs, tolerance), std::vector<Index32>(every.begin(), every.end()));
 }
 
 TEST(Index, SmallestDistance) {

@@ -64,9 +64,8 @@ class ChangeMaker {
   std::string_view match_id_;
   // The last identifier made, with the code, reference text and entities it was made from: the
   // copies of one block inserted many times point to the same entities and so share their
-  // identifier.
-  // The code's unit, the confidence code and the references are kept with it, as a run of
-  // changes repeats them; equal references share one list.
+  // identifier. The code's unit, the confidence code and the references are kept with it, as a
+  // run of changes repeats them; equal references share one list.
   mutable kavrin_model::contract::Code last_code_, last_confidence_;
   mutable kavrin_model::contract::SourceRefs last_refs_;
   mutable kavrin_model::contract::Unit last_unit_ = kavrin_model::contract::Unit::None;

@@ -89,21 +89,17 @@ class PrettyPieces {
   static const auto& names() {
     static const auto texts = [] {
       std::array<std::string, Codec<E>::names.size()> out;
-      for (std::size_t i = 0; i < out.size(); ++i) write_string(out[i], Codec<E>::names[i]);
+      for (std::size_t i = 0; i < out.size(); ++i) out[i] = quoted(Codec<E>::names[i]);
       return out;
     }();
     return texts;
-  }
-  static std::string key(std::string_view name) {
-    std::string out;
-    write_string(out, name);
-    return out + ": ";
   }
   static std::string quoted(std::string_view text) {
     std::string out;
     write_string(out, text);
     return out;
   }
+  static std::string key(std::string_view name) { return quoted(name) + ": "; }
 
   template <class V>
   void value(const V& v) {
