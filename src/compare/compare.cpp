@@ -130,6 +130,7 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
       if (const auto in_place = grown_fit(a.contours, lists_b, *ratio, t)) {
         c.possible_scale = ratio;
         if (*in_place) {
+          paired = {};  // the plain differences go before the scaled ones are made
           paired = differences(a.contours, b.contours, lists_b, ratio, t, tolerances.notice);
           c.placement = Rigid::identity();
         }

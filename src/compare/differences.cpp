@@ -20,16 +20,11 @@ using kavrin_geom::total_order_less;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-struct LoneCircle {
-  Point c;
-  double r = 0;
-};
+using LoneCircle = Prim::Circle;
 
-std::optional<LoneCircle> lone_circle(std::span<const Prim> prims) {
-  if (prims.size() != 1) return std::nullopt;
-  const auto* circle = std::get_if<Prim::Circle>(&prims[0].variant);
-  if (!circle) return std::nullopt;
-  return LoneCircle{circle->c, circle->r};
+// The circle of a contour that is one circle alone, else null.
+const LoneCircle* lone_circle(std::span<const Prim> prims) {
+  return prims.size() == 1 ? std::get_if<Prim::Circle>(&prims[0].variant) : nullptr;
 }
 
 bool arcs_only(std::span<const Prim> prims) {
@@ -100,21 +95,9 @@ class Pairing {
           const std::vector<ContourMatch>* known, bool first_only)
       : a_(a), b_(b), moved_(b_moved), scale_(scale), t_(tolerance), n_(notice), matcher_(matcher), known_(known),
         first_only_(first_only), free_a_(a.size(), 1), free_b_(b.size(), 1) {
-    box_a_.reserve(a.size()), circle_a_.reserve(a.size()), arcs_a_.reserve(a.size());
-    box_b_.reserve(b_moved.size()), circle_b_.reserve(b_moved.size()), arcs_b_.reserve(b_moved.size());
     // Room for a difference per contour of the larger side: a difference names a pair or one
     // contour, and most drawings stay within that, so the list then never moves.
     if (!first_only_) out_.differences.reserve(std::max(a.size(), b.size()));
-    for (const Contour& c : a) {
-      box_a_.push_back(extent(c.prims));
-      circle_a_.push_back(lone_circle(c.prims));
-      arcs_a_.push_back(arcs_only(c.prims));
-    }
-    for (const auto& list : b_moved) {
-      box_b_.push_back(extent(list));
-      circle_b_.push_back(lone_circle(list));
-      arcs_b_.push_back(arcs_only(list));
-    }
   }
 
   Paired run() {
@@ -164,6 +147,8 @@ class Pairing {
     return left(free_a_) || left(free_b_);
   }
 
+  const LoneCircle* circle_a(std::size_t i) const { return lone_circle(a_[i].prims); }
+  const LoneCircle* circle_b(std::size_t j) const { return lone_circle(moved_[j]); }
   void pair(std::size_t i, std::size_t j) { free_a_[i] = 0, free_b_[j] = 0; }
   void emit(std::optional<std::size_t> i, std::optional<std::size_t> j, DifferenceKind kind, bool minor) {
     const auto number = [](std::optional<std::size_t> k) {
@@ -261,14 +246,14 @@ class Pairing {
     const Contour& x = a_[i];
     const Contour& y = b_[j];
     if (x.process != y.process || x.layer != y.layer)
-      emit(i, j, kind::ProcessLayer{box_a_[i], x.process, y.process}, false);
+      emit(i, j, kind::ProcessLayer{extent(x.prims), x.process, y.process}, false);
   }
 
   // The centre distance that ranks B's circle j for A's circle i in a pass, when the pair meets
   // the pass's condition.
   std::optional<double> rank(int pass, std::size_t i, std::size_t j) const {
-    const LoneCircle& x = *circle_a_[i];
-    const LoneCircle& y = *circle_b_[j];
+    const LoneCircle& x = *circle_a(i);
+    const LoneCircle& y = *circle_b(j);
     if (pass == 0) {
       const double s = *scale_;
       if (!(std::fabs(s * x.r - y.r) <= t_)) return std::nullopt;
@@ -292,29 +277,30 @@ class Pairing {
     return infinity;
   }
   Point centre_a(int pass, std::size_t i) const {
-    return pass == 0 ? *scale_ * circle_a_[i]->c : circle_a_[i]->c;
+    return pass == 0 ? *scale_ * circle_a(i)->c : circle_a(i)->c;
   }
 
   // The free lone circles of one side by their centres (as the pass places A's).
-  template <class Centre>
-  static ByCell free_circles(const std::vector<char>& free, const std::vector<std::optional<LoneCircle>>& circles,
-                             Centre&& centre) {
+  template <class Circle, class Centre>
+  static ByCell free_circles(const std::vector<char>& free, Circle&& circle, Centre&& centre) {
     std::vector<std::pair<Point, std::size_t>> list;
     std::size_t count = 0;
-    for (std::size_t i = 0; i < circles.size(); ++i) count += free[i] && circles[i];
+    for (std::size_t i = 0; i < free.size(); ++i) count += free[i] && circle(i);
     list.reserve(count);
-    for (std::size_t i = 0; i < circles.size(); ++i)
-      if (free[i] && circles[i]) list.push_back({centre(i), i});
+    for (std::size_t i = 0; i < free.size(); ++i)
+      if (free[i] && circle(i)) list.push_back({centre(i), i});
     return ByCell(list);
   }
 
   void circle_pass(int pass) {
-    const ByCell index_a = free_circles(free_a_, circle_a_, [&](std::size_t i) { return centre_a(pass, i); });
-    const ByCell index_b = free_circles(free_b_, circle_b_, [&](std::size_t j) { return circle_b_[j]->c; });
+    const auto of_a = [&](std::size_t i) { return circle_a(i); };
+    const auto of_b = [&](std::size_t j) { return circle_b(j); };
+    const ByCell index_a = free_circles(free_a_, of_a, [&](std::size_t i) { return centre_a(pass, i); });
+    const ByCell index_b = free_circles(free_b_, of_b, [&](std::size_t j) { return circle_b(j)->c; });
     // The radius pass looks further only for a circle that some radius of B's fits.
     std::vector<double> radii;
     for (std::size_t j = 0; j < b_.size(); ++j)
-      if (free_b_[j] && circle_b_[j] && std::isfinite(circle_b_[j]->r)) radii.push_back(circle_b_[j]->r);
+      if (free_b_[j] && circle_b(j) && std::isfinite(circle_b(j)->r)) radii.push_back(circle_b(j)->r);
     std::sort(radii.begin(), radii.end());
     const auto no_radius_fits = [&](double r) {
       const double margin = t_ * (1 + 1e-12) + 1e-12 * std::fabs(r);
@@ -323,11 +309,11 @@ class Pairing {
     };
     // Only the circle at hand leaves A's free ones in this loop: those free at its start, in order.
     for (std::size_t i = 0; i < a_.size() && !done(); ++i) {
-      if (!free_a_[i] || !circle_a_[i]) continue;
-      if (pass == 2 && std::isfinite(circle_a_[i]->r) && no_radius_fits(circle_a_[i]->r)) continue;
+      if (!free_a_[i] || !circle_a(i)) continue;
+      if (pass == 2 && std::isfinite(circle_a(i)->r) && no_radius_fits(circle_a(i)->r)) continue;
       std::optional<std::size_t> best;
       double nearest = 0;
-      double reach = this->reach(pass, circle_a_[i]->r);
+      double reach = this->reach(pass, circle_a(i)->r);
       index_b.visit(centre_a(pass, i), reach, [&](std::size_t j) {
         if (!free_b_[j]) return;
         const auto d = rank(pass, i, j);
@@ -338,8 +324,8 @@ class Pairing {
         }
       });
       if (!best || contested(pass, i, *best, nearest, index_a)) continue;
-      const LoneCircle& x = *circle_a_[i];
-      const LoneCircle& y = *circle_b_[*best];
+      const LoneCircle& x = *circle_a(i);
+      const LoneCircle& y = *circle_b(*best);
       pair(i, *best);
       const double grown = std::fabs(x.r - y.r);
       if (grown > t_) emit(i, *best, kind::CircleDiameter{x.c, 2 * x.r, 2 * y.r}, n_ >= 2 * grown);
@@ -351,10 +337,10 @@ class Pairing {
 
   // Another free circle of A meets the pass's condition with B's circle j at most as far off.
   bool contested(int pass, std::size_t i, std::size_t j, double nearest, const ByCell& index_a) const {
-    double reach = this->reach(pass, circle_b_[j]->r);
+    double reach = this->reach(pass, circle_b(j)->r);
     if (nearest < reach) reach = nearest;
     bool found = false;
-    index_a.visit(circle_b_[j]->c, reach, [&](std::size_t k) {
+    index_a.visit(circle_b(j)->c, reach, [&](std::size_t k) {
       if (found || k == i || !free_a_[k]) return;
       const auto d = rank(pass, k, j);
       found = d && !total_order_less(nearest, *d);
@@ -373,14 +359,14 @@ class Pairing {
   void circles_against_arcs() {
     std::vector<std::size_t> circles_b, arcs_b;
     for (std::size_t j = 0; j < b_.size(); ++j) {
-      if (free_b_[j] && circle_b_[j]) circles_b.push_back(j);
-      if (free_b_[j] && arcs_b_[j]) arcs_b.push_back(j);
+      if (free_b_[j] && circle_b(j)) circles_b.push_back(j);
+      if (free_b_[j] && arcs_only(moved_[j])) arcs_b.push_back(j);
     }
     for (std::size_t i = 0; i < a_.size() && !done(); ++i) {
-      if (!free_a_[i] || !(circle_a_[i] || arcs_a_[i])) continue;
-      for (const std::size_t j : circle_a_[i] ? arcs_b : circles_b) {
+      if (!free_a_[i] || !(circle_a(i) || arcs_only(a_[i].prims))) continue;
+      for (const std::size_t j : circle_a(i) ? arcs_b : circles_b) {
         if (!free_b_[j]) continue;
-        if (!(circle_a_[i] ? circle_of_arcs(*circle_a_[i], moved_[j]) : circle_of_arcs(*circle_b_[j], a_[i].prims)))
+        if (!(circle_a(i) ? circle_of_arcs(*circle_a(i), moved_[j]) : circle_of_arcs(*circle_b(j), a_[i].prims)))
           continue;
         pair(i, j);
         emit(i, j, kind::Local{distance_of(i, j)}, false);
@@ -392,14 +378,14 @@ class Pairing {
 
   void lone_circles_left() {
     for (std::size_t i = 0; i < a_.size() && !done(); ++i)
-      if (free_a_[i] && circle_a_[i]) {
+      if (free_a_[i] && circle_a(i)) {
         free_a_[i] = 0;
-        emit(i, {}, kind::CircleRemoved{circle_a_[i]->c, circle_a_[i]->r}, false);
+        emit(i, {}, kind::CircleRemoved{circle_a(i)->c, circle_a(i)->r}, false);
       }
     for (std::size_t j = 0; j < b_.size() && !done(); ++j)
-      if (free_b_[j] && circle_b_[j]) {
+      if (free_b_[j] && circle_b(j)) {
         free_b_[j] = 0;
-        emit({}, j, kind::CircleAdded{circle_b_[j]->c, circle_b_[j]->r}, false);
+        emit({}, j, kind::CircleAdded{circle_b(j)->c, circle_b(j)->r}, false);
       }
   }
 
@@ -411,8 +397,8 @@ class Pairing {
       if (free_b_[j] && outer(b_[j])) theirs.push_back(j);
     if (mine.size() != 1 || theirs.size() != 1) return;
     const std::size_t i = mine[0], j = theirs[0];
-    const Box& x = box_a_[i];
-    const Box& y = box_b_[j];
+    const Box x = extent(a_[i].prims);
+    const Box y = extent(moved_[j]);
     bool extent_changed = false;
     const auto extent_of = [&](double sa, double sb, Axis axis) {
       const double change = std::fabs(sa - sb);
@@ -434,26 +420,28 @@ class Pairing {
   // through a grid; boxes that are not finite are weighed for every contour.
   void by_overlap() {
     if (std::find(free_a_.begin(), free_a_.end(), 1) == free_a_.end()) return;
-    std::vector<Box> finite_b(box_b_.size(), empty_box());
+    // The boxes of B's free contours (of those taken, none is read).
+    std::vector<Box> box_b(b_.size(), empty_box());
     std::vector<std::size_t> odd_b;
     for (std::size_t j = 0; j < b_.size(); ++j) {
       if (!free_b_[j]) continue;
-      if (finite(box_b_[j]))
-        finite_b[j] = box_b_[j];
-      else
-        odd_b.push_back(j);
+      box_b[j] = extent(moved_[j]);
+      if (!finite(box_b[j])) odd_b.push_back(j);
     }
-    const BoxGrid grid(finite_b, kBoxGridSide);
+    const Box nothing = empty_box();
+    const BoxGrid grid(
+        b_.size(), [&](std::size_t j) -> const Box& { return finite(box_b[j]) ? box_b[j] : nothing; }, kBoxGridSide);
     for (std::size_t i = 0; i < a_.size() && !done(); ++i) {
       if (!free_a_[i]) continue;
+      const Box box_a = extent(a_[i].prims);
       std::optional<std::size_t> best;
       double most = 0;
       const auto weigh = [&](std::size_t j) {
         if (!free_b_[j]) return;
-        const double o = overlap(box_a_[i], box_b_[j]);
+        const double o = overlap(box_a, box_b[j]);
         if (o >= 0 && (!best || o > most || (o == most && j > *best))) best = j, most = o;
       };
-      if (finite(box_a_[i]) && grid.each_meeting(box_a_[i], weigh)) {
+      if (finite(box_a) && grid.each_meeting(box_a, weigh)) {
         for (const std::size_t j : odd_b) weigh(j);
       } else {
         for (std::size_t j = 0; j < b_.size(); ++j) weigh(j);
@@ -481,9 +469,6 @@ class Pairing {
   bool first_only_;       // only whether any difference is listed is asked
   bool certain_ = false;  // a difference will be listed, whatever the passes left find
   std::vector<char> free_a_, free_b_;
-  std::vector<Box> box_a_, box_b_;
-  std::vector<std::optional<LoneCircle>> circle_a_, circle_b_;
-  std::vector<char> arcs_a_, arcs_b_;  // non-empty lists of arcs only
   std::vector<std::pair<std::size_t, std::size_t>> pairs_;  // primitive, then shape matches, in order
   Sampler sampler_;  // for every sample taken while pairing
   Paired out_;
