@@ -144,6 +144,17 @@ std::optional<std::pair<std::size_t, double>> ContourMatcher::match_next(
   return std::nullopt;
 }
 
+bool ContourMatcher::may_pair(const std::vector<Prim>& list, PrimLists second, double tolerance) {
+  // A pair takes, for each primitive of the list, a partner of its own within the tolerance.
+  const Kinds kinds = kinds_of(list);
+  return std::any_of(second.begin(), second.end(), [&](const std::vector<Prim>& partners) {
+    return kinds_of(partners) == kinds && std::all_of(list.begin(), list.end(), [&](const Prim& prim) {
+             return std::any_of(partners.begin(), partners.end(),
+                                [&](const Prim& partner) { return prim_distance(prim, partner) <= tolerance; });
+           });
+  });
+}
+
 std::vector<ContourMatch> ContourMatcher::match(PrimLists first) const {
   std::vector<ContourMatch> out;
   Pass pass(second_.size());

@@ -46,6 +46,10 @@ class ContourMatcher {
   // pair, or nothing when no free list matches it.
   std::optional<std::pair<std::size_t, double>> match_next(const std::vector<Prim>& list,
                                                           Pass& pass) const;
+  // False only when no list of `second` can match the list, whatever the pass took: none has its
+  // kinds with a partner within the tolerance for each of its primitives. A plain search, without
+  // the matcher's index.
+  static bool may_pair(const std::vector<Prim>& list, PrimLists second, double tolerance);
 
  private:
   // How many primitives of each kind a list holds (chains with their points).

@@ -336,6 +336,22 @@ struct Registrar::State {
     if (!matcher_) matcher_.emplace(b, tolerance);
     return *matcher_;
   }
+  // Whether the placement certainly leaves a contour of A unmatched, told once, before the matcher
+  // is made, by a plain search for A's last contour that may match: a placement that must match
+  // every contour and misses one then needs no matcher. (The lists it leaves free are then all of
+  // B's, which bound later placements as soundly as any.)
+  bool misses_before_matcher(const Rigid& rigid) {
+    if (matcher_ || searched) return false;
+    searched = true;
+    const auto last = std::find(may_match.rbegin(), may_match.rend(), char{1});
+    if (last == may_match.rend()) return false;
+    const std::vector<Prim>& prims = a[std::size_t(may_match.rend() - last) - 1];
+    if (unchanged_by(rigid, prims)) return !ContourMatcher::may_pair(prims, b, tolerance);
+    laid.resize(prims.size());
+    for (std::size_t j = 0; j < prims.size(); ++j) laid[j] = apply(rigid, prims[j]);
+    return !ContourMatcher::may_pair(laid, b, tolerance);
+  }
+  bool searched = false;
   // Whether the lists hold the bits of B's, with this tolerance.
   bool over(PrimLists lists, double t) const;
   mutable std::optional<ContourMatcher> matcher_;
@@ -346,12 +362,16 @@ struct Registrar::State {
   std::vector<Prim> laid;  // the contour being laid
   std::optional<FreeLists> free;  // made when a registration first needs more than the identity
   std::vector<std::size_t> left_free;  // B's lists that the last registration's best left free
-  // The matches of the plain identity pass, kept when it matched A's lists as they are, every one.
+  // The matches of the plain identity pass, kept when it matched A's lists as they are, every one,
+  // for A given as contours (only those are asked for them).
+  bool keeps_identity = false;
   std::optional<std::vector<ContourMatch>> identity;
 };
 
 Registrar::Registrar(std::span<const Contour> a, PrimLists b, double tolerance)
-    : Registrar(PrimLists(a), anchor_contour(a), b, tolerance) {}
+    : Registrar(PrimLists(a), anchor_contour(a), b, tolerance) {
+  state_->keeps_identity = true;
+}
 
 Registrar::Registrar(PrimLists a, std::optional<std::size_t> anchor, PrimLists b, double tolerance)
     : state_(std::make_unique<State>(a, anchor, b, tolerance)) {}
@@ -374,6 +394,7 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
                        std::optional<std::vector<ContourMatch>>* record = nullptr) -> std::optional<std::size_t> {
     ++best.tried;
     s.pass.restart();
+    if (may_miss == 0 && s.misses_before_matcher(rigid)) return std::nullopt;
     std::size_t missed = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (s.may_match[i]) {
@@ -407,7 +428,7 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
   // A later candidate counts only when it matches more than `bar`: more than the best so far,
   // and at least `at_least`.
   std::optional<std::vector<ContourMatch>> recorded;
-  if (!mirror) recorded.emplace();
+  if (!mirror && s.keeps_identity) recorded.emplace();
   const auto identity = lay(best.rigid, a.size() - at_least, mirror ? nullptr : &recorded);
   if (identity) best.matched = *identity, remember();
   if (identity && recorded) s.identity = std::move(recorded);

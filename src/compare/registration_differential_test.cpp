@@ -252,6 +252,36 @@ TEST(RegistrationDifferential, HoleGrids) {
       }
 }
 
+// Registrations that must match every contour where the identity may leave A's last contour
+// with no partner at all: B grown about the origin (the first hole stays in place), moved or
+// turned as a whole, its last hole moved or gone; each gives what the plain registration gives.
+TEST(RegistrationDifferential, EveryContourAskedOfGridsGrownOrMoved) {
+  const auto grown = [](std::vector<Contour> contours, double k) {
+    for (Contour& c : contours)
+      for (Prim& p : c.prims) {
+        auto& hole = std::get<Prim::Circle>(p.variant);
+        hole = {k * hole.r, {k * hole.c.x, k * hole.c.y}};
+      }
+    return contours;
+  };
+  for (const Outline outline : {Outline::None, Outline::Closed}) {
+    const auto a = grid(4, 4, outline);
+    auto last_moved = a, last_gone = a;
+    last_moved.back() = mapped({a.back()}, turn(0, 0.5, 0))[0];
+    last_gone.pop_back();
+    const std::pair<const char*, std::vector<Contour>> cases[] = {
+        {"alike", a},
+        {"shifted", mapped(a, turn(0, 7, 3))},
+        {"turned", mapped(a, turn(90, 40, 0))},
+        {"last hole moved", last_moved},
+        {"last hole gone", last_gone},
+    };
+    const std::string kind = outline == Outline::None ? "holes alone, " : "in a plate, ";
+    for (const auto& [what, b] : cases) expect_same(a, b, kind + what);
+    if (outline == Outline::None) expect_same(a, grown(a, 1.01), kind + "grown about the origin");
+  }
+}
+
 // Grids of squares drawn as chains (as polylines read), B's squares a little larger or one moved:
 // no square of the larger ones can match, and the registration is the plain one either way.
 TEST(RegistrationDifferential, GridsOfChainSquares) {
