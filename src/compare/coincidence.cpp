@@ -136,8 +136,11 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
       // Every contour whose box may hold a sample lies, primitive by primitive, too far from
       // all of them: no sample is a hit.
       Box drawn = empty_box();
-      for (const Point& p : points)
+      bool numbers = true;  // no sample has a coordinate that is not a number (which the box would pass over)
+      for (const Point& p : points) {
         drawn = {{std::min(drawn.min.x, p.x), std::min(drawn.min.y, p.y)}, {std::max(drawn.max.x, p.x), std::max(drawn.max.y, p.y)}};
+        numbers = numbers && !std::isnan(p.x) && !std::isnan(p.y);
+      }
       bool near_any = false;
       meeting.clear();
       const bool gathered = index.each_meeting(drawn, [&](std::uint32_t k) {
@@ -162,6 +165,12 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
         for (const std::uint32_t k : meeting) {
           to_contour.clear();
           for (const Prim& prim : y.contours[k]) to_contour.emplace_back(prim);
+          // Every sample lies in the box of a contour that holds their own box: a sample is a hit
+          // when some primitive is near it, asked primitive by primitive.
+          if (numbers && holds(y.boxes[k], drawn.min) && holds(y.boxes[k], drawn.max)) {
+            for (const PrimDistance& to : to_contour) to.mark_within(points, tolerance, hit);
+            continue;
+          }
           for (std::size_t n = 0; n < points.size(); ++n) {
             const Point p = points[n];
             hit[n] = hit[n] || (holds(y.boxes[k], p) &&

@@ -3,6 +3,7 @@
 // holes, slots and edges lie on, near and just beyond the tolerance of the other side.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "kavrin_compare/coincidence.hpp"
@@ -102,6 +103,25 @@ TEST(CoincidenceDifferential, GridsOfCirclesNearTheTolerance) {
         EXPECT_EQ(coincidence(a, b, Rigid::identity(), t), plain_coincidence(a, b, Rigid::identity(), t))
             << base << " " << grow << " " << offset;
       }
+}
+
+// Primitives with an end or a centre that is not finite, whose samples the box of the rest passes
+// over, against primitives of other kinds around them: the same number as sample by sample.
+TEST(CoincidenceDifferential, PointsThatAreNotFinite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const std::vector<Prim> odd = {line(0, 0, nan, 5), line(nan, 0, 0, 5), line(0, 0, inf, 5),
+                                 circle(nan, 0, 1), arc(0, nan, 2, 0, 90), Prim{Prim::Curve{{{0, 0}, {nan, 1}, {0, 5}}}}};
+  const std::vector<Prim> near = {line(0, 0, 0, 5), line(0, 0, 1, 5), circle(0, 2.5, 2.5), arc(0, 0, 2, 0, 90)};
+  for (std::size_t i = 0; i < odd.size(); ++i)
+    for (std::size_t j = 0; j < near.size(); ++j) {
+      Analysis a, b;
+      a.contours = {rectangle(-20, -20, 40, 40), contour({odd[i]}, 0, 1, false)};
+      b.contours = {rectangle(-20, -20, 40, 40), contour({near[j], odd[i]}, 0, 1, false), contour({near[j]}, 0, 1, false)};
+      EXPECT_EQ(coincidence(a, b, Rigid::identity(), 0.01), plain_coincidence(a, b, Rigid::identity(), 0.01))
+          << i << " " << j;
+      EXPECT_EQ(coincidence(b, a, Rigid::identity(), 0.01), plain_coincidence(b, a, Rigid::identity(), 0.01))
+          << i << " " << j;
+    }
 }
 
 }  // namespace

@@ -221,6 +221,18 @@ bool PrimDistance::within(Point p, double limit) const {
   return !(arc_at_least(p, *arc, to_centre) > limit) && arc_distance(p, *arc, to_centre) <= limit;
 }
 
+void PrimDistance::mark_within(std::span<const Point> points, double limit, std::span<char> hit) const {
+  if (const auto* circle = std::get_if<Prim::Circle>(&prim_->variant)) {
+    // within of a circle, as operator() measures it.
+    for (std::size_t n = 0; n < points.size(); ++n)
+      if (!hit[n])
+        hit[n] = !(box_gap(points[n]) > limit) && std::fabs(distance(points[n], circle->c) - circle->r) <= limit;
+    return;
+  }
+  for (std::size_t n = 0; n < points.size(); ++n)
+    if (!hit[n]) hit[n] = within(points[n], limit);
+}
+
 namespace {
 
 // Whether ||v| - r|, as hypot and a difference give it, is certainly no more than `limit`

@@ -78,6 +78,9 @@ class PrimDistance {
   // value of !(box_gap(p) > limit) && !(at_least(p) > limit) && (*this)(p) <= limit, with an
   // arc's centre distance measured once.
   bool within(Point p, double limit) const;
+  // Marks each point not marked yet that lies within `limit`: within(points[n], limit) for each n
+  // where hit[n] is 0, with the kind told once for all.
+  void mark_within(std::span<const Point> points, double limit, std::span<char> hit) const;
 
  private:
   // 1 when the direction v from the centre lies within the arc's angle, 0 when it lies outside,
