@@ -158,25 +158,22 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
         continue;
       }
       if (gathered) {
-        // Contour by contour, each primitive's distance made ready once for all samples.
+        // Contour by contour, each primitive's distance made ready once for all samples. A sample
+        // is a hit once some contour whose box holds it has a primitive near it: the contour's
+        // primitives mark, one after the other, the samples left (0), those outside its box set
+        // aside (2) meanwhile. A box that holds the samples' own box holds every sample.
         std::sort(meeting.begin(), meeting.end());
         meeting.erase(std::unique(meeting.begin(), meeting.end()), meeting.end());
         hit.assign(points.size(), 0);
         for (const std::uint32_t k : meeting) {
           to_contour.clear();
           for (const Prim& prim : y.contours[k]) to_contour.emplace_back(prim);
-          // Every sample lies in the box of a contour that holds their own box: a sample is a hit
-          // when some primitive is near it, asked primitive by primitive.
-          if (numbers && holds(y.boxes[k], drawn.min) && holds(y.boxes[k], drawn.max)) {
-            for (const PrimDistance& to : to_contour) to.mark_within(points, tolerance, hit);
-            continue;
-          }
-          for (std::size_t n = 0; n < points.size(); ++n) {
-            const Point p = points[n];
-            hit[n] = hit[n] || (holds(y.boxes[k], p) &&
-                                std::any_of(to_contour.begin(), to_contour.end(),
-                                            [&](const PrimDistance& to) { return to.within(p, tolerance); }));
-          }
+          const bool all_held = numbers && holds(y.boxes[k], drawn.min) && holds(y.boxes[k], drawn.max);
+          if (!all_held)
+            for (std::size_t n = 0; n < points.size(); ++n)
+              if (!hit[n] && !holds(y.boxes[k], points[n])) hit[n] = 2;
+          for (const PrimDistance& to : to_contour) to.mark_within(points, tolerance, hit);
+          if (!all_held) std::replace(hit.begin(), hit.end(), char{2}, char{0});
         }
         hits = static_cast<std::size_t>(std::count(hit.begin(), hit.end(), char{1}));
       } else {

@@ -213,24 +213,31 @@ double PrimDistance::arc_distance(Point p, const Prim::Arc& arc, double to_centr
   return min_skip_nan(distance(p, arc.a), distance(p, arc.b));
 }
 
+template <class Use>
+auto PrimDistance::with_near(double limit, Use&& use) const {
+  const Prim& prim = *prim_;
+  if (const auto* line = std::get_if<Prim::Line>(&prim.variant))
+    return use([&](Point p) { return to_segment(p, line->a, line->b) <= limit; });
+  if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant))
+    return use([&](Point p) { return std::fabs(distance(p, circle->c) - circle->r) <= limit; });
+  if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant))
+    return use([&](Point p) {
+      const double to_centre = distance(p, arc->c);
+      return !(arc_at_least(p, *arc, to_centre) > limit) && arc_distance(p, *arc, to_centre) <= limit;
+    });
+  return use([&](Point p) { return (*this)(p) <= limit; });
+}
+
 bool PrimDistance::within(Point p, double limit) const {
   if (box_gap(p) > limit) return false;
-  const auto* arc = std::get_if<Prim::Arc>(&prim_->variant);
-  if (!arc) return (*this)(p) <= limit;
-  const double to_centre = distance(p, arc->c);
-  return !(arc_at_least(p, *arc, to_centre) > limit) && arc_distance(p, *arc, to_centre) <= limit;
+  return with_near(limit, [&](auto&& near) { return near(p); });
 }
 
 void PrimDistance::mark_within(std::span<const Point> points, double limit, std::span<char> hit) const {
-  if (const auto* circle = std::get_if<Prim::Circle>(&prim_->variant)) {
-    // within of a circle, as operator() measures it.
+  with_near(limit, [&](auto&& near) {
     for (std::size_t n = 0; n < points.size(); ++n)
-      if (!hit[n])
-        hit[n] = !(box_gap(points[n]) > limit) && std::fabs(distance(points[n], circle->c) - circle->r) <= limit;
-    return;
-  }
-  for (std::size_t n = 0; n < points.size(); ++n)
-    if (!hit[n]) hit[n] = within(points[n], limit);
+      if (!hit[n]) hit[n] = !(box_gap(points[n]) > limit) && near(points[n]);
+  });
 }
 
 namespace {

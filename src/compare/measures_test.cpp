@@ -142,6 +142,15 @@ TEST(PrimDistance, BoxGapBelowTheDistance) {
           EXPECT_EQ(to.within(p, limit), !(to.box_gap(p) > limit) && !(to.at_least(p) > limit) && to(p) <= limit)
               << base << ": " << p.x << " " << p.y << " within " << limit;
       }
+      // All points at once: those marked already (1, 2) keep their mark, the others take within's.
+      for (const double limit : {1e-3, 0.5, 2.0}) {
+        std::vector<char> marks(points.size());
+        for (std::size_t n = 0; n < points.size(); ++n) marks[n] = char(n % 3 == 2 ? n % 2 + 1 : 0);
+        to.mark_within(points, limit, marks);
+        for (std::size_t n = 0; n < points.size(); ++n)
+          ASSERT_EQ(marks[n], n % 3 == 2 ? char(n % 2 + 1) : char(to.within(points[n], limit)))
+              << base << ": " << points[n].x << " " << points[n].y << " within " << limit;
+      }
     }
     EXPECT_GT(PrimDistance(prims[0]).box_gap({base + 7, base}), 3.99);
     EXPECT_GT(PrimDistance(prims[5]).box_gap({base + 1, base - 4}), 2.99);

@@ -90,6 +90,10 @@ class PrimDistance {
   double arc_at_least(Point p, const Prim::Arc& arc, double to_centre) const;
   double arc_distance(Point p, const Prim::Arc& arc, double to_centre) const;
   bool round_within(Point p, double limit) const;  // certainly_within of a circle or an arc
+  // use(near), near(p) telling for the primitive's kind whether p lies within the limit once
+  // box_gap tells nothing (an arc's at_least asked first).
+  template <class Use>
+  auto with_near(double limit, Use&& use) const;
 
   const Prim* prim_;
   Point start_dir_{}, end_dir_{};  // from the arc's centre to its ends
