@@ -141,19 +141,18 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
         drawn = {{std::min(drawn.min.x, p.x), std::min(drawn.min.y, p.y)}, {std::max(drawn.max.x, p.x), std::max(drawn.max.y, p.y)}};
         numbers = numbers && !std::isnan(p.x) && !std::isnan(p.y);
       }
-      bool near_any = false;
+      // The contours met with a primitive that may come near some sample: the others make no hit.
       meeting.clear();
       const bool gathered = index.each_meeting(drawn, [&](std::uint32_t k) {
         const Box& box = y.boxes[k];
         if (!(box.min.x <= drawn.max.x && drawn.min.x <= box.max.x && box.min.y <= drawn.max.y &&
               drawn.min.y <= box.max.y))
           return;
-        meeting.push_back(k);
-        near_any = near_any || !std::all_of(y.contours[k].begin(), y.contours[k].end(), [&](const Prim& prim) {
-          return misses_all(prim, q, drawn, tolerance);
-        });
+        if (!std::all_of(y.contours[k].begin(), y.contours[k].end(),
+                         [&](const Prim& prim) { return misses_all(prim, q, drawn, tolerance); }))
+          meeting.push_back(k);
       });
-      if (gathered && !near_any) {
+      if (gathered && meeting.empty()) {
         sums.covered += length * double(hits) / double(points.size());
         continue;
       }
