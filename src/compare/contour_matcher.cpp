@@ -54,10 +54,10 @@ ContourMatcher::KeyBox ContourMatcher::key_box(std::span<const Prim> prims) {
   return {box};
 }
 
-bool ContourMatcher::within_reach(const KeyBox& a, const KeyBox& b) const {
+bool ContourMatcher::within_reach(const KeyBox& a, const KeyBox& b, double reach) {
   if (!a.known() || !b.known()) return true;
-  return std::fabs(a.box.min.x - b.box.min.x) <= reach_ && std::fabs(a.box.min.y - b.box.min.y) <= reach_ &&
-         std::fabs(a.box.max.x - b.box.max.x) <= reach_ && std::fabs(a.box.max.y - b.box.max.y) <= reach_;
+  return std::fabs(a.box.min.x - b.box.min.x) <= reach && std::fabs(a.box.min.y - b.box.min.y) <= reach &&
+         std::fabs(a.box.max.x - b.box.max.x) <= reach && std::fabs(a.box.max.y - b.box.max.y) <= reach;
 }
 
 void ContourMatcher::near(const PointGrid& grid, const KeyBox& box, std::vector<std::uint32_t>& out) {
@@ -121,7 +121,7 @@ std::optional<double> ContourMatcher::pair_prims(const std::vector<Prim>& first,
       const KeyBox box = key_box(std::span(&prim, 1));
       near(bucket->second, box, found);
       for (std::size_t k = 0; k < found.size() && !fitted; ++k)
-        fitted = within_reach(box, index->boxes[found[k]]) && take(prim, found[k]);
+        fitted = within_reach(box, index->boxes[found[k]], reach_) && take(prim, found[k]);
     }
     if (!fitted) return std::nullopt;
   }
@@ -135,7 +135,7 @@ std::optional<std::pair<std::size_t, double>> ContourMatcher::match_next(
   const KeyBox box = key_box(list);
   near(bucket->second, box, pass.lists_);
   for (const std::uint32_t j : pass.lists_) {
-    if (pass.taken_[j] || !within_reach(box, boxes_[j])) continue;
+    if (pass.taken_[j] || !within_reach(box, boxes_[j], reach_)) continue;
     if (const auto d = pair_prims(list, j, pass.used_, pass.prims_)) {
       pass.taken_[j] = 1;
       return std::pair<std::size_t, double>(j, *d);
@@ -145,10 +145,15 @@ std::optional<std::pair<std::size_t, double>> ContourMatcher::match_next(
 }
 
 bool ContourMatcher::may_pair(const std::vector<Prim>& list, PrimLists second, double tolerance) {
-  // A pair takes, for each primitive of the list, a partner of its own within the tolerance.
+  // A long list is not searched for: without the index, that would take the square of its length.
+  if (list.size() > indexed_prims) return true;
+  // A pair has the list's kinds, key boxes within the matcher's reach and, for each primitive of
+  // the list, a partner of its own within the tolerance.
   const Kinds kinds = kinds_of(list);
+  const KeyBox box = key_box(list);
   return std::any_of(second.begin(), second.end(), [&](const std::vector<Prim>& partners) {
-    return kinds_of(partners) == kinds && std::all_of(list.begin(), list.end(), [&](const Prim& prim) {
+    return kinds_of(partners) == kinds && within_reach(box, key_box(partners), 2 * tolerance) &&
+           std::all_of(list.begin(), list.end(), [&](const Prim& prim) {
              return std::any_of(partners.begin(), partners.end(),
                                 [&](const Prim& partner) { return prim_distance(prim, partner) <= tolerance; });
            });

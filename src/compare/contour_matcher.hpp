@@ -48,7 +48,7 @@ class ContourMatcher {
                                                           Pass& pass) const;
   // False only when no list of `second` can match the list, whatever the pass took: none has its
   // kinds with a partner within the tolerance for each of its primitives. A plain search, without
-  // the matcher's index.
+  // the matcher's index, made only for a short list (a long one may always pair).
   static bool may_pair(const std::vector<Prim>& list, PrimLists second, double tolerance);
 
  private:
@@ -73,7 +73,7 @@ class ContourMatcher {
 
   static Kinds kinds_of(const std::vector<Prim>& list);
   static KeyBox key_box(std::span<const Prim> prims);
-  bool within_reach(const KeyBox& a, const KeyBox& b) const;
+  static bool within_reach(const KeyBox& a, const KeyBox& b, double reach);
   // The ids of a grid that may lie within reach of the box, ascending.
   static void near(const PointGrid& grid, const KeyBox& box, std::vector<std::uint32_t>& out);
   std::optional<double> pair_prims(const std::vector<Prim>& first, std::size_t second,

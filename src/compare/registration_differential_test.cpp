@@ -254,7 +254,8 @@ TEST(RegistrationDifferential, HoleGrids) {
 
 // Registrations that must match every contour where the identity may leave A's last contour
 // with no partner at all: B grown about the origin (the first hole stays in place), moved or
-// turned as a whole, its last hole moved or gone; each gives what the plain registration gives.
+// turned as a whole, its last hole moved (within the tolerance or beyond) or gone; each gives what
+// the plain registration gives.
 TEST(RegistrationDifferential, EveryContourAskedOfGridsGrownOrMoved) {
   const auto grown = [](std::vector<Contour> contours, double k) {
     for (Contour& c : contours)
@@ -266,13 +267,15 @@ TEST(RegistrationDifferential, EveryContourAskedOfGridsGrownOrMoved) {
   };
   for (const Outline outline : {Outline::None, Outline::Closed}) {
     const auto a = grid(4, 4, outline);
-    auto last_moved = a, last_gone = a;
+    auto last_nudged = a, last_moved = a, last_gone = a;
+    last_nudged.back() = mapped({a.back()}, turn(0, 0.0004, -0.0003))[0];
     last_moved.back() = mapped({a.back()}, turn(0, 0.5, 0))[0];
     last_gone.pop_back();
     const std::pair<const char*, std::vector<Contour>> cases[] = {
         {"alike", a},
         {"shifted", mapped(a, turn(0, 7, 3))},
         {"turned", mapped(a, turn(90, 40, 0))},
+        {"last hole nudged", last_nudged},
         {"last hole moved", last_moved},
         {"last hole gone", last_gone},
     };
