@@ -10,14 +10,14 @@
 namespace kavrin_inspect::contours {
 namespace {
 
-void raise_duplicates(std::span<const Seg> segs, const Distinct& distinct, std::vector<Issue>& issues) {
+void raise_duplicates(const SegList& segs, const Distinct& distinct, std::vector<Issue>& issues) {
   const auto& duplicates = distinct.duplicates;
   for (std::size_t from = 0, to = 0; from < duplicates.size(); from = to) {
     const std::size_t k = duplicates[from].first;
     while (to < duplicates.size() && duplicates[to].first == k) ++to;
-    const Seg& kept = segs[distinct.kept[k]];
+    const Seg kept = segs[distinct.kept[k]];
     std::vector<std::uint64_t> entities{kept.entity};
-    for (std::size_t d = from; d < to; ++d) entities.push_back(segs[duplicates[d].second].entity);
+    for (std::size_t d = from; d < to; ++d) entities.push_back(segs.entity(duplicates[d].second));
     std::sort(entities.begin(), entities.end());
     const auto count = static_cast<std::uint32_t>(
         std::min<std::size_t>(to - from, std::numeric_limits<std::uint32_t>::max()));
@@ -46,7 +46,7 @@ void sort_runs(std::vector<Key>& keys) {
 
 // The contours of every process with their depths, in the order they were made; what made them
 // is let go on return.
-std::vector<Contour> unordered_contours(std::span<const Seg> segs, double tolerance,
+std::vector<Contour> unordered_contours(const SegList& segs, double tolerance,
                                         const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
   // Each step's scratch is let go as soon as no later step reads it.
   std::vector<Index32> nodes = join_ends(segs, tolerance);
@@ -71,9 +71,10 @@ std::vector<Contour> unordered_contours(std::span<const Seg> segs, double tolera
 
 }  // namespace
 
-std::vector<Contour> build(std::span<const Seg> segs, double tolerance,
+std::vector<Contour> build(SegList segs, double tolerance,
                            const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
   std::vector<Contour> contours = unordered_contours(segs, tolerance, drawing, issues);
+  segs = {};
   // Ordered by process, depth and first entity, stably; the keys are sorted, then the contours
   // moved in place along the cycles of the order.
   std::vector<std::tuple<Process, std::uint32_t, std::uint64_t, std::size_t>> keys;

@@ -14,10 +14,10 @@ std::uint32_t saturated(std::size_t n) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
 }
 
-InlineVector<std::uint64_t, 1> sorted_entities(std::span<const Seg> segs, std::span<const std::size_t> positions) {
+InlineVector<std::uint64_t, 1> sorted_entities(const SegList& segs, std::span<const std::size_t> positions) {
   InlineVector<std::uint64_t, 1> entities;
   entities.reserve(positions.size());
-  for (std::size_t pos : positions) entities.push_back(segs[pos].entity);
+  for (std::size_t pos : positions) entities.push_back(segs.entity(pos));
   std::sort(entities.begin(), entities.end());
   return entities;
 }
@@ -119,7 +119,7 @@ class Graph {
 
 class ProcessBuilder {
  public:
-  ProcessBuilder(Process process, std::span<const Seg> segs, const Graph& graph,
+  ProcessBuilder(Process process, const SegList& segs, const Graph& graph,
                  LayerNames& layers, std::vector<Contour>& contours,
                  std::vector<Loop>& loops, std::vector<Issue>& issues)
       : process_(process), segs_(segs), g_(graph), layers_(layers), contours_(contours),
@@ -132,7 +132,7 @@ class ProcessBuilder {
       const auto listed = g_.at(d);
       if (listed.size() < 3) continue;
       std::vector<std::uint64_t> entities;
-      for (std::size_t m : listed) entities.push_back(segs_[g_.position(m)].entity);
+      for (std::size_t m : listed) entities.push_back(segs_.entity(g_.position(m)));
       std::sort(entities.begin(), entities.end());
       remove_repeats(entities);
       const Point at = point_of(segs_, g_.node_id(d));
@@ -207,14 +207,15 @@ class ProcessBuilder {
     contour.prims.shrink_to_fit();  // where primitives were joined
     Bounds bounds;
     for (std::size_t pos : positions) {
-      contour.length += segs_[pos].length();
-      bounds.add(segs_[pos].extent());
+      const Seg s = segs_[pos];
+      contour.length += s.length();
+      bounds.add(s.extent());
     }
     contour.bbox = bounds.box();
     contour.closed = closed;
     contour.process = process_;
     if (closed) {
-      contour.area = std::fabs(signed_area(walk, segs_[positions.front()].start));
+      contour.area = std::fabs(signed_area(walk, segs_.start(positions.front())));
       loops_.push_back({contours_.size(), std::move(walk)});
     } else if (process_ == Process::Cut) {
       raise_open(node_list);
@@ -286,7 +287,7 @@ class ProcessBuilder {
   double signed_area(std::span<const Step> walk, Point origin) const {
     double sum = 0;
     for (const Step& step : walk) {
-      const Seg& s = segs_[step.seg];
+      const Seg s = segs_[step.seg];
       const Point q = step.forward ? s.start : s.end;
       const Point p = step.forward ? s.end : s.start;
       sum += 0.5 * cross(q - origin, p - origin);
@@ -301,7 +302,7 @@ class ProcessBuilder {
     for (std::size_t d : node_list) {
       if (g_.ends(d) != 1) continue;
       dangling.push_back(point_of(segs_, g_.node_id(d)));
-      for (std::size_t m : g_.at(d)) entities.push_back(segs_[g_.position(m)].entity);
+      for (std::size_t m : g_.at(d)) entities.push_back(segs_.entity(g_.position(m)));
     }
     if (dangling.empty()) return;
     std::sort(entities.begin(), entities.end());
@@ -312,7 +313,7 @@ class ProcessBuilder {
   }
 
   Process process_;
-  std::span<const Seg> segs_;
+  const SegList& segs_;
   const Graph& g_;
   LayerNames& layers_;
   std::vector<Contour>& contours_;
@@ -322,9 +323,9 @@ class ProcessBuilder {
   std::vector<bool> taken_;
 };
 
-void add_circle(std::span<const Seg> segs, std::size_t pos, Process process,
+void add_circle(const SegList& segs, std::size_t pos, Process process,
                 LayerNames& layers, std::vector<Contour>& contours, std::vector<Loop>& loops) {
-  const Seg& s = segs[pos];
+  const Seg s = segs[pos];
   const double r = std::get<Geo::Circle>(s.geo.variant).radius;
   Contour contour;
   contour.entities = {s.entity};
@@ -341,15 +342,15 @@ void add_circle(std::span<const Seg> segs, std::size_t pos, Process process,
 
 }  // namespace
 
-void build_process(Process process, std::span<const Seg> segs, std::span<const Index32> nodes,
+void build_process(Process process, const SegList& segs, std::span<const Index32> nodes,
                    std::span<const Index32> kept, const kavrin_geom::Drawing& drawing,
                    std::vector<Contour>& contours, std::vector<Loop>& loops,
                    std::vector<Issue>& issues) {
   const auto value = static_cast<std::uint8_t>(process);
-  const auto is_circle = [&](std::size_t pos) { return std::holds_alternative<Geo::Circle>(segs[pos].geo.variant); };
+  const auto is_circle = [&](std::size_t pos) { return segs.holds<Geo::Circle>(pos); };
   std::size_t circles = 0, others = 0;
   for (std::size_t pos : kept) {
-    if (segs[pos].process != value) continue;
+    if (segs.process(pos) != value) continue;
     if (is_circle(pos))
       ++circles;
     else
@@ -363,11 +364,11 @@ void build_process(Process process, std::span<const Seg> segs, std::span<const I
   loops.reserve(loops.size() + room);
   LayerNames layers(drawing);
   for (std::size_t pos : kept)
-    if (segs[pos].process == value && is_circle(pos)) add_circle(segs, pos, process, layers, contours, loops);
+    if (segs.process(pos) == value && is_circle(pos)) add_circle(segs, pos, process, layers, contours, loops);
   std::vector<Index32> members;
   members.reserve(others);
   for (Index32 pos : kept)
-    if (segs[pos].process == value && !is_circle(pos)) members.push_back(pos);
+    if (segs.process(pos) == value && !is_circle(pos)) members.push_back(pos);
   const Graph graph(nodes, std::move(members));
   ProcessBuilder builder(process, segs, graph, layers, contours, loops, issues);
   builder.raise_branching();

@@ -39,15 +39,15 @@ bool same_samples(const std::vector<Point>& a, const std::vector<Point>& b, doub
 // cell).
 class Finder {
  public:
-  Finder(std::span<const Seg> segs, std::span<const Index32> nodes, double t)
+  Finder(const SegList& segs, std::span<const Index32> nodes, double t)
       : segs_(segs), nodes_(nodes), t_(t), earlier_(segs.size(), none), kept_index_(segs.size(), none),
         circles_(t), curves_(t) {
     match_lines_and_arcs();
     // Room for every circle and both ends of every curve, so that the grids never grow.
     std::size_t circles = 0, curve_ends = 0;
-    for (const Seg& s : segs) {
-      circles += std::holds_alternative<Geo::Circle>(s.geo.variant);
-      curve_ends += 2 * std::holds_alternative<Geo::Curve>(s.geo.variant);
+    for (std::size_t pos = 0; pos < segs.size(); ++pos) {
+      circles += segs.holds<Geo::Circle>(pos);
+      curve_ends += 2 * segs.holds<Geo::Curve>(pos);
     }
     circles_.reserve(circles);
     curves_.reserve(curve_ends);
@@ -55,7 +55,7 @@ class Finder {
   }
 
   std::optional<std::size_t> match(std::size_t pos) const {
-    const Seg& s = segs_[pos];
+    const Seg s = segs_[pos];
     return std::visit(
         Overloaded{
             [&](const Geo::Line&) { return earlier_kept(pos); },
@@ -70,7 +70,7 @@ class Finder {
             [&](const Geo::Curve& curve) -> std::optional<std::size_t> {
               if (curve->points.empty()) {
                 for (std::size_t k : empty_curves_)
-                  if (segs_[kept_[k]].process == s.process) return k;
+                  if (segs_.process(kept_[k]) == s.process) return k;
                 return std::nullopt;
               }
               return earliest(curves_, curve->points.front(), s.process, [&](const Seg& kept) {
@@ -85,6 +85,7 @@ class Finder {
     const auto k = static_cast<Index32>(kept_.size());
     kept_.push_back(static_cast<Index32>(pos));
     kept_index_[pos] = k;
+    const Seg s = segs_[pos];
     std::visit(Overloaded{
                    [&](const Geo::Line&) {},
                    [&](const Geo::Arc&) {},
@@ -98,7 +99,7 @@ class Finder {
                      curves_.insert(c->points.back(), k);
                    },
                },
-               segs_[pos].geo.variant);
+               s.geo.variant);
   }
 
   std::vector<Index32> take_kept() { return std::move(kept_); }
@@ -114,10 +115,10 @@ class Finder {
     for (Index32 pos = 0; pos < segs_.size(); ++pos) {
       const Index32 a = nodes_[2 * std::size_t{pos}];
       const Index32 b = nodes_[2 * std::size_t{pos} + 1];
-      const std::uint8_t process = segs_[pos].process;
-      if (std::holds_alternative<Geo::Line>(segs_[pos].geo.variant))
+      const std::uint8_t process = segs_.process(pos);
+      if (segs_.holds<Geo::Line>(pos))
         keyed.push_back({std::min(a, b), std::max(a, b), process, false, pos});
-      if (std::holds_alternative<Geo::Arc>(segs_[pos].geo.variant))
+      if (segs_.holds<Geo::Arc>(pos))
         keyed.push_back({a, b, process, true, pos});
     }
     std::sort(keyed.begin(), keyed.end());
@@ -132,9 +133,9 @@ class Finder {
       kept_arcs.clear();
       for (std::size_t k = from; k < to; ++k) {
         const Index32 pos = keyed[k].pos;
-        const auto& arc = std::get<Geo::Arc>(segs_[pos].geo.variant);
+        const auto arc = std::get<Geo::Arc>(segs_[pos].geo.variant);
         for (Index32 other_pos : kept_arcs) {
-          const auto& other = std::get<Geo::Arc>(segs_[other_pos].geo.variant);
+          const auto other = std::get<Geo::Arc>(segs_[other_pos].geo.variant);
           if (distance(arc.centre, other.centre) <= t_ && std::fabs(arc.radius - other.radius) <= t_) {
             earlier_[pos] = other_pos;
             break;
@@ -157,13 +158,12 @@ class Finder {
     std::optional<std::size_t> best;
     grid.visit_near(p, [&](std::size_t k) {
       if (best && *best <= k) return;
-      const Seg& kept = segs_[kept_[k]];
-      if (kept.process == process && matches(kept)) best = k;
+      if (segs_.process(kept_[k]) == process && matches(segs_[kept_[k]])) best = k;
     });
     return best;
   }
 
-  std::span<const Seg> segs_;
+  const SegList& segs_;
   std::span<const Index32> nodes_;
   double t_;
   std::vector<Index32> earlier_;     // of each line and arc, the one it duplicates, or none
@@ -176,7 +176,7 @@ class Finder {
 
 }  // namespace
 
-Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const Index32> nodes,
+Distinct set_aside_duplicates(const SegList& segs, std::span<const Index32> nodes,
                               double tolerance) {
   Finder finder(segs, nodes, tolerance);
   std::vector<std::pair<std::size_t, std::size_t>> duplicates;
