@@ -53,12 +53,20 @@ std::vector<Contour> unordered_contours(const SegList& segs, double tolerance,
   Distinct distinct = set_aside_duplicates(segs, nodes, tolerance);
   raise_duplicates(segs, distinct, issues);
 
+  // The kept etch segments leave the list, which is then the cut ones'.
+  std::vector<Index32> cut = std::move(distinct.kept);
+  distinct = {};
+  std::vector<Index32> etch;
+  const auto etched = static_cast<std::uint8_t>(Process::Etch);
+  for (Index32 pos : cut)
+    if (segs.process(pos) == etched) etch.push_back(pos);
+  std::erase_if(cut, [&](Index32 pos) { return segs.process(pos) != static_cast<std::uint8_t>(Process::Cut); });
+
   std::vector<Contour> contours;
   std::vector<Loop> loops;
-  build_process(Process::Cut, segs, nodes, distinct.kept, drawing, contours, loops, issues);
+  build_process(Process::Cut, segs, nodes, std::move(cut), drawing, contours, loops, issues);
   const std::size_t cut_loops = loops.size();
-  build_process(Process::Etch, segs, nodes, distinct.kept, drawing, contours, loops, issues);
-  distinct = {};
+  build_process(Process::Etch, segs, nodes, std::move(etch), drawing, contours, loops, issues);
 
   const std::size_t max_intervals = outline_intervals(segs, loops);
   raise_crossings(segs, nodes, loops, max_intervals, issues);

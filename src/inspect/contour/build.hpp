@@ -55,11 +55,11 @@ struct Loop {
   Steps steps;
 };
 
-// The contours of one process from its kept segments: its circles, then its components (chains
-// and branching ones), appended to `contours`, with the branching and open_contour findings; the
-// closed ones are also appended to `loops`.
+// The contours of one process from its kept segments (in order): its circles, then its
+// components (chains and branching ones), appended to `contours`, with the branching and
+// open_contour findings; the closed ones are also appended to `loops`.
 void build_process(Process process, const SegList& segs, std::span<const Index32> nodes,
-                   std::span<const Index32> kept, const kavrin_geom::Drawing& drawing,
+                   std::vector<Index32> kept, const kavrin_geom::Drawing& drawing,
                    std::vector<Contour>& contours, std::vector<Loop>& loops,
                    std::vector<Issue>& issues);
 
