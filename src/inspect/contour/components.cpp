@@ -45,10 +45,10 @@ void remove_repeats(std::vector<std::uint64_t>& sorted) {
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
 }
 
-double bulge_term(const Seg& s) {
-  if (const auto* arc = std::get_if<Geo::Arc>(&s.geo.variant))
+double bulge_term(const SegList& segs, std::size_t pos) {
+  if (const auto* arc = segs.get_if<Geo::Arc>(pos))
     return (arc->sweep - std::sin(arc->sweep)) * arc->radius * arc->radius / 2;
-  if (const auto* curve = std::get_if<Geo::Curve>(&s.geo.variant)) return (*curve)->area;
+  if (const auto* curve = segs.get_if<Geo::Curve>(pos)) return (*curve)->area;
   return 0;
 }
 
@@ -289,11 +289,11 @@ class ProcessBuilder {
   double signed_area(std::span<const Step> walk, Point origin) const {
     double sum = 0;
     for (const Step& step : walk) {
-      const Seg s = segs_[step.seg];
-      const Point q = step.forward ? s.start : s.end;
-      const Point p = step.forward ? s.end : s.start;
+      const Point q = step.forward ? segs_.start(step.seg) : segs_.end(step.seg);
+      const Point p = step.forward ? segs_.end(step.seg) : segs_.start(step.seg);
       sum += 0.5 * cross(q - origin, p - origin);
-      sum += step.forward ? bulge_term(s) : -bulge_term(s);
+      const double bulge = bulge_term(segs_, step.seg);
+      sum += step.forward ? bulge : -bulge;
     }
     return sum;
   }

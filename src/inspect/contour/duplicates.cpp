@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "../geometry.hpp"
-#include "../overloaded.hpp"
 #include "build.hpp"
 #include "point_grid.hpp"
 
@@ -55,51 +54,38 @@ class Finder {
   }
 
   std::optional<std::size_t> match(std::size_t pos) const {
-    const Seg s = segs_[pos];
-    return std::visit(
-        Overloaded{
-            [&](const Geo::Line&) { return earlier_kept(pos); },
-            [&](const Geo::Arc&) { return earlier_kept(pos); },
-            [&](const Geo::Circle& circle) {
-              return earliest(circles_, circle.centre, s.process, [&](const Seg& kept) {
-                const auto& other = std::get<Geo::Circle>(kept.geo.variant);
-                return distance(circle.centre, other.centre) <= t_ &&
-                       std::fabs(circle.radius - other.radius) <= t_;
-              });
-            },
-            [&](const Geo::Curve& curve) -> std::optional<std::size_t> {
-              if (curve->points.empty()) {
-                for (std::size_t k : empty_curves_)
-                  if (segs_.process(kept_[k]) == s.process) return k;
-                return std::nullopt;
-              }
-              return earliest(curves_, curve->points.front(), s.process, [&](const Seg& kept) {
-                return same_samples(curve->points, std::get<Geo::Curve>(kept.geo.variant)->points, t_);
-              });
-            },
-        },
-        s.geo.variant);
+    const std::uint8_t process = segs_.process(pos);
+    if (const auto* circle = segs_.get_if<Geo::Circle>(pos))
+      return earliest(circles_, circle->centre, process, [&](std::size_t kept) {
+        const auto& other = *segs_.get_if<Geo::Circle>(kept);
+        return distance(circle->centre, other.centre) <= t_ && std::fabs(circle->radius - other.radius) <= t_;
+      });
+    if (const auto* curve = segs_.get_if<Geo::Curve>(pos)) {
+      if ((*curve)->points.empty()) {
+        for (std::size_t k : empty_curves_)
+          if (segs_.process(kept_[k]) == process) return k;
+        return std::nullopt;
+      }
+      return earliest(curves_, (*curve)->points.front(), process, [&](std::size_t kept) {
+        return same_samples((*curve)->points, (*segs_.get_if<Geo::Curve>(kept))->points, t_);
+      });
+    }
+    return earlier_kept(pos);  // a line or an arc
   }
 
   void keep(std::size_t pos) {
     const auto k = static_cast<Index32>(kept_.size());
     kept_.push_back(static_cast<Index32>(pos));
     kept_index_[pos] = k;
-    const Seg s = segs_[pos];
-    std::visit(Overloaded{
-                   [&](const Geo::Line&) {},
-                   [&](const Geo::Arc&) {},
-                   [&](const Geo::Circle& c) { circles_.insert(c.centre, k); },
-                   [&](const Geo::Curve& c) {
-                     if (c->points.empty()) {
-                       empty_curves_.push_back(k);
-                       return;
-                     }
-                     curves_.insert(c->points.front(), k);
-                     curves_.insert(c->points.back(), k);
-                   },
-               },
-               s.geo.variant);
+    if (const auto* c = segs_.get_if<Geo::Circle>(pos)) circles_.insert(c->centre, k);
+    if (const auto* c = segs_.get_if<Geo::Curve>(pos)) {
+      if ((*c)->points.empty()) {
+        empty_curves_.push_back(k);
+        return;
+      }
+      curves_.insert((*c)->points.front(), k);
+      curves_.insert((*c)->points.back(), k);
+    }
   }
 
   std::vector<Index32> take_kept() { return std::move(kept_); }
@@ -133,9 +119,9 @@ class Finder {
       kept_arcs.clear();
       for (std::size_t k = from; k < to; ++k) {
         const Index32 pos = keyed[k].pos;
-        const auto arc = std::get<Geo::Arc>(segs_[pos].geo.variant);
+        const auto& arc = *segs_.get_if<Geo::Arc>(pos);
         for (Index32 other_pos : kept_arcs) {
-          const auto other = std::get<Geo::Arc>(segs_[other_pos].geo.variant);
+          const auto& other = *segs_.get_if<Geo::Arc>(other_pos);
           if (distance(arc.centre, other.centre) <= t_ && std::fabs(arc.radius - other.radius) <= t_) {
             earlier_[pos] = other_pos;
             break;
@@ -151,14 +137,15 @@ class Finder {
     return kept_index_[earlier_[pos]];
   }
 
-  // The earliest kept segment near p, of the same kind and process, that matches.
+  // The earliest kept segment near p, of the same kind and process, that matches (given the
+  // segment's position).
   template <class Matches>
   std::optional<std::size_t> earliest(const PointGrid& grid, Point p, std::uint8_t process,
                                       Matches&& matches) const {
     std::optional<std::size_t> best;
     grid.visit_near(p, [&](std::size_t k) {
       if (best && *best <= k) return;
-      if (segs_.process(kept_[k]) == process && matches(segs_[kept_[k]])) best = k;
+      if (segs_.process(kept_[k]) == process && matches(kept_[k])) best = k;
     });
     return best;
   }

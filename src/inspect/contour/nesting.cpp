@@ -21,12 +21,11 @@ double magnitude(const Box& b) {
 // The first point of a loop's outline, found without flattening it.
 Point probe_of(const SegList& segs, const Loop& loop) {
   const Step& step = loop.steps.front();
-  const Seg s = segs[step.seg];
-  if (const auto* c = std::get_if<Geo::Circle>(&s.geo.variant))
+  if (const auto* c = segs.get_if<Geo::Circle>(step.seg))
     return {c->centre.x + c->radius * std::cos(0.0), c->centre.y + c->radius * std::sin(0.0)};
-  if (const auto* curve = std::get_if<Geo::Curve>(&s.geo.variant))
+  if (const auto* curve = segs.get_if<Geo::Curve>(step.seg))
     if (!(*curve)->points.empty()) return step.forward ? (*curve)->points.front() : (*curve)->points.back();
-  return step.forward ? s.start : s.end;
+  return step.forward ? segs.start(step.seg) : segs.end(step.seg);
 }
 
 // The closed cut loops as containers of probes; outlines are made when first needed.
@@ -36,11 +35,11 @@ class Containers {
       : segs_(segs), loops_(loops), max_intervals_(max_intervals), polygons_(loops.size()) {}
 
   bool holds(std::size_t k, Point p) {
-    const Seg first = segs_[loops_[k].steps.front().seg];
-    if (const auto* c = std::get_if<Geo::Circle>(&first.geo.variant)) {
+    const std::size_t first = loops_[k].steps.front().seg;
+    if (const auto* c = segs_.get_if<Geo::Circle>(first)) {
       // Well inside the inscribed circle of the flattening, or well outside the circle, the
       // even-odd count cannot be other than it is for the circle itself.
-      const auto n = static_cast<double>(flatten_intervals(first, max_intervals_));
+      const auto n = static_cast<double>(flatten_intervals(*c, max_intervals_));
       const double d = distance(c->centre, p);
       const double margin = tolerances::index_margin *
                             (c->radius + std::fabs(c->centre.x) + std::fabs(c->centre.y) +

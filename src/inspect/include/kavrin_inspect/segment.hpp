@@ -114,6 +114,14 @@ class SegList {
   bool holds(std::size_t k) const {
     return kind(k) == Geo::tag<G>;
   }
+  // The geometry of segment k when it is an arc, circle or curve as asked, else null.
+  template <class G>
+  const G* get_if(std::size_t k) const {
+    if (!holds<G>(k)) return nullptr;
+    if constexpr (std::is_same_v<G, Geo::Arc>) return &arcs_[records_[k].at];
+    if constexpr (std::is_same_v<G, Geo::Circle>) return &circles_[records_[k].at];
+    if constexpr (std::is_same_v<G, Geo::Curve>) return &curves_[records_[k].at];
+  }
 
  private:
   struct Record {
