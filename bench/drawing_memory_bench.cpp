@@ -1,8 +1,9 @@
 // Bytes a read drawing holds per entity, for drawings of lines and of circles (each with a handle,
 // on a few layers), and for a block of one circle inserted as an array; and the bytes and heap
 // blocks its measurement holds per contour, with the heap its measuring takes at its peak, for
-// drawings of circles and of squares of four lines. The program counts every byte the heap holds,
-// so the figure is what a drawing costs, names and tables included.
+// drawings of circles, of squares of four lines and of open slots (their findings counted with
+// them). The program counts every byte the heap holds, so the figure is what a drawing costs,
+// names and tables included.
 
 #include <benchmark/benchmark.h>
 
@@ -96,8 +97,11 @@ void held_per_entity(benchmark::State& state, const std::string& dxf) {
   state.counters["bytes_per_entity"] = per_entity;
 }
 
-// n circles or n squares of four lines on the layer CUT, apart from each other.
-std::string parts(std::size_t n, bool circles) {
+enum class Part { Circle, LineSquare, OpenSlot };
+
+// n parts on the layer CUT, apart from each other: circles, squares of four lines, or open slots
+// of a line and a half circle (each a contour with an open_contour finding).
+std::string parts(std::size_t n, Part part) {
   std::string out = group(0, "SECTION") + group(2, "ENTITIES");
   const auto line = [&](double x0, double y0, double x1, double y1) {
     out += group(0, "LINE") + group(8, "CUT") + group(10, std::to_string(x0)) + group(20, std::to_string(y0)) +
@@ -105,9 +109,15 @@ std::string parts(std::size_t n, bool circles) {
   };
   for (std::size_t i = 0; i < n; ++i) {
     const double x = 2.0 * double(i % 1000), y = 2.0 * double(i / 1000);
-    if (circles) {
+    if (part == Part::Circle) {
       out += group(0, "CIRCLE") + group(8, "CUT") + group(10, std::to_string(x)) + group(20, std::to_string(y)) +
              group(40, "0.5");
+      continue;
+    }
+    if (part == Part::OpenSlot) {
+      line(x, y, x + 1, y);
+      out += group(0, "ARC") + group(8, "CUT") + group(10, std::to_string(x + 1)) +
+             group(20, std::to_string(y + 0.25)) + group(40, "0.25") + group(50, "-90") + group(51, "90");
       continue;
     }
     line(x, y, x + 1, y);
@@ -151,9 +161,13 @@ BENCHMARK(BM_HeldPerLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HeldPerCircle)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HeldPerArrayedCircle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_ContourHeldPerCircle(benchmark::State& state) { held_per_contour(state, parts(200'000, true)); }
-void BM_ContourHeldPerLineSquare(benchmark::State& state) { held_per_contour(state, parts(200'000, false)); }
+void BM_ContourHeldPerCircle(benchmark::State& state) { held_per_contour(state, parts(200'000, Part::Circle)); }
+void BM_ContourHeldPerLineSquare(benchmark::State& state) {
+  held_per_contour(state, parts(200'000, Part::LineSquare));
+}
+void BM_ContourHeldPerOpenSlot(benchmark::State& state) { held_per_contour(state, parts(200'000, Part::OpenSlot)); }
 BENCHMARK(BM_ContourHeldPerCircle)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ContourHeldPerLineSquare)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ContourHeldPerOpenSlot)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -24,8 +24,8 @@ std::variant<DrawingUnit, Issue> unit_of(const kavrin_geom::Drawing& drawing, co
 }
 
 // Lines no longer than the tolerance leave the list, each with a zero_segment finding.
-void remove_zero_lines(std::vector<Seg>& segs, double tolerance, std::vector<Issue>& issues) {
-  std::erase_if(segs, [&](const Seg& s) {
+void remove_zero_lines(SegList& segs, double tolerance, std::vector<Issue>& issues) {
+  segs.erase_if([&](const Seg& s) {
     if (!std::holds_alternative<Geo::Line>(s.geo.variant) || !(distance(s.start, s.end) <= tolerance))
       return false;
     const Point ends[] = {s.start, s.end};
@@ -92,13 +92,12 @@ Analysis analyze(const kavrin_geom::Drawing& drawing, const Profile& profile) {
   }
   const DrawingUnit measured = std::get<DrawingUnit>(unit);
   std::vector<Issue> issues;
-  std::vector<Seg> segs =
-      segments(kavrin_geom::millimetres_per(measured), drawing, profile.layers, issues);
+  SegList segs = segments(kavrin_geom::millimetres_per(measured), drawing, profile.layers, issues);
   double raw_cut_length = 0;
-  for (const Seg& s : segs)
-    if (s.process == static_cast<std::uint8_t>(Process::Cut)) raw_cut_length += s.length();
+  for (std::size_t k = 0; k < segs.size(); ++k)
+    if (segs.process(k) == static_cast<std::uint8_t>(Process::Cut)) raw_cut_length += segs[k].length();
   remove_zero_lines(segs, profile.tolerance, issues);
-  analysis.contours = contours::build(segs, profile.tolerance, drawing, issues);
+  analysis.contours = contours::build(std::move(segs), profile.tolerance, drawing, issues);
   sort_findings(issues);
   analysis.totals = totals_of(analysis.contours, issues, raw_cut_length);
   analysis.issues = std::move(issues);

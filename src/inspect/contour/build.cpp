@@ -10,14 +10,14 @@
 namespace kavrin_inspect::contours {
 namespace {
 
-void raise_duplicates(std::span<const Seg> segs, const Distinct& distinct, std::vector<Issue>& issues) {
+void raise_duplicates(const SegList& segs, const Distinct& distinct, std::vector<Issue>& issues) {
   const auto& duplicates = distinct.duplicates;
   for (std::size_t from = 0, to = 0; from < duplicates.size(); from = to) {
     const std::size_t k = duplicates[from].first;
     while (to < duplicates.size() && duplicates[to].first == k) ++to;
-    const Seg& kept = segs[distinct.kept[k]];
+    const Seg kept = segs[distinct.kept[k]];
     std::vector<std::uint64_t> entities{kept.entity};
-    for (std::size_t d = from; d < to; ++d) entities.push_back(segs[duplicates[d].second].entity);
+    for (std::size_t d = from; d < to; ++d) entities.push_back(segs.entity(duplicates[d].second));
     std::sort(entities.begin(), entities.end());
     const auto count = static_cast<std::uint32_t>(
         std::min<std::size_t>(to - from, std::numeric_limits<std::uint32_t>::max()));
@@ -46,19 +46,27 @@ void sort_runs(std::vector<Key>& keys) {
 
 // The contours of every process with their depths, in the order they were made; what made them
 // is let go on return.
-std::vector<Contour> unordered_contours(std::span<const Seg> segs, double tolerance,
+std::vector<Contour> unordered_contours(const SegList& segs, double tolerance,
                                         const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
   // Each step's scratch is let go as soon as no later step reads it.
   std::vector<Index32> nodes = join_ends(segs, tolerance);
   Distinct distinct = set_aside_duplicates(segs, nodes, tolerance);
   raise_duplicates(segs, distinct, issues);
 
+  // The kept etch segments leave the list, which is then the cut ones'.
+  std::vector<Index32> cut = std::move(distinct.kept);
+  distinct = {};
+  std::vector<Index32> etch;
+  const auto etched = static_cast<std::uint8_t>(Process::Etch);
+  for (Index32 pos : cut)
+    if (segs.process(pos) == etched) etch.push_back(pos);
+  std::erase_if(cut, [&](Index32 pos) { return segs.process(pos) != static_cast<std::uint8_t>(Process::Cut); });
+
   std::vector<Contour> contours;
   std::vector<Loop> loops;
-  build_process(Process::Cut, segs, nodes, distinct.kept, drawing, contours, loops, issues);
+  build_process(Process::Cut, segs, nodes, std::move(cut), drawing, contours, loops, issues);
   const std::size_t cut_loops = loops.size();
-  build_process(Process::Etch, segs, nodes, distinct.kept, drawing, contours, loops, issues);
-  distinct = {};
+  build_process(Process::Etch, segs, nodes, std::move(etch), drawing, contours, loops, issues);
 
   const std::size_t max_intervals = outline_intervals(segs, loops);
   raise_crossings(segs, nodes, loops, max_intervals, issues);
@@ -71,9 +79,10 @@ std::vector<Contour> unordered_contours(std::span<const Seg> segs, double tolera
 
 }  // namespace
 
-std::vector<Contour> build(std::span<const Seg> segs, double tolerance,
+std::vector<Contour> build(SegList segs, double tolerance,
                            const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
   std::vector<Contour> contours = unordered_contours(segs, tolerance, drawing, issues);
+  segs = {};
   // Ordered by process, depth and first entity, stably; the keys are sorted, then the contours
   // moved in place along the cycles of the order.
   std::vector<std::tuple<Process, std::uint32_t, std::uint64_t, std::size_t>> keys;

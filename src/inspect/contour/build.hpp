@@ -15,8 +15,8 @@
 namespace kavrin_inspect::contours {
 
 // Point 2k is the start and point 2k + 1 the end of segment k.
-inline Point point_of(std::span<const Seg> segs, std::size_t point) {
-  return point % 2 == 0 ? segs[point / 2].start : segs[point / 2].end;
+inline Point point_of(const SegList& segs, std::size_t point) {
+  return point % 2 == 0 ? segs.start(point / 2) : segs.end(point / 2);
 }
 
 // Point and segment numbers while contours are built: 32 bits hold them for every drawing that
@@ -26,7 +26,7 @@ using Index32 = std::uint32_t;
 // The node of every point: the smallest point index among the points joined with it, points
 // within `tolerance` of each other being joined, transitively. More points than 32 bits number
 // are a fatal error.
-std::vector<Index32> join_ends(std::span<const Seg> segs, double tolerance);
+std::vector<Index32> join_ends(const SegList& segs, double tolerance);
 
 // The segments kept in order, and the segments set aside as duplicates of them.
 struct Distinct {
@@ -34,7 +34,7 @@ struct Distinct {
   // (k, position): the segment at the position duplicates kept[k]; ascending.
   std::vector<std::pair<std::size_t, std::size_t>> duplicates;
 };
-Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const Index32> nodes,
+Distinct set_aside_duplicates(const SegList& segs, std::span<const Index32> nodes,
                               double tolerance);
 
 // One segment of a closed contour, in the direction of travel.
@@ -55,11 +55,11 @@ struct Loop {
   Steps steps;
 };
 
-// The contours of one process from its kept segments: its circles, then its components (chains
-// and branching ones), appended to `contours`, with the branching and open_contour findings; the
-// closed ones are also appended to `loops`.
-void build_process(Process process, std::span<const Seg> segs, std::span<const Index32> nodes,
-                   std::span<const Index32> kept, const kavrin_geom::Drawing& drawing,
+// The contours of one process from its kept segments (in order): its circles, then its
+// components (chains and branching ones), appended to `contours`, with the branching and
+// open_contour findings; the closed ones are also appended to `loops`.
+void build_process(Process process, const SegList& segs, std::span<const Index32> nodes,
+                   std::vector<Index32> kept, const kavrin_geom::Drawing& drawing,
                    std::vector<Contour>& contours, std::vector<Loop>& loops,
                    std::vector<Issue>& issues);
 
@@ -68,24 +68,25 @@ double smallest_distance(std::vector<Point> points);
 
 // The most intervals of any circle or arc in the outlines of these loops, so that all outlines
 // together stay within tolerances::outline_points.
-std::size_t outline_intervals(std::span<const Seg> segs, std::span<const Loop> loops);
+std::size_t outline_intervals(const SegList& segs, std::span<const Loop> loops);
 
 // The outline polygon of a loop: each step's flattening, without its last point for a chain.
-std::vector<Point> outline(std::span<const Seg> segs, const Loop& loop, std::size_t max_intervals);
+std::vector<Point> outline(const SegList& segs, const Loop& loop, std::size_t max_intervals);
 
 // Raises a self_intersection finding for each pair of entities whose edges first cross in a loop.
-void raise_crossings(std::span<const Seg> segs, std::span<const Index32> nodes,
+void raise_crossings(const SegList& segs, std::span<const Index32> nodes,
                      std::span<const Loop> loops, std::size_t max_intervals,
                      std::vector<Issue>& issues);
 
 // For each of the closed cut loops, the number of the others whose outline holds its probe (the
 // first point of its outline), by the even-odd rule.
-std::vector<std::uint32_t> nesting_depths(std::span<const Seg> segs, std::span<const Loop> loops,
+std::vector<std::uint32_t> nesting_depths(const SegList& segs, std::span<const Loop> loops,
                                           std::span<const Contour> contours,
                                           std::size_t max_intervals);
 
-// The contours of the segments that passed the zero-length check, in contour order.
-std::vector<Contour> build(std::span<const Seg> segs, double tolerance,
+// The contours of the segments that passed the zero-length check, in contour order; the
+// segments are let go before the contours are ordered.
+std::vector<Contour> build(SegList segs, double tolerance,
                            const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues);
 
 }  // namespace kavrin_inspect::contours

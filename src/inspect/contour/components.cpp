@@ -14,10 +14,10 @@ std::uint32_t saturated(std::size_t n) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
 }
 
-InlineVector<std::uint64_t, 1> sorted_entities(std::span<const Seg> segs, std::span<const std::size_t> positions) {
+InlineVector<std::uint64_t, 1> sorted_entities(const SegList& segs, std::span<const std::size_t> positions) {
   InlineVector<std::uint64_t, 1> entities;
   entities.reserve(positions.size());
-  for (std::size_t pos : positions) entities.push_back(segs[pos].entity);
+  for (std::size_t pos : positions) entities.push_back(segs.entity(pos));
   std::sort(entities.begin(), entities.end());
   return entities;
 }
@@ -45,10 +45,10 @@ void remove_repeats(std::vector<std::uint64_t>& sorted) {
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
 }
 
-double bulge_term(const Seg& s) {
-  if (const auto* arc = std::get_if<Geo::Arc>(&s.geo.variant))
+double bulge_term(const SegList& segs, std::size_t pos) {
+  if (const auto* arc = segs.get_if<Geo::Arc>(pos))
     return (arc->sweep - std::sin(arc->sweep)) * arc->radius * arc->radius / 2;
-  if (const auto* curve = std::get_if<Geo::Curve>(&s.geo.variant)) return (*curve)->area;
+  if (const auto* curve = segs.get_if<Geo::Curve>(pos)) return (*curve)->area;
   return 0;
 }
 
@@ -56,19 +56,14 @@ double bulge_term(const Seg& s) {
 // densely in ascending order, and for each node the members that end there.
 class Graph {
  public:
-  Graph(std::span<const Index32> nodes, std::vector<Index32> members) : members_(std::move(members)) {
+  Graph(std::span<const Index32> nodes, std::vector<Index32> members)
+      : nodes_(nodes), members_(std::move(members)) {
     constexpr Index32 unmarked = std::numeric_limits<Index32>::max();
     // Node ids are point indices: marked, then numbered in ascending order.
     std::vector<Index32> dense(nodes.size(), unmarked);
     for (std::size_t pos : members_) dense[nodes[2 * pos]] = dense[nodes[2 * pos + 1]] = 0;
-    std::size_t count = 0;
-    for (Index32 mark : dense) count += mark != unmarked;
-    ids_.reserve(count);
-    for (std::size_t id = 0; id < dense.size(); ++id) {
-      if (dense[id] == unmarked) continue;
-      dense[id] = static_cast<Index32>(ids_.size());
-      ids_.push_back(static_cast<Index32>(id));
-    }
+    for (Index32& mark : dense)
+      if (mark != unmarked) mark = static_cast<Index32>(node_count_++);
     start_.reserve(members_.size());
     end_.reserve(members_.size());
     for (std::size_t pos : members_) {
@@ -76,12 +71,12 @@ class Graph {
       end_.push_back(dense[nodes[2 * pos + 1]]);
     }
     dense = {};
-    offsets_.assign(ids_.size() + 1, 0);
+    offsets_.assign(node_count_ + 1, 0);
     for (std::size_t m = 0; m < members_.size(); ++m) {
       ++offsets_[start_[m] + 1];
       if (end_[m] != start_[m]) ++offsets_[end_[m] + 1];
     }
-    for (std::size_t d = 0; d < ids_.size(); ++d) offsets_[d + 1] += offsets_[d];
+    for (std::size_t d = 0; d < node_count_; ++d) offsets_[d + 1] += offsets_[d];
     lists_.resize(offsets_.back());
     std::vector<Index32> fill(offsets_.begin(), offsets_.end() - 1);
     for (std::size_t m = 0; m < members_.size(); ++m) {
@@ -90,10 +85,14 @@ class Graph {
     }
   }
 
-  std::size_t node_count() const { return ids_.size(); }
+  std::size_t node_count() const { return node_count_; }
   std::size_t member_count() const { return members_.size(); }
   std::size_t position(std::size_t m) const { return members_[m]; }
-  std::size_t node_id(std::size_t d) const { return ids_[d]; }  // the point index naming it
+  // The point index naming node d, read through the first member that ends there.
+  std::size_t node_id(std::size_t d) const {
+    const std::size_t m = lists_[offsets_[d]];
+    return nodes_[2 * std::size_t{members_[m]} + (start_[m] == d ? 0 : 1)];
+  }
   std::size_t start(std::size_t m) const { return start_[m]; }
   std::size_t end(std::size_t m) const { return end_[m]; }
   std::span<const Index32> at(std::size_t d) const {
@@ -110,8 +109,9 @@ class Graph {
   std::size_t listed(std::size_t i) const { return lists_[i]; }
 
  private:
+  std::span<const Index32> nodes_;
   std::vector<Index32> members_;
-  std::vector<Index32> ids_;
+  std::size_t node_count_ = 0;
   std::vector<Index32> start_, end_;
   std::vector<Index32> offsets_;
   std::vector<Index32> lists_;
@@ -119,7 +119,7 @@ class Graph {
 
 class ProcessBuilder {
  public:
-  ProcessBuilder(Process process, std::span<const Seg> segs, const Graph& graph,
+  ProcessBuilder(Process process, const SegList& segs, const Graph& graph,
                  LayerNames& layers, std::vector<Contour>& contours,
                  std::vector<Loop>& loops, std::vector<Issue>& issues)
       : process_(process), segs_(segs), g_(graph), layers_(layers), contours_(contours),
@@ -132,7 +132,7 @@ class ProcessBuilder {
       const auto listed = g_.at(d);
       if (listed.size() < 3) continue;
       std::vector<std::uint64_t> entities;
-      for (std::size_t m : listed) entities.push_back(segs_[g_.position(m)].entity);
+      for (std::size_t m : listed) entities.push_back(segs_.entity(g_.position(m)));
       std::sort(entities.begin(), entities.end());
       remove_repeats(entities);
       const Point at = point_of(segs_, g_.node_id(d));
@@ -140,49 +140,51 @@ class ProcessBuilder {
     }
   }
 
-  // Components in the order of their first member, each with its members ascending; the
-  // contour list takes room for all of them first.
+  // Components in the order of their first member, each with its members ascending. They are
+  // counted first (and the closed ones), so that the contour and loop lists take room for all of
+  // them at once, then gathered again one at a time.
   void build_components() {
-    constexpr Index32 unset = std::numeric_limits<Index32>::max();
     const std::size_t n = g_.member_count();
-    // The component of each member, numbered in the order of the first members.
-    std::vector<Index32> component(n, unset);
-    std::vector<Index32> sizes;
-    std::vector<Index32> stack;
+    std::vector<bool> seen(n, false);
+    std::vector<Index32> members;
+    std::size_t count = 0, closed = 0;
     for (std::size_t first = 0; first < n; ++first) {
-      if (component[first] != unset) continue;
-      const auto c = static_cast<Index32>(sizes.size());
-      sizes.push_back(1);
-      component[first] = c;
-      stack.push_back(static_cast<Index32>(first));
-      while (!stack.empty()) {
-        const std::size_t m = stack.back();
-        stack.pop_back();
-        for (std::size_t d : {g_.start(m), g_.end(m)}) {
-          for (const Index32 other : g_.at(d)) {
-            if (component[other] != unset) continue;
-            component[other] = c;
-            ++sizes[c];
-            stack.push_back(other);
-          }
-        }
-      }
+      if (seen[first]) continue;
+      gather(first, seen, members);
+      ++count;
+      closed += std::all_of(members.begin(), members.end(), [&](std::size_t m) {
+        return g_.ends(g_.start(m)) == 2 && g_.ends(g_.end(m)) == 2;
+      });
     }
-    stack = {};
-    // The members of component c at offsets[c] .. offsets[c + 1], ascending.
-    std::vector<Index32> offsets(sizes.size() + 1, 0);
-    for (std::size_t c = 0; c < sizes.size(); ++c) offsets[c + 1] = offsets[c] + sizes[c];
-    sizes.assign(offsets.begin(), offsets.end() - 1);  // now where each component fills next
-    std::vector<Index32> members(n);
-    for (std::size_t m = 0; m < n; ++m) members[sizes[component[m]]++] = static_cast<Index32>(m);
-    component = {};
-    sizes = {};
-    contours_.reserve(contours_.size() + offsets.size() - 1);
-    for (std::size_t c = 0; c + 1 < offsets.size(); ++c)
-      add_component(std::span<const Index32>(members).subspan(offsets[c], offsets[c + 1] - offsets[c]));
+    contours_.reserve(contours_.size() + count);
+    loops_.reserve(loops_.size() + closed);
+    seen.assign(n, false);
+    for (std::size_t first = 0; first < n; ++first) {
+      if (seen[first]) continue;
+      gather(first, seen, members);
+      std::sort(members.begin(), members.end());
+      add_component(members);
+    }
   }
 
  private:
+  // The members joined with `first` through shared nodes, none of them seen before, into
+  // `members` in no particular order; each is marked seen.
+  void gather(std::size_t first, std::vector<bool>& seen, std::vector<Index32>& members) const {
+    members.assign(1, static_cast<Index32>(first));
+    seen[first] = true;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      const std::size_t m = members[k];
+      for (std::size_t d : {g_.start(m), g_.end(m)}) {
+        for (const Index32 other : g_.at(d)) {
+          if (seen[other]) continue;
+          seen[other] = true;
+          members.push_back(other);
+        }
+      }
+    }
+  }
+
   void add_component(std::span<const Index32> members) {
     std::vector<std::size_t> node_list;
     node_list.reserve(2 * members.size());
@@ -207,14 +209,15 @@ class ProcessBuilder {
     contour.prims.shrink_to_fit();  // where primitives were joined
     Bounds bounds;
     for (std::size_t pos : positions) {
-      contour.length += segs_[pos].length();
-      bounds.add(segs_[pos].extent());
+      const Seg s = segs_[pos];
+      contour.length += s.length();
+      bounds.add(s.extent());
     }
     contour.bbox = bounds.box();
     contour.closed = closed;
     contour.process = process_;
     if (closed) {
-      contour.area = std::fabs(signed_area(walk, segs_[positions.front()].start));
+      contour.area = std::fabs(signed_area(walk, segs_.start(positions.front())));
       loops_.push_back({contours_.size(), std::move(walk)});
     } else if (process_ == Process::Cut) {
       raise_open(node_list);
@@ -286,11 +289,11 @@ class ProcessBuilder {
   double signed_area(std::span<const Step> walk, Point origin) const {
     double sum = 0;
     for (const Step& step : walk) {
-      const Seg& s = segs_[step.seg];
-      const Point q = step.forward ? s.start : s.end;
-      const Point p = step.forward ? s.end : s.start;
+      const Point q = step.forward ? segs_.start(step.seg) : segs_.end(step.seg);
+      const Point p = step.forward ? segs_.end(step.seg) : segs_.start(step.seg);
       sum += 0.5 * cross(q - origin, p - origin);
-      sum += step.forward ? bulge_term(s) : -bulge_term(s);
+      const double bulge = bulge_term(segs_, step.seg);
+      sum += step.forward ? bulge : -bulge;
     }
     return sum;
   }
@@ -301,7 +304,7 @@ class ProcessBuilder {
     for (std::size_t d : node_list) {
       if (g_.ends(d) != 1) continue;
       dangling.push_back(point_of(segs_, g_.node_id(d)));
-      for (std::size_t m : g_.at(d)) entities.push_back(segs_[g_.position(m)].entity);
+      for (std::size_t m : g_.at(d)) entities.push_back(segs_.entity(g_.position(m)));
     }
     if (dangling.empty()) return;
     std::sort(entities.begin(), entities.end());
@@ -312,7 +315,7 @@ class ProcessBuilder {
   }
 
   Process process_;
-  std::span<const Seg> segs_;
+  const SegList& segs_;
   const Graph& g_;
   LayerNames& layers_;
   std::vector<Contour>& contours_;
@@ -322,9 +325,9 @@ class ProcessBuilder {
   std::vector<bool> taken_;
 };
 
-void add_circle(std::span<const Seg> segs, std::size_t pos, Process process,
+void add_circle(const SegList& segs, std::size_t pos, Process process,
                 LayerNames& layers, std::vector<Contour>& contours, std::vector<Loop>& loops) {
-  const Seg& s = segs[pos];
+  const Seg s = segs[pos];
   const double r = std::get<Geo::Circle>(s.geo.variant).radius;
   Contour contour;
   contour.entities = {s.entity};
@@ -341,20 +344,13 @@ void add_circle(std::span<const Seg> segs, std::size_t pos, Process process,
 
 }  // namespace
 
-void build_process(Process process, std::span<const Seg> segs, std::span<const Index32> nodes,
-                   std::span<const Index32> kept, const kavrin_geom::Drawing& drawing,
+void build_process(Process process, const SegList& segs, std::span<const Index32> nodes,
+                   std::vector<Index32> kept, const kavrin_geom::Drawing& drawing,
                    std::vector<Contour>& contours, std::vector<Loop>& loops,
                    std::vector<Issue>& issues) {
-  const auto value = static_cast<std::uint8_t>(process);
-  const auto is_circle = [&](std::size_t pos) { return std::holds_alternative<Geo::Circle>(segs[pos].geo.variant); };
-  std::size_t circles = 0, others = 0;
-  for (std::size_t pos : kept) {
-    if (segs[pos].process != value) continue;
-    if (is_circle(pos))
-      ++circles;
-    else
-      ++others;
-  }
+  const auto is_circle = [&](std::size_t pos) { return segs.holds<Geo::Circle>(pos); };
+  const auto circles = static_cast<std::size_t>(std::count_if(kept.begin(), kept.end(), is_circle));
+  const std::size_t others = kept.size() - circles;
   // Room at once for the circles (a perforated plate holds tens of thousands) and for as many
   // chains as other segments, up to the count of circles again: never more than twice the
   // contours made.
@@ -363,12 +359,10 @@ void build_process(Process process, std::span<const Seg> segs, std::span<const I
   loops.reserve(loops.size() + room);
   LayerNames layers(drawing);
   for (std::size_t pos : kept)
-    if (segs[pos].process == value && is_circle(pos)) add_circle(segs, pos, process, layers, contours, loops);
-  std::vector<Index32> members;
-  members.reserve(others);
-  for (Index32 pos : kept)
-    if (segs[pos].process == value && !is_circle(pos)) members.push_back(pos);
-  const Graph graph(nodes, std::move(members));
+    if (is_circle(pos)) add_circle(segs, pos, process, layers, contours, loops);
+  // The other segments are the members of the graph, in the same list.
+  std::erase_if(kept, is_circle);
+  const Graph graph(nodes, std::move(kept));
   ProcessBuilder builder(process, segs, graph, layers, contours, loops, issues);
   builder.raise_branching();
   builder.build_components();

@@ -44,7 +44,7 @@ struct EntityPairHash {
 // The edges of a closed contour, and which pairs of them are tested.
 class LoopEdges {
  public:
-  LoopEdges(std::span<const Seg> segs, std::span<const Index32> nodes, const Loop& loop,
+  LoopEdges(const SegList& segs, std::span<const Index32> nodes, const Loop& loop,
             std::size_t max_intervals) {
     // Every step's flattening in the direction of travel, one after the other.
     std::vector<Point> points;
@@ -52,12 +52,11 @@ class LoopEdges {
     double size = 0;
     for (const Step& step : loop.steps) {
       begins.push_back(points.size());
-      const Seg& s = segs[step.seg];
-      if (std::holds_alternative<Geo::Line>(s.geo.variant)) {
-        points.push_back(step.forward ? s.start : s.end);
-        points.push_back(step.forward ? s.end : s.start);
+      if (segs.holds<Geo::Line>(step.seg)) {
+        points.push_back(step.forward ? segs.start(step.seg) : segs.end(step.seg));
+        points.push_back(step.forward ? segs.end(step.seg) : segs.start(step.seg));
       } else {
-        std::vector<Point> flat = s.flatten(max_intervals);
+        std::vector<Point> flat = segs[step.seg].flatten(max_intervals);
         if (!step.forward) std::reverse(flat.begin(), flat.end());
         points.insert(points.end(), flat.begin(), flat.end());
       }
@@ -69,12 +68,11 @@ class LoopEdges {
     edges_.reserve(points.size());
     for (std::size_t k = 0; k < loop.steps.size(); ++k) {
       const Step& step = loop.steps[k];
-      const Seg& s = segs[step.seg];
       const std::size_t start = nodes[2 * std::size_t{step.seg}];
       const std::size_t end = nodes[2 * std::size_t{step.seg} + 1];
       const std::span<const Point> flat = std::span(points).subspan(begins[k], begins[k + 1] - begins[k]);
-      StepInfo info{s.entity, step.forward ? start : end, step.forward ? end : start,
-                    std::holds_alternative<Geo::Curve>(s.geo.variant), widened(box_of(flat), margin),
+      StepInfo info{segs.entity(step.seg), step.forward ? start : end, step.forward ? end : start,
+                    segs.holds<Geo::Curve>(step.seg), widened(box_of(flat), margin),
                     edges_.size(), 0};
       for (std::size_t i = 0; i + 1 < flat.size(); ++i) {
         const Box box{{std::fmin(flat[i].x, flat[i + 1].x), std::fmin(flat[i].y, flat[i + 1].y)},
@@ -189,13 +187,13 @@ class CrossingFinder {
 
 }  // namespace
 
-void raise_crossings(std::span<const Seg> segs, std::span<const Index32> nodes,
+void raise_crossings(const SegList& segs, std::span<const Index32> nodes,
                      std::span<const Loop> loops, std::size_t max_intervals,
                      std::vector<Issue>& issues) {
   CrossingFinder finder(issues);
   for (const Loop& loop : loops) {
     // A lone circle, arc or line has no pair of edges to test.
-    if (loop.steps.size() == 1 && !std::holds_alternative<Geo::Curve>(segs[loop.steps[0].seg].geo.variant))
+    if (loop.steps.size() == 1 && !segs.holds<Geo::Curve>(loop.steps[0].seg))
       continue;
     finder.search(LoopEdges(segs, nodes, loop, max_intervals));
   }

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "../geometry.hpp"
-#include "../overloaded.hpp"
 #include "build.hpp"
 #include "point_grid.hpp"
 
@@ -39,15 +38,15 @@ bool same_samples(const std::vector<Point>& a, const std::vector<Point>& b, doub
 // cell).
 class Finder {
  public:
-  Finder(std::span<const Seg> segs, std::span<const Index32> nodes, double t)
+  Finder(const SegList& segs, std::span<const Index32> nodes, double t)
       : segs_(segs), nodes_(nodes), t_(t), earlier_(segs.size(), none), kept_index_(segs.size(), none),
         circles_(t), curves_(t) {
     match_lines_and_arcs();
     // Room for every circle and both ends of every curve, so that the grids never grow.
     std::size_t circles = 0, curve_ends = 0;
-    for (const Seg& s : segs) {
-      circles += std::holds_alternative<Geo::Circle>(s.geo.variant);
-      curve_ends += 2 * std::holds_alternative<Geo::Curve>(s.geo.variant);
+    for (std::size_t pos = 0; pos < segs.size(); ++pos) {
+      circles += segs.holds<Geo::Circle>(pos);
+      curve_ends += 2 * segs.holds<Geo::Curve>(pos);
     }
     circles_.reserve(circles);
     curves_.reserve(curve_ends);
@@ -55,50 +54,38 @@ class Finder {
   }
 
   std::optional<std::size_t> match(std::size_t pos) const {
-    const Seg& s = segs_[pos];
-    return std::visit(
-        Overloaded{
-            [&](const Geo::Line&) { return earlier_kept(pos); },
-            [&](const Geo::Arc&) { return earlier_kept(pos); },
-            [&](const Geo::Circle& circle) {
-              return earliest(circles_, circle.centre, s.process, [&](const Seg& kept) {
-                const auto& other = std::get<Geo::Circle>(kept.geo.variant);
-                return distance(circle.centre, other.centre) <= t_ &&
-                       std::fabs(circle.radius - other.radius) <= t_;
-              });
-            },
-            [&](const Geo::Curve& curve) -> std::optional<std::size_t> {
-              if (curve->points.empty()) {
-                for (std::size_t k : empty_curves_)
-                  if (segs_[kept_[k]].process == s.process) return k;
-                return std::nullopt;
-              }
-              return earliest(curves_, curve->points.front(), s.process, [&](const Seg& kept) {
-                return same_samples(curve->points, std::get<Geo::Curve>(kept.geo.variant)->points, t_);
-              });
-            },
-        },
-        s.geo.variant);
+    const std::uint8_t process = segs_.process(pos);
+    if (const auto* circle = segs_.get_if<Geo::Circle>(pos))
+      return earliest(circles_, circle->centre, process, [&](std::size_t kept) {
+        const auto& other = *segs_.get_if<Geo::Circle>(kept);
+        return distance(circle->centre, other.centre) <= t_ && std::fabs(circle->radius - other.radius) <= t_;
+      });
+    if (const auto* curve = segs_.get_if<Geo::Curve>(pos)) {
+      if ((*curve)->points.empty()) {
+        for (std::size_t k : empty_curves_)
+          if (segs_.process(kept_[k]) == process) return k;
+        return std::nullopt;
+      }
+      return earliest(curves_, (*curve)->points.front(), process, [&](std::size_t kept) {
+        return same_samples((*curve)->points, (*segs_.get_if<Geo::Curve>(kept))->points, t_);
+      });
+    }
+    return earlier_kept(pos);  // a line or an arc
   }
 
   void keep(std::size_t pos) {
     const auto k = static_cast<Index32>(kept_.size());
     kept_.push_back(static_cast<Index32>(pos));
     kept_index_[pos] = k;
-    std::visit(Overloaded{
-                   [&](const Geo::Line&) {},
-                   [&](const Geo::Arc&) {},
-                   [&](const Geo::Circle& c) { circles_.insert(c.centre, k); },
-                   [&](const Geo::Curve& c) {
-                     if (c->points.empty()) {
-                       empty_curves_.push_back(k);
-                       return;
-                     }
-                     curves_.insert(c->points.front(), k);
-                     curves_.insert(c->points.back(), k);
-                   },
-               },
-               segs_[pos].geo.variant);
+    if (const auto* c = segs_.get_if<Geo::Circle>(pos)) circles_.insert(c->centre, k);
+    if (const auto* c = segs_.get_if<Geo::Curve>(pos)) {
+      if ((*c)->points.empty()) {
+        empty_curves_.push_back(k);
+        return;
+      }
+      curves_.insert((*c)->points.front(), k);
+      curves_.insert((*c)->points.back(), k);
+    }
   }
 
   std::vector<Index32> take_kept() { return std::move(kept_); }
@@ -114,10 +101,10 @@ class Finder {
     for (Index32 pos = 0; pos < segs_.size(); ++pos) {
       const Index32 a = nodes_[2 * std::size_t{pos}];
       const Index32 b = nodes_[2 * std::size_t{pos} + 1];
-      const std::uint8_t process = segs_[pos].process;
-      if (std::holds_alternative<Geo::Line>(segs_[pos].geo.variant))
+      const std::uint8_t process = segs_.process(pos);
+      if (segs_.holds<Geo::Line>(pos))
         keyed.push_back({std::min(a, b), std::max(a, b), process, false, pos});
-      if (std::holds_alternative<Geo::Arc>(segs_[pos].geo.variant))
+      if (segs_.holds<Geo::Arc>(pos))
         keyed.push_back({a, b, process, true, pos});
     }
     std::sort(keyed.begin(), keyed.end());
@@ -132,9 +119,9 @@ class Finder {
       kept_arcs.clear();
       for (std::size_t k = from; k < to; ++k) {
         const Index32 pos = keyed[k].pos;
-        const auto& arc = std::get<Geo::Arc>(segs_[pos].geo.variant);
+        const auto& arc = *segs_.get_if<Geo::Arc>(pos);
         for (Index32 other_pos : kept_arcs) {
-          const auto& other = std::get<Geo::Arc>(segs_[other_pos].geo.variant);
+          const auto& other = *segs_.get_if<Geo::Arc>(other_pos);
           if (distance(arc.centre, other.centre) <= t_ && std::fabs(arc.radius - other.radius) <= t_) {
             earlier_[pos] = other_pos;
             break;
@@ -150,20 +137,20 @@ class Finder {
     return kept_index_[earlier_[pos]];
   }
 
-  // The earliest kept segment near p, of the same kind and process, that matches.
+  // The earliest kept segment near p, of the same kind and process, that matches (given the
+  // segment's position).
   template <class Matches>
   std::optional<std::size_t> earliest(const PointGrid& grid, Point p, std::uint8_t process,
                                       Matches&& matches) const {
     std::optional<std::size_t> best;
     grid.visit_near(p, [&](std::size_t k) {
       if (best && *best <= k) return;
-      const Seg& kept = segs_[kept_[k]];
-      if (kept.process == process && matches(kept)) best = k;
+      if (segs_.process(kept_[k]) == process && matches(kept_[k])) best = k;
     });
     return best;
   }
 
-  std::span<const Seg> segs_;
+  const SegList& segs_;
   std::span<const Index32> nodes_;
   double t_;
   std::vector<Index32> earlier_;     // of each line and arc, the one it duplicates, or none
@@ -176,7 +163,7 @@ class Finder {
 
 }  // namespace
 
-Distinct set_aside_duplicates(std::span<const Seg> segs, std::span<const Index32> nodes,
+Distinct set_aside_duplicates(const SegList& segs, std::span<const Index32> nodes,
                               double tolerance) {
   Finder finder(segs, nodes, tolerance);
   std::vector<std::pair<std::size_t, std::size_t>> duplicates;

@@ -19,28 +19,27 @@ double magnitude(const Box& b) {
 }
 
 // The first point of a loop's outline, found without flattening it.
-Point probe_of(std::span<const Seg> segs, const Loop& loop) {
+Point probe_of(const SegList& segs, const Loop& loop) {
   const Step& step = loop.steps.front();
-  const Seg& s = segs[step.seg];
-  if (const auto* c = std::get_if<Geo::Circle>(&s.geo.variant))
+  if (const auto* c = segs.get_if<Geo::Circle>(step.seg))
     return {c->centre.x + c->radius * std::cos(0.0), c->centre.y + c->radius * std::sin(0.0)};
-  if (const auto* curve = std::get_if<Geo::Curve>(&s.geo.variant))
+  if (const auto* curve = segs.get_if<Geo::Curve>(step.seg))
     if (!(*curve)->points.empty()) return step.forward ? (*curve)->points.front() : (*curve)->points.back();
-  return step.forward ? s.start : s.end;
+  return step.forward ? segs.start(step.seg) : segs.end(step.seg);
 }
 
 // The closed cut loops as containers of probes; outlines are made when first needed.
 class Containers {
  public:
-  Containers(std::span<const Seg> segs, std::span<const Loop> loops, std::size_t max_intervals)
+  Containers(const SegList& segs, std::span<const Loop> loops, std::size_t max_intervals)
       : segs_(segs), loops_(loops), max_intervals_(max_intervals), polygons_(loops.size()) {}
 
   bool holds(std::size_t k, Point p) {
-    const Seg& first = segs_[loops_[k].steps.front().seg];
-    if (const auto* c = std::get_if<Geo::Circle>(&first.geo.variant)) {
+    const std::size_t first = loops_[k].steps.front().seg;
+    if (const auto* c = segs_.get_if<Geo::Circle>(first)) {
       // Well inside the inscribed circle of the flattening, or well outside the circle, the
       // even-odd count cannot be other than it is for the circle itself.
-      const auto n = static_cast<double>(flatten_intervals(first, max_intervals_));
+      const auto n = static_cast<double>(flatten_intervals(*c, max_intervals_));
       const double d = distance(c->centre, p);
       const double margin = tolerances::index_margin *
                             (c->radius + std::fabs(c->centre.x) + std::fabs(c->centre.y) +
@@ -58,7 +57,7 @@ class Containers {
     return *polygons_[k];
   }
 
-  std::span<const Seg> segs_;
+  const SegList& segs_;
   std::span<const Loop> loops_;
   std::size_t max_intervals_;
   std::vector<std::unique_ptr<Polygon>> polygons_;
@@ -66,7 +65,7 @@ class Containers {
 
 }  // namespace
 
-std::vector<std::uint32_t> nesting_depths(std::span<const Seg> segs, std::span<const Loop> loops,
+std::vector<std::uint32_t> nesting_depths(const SegList& segs, std::span<const Loop> loops,
                                           std::span<const Contour> contours,
                                           std::size_t max_intervals) {
   std::vector<std::uint32_t> depths(loops.size(), 0);

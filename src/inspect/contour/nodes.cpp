@@ -32,7 +32,7 @@ class Clusters {
 
 }  // namespace
 
-std::vector<Index32> join_ends(std::span<const Seg> segs, double tolerance) {
+std::vector<Index32> join_ends(const SegList& segs, double tolerance) {
   const std::size_t n = 2 * segs.size();
   if (n > std::numeric_limits<Index32>::max()) kavrin_model::fatal("join_ends: more points than a node number holds");
   // A point exactly where the one before it lies (a circle's end; a segment's start at the end of

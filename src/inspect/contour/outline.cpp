@@ -16,12 +16,12 @@ bool bounded(const Seg& s) {
 
 // Lines and curves take what they take; the circles and arcs share the rest evenly, the smaller
 // ones keeping all they want.
-std::size_t outline_intervals(std::span<const Seg> segs, std::span<const Loop> loops) {
+std::size_t outline_intervals(const SegList& segs, std::span<const Loop> loops) {
   double fixed = 0;
   std::vector<double> wanted;
   for (const Loop& loop : loops) {
     for (const Step& step : loop.steps) {
-      const Seg& s = segs[step.seg];
+      const Seg s = segs[step.seg];
       if (bounded(s))
         wanted.push_back(static_cast<double>(flatten_intervals(s, tolerances::max_intervals)));
       else
@@ -42,8 +42,8 @@ std::size_t outline_intervals(std::span<const Seg> segs, std::span<const Loop> l
   return tolerances::max_intervals;
 }
 
-std::vector<Point> outline(std::span<const Seg> segs, const Loop& loop, std::size_t max_intervals) {
-  const Seg& first = segs[loop.steps.front().seg];
+std::vector<Point> outline(const SegList& segs, const Loop& loop, std::size_t max_intervals) {
+  const Seg first = segs[loop.steps.front().seg];
   if (std::holds_alternative<Geo::Circle>(first.geo.variant)) return first.flatten(max_intervals);
   std::vector<Point> points;
   for (const Step& step : loop.steps) {

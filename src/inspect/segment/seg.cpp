@@ -13,6 +13,14 @@ Point on_circle(Point centre, double radius, double angle) {
   return {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
 }
 
+double wanted_circle_intervals(const Geo::Circle& c) {
+  return std::ceil(full_turn / (2 * chord_half_angle(c.radius, tolerances::flatten_chord)));
+}
+
+std::size_t bounded_intervals(double wanted, std::size_t max_intervals) {
+  return intervals_within(wanted, least_flatten_intervals, std::max(max_intervals, least_flatten_intervals));
+}
+
 }  // namespace
 
 std::vector<Point> Seg::extent() const {
@@ -66,9 +74,7 @@ double Seg::wanted_intervals() const {
   return std::visit(
       Overloaded{
           [](const Geo::Line&) { return 1.0; },
-          [](const Geo::Circle& c) {
-            return std::ceil(full_turn / (2 * chord_half_angle(c.radius, tolerances::flatten_chord)));
-          },
+          [](const Geo::Circle& c) { return wanted_circle_intervals(c); },
           [](const Geo::Arc& a) {
             return std::ceil(a.sweep / (2 * chord_half_angle(a.radius, tolerances::flatten_chord)));
           },
@@ -80,8 +86,11 @@ double Seg::wanted_intervals() const {
 }
 
 std::size_t flatten_intervals(const Seg& seg, std::size_t max_intervals) {
-  return intervals_within(seg.wanted_intervals(), least_flatten_intervals,
-                          std::max(max_intervals, least_flatten_intervals));
+  return bounded_intervals(seg.wanted_intervals(), max_intervals);
+}
+
+std::size_t flatten_intervals(const Geo::Circle& circle, std::size_t max_intervals) {
+  return bounded_intervals(wanted_circle_intervals(circle), max_intervals);
 }
 
 std::vector<Point> Seg::flatten(std::size_t max_intervals) const {

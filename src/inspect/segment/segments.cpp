@@ -1,11 +1,11 @@
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <string_view>
 #include <unordered_set>
 
 #include "../geometry.hpp"
+#include "../overloaded.hpp"
 #include "kavrin_inspect/segment.hpp"
 #include "kavrin_model/result.hpp"
 #include "pieces.hpp"
@@ -30,27 +30,38 @@ struct Gathered {
   Bounds bounds;
 };
 
-// At least the number of segments the entities give: one for each edge of a polyline, at most
-// one for every other entity; so that the list never grows.
-std::size_t most_segments(const kavrin_geom::Drawing& drawing) {
-  std::size_t n = 0;
+// At least what the entities give: a segment for each edge of a polyline, at most one for every
+// other entity; an arc for each bulge, one of its kind for an arc, circle or spline, and one of
+// each kind for an ellipse; so that no list grows.
+SegList::Room most_segments(const kavrin_geom::Drawing& drawing) {
+  SegList::Room room;
   for (const kavrin_geom::Entity& entity : drawing.entities) {
-    const auto* polyline = std::get_if<shape::Polyline>(&entity.shape);
-    n += polyline ? polyline->vertices.size() : 1;
+    std::visit(Overloaded{
+                   [&](const shape::Polyline& p) {
+                     room.segs += p.vertices.size();
+                     for (const kavrin_geom::Vertex& v : p.vertices) room.arcs += v.bulge != 0;
+                   },
+                   [&](const shape::Arc&) { ++room.segs, ++room.arcs; },
+                   [&](const shape::Circle&) { ++room.segs, ++room.circles; },
+                   [&](const shape::Spline&) { ++room.segs, ++room.curves; },
+                   [&](const shape::Ellipse&) { ++room.segs, ++room.arcs, ++room.circles, ++room.curves; },
+                   [&](const auto&) { ++room.segs; },
+               },
+               entity.shape);
   }
-  return n;
+  return room;
 }
 
 }  // namespace
 
-std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, const LayerMap& layers,
-                          std::vector<Issue>& issues) {
+SegList segments(double scale, const kavrin_geom::Drawing& drawing, const LayerMap& layers,
+                 std::vector<Issue>& issues) {
   const std::unordered_set<std::string_view> hidden_layers(drawing.hidden_layers.begin(),
                                                            drawing.hidden_layers.end());
   if (drawing.entities.size() > std::numeric_limits<std::uint32_t>::max())
     kavrin_model::fatal("segments: more entities than a segment numbers");
   curve::SplineWork work{tolerances::spline_drawing_work};
-  std::vector<Seg> out;
+  SegList out;
   out.reserve(most_segments(drawing));
   Gathered hidden;
   std::map<std::string_view, Gathered> unassigned_layers;
@@ -83,7 +94,7 @@ std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, con
       }
       continue;
     }
-    out.insert(out.end(), std::make_move_iterator(made->begin()), std::make_move_iterator(made->end()));
+    for (const Seg& s : *made) out.push_back(s);
   }
 
   if (!hidden.entities.empty()) {

@@ -10,6 +10,7 @@
 
 #include "kavrin_geom/drawing.hpp"
 #include "kavrin_inspect/inline_vector.hpp"
+#include "kavrin_inspect/layer_name.hpp"
 
 namespace kavrin_inspect {
 
@@ -50,7 +51,7 @@ struct IssueKind {
     bool operator==(const Branching&) const = default;
   };
   struct LayerUnassigned {
-    std::string layer;
+    LayerName layer;  // held in one pointer, so that a finding of any kind stays small
     bool operator==(const LayerUnassigned&) const = default;
   };
   struct HiddenContent {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -38,7 +39,16 @@ struct Geo {
   // Shared between a segment and its copies.
   using Curve = std::shared_ptr<const curve::Curve>;
 
-  std::variant<Line, Arc, Circle, Curve> variant;
+  using Variant = std::variant<Line, Arc, Circle, Curve>;
+  template <class G>
+  static constexpr std::size_t tag = [] {
+    if constexpr (std::is_same_v<G, Line>) return 0;
+    if constexpr (std::is_same_v<G, Arc>) return 1;
+    if constexpr (std::is_same_v<G, Circle>) return 2;
+    if constexpr (std::is_same_v<G, Curve>) return 3;
+  }();
+
+  Variant variant;
 };
 
 struct Seg {
@@ -66,11 +76,73 @@ struct Seg {
   double length() const;
 };
 
+// Segments held compactly: a record of 48 bytes each (ends, entity, process, kind), the geometry
+// of arcs, circles and curves beside the records, so that a line holds only what a line needs.
+// Reading one gives the whole segment.
+class SegList {
+ public:
+  // The upper bounds of what will be added, so that no list grows.
+  struct Room {
+    std::size_t segs = 0, arcs = 0, circles = 0, curves = 0;
+  };
+
+  SegList() = default;
+  SegList(const std::vector<Seg>& segs);  // NOLINT: a list of whole segments reads as one
+  operator std::vector<Seg>() const;      // NOLINT
+
+  void reserve(const Room& room);
+  void push_back(const Seg& s);
+  // Removes the segments for which drop(const Seg&) holds, keeping the order of the others.
+  template <class Drop>
+  void erase_if(Drop&& drop) {
+    std::size_t to = 0;
+    for (std::size_t k = 0; k < records_.size(); ++k)
+      if (!drop((*this)[k])) records_[to++] = records_[k];
+    records_.resize(to);
+  }
+
+  std::size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  Seg operator[](std::size_t k) const;
+  Point start(std::size_t k) const { return records_[k].start; }
+  Point end(std::size_t k) const { return records_[k].end; }
+  std::uint32_t entity(std::size_t k) const { return records_[k].entity; }
+  std::uint8_t process(std::size_t k) const { return records_[k].process; }
+  // The Geo tag of segment k.
+  std::size_t kind(std::size_t k) const { return records_[k].kind; }
+  template <class G>
+  bool holds(std::size_t k) const {
+    return kind(k) == Geo::tag<G>;
+  }
+  // The geometry of segment k when it is an arc, circle or curve as asked, else null.
+  template <class G>
+  const G* get_if(std::size_t k) const {
+    if (!holds<G>(k)) return nullptr;
+    if constexpr (std::is_same_v<G, Geo::Arc>) return &arcs_[records_[k].at];
+    if constexpr (std::is_same_v<G, Geo::Circle>) return &circles_[records_[k].at];
+    if constexpr (std::is_same_v<G, Geo::Curve>) return &curves_[records_[k].at];
+  }
+
+ private:
+  struct Record {
+    Point start;
+    Point end;
+    std::uint32_t entity = 0;
+    std::uint32_t at = 0;  // of a non-line, its place in the list of its kind
+    std::uint8_t process = 0;
+    std::uint8_t kind = 0;
+  };
+  std::vector<Record> records_;
+  std::vector<Geo::Arc> arcs_;
+  std::vector<Geo::Circle> circles_;
+  std::vector<Geo::Curve> curves_;
+};
+
 // The cut and etch segments of a drawing, every length multiplied by `scale` to reach
 // millimetres. Appends a hidden_content finding (entities hidden from view, and those whose
 // geometry is not finite, is too large to measure or cannot be sampled within the work bounds) and one layer_unassigned
 // finding per layer that `layers` does not name.
-std::vector<Seg> segments(double scale, const kavrin_geom::Drawing& drawing, const LayerMap& layers,
-                          std::vector<Issue>& issues);
+SegList segments(double scale, const kavrin_geom::Drawing& drawing, const LayerMap& layers,
+                 std::vector<Issue>& issues);
 
 }  // namespace kavrin_inspect
