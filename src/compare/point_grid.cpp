@@ -1,9 +1,8 @@
 #include "point_grid.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
-
-#include "kavrin_geom/cells.hpp"
 
 namespace kavrin_compare {
 namespace {
@@ -13,19 +12,21 @@ constexpr double max_cell = 0x1p50;
 
 }  // namespace
 
-PointGrid::PointGrid(double reach) {
+GridCells::GridCells(double reach) {
   const double size = 2 * reach;
   cells_ = std::isfinite(size);
   size_ = size > 0 && cells_ ? size : 1;
 }
 
-bool PointGrid::cell_of(kavrin_geom::Point key, Cell& cell) const {
+bool GridCells::cell_of(kavrin_geom::Point key, Cell& cell) const {
   const double i = std::floor(key.x / size_);
   const double j = std::floor(key.y / size_);
   if (!cells_ || !(std::fabs(i) < max_cell && std::fabs(j) < max_cell)) return false;
   cell = {static_cast<std::int64_t>(i), static_cast<std::int64_t>(j)};
   return true;
 }
+
+PointGrid::PointGrid(double reach) : grid_(reach) {}
 
 std::size_t PointGrid::home(const Cell& cell) const {
   return static_cast<std::size_t>(kavrin_geom::cell_hash(cell.i, cell.j)) & (slots_.size() - 1);
@@ -57,7 +58,7 @@ void PointGrid::reserve(std::size_t points) {
 
 void PointGrid::insert(kavrin_geom::Point key, std::uint32_t id) {
   Cell cell;
-  if (!cell_of(key, cell)) {
+  if (!grid_.cell_of(key, cell)) {
     loose_.push_back(id);
     return;
   }
@@ -76,7 +77,7 @@ void PointGrid::insert(kavrin_geom::Point key, std::uint32_t id) {
 void PointGrid::fetch(kavrin_geom::Point key) const {
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(__wasm__)
   Cell cell;
-  if (slots_.empty() || !cell_of(key, cell)) return;
+  if (slots_.empty() || !grid_.cell_of(key, cell)) return;
   __builtin_prefetch(&slots_[home(cell)]);
 #else
   (void)key;
@@ -85,23 +86,42 @@ void PointGrid::fetch(kavrin_geom::Point key) const {
 
 void PointGrid::near(kavrin_geom::Point key, std::vector<std::uint32_t>& out) const {
   Cell cell;
-  if (!cell_of(key, cell)) {
+  if (!grid_.cell_of(key, cell)) {
     for (const Entry& entry : entries_) out.push_back(entry.id);
     out.insert(out.end(), loose_.begin(), loose_.end());
     return;
   }
   if (!slots_.empty()) {
-    const auto is = kavrin_geom::reach_offsets(key.x / size_);
-    const auto js = kavrin_geom::reach_offsets(key.y / size_);
-    for (std::int64_t di = is.first; di <= is.last; ++di)
-      for (std::int64_t dj = js.first; dj <= js.last; ++dj) {
-        const Cell c{cell.i + di, cell.j + dj};
-        if (!maybe_held(c)) continue;
-        const Slot& slot = slots_[locate(c)];
-        for (std::uint32_t e = slot.head; e != none; e = entries_[e].next) out.push_back(entries_[e].id);
-      }
+    grid_.around(key, cell, [&](const Cell& c) {
+      if (!maybe_held(c)) return;
+      const Slot& slot = slots_[locate(c)];
+      for (std::uint32_t e = slot.head; e != none; e = entries_[e].next) out.push_back(entries_[e].id);
+    });
   }
   out.insert(out.end(), loose_.begin(), loose_.end());
+}
+
+void PointCells::insert(kavrin_geom::Point key) {
+  GridCells::Cell cell;
+  if (!grid_.cell_of(key, cell)) loose_ = true;
+  else if (cells_.empty() || cells_.back() != cell) cells_.push_back(cell);  // a chain's shared ends once
+}
+
+void PointCells::seal() {
+  std::sort(cells_.begin(), cells_.end());
+  cells_.erase(std::unique(cells_.begin(), cells_.end()), cells_.end());
+  cells_.shrink_to_fit();
+}
+
+bool PointCells::any_near(kavrin_geom::Point key) const {
+  GridCells::Cell cell;
+  if (!grid_.cell_of(key, cell)) return loose_ || !cells_.empty();
+  if (loose_) return true;
+  bool found = false;
+  grid_.around(key, cell, [&](const GridCells::Cell& c) {
+    found = found || std::binary_search(cells_.begin(), cells_.end(), c);
+  });
+  return found;
 }
 
 }  // namespace kavrin_compare

@@ -1,5 +1,6 @@
 // The point grid finds every stored point within reach along both axes, also for queries at the
-// border band of a cell, for large coordinates and for points and queries without a cell.
+// border band of a cell, for large coordinates and for points and queries without a cell; the
+// cell set answers whether the grid finds anything exactly as the grid does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,6 +84,34 @@ TEST(PointGrid, AQueryWithoutACellFindsEveryPoint) {
       EXPECT_EQ(found, every) << "reach " << reach << " query " << q.x << " " << q.y;
     }
   }
+}
+
+// Over lattices that put many points and queries at cell borders, large and loose points, empty
+// sets and a reach that is not finite, the cell set finds something exactly when the grid does.
+TEST(PointCells, FindsSomethingExactlyWhenTheGridDoes) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937 random(11);
+  for (const double reach : {0.002, 0.5, std::numeric_limits<double>::infinity()})
+    for (const double base : {0.0, -1000.25, 1e12, 0x1p60})
+      for (const std::size_t n : {0, 1, 40, 300})
+        for (const bool with_loose : {false, true}) {
+          auto stored = points(random, reach, base, n);
+          if (with_loose) stored.push_back({nan, base});
+          PointGrid grid(reach);
+          PointCells cells(reach);
+          cells.reserve(stored.size());
+          for (std::uint32_t i = 0; i < stored.size(); ++i) grid.insert(stored[i], i), cells.insert(stored[i]);
+          cells.seal();
+          auto queries = points(random, reach * 3, base, 200);
+          queries.push_back({nan, 0});
+          queries.push_back({0x1p60, -0x1p60});
+          for (const Point& q : queries) {
+            std::vector<std::uint32_t> found;
+            grid.near(q, found);
+            EXPECT_EQ(cells.any_near(q), !found.empty())
+                << "reach " << reach << " base " << base << " n " << n << " query " << q.x << " " << q.y;
+          }
+        }
 }
 
 }  // namespace

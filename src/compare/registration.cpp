@@ -168,9 +168,9 @@ class FreeLists {
     for (const auto& list : a)
       for (const Prim& prim : list) for_each_key_point(prim, [&](Point) { ++points; });
     a_points_.reserve(points);
-    for (std::size_t i = 0; i < a.size(); ++i)
-      for (const Prim& prim : a[i])
-        for_each_key_point(prim, [&](Point p) { a_points_.insert(p, std::uint32_t(i)); });
+    for (const auto& list : a)
+      for (const Prim& prim : list) for_each_key_point(prim, [&](Point p) { a_points_.insert(p); });
+    a_points_.seal();
   }
 
   static constexpr std::size_t most_watched = 32;
@@ -192,9 +192,7 @@ class FreeLists {
     std::size_t free = 0;
     for (const Point& q : watched_) {
       if (free >= enough) break;
-      near_.clear();
-      a_points_.near(apply_inverse(rigid, q), near_);
-      free += near_.empty();
+      free += !a_points_.any_near(apply_inverse(rigid, q));
     }
     return free >= enough;
   }
@@ -214,9 +212,8 @@ class FreeLists {
   }
 
   PrimLists b_;
-  PointGrid a_points_;
+  PointCells a_points_;
   std::vector<Point> watched_;
-  std::vector<std::uint32_t> near_;
 };
 
 }  // namespace
