@@ -230,24 +230,27 @@ void ChangeList::push_back(const Change& change) {
   ++size_;
 }
 
+// `out` holds the change before, when there is one since the last mark: what a record has the
+// same as that one is left as it stands.
 void ChangeList::read(std::size_t& offset, Context& c, Change& out) const {
   const std::uint8_t* p = bytes_.data() + offset;
   const std::uint8_t flags = *p++;
   const std::uint8_t states = *p++;
-  if (!(flags & kSameKind)) c.kind = static_cast<std::uint32_t>(get_count(p));
-  if (!(flags & kSameConfidence)) c.confidence = static_cast<std::uint32_t>(get_count(p));
-  if (!(flags & kSameRefs)) c.refs = static_cast<std::uint32_t>(get_count(p));
-  if (!(flags & kSameUnitAndSeverity)) c.unit_and_severity = static_cast<std::uint32_t>(get_count(p));
+  if (!(flags & kSameKind)) out.kind = codes_[c.kind = static_cast<std::uint32_t>(get_count(p))];
+  if (!(flags & kSameConfidence)) {
+    out.confidence_reason = codes_[c.confidence = static_cast<std::uint32_t>(get_count(p))];
+  }
+  if (!(flags & kSameRefs)) out.source_refs = refs_[c.refs = static_cast<std::uint32_t>(get_count(p))];
+  if (!(flags & kSameUnitAndSeverity)) {
+    c.unit_and_severity = static_cast<std::uint32_t>(get_count(p));
+    out.unit = static_cast<Unit>(c.unit_and_severity & 15u);
+    out.severity = static_cast<Severity>(c.unit_and_severity >> 4);
+  }
   out.id = flags & kHasId ? get_id(p) : ChangeId();
-  out.kind = codes_[c.kind];
   out.before_value = get_value(p, c.numbers[kBefore], states & 15u);
   out.after_value = get_value(p, c.numbers[kAfter], states >> 4);
-  out.unit = static_cast<Unit>(c.unit_and_severity & 15u);
-  out.source_refs = refs_[c.refs];
   out.bbox_a = get_box(p, &c.numbers[kBoxA], flags & kHasBoxA);
   out.bbox_b = get_box(p, &c.numbers[kBoxB], flags & kHasBoxB);
-  out.confidence_reason = codes_[c.confidence];
-  out.severity = static_cast<Severity>(c.unit_and_severity >> 4);
   offset = static_cast<std::size_t>(p - bytes_.data());
 }
 
