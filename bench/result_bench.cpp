@@ -82,6 +82,7 @@ contract::RunResult many_changes(bool whole) {
     change.bbox_b = contract::Box{x - 1010, y - 1010, x + 1010, y + 1010};
     match.geometry.push_back(change);
   }
+  match.geometry.shrink_to_fit();
   return result;
 }
 
@@ -92,6 +93,9 @@ void WriteChanges(benchmark::State& state) {
     contract::write_pretty(result, [&bytes](std::string_view piece) { bytes += piece.size(); });
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  const contract::ChangeList& changes = result.matches[0].geometry;
+  state.counters["held_bytes_per_change"] =
+      static_cast<double>(changes.held_bytes()) / static_cast<double>(changes.size());
 }
 BENCHMARK(WriteChanges)->ArgName("whole")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

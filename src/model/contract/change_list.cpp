@@ -1,6 +1,7 @@
 #include "kavrin_model/contract/change_list.hpp"
 
 #include <bit>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -265,11 +266,23 @@ void ChangeList::replace(std::size_t index, const Change& change) {
   *this = std::move(out);
 }
 
+namespace {
+
+// std::vector's shrink_to_fit does nothing where exceptions are off: a copy of the size needed.
+template <class T>
+void fit(std::vector<T>& items) {
+  if (items.capacity() > items.size()) {
+    items = std::vector<T>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+  }
+}
+
+}  // namespace
+
 void ChangeList::shrink_to_fit() {
-  bytes_.shrink_to_fit();
-  marks_.shrink_to_fit();
-  codes_.shrink_to_fit();
-  refs_.shrink_to_fit();
+  fit(bytes_);
+  fit(marks_);
+  fit(codes_);
+  fit(refs_);
 }
 
 std::size_t ChangeList::held_bytes() const {
