@@ -177,7 +177,7 @@ void ChangeList::const_iterator::read() {
 ChangeList::const_iterator ChangeList::end() const { return {this, size_}; }
 
 const Change ChangeList::operator[](std::size_t index) const {
-  std::size_t offset = marks_[index / kStride];
+  std::size_t offset = mark(index);
   Context context;
   Change change;
   for (std::size_t i = index / kStride * kStride; i <= index; ++i) read(offset, context, change);
@@ -185,24 +185,28 @@ const Change ChangeList::operator[](std::size_t index) const {
 }
 
 std::uint32_t ChangeList::code_index(const Code& code) {
-  for (std::size_t i = 0; i < codes_.size(); ++i) {
-    if (codes_[i] == code) return static_cast<std::uint32_t>(i);
+  std::vector<Code>& codes = body_->codes;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] == code) return static_cast<std::uint32_t>(i);
   }
-  codes_.push_back(code);
-  return static_cast<std::uint32_t>(codes_.size() - 1);
+  codes.push_back(code);
+  return static_cast<std::uint32_t>(codes.size() - 1);
 }
 
 std::uint32_t ChangeList::refs_index(const SourceRefs& refs) {
-  if (refs_.empty() || !refs_.back().shares(refs)) refs_.push_back(refs);
-  return static_cast<std::uint32_t>(refs_.size() - 1);
+  std::vector<SourceRefs>& held = body_->refs;
+  if (held.empty() || !held.back().shares(refs)) held.push_back(refs);
+  return static_cast<std::uint32_t>(held.size() - 1);
 }
 
 void ChangeList::push_back(const Change& change) {
+  if (!body_) body_ = std::make_unique<Body>();
+  Bytes& out = body_->bytes;
   if (size_ % kStride == 0) {
-    marks_.push_back(bytes_.size());
-    tail_ = Context{};
+    if (size_ > 0) body_->marks.push_back(out.size());
+    body_->tail = Context{};
   }
-  Context& c = tail_;
+  Context& c = body_->tail;
   const std::uint32_t kind = code_index(change.kind);
   const std::uint32_t confidence = code_index(change.confidence_reason);
   const std::uint32_t refs = refs_index(change.source_refs);
@@ -216,32 +220,34 @@ void ChangeList::push_back(const Change& change) {
   if (confidence == c.confidence) flags |= kSameConfidence;
   if (refs == c.refs) flags |= kSameRefs;
   if (unit_and_severity == c.unit_and_severity) flags |= kSameUnitAndSeverity;
-  bytes_.push_back(flags);
-  bytes_.push_back(static_cast<std::uint8_t>(state_of(change.before_value) |
-                                             state_of(change.after_value) << 4));
-  if (!(flags & kSameKind)) put_count(bytes_, c.kind = kind);
-  if (!(flags & kSameConfidence)) put_count(bytes_, c.confidence = confidence);
-  if (!(flags & kSameRefs)) put_count(bytes_, c.refs = refs);
-  if (!(flags & kSameUnitAndSeverity)) put_count(bytes_, c.unit_and_severity = unit_and_severity);
-  if (flags & kHasId) put_id(bytes_, change.id.text().substr(2));
-  put_value(bytes_, c.numbers[kBefore], change.before_value);
-  put_value(bytes_, c.numbers[kAfter], change.after_value);
-  put_box(bytes_, &c.numbers[kBoxA], change.bbox_a);
-  put_box(bytes_, &c.numbers[kBoxB], change.bbox_b);
+  out.push_back(flags);
+  out.push_back(static_cast<std::uint8_t>(state_of(change.before_value) |
+                                          state_of(change.after_value) << 4));
+  if (!(flags & kSameKind)) put_count(out, c.kind = kind);
+  if (!(flags & kSameConfidence)) put_count(out, c.confidence = confidence);
+  if (!(flags & kSameRefs)) put_count(out, c.refs = refs);
+  if (!(flags & kSameUnitAndSeverity)) put_count(out, c.unit_and_severity = unit_and_severity);
+  if (flags & kHasId) put_id(out, change.id.text().substr(2));
+  put_value(out, c.numbers[kBefore], change.before_value);
+  put_value(out, c.numbers[kAfter], change.after_value);
+  put_box(out, &c.numbers[kBoxA], change.bbox_a);
+  put_box(out, &c.numbers[kBoxB], change.bbox_b);
   ++size_;
 }
 
 // `out` holds the change before, when there is one since the last mark: what a record has the
 // same as that one is left as it stands.
 void ChangeList::read(std::size_t& offset, Context& c, Change& out) const {
-  const std::uint8_t* p = bytes_.data() + offset;
+  const std::vector<Code>& codes = body_->codes;
+  const std::vector<SourceRefs>& refs = body_->refs;
+  const std::uint8_t* p = body_->bytes.data() + offset;
   const std::uint8_t flags = *p++;
   const std::uint8_t states = *p++;
-  if (!(flags & kSameKind)) out.kind = codes_[c.kind = static_cast<std::uint32_t>(get_count(p))];
+  if (!(flags & kSameKind)) out.kind = codes[c.kind = static_cast<std::uint32_t>(get_count(p))];
   if (!(flags & kSameConfidence)) {
-    out.confidence_reason = codes_[c.confidence = static_cast<std::uint32_t>(get_count(p))];
+    out.confidence_reason = codes[c.confidence = static_cast<std::uint32_t>(get_count(p))];
   }
-  if (!(flags & kSameRefs)) out.source_refs = refs_[c.refs = static_cast<std::uint32_t>(get_count(p))];
+  if (!(flags & kSameRefs)) out.source_refs = refs[c.refs = static_cast<std::uint32_t>(get_count(p))];
   if (!(flags & kSameUnitAndSeverity)) {
     c.unit_and_severity = static_cast<std::uint32_t>(get_count(p));
     out.unit = static_cast<Unit>(c.unit_and_severity & 15u);
@@ -252,7 +258,7 @@ void ChangeList::read(std::size_t& offset, Context& c, Change& out) const {
   out.after_value = get_value(p, c.numbers[kAfter], states >> 4);
   out.bbox_a = get_box(p, &c.numbers[kBoxA], flags & kHasBoxA);
   out.bbox_b = get_box(p, &c.numbers[kBoxB], flags & kHasBoxB);
-  offset = static_cast<std::size_t>(p - bytes_.data());
+  offset = static_cast<std::size_t>(p - body_->bytes.data());
 }
 
 void ChangeList::append(const ChangeList& other) {
@@ -279,15 +285,17 @@ void fit(std::vector<T>& items) {
 }  // namespace
 
 void ChangeList::shrink_to_fit() {
-  fit(bytes_);
-  fit(marks_);
-  fit(codes_);
-  fit(refs_);
+  if (!body_) return;
+  fit(body_->bytes);
+  fit(body_->marks);
+  fit(body_->codes);
+  fit(body_->refs);
 }
 
 std::size_t ChangeList::held_bytes() const {
-  return bytes_.capacity() + marks_.capacity() * sizeof(std::size_t) +
-         codes_.capacity() * sizeof(Code) + refs_.capacity() * sizeof(SourceRefs);
+  if (!body_) return 0;
+  return sizeof(Body) + body_->bytes.capacity() + body_->marks.capacity() * sizeof(std::size_t) +
+         body_->codes.capacity() * sizeof(Code) + body_->refs.capacity() * sizeof(SourceRefs);
 }
 
 bool operator==(const ChangeList& a, const ChangeList& b) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "kavrin_model/contract/findings.hpp"
@@ -69,6 +71,15 @@ class ChangeList {
   using iterator = const_iterator;
 
   ChangeList() = default;
+  ChangeList(const ChangeList& other)
+      : body_(other.body_ ? std::make_unique<Body>(*other.body_) : nullptr), size_(other.size_) {}
+  ChangeList(ChangeList&& other) noexcept
+      : body_(std::move(other.body_)), size_(std::exchange(other.size_, 0)) {}
+  ChangeList& operator=(ChangeList other) noexcept {
+    std::swap(body_, other.body_);
+    std::swap(size_, other.size_);
+    return *this;
+  }
   ChangeList(std::initializer_list<Change> changes);
   ChangeList(const std::vector<Change>& changes);  // NOLINT: converts as the vector it replaced did
 
@@ -111,12 +122,21 @@ class ChangeList {
   // Reads the record at `offset` into `out` and moves `offset` past it.
   void read(std::size_t& offset, Context& context, Change& out) const;
 
-  std::vector<std::uint8_t> bytes_;
-  std::vector<std::size_t> marks_;  // the offset of every kStride-th record
-  std::vector<Code> codes_;
-  std::vector<SourceRefs> refs_;
+  struct Body {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::size_t> marks;  // the offset of every kStride-th record after the first
+    std::vector<Code> codes;
+    std::vector<SourceRefs> refs;
+    Context tail;  // after the last record
+  };
+
+  // The offset of the record that the one of `index` is read from.
+  std::size_t mark(std::size_t index) const {
+    return index < kStride ? 0 : body_->marks[index / kStride - 1];
+  }
+
+  std::unique_ptr<Body> body_;  // none while the list is empty
   std::size_t size_ = 0;
-  Context tail_;  // after the last record
 };
 
 }  // namespace kavrin_model::contract
