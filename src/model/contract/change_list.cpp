@@ -62,10 +62,9 @@ void put_number(Bytes& out, std::uint64_t& last, double number) {
 }
 
 double get_number(const std::uint8_t*& p, std::uint64_t& last) {
-  const std::uint8_t mask = *p++;
   std::uint64_t differ = 0;
-  for (int k = 0; k < 8; ++k) {
-    if (mask & (1u << k)) differ |= std::uint64_t{*p++} << (8 * k);
+  for (unsigned mask = *p++; mask != 0; mask &= mask - 1) {
+    differ |= std::uint64_t{*p++} << (8 * std::countr_zero(mask));
   }
   last ^= differ;
   return std::bit_cast<double>(last);
