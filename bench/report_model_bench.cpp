@@ -39,10 +39,11 @@ Input generated(std::size_t positions) {
     if (modified) {
       contract::SourceRef::DxfEntity a{contract::Side::A, file, "2F", "CUT", std::nullopt};
       contract::SourceRef::DxfEntity b{contract::Side::B, file, "30", "CUT", std::nullopt};
-      const auto add = [&](std::vector<contract::Change>& list, const char* kind, contract::Value before,
+      const auto add = [&](contract::ChangeList& list, const char* kind, contract::Value before,
                            contract::Value after) {
-        list.push_back(fixtures::change(++change_number, kind, std::move(before), std::move(after)));
-        list.back().source_refs = {{a}, {b}};
+        contract::Change change = fixtures::change(++change_number, kind, std::move(before), std::move(after));
+        change.source_refs = {{a}, {b}};
+        list.push_back(change);
       };
       for (int g = 0; g < 4; ++g) add(m.geometry, "geometry.hole_diameter", fixtures::number(10), fixtures::number(10.5 + g));
       add(m.process, "process.layer", fixtures::text_value("CUT"), fixtures::text_value("ETCH"));

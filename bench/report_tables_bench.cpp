@@ -29,9 +29,10 @@ Input generated() {
     m.part_key = "KV-" + std::to_string(10000 + i);
     contract::SourceRef::DxfEntity b{contract::Side::B, file, "30", "CUT", std::nullopt};
     for (std::size_t g = 0; g + 2 < kChangesPerPosition; ++g) {
-      m.geometry.push_back(fixtures::change(++change_number, "geometry.hole_diameter", fixtures::number(10),
-                                            fixtures::number(10.5 + static_cast<double>(g) / 8)));
-      m.geometry.back().source_refs = {{b}};
+      contract::Change change = fixtures::change(++change_number, "geometry.hole_diameter", fixtures::number(10),
+                                                 fixtures::number(10.5 + static_cast<double>(g) / 8));
+      change.source_refs = {{b}};
+      m.geometry.push_back(change);
     }
     m.process.push_back(fixtures::change(++change_number, "process.layer", fixtures::text_value("CUT"),
                                          fixtures::text_value("ETCH")));

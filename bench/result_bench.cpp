@@ -72,7 +72,6 @@ contract::RunResult many_changes(bool whole) {
   const contract::Change pattern = match.geometry[0];
   match.geometry.clear();
   constexpr int kChanges = 200000;
-  match.geometry.reserve(kChanges);
   for (int i = 0; i < kChanges; ++i) {
     contract::Change change = pattern;
     const double x = whole ? 3000.0 * (i % 600) : 2828.42712474619 + std::sqrt(2.0) * (i % 3);
@@ -81,8 +80,9 @@ contract::RunResult many_changes(bool whole) {
     change.after_value = contract::Value{contract::Value::Known{contract::Scalar{2 * x + 2}}};
     change.bbox_a = contract::Box{x - 1000, y - 1000, x + 1000, y + 1000};
     change.bbox_b = contract::Box{x - 1010, y - 1010, x + 1010, y + 1010};
-    match.geometry.push_back(std::move(change));
+    match.geometry.push_back(change);
   }
+  match.geometry.shrink_to_fit();
   return result;
 }
 
@@ -93,6 +93,9 @@ void WriteChanges(benchmark::State& state) {
     contract::write_pretty(result, [&bytes](std::string_view piece) { bytes += piece.size(); });
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  const contract::ChangeList& changes = result.matches[0].geometry;
+  state.counters["held_bytes_per_change"] =
+      static_cast<double>(changes.held_bytes()) / static_cast<double>(changes.size());
 }
 BENCHMARK(WriteChanges)->ArgName("whole")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

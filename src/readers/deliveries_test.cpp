@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,14 +51,16 @@ const contract::Match* match_of(const contract::RunResult& r, std::string_view a
   return nullptr;
 }
 
-template <class Finding>
-std::vector<const Finding*> coded(const std::vector<Finding>& list, std::string_view code) {
-  std::vector<const Finding*> out;
+// Copies, each read through ->, since a change list hands out its changes as values.
+template <class List>
+auto coded(const List& list, std::string_view code) {
+  using Finding = std::decay_t<decltype(*list.begin())>;
+  std::vector<std::optional<Finding>> out;
   for (const auto& f : list) {
     if constexpr (std::is_same_v<Finding, contract::Change>) {
-      if (f.kind.text() == code) out.push_back(&f);
+      if (f.kind.text() == code) out.push_back(f);
     } else if (f.code.text() == code) {
-      out.push_back(&f);
+      out.push_back(f);
     }
   }
   return out;

@@ -120,13 +120,22 @@ Ending compare(const std::vector<std::string>& arguments) {
 
   if (folder) {
     KAVRIN_TRY(out::into_run(std::string(kRunFormats[0].file), text));
-    // The reports, in the fixed order of the run formats.
+    json::Object end;
+    end.insert_or_assign("outcome", outcome.text);
+    end.insert_or_assign("completeness", json::to_value(result.completeness));
+    end.insert_or_assign("issue_counts", json::to_value(result.issue_counts));
+    // The reports, in the fixed order of the run formats; the last one takes the result itself.
+    std::vector<const RunFormat*> reports;
     for (const RunFormat& format : kRunFormats) {
-      if (format.word == "json" ||
-          std::find(settings.formats.begin(), settings.formats.end(), format.word) == settings.formats.end())
-        continue;
+      if (format.word != "json" &&
+          std::find(settings.formats.begin(), settings.formats.end(), format.word) != settings.formats.end())
+        reports.push_back(&format);
+    }
+    for (const RunFormat* wanted : reports) {
+      const RunFormat& format = *wanted;
       kavrin_report::Request request;
-      request.result = result;
+      if (wanted == reports.back()) request.result = std::move(result);
+      else request.result = result;
       const std::string* locale = args.value("--locale");
       request.locale = locale ? *locale : "en";
       if (const std::string* reference = args.value("--reference")) request.reference = *reference;
@@ -138,10 +147,6 @@ Ending compare(const std::vector<std::string>& arguments) {
                                         prepared.b.package, library::on_threads));
       KAVRIN_TRY(out::into_run(std::string(format.file), bytes));
     }
-    json::Object end;
-    end.insert_or_assign("outcome", outcome.text);
-    end.insert_or_assign("completeness", json::to_value(result.completeness));
-    end.insert_or_assign("issue_counts", json::to_value(result.issue_counts));
     KAVRIN_TRY_ASSIGN(document, out::finish_run(json::Value(std::move(end))));
     KAVRIN_TRY(out::say(document));
   } else if (const std::string* file = args.value("--out")) {

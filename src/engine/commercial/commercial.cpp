@@ -16,7 +16,7 @@ constexpr double same_number = 1e-9;
 class Comparison {
  public:
   Comparison(const ChangeMaker& maker, const RowSide& a, const RowSide& b,
-             std::vector<Change>& commercial, std::vector<Diagnostic>& quality)
+             ChangeList& commercial, std::vector<Diagnostic>& quality)
       : maker_(maker), a_(a), b_(b), commercial_(commercial), quality_(quality) {}
 
   void numbers(std::string_view code, Field field, const bom::Number& a, const bom::Number& b) {
@@ -77,14 +77,14 @@ class Comparison {
   const ChangeMaker& maker_;
   const RowSide& a_;
   const RowSide& b_;
-  std::vector<Change>& commercial_;
+  ChangeList& commercial_;
   std::vector<Diagnostic>& quality_;
 };
 
 }  // namespace
 
 void compare(const ChangeMaker& maker, const RowSide& a, const RowSide& b,
-             std::vector<Change>& commercial, std::vector<Diagnostic>& quality) {
+             ChangeList& commercial, std::vector<Diagnostic>& quality) {
   if (!a.row || !b.row || !a.main.bom || !b.main.bom) return;
   Comparison c(maker, a, b, commercial, quality);
   const bom::Row& ra = *a.row;

@@ -47,7 +47,7 @@ bom::Bom full_bom() {
 }
 
 // A change as "code before>after", a finding as "code(column)"; values as their JSON texts.
-std::vector<std::string> summary(const std::vector<Change>& changes,
+std::vector<std::string> summary(const ChangeList& changes,
                                  const std::vector<Diagnostic>& findings) {
   std::vector<std::string> out;
   auto shown = [](const Value& v) {
@@ -139,7 +139,7 @@ TEST(Commercial, FieldRules) {
   for (const Case& c : cases) {
     bom::Row a = full_row(), b = full_row();
     c.edit(a, b);
-    std::vector<Change> changes;
+    ChangeList changes;
     std::vector<Diagnostic> findings;
     compare(maker, {{"a.csv", &table}, &a}, {{"b.csv", &table}, &b}, changes, findings);
     EXPECT_EQ(summary(changes, findings), c.expected) << c.name;
@@ -154,7 +154,7 @@ TEST(Commercial, ChangePointsAtBothCells) {
   b.number = 9;
   b.quantity = number(5);
   const ChangeMaker maker(match_id);
-  std::vector<Change> changes;
+  ChangeList changes;
   std::vector<Diagnostic> findings;
   compare(maker, {{"a.csv", &a_table}, &a}, {{"b.xlsx", &b_table}, &b}, changes, findings);
   ASSERT_EQ(changes.size(), 1u);
@@ -185,7 +185,7 @@ TEST(Commercial, ChangePointsAtBothCells) {
 TEST(Commercial, NothingWithoutRowsOnBothSides) {
   const bom::Bom table = full_bom();
   bom::Row a = full_row();
-  std::vector<Change> changes;
+  ChangeList changes;
   std::vector<Diagnostic> findings;
   const ChangeMaker maker(match_id);
   compare(maker, {{"a.csv", &table}, &a}, {{"b.csv", &table}, nullptr}, changes, findings);

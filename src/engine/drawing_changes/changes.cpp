@@ -105,7 +105,7 @@ struct Where {
 struct Maker {
   const ChangeMaker& maker;
   const Where& where;
-  std::vector<Change>& list;
+  ChangeList& list;
 
   void operator()(std::string_view code, Value before, Value after,
                   std::string_view confidence = "confidence.analytic") const {
@@ -179,8 +179,6 @@ void changes(const ChangeMaker& maker, const DrawingSide& a, const DrawingSide& 
              const kavrin_compare::Comparison& comparison, double compare_abs_mm,
              DrawingChanges& out) {
   if (!comparison.differences.empty()) {
-    // Mostly one change a difference: room for them at once, not in doublings of a long list.
-    out.geometry.reserve(out.geometry.size() + comparison.differences.size());
     const Defects defects{defective_contours(a.read.analysis), defective_contours(b.read.analysis)};
     LastPlaces last;
     for (const kavrin_compare::Difference& d : comparison.differences)
@@ -200,6 +198,8 @@ void changes(const ChangeMaker& maker, const DrawingSide& a, const DrawingSide& 
                                      std::move(refs), std::nullopt, std::nullopt,
                                      "confidence.analytic", Severity::Change, entities));
   }
+  out.geometry.shrink_to_fit();
+  out.process.shrink_to_fit();
 }
 
 }  // namespace kavrin_engine::drawing_changes_detail

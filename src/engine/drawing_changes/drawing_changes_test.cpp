@@ -51,7 +51,7 @@ std::string shown(const Change& c) {
          (c.bbox_b ? " B" : "");
 }
 
-std::vector<std::string> shown(const std::vector<Change>& changes) {
+std::vector<std::string> shown(const ChangeList& changes) {
   std::vector<std::string> out;
   for (const Change& c : changes) out.push_back(shown(c));
   return out;

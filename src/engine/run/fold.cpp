@@ -28,9 +28,9 @@ Match folded(const Match& p, const Match& s, const HeldBack& held) {
   f.after = s.after;
   f.transform = s.transform;
   append(f.alternatives, s.alternatives);
-  append(f.geometry, s.geometry);
-  append(f.process, s.process);
-  append(f.commercial, s.commercial);
+  f.geometry.append(s.geometry);
+  f.process.append(s.process);
+  f.commercial.append(s.commercial);
   append(f.quality, s.quality);
   const bool no_drawing = held.a && held.b && (s.before.has_value() != s.after.has_value());
   if (no_drawing) {

@@ -54,7 +54,7 @@ std::vector<std::string> codes(const std::vector<kavrin_model::contract::Diagnos
   for (const auto& d : list) out.emplace_back(d.code.text());
   return out;
 }
-std::vector<std::string> kinds(const std::vector<kavrin_model::contract::Change>& list) {
+std::vector<std::string> kinds(const kavrin_model::contract::ChangeList& list) {
   std::vector<std::string> out;
   for (const auto& c : list) out.emplace_back(c.kind.text());
   return out;

@@ -35,7 +35,7 @@ bool pages_from_one(const SourceRefs& refs) {
 }
 
 Broken broken_match(const Match& m) {
-  const std::array<const std::vector<Change>*, 3> change_lists{&m.geometry, &m.process,
+  const std::array<const ChangeList*, 3> change_lists{&m.geometry, &m.process,
                                                                &m.commercial};
   for (const auto* changes : change_lists) {
     for (const Change& change : *changes) {

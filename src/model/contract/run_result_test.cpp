@@ -150,13 +150,13 @@ TEST(RunResult, FindsNumbersThatAreNotFinite) {
   RunResult in_a_scalar = result;
   Value infinite = *json::from_text<Value>(R"({"state":"known","value":1.0})");
   std::get<Value::Known>(infinite.variant).value = Scalar{inf};
-  in_a_scalar.matches[0].geometry[0].after_value = infinite;
+  in_a_scalar.matches[0].geometry.edit(0, [&](Change& c) { c.after_value = infinite; });
   EXPECT_FALSE(holds_only_finite_numbers(in_a_scalar));
   RunResult in_a_figure = result;
   std::get<Figure::Value>(in_a_figure.matches[0].cost->a->mass_kg.variant).value = nan;
   EXPECT_FALSE(holds_only_finite_numbers(in_a_figure));
   RunResult in_a_box = result;
-  (*in_a_box.matches[0].geometry[0].bbox_a)[2] = -inf;
+  in_a_box.matches[0].geometry.edit(0, [&](Change& c) { (*c.bbox_a)[2] = -inf; });
   EXPECT_FALSE(holds_only_finite_numbers(in_a_box));
   RunResult in_timings = result;
   in_timings.timings.elapsed_ms = nan;
@@ -166,10 +166,10 @@ TEST(RunResult, FindsNumbersThatAreNotFinite) {
 TEST(RunResult, FindsNumbersThatAreNotFiniteInSharedReferences) {
   RunResult result = *RunResult::from_json(kRich);
   SourceRef region{SourceRef::PdfRegion{Side::B, "b.pdf", 1, Box{0, 0, 1, 1}}};
-  result.matches[0].geometry[0].source_refs = SourceRefs{region};
+  result.matches[0].geometry.edit(0, [&](Change& c) { c.source_refs = SourceRefs{region}; });
   EXPECT_TRUE(holds_only_finite_numbers(result));
   std::get<SourceRef::PdfRegion>(region.variant).box[3] = std::numeric_limits<double>::infinity();
-  result.matches[0].geometry[0].source_refs = SourceRefs{region};
+  result.matches[0].geometry.edit(0, [&](Change& c) { c.source_refs = SourceRefs{region}; });
   EXPECT_FALSE(holds_only_finite_numbers(result));
 }
 

@@ -26,12 +26,14 @@ ReportResult<kavrin_model::Ok> attach_decisions(contract::RunResult& result,
   for (contract::Match& match : result.matches) match.decisions.clear();
   if (entries.empty()) return kavrin_model::Ok{};
   std::map<std::string_view, std::size_t> matches;
-  std::map<std::pair<std::size_t, std::string_view>, const contract::Change*> changes;
+  std::map<std::pair<std::size_t, std::string>, contract::ChangeId> changes;
   for (std::size_t i = 0; i < result.matches.size(); ++i) {
     const contract::Match& match = result.matches[i];
     matches.try_emplace(match.id.text(), i);
     for (const auto* list : {&match.geometry, &match.process, &match.commercial}) {
-      for (const contract::Change& change : *list) changes.try_emplace({i, change.id.text()}, &change);
+      for (const contract::Change& change : *list) {
+        changes.try_emplace({i, std::string(change.id.text())}, change.id);
+      }
     }
   }
   for (const Entry& entry : entries) {
@@ -45,7 +47,7 @@ ReportResult<kavrin_model::Ok> attach_decisions(contract::RunResult& result,
     if (entry.change_id) {
       const auto change = changes.find({found->second, *entry.change_id});
       if (change == changes.end()) return fail(ReportError::decision(*entry.change_id));
-      decision.change_id = change->second->id;
+      decision.change_id = change->second;
     }
     if (entry.action == contract::Action::Confirmed && has_error_finding(match)) {
       return fail(ReportError::decision(std::string(match.id.text()) +
@@ -105,11 +107,14 @@ void anonymise(Anonymiser& anonymiser, contract::RunResult& result) {
     if (match.after) replace(Kind::File, *match.after);
     for (contract::Alternative& alternative : match.alternatives) replace(Kind::File, alternative.file);
     for (auto* list : {&match.geometry, &match.process, &match.commercial}) {
-      for (contract::Change& change : *list) {
+      contract::ChangeList anonymised;
+      for (contract::Change change : *list) {
         anonymise_value(anonymiser, change.before_value);
         anonymise_value(anonymiser, change.after_value);
         for (contract::SourceRef& ref : change.source_refs.edit()) anonymiser.source(ref);
+        anonymised.push_back(change);
       }
+      *list = std::move(anonymised);
     }
     for (contract::Diagnostic& finding : match.quality) anonymise_diagnostic(anonymiser, finding);
     for (contract::Decision& decision : match.decisions) decision.note.clear();

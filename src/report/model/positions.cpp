@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 
 #include "builder.hpp"
 
@@ -49,13 +50,13 @@ const contract::Decision* change_decision(const contract::Match& match, const co
   return nullptr;
 }
 
-const contract::Change* change_named(const contract::Match& match, const contract::ChangeId& id) {
+std::optional<contract::Change> change_named(const contract::Match& match, const contract::ChangeId& id) {
   for (const auto* list : {&match.geometry, &match.process, &match.commercial}) {
     for (const contract::Change& change : *list) {
-      if (change.id == id) return &change;
+      if (change.id == id) return change;
     }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 Cell metric(const std::optional<contract::Metrics>& metrics, double contract::Metrics::*field) {
@@ -77,7 +78,7 @@ TextResult<Ok> change_rows(Builder& builder, const contract::Match& match, const
       {"ui.detail.process", "process"},
       {"ui.detail.commercial", "commercial"},
   };
-  const std::vector<contract::Change>* lists[] = {&match.geometry, &match.process, &match.commercial};
+  const contract::ChangeList* lists[] = {&match.geometry, &match.process, &match.commercial};
   for (std::size_t c = 0; c < 3; ++c) {
     KAVRIN_TRY_ASSIGN(category, builder.message(categories[c].first));
     for (const contract::Change& change : *lists[c]) {
@@ -173,7 +174,7 @@ TextResult<Ok> add_position(Builder& builder, const contract::Match& match) {
   for (const contract::Decision& decision : match.decisions) {
     Cell finding;
     if (decision.change_id) {
-      if (const contract::Change* change = change_named(match, *decision.change_id)) {
+      if (const auto change = change_named(match, *decision.change_id)) {
         KAVRIN_TRY_ASSIGN(line, change_line(builder.words, *change));
         finding = Cell::from(line);
       }

@@ -240,7 +240,7 @@ TEST(AnonymousModel, OneFileOneNumberInEveryTable) {
   contract::SourceRef::File ref;
   ref.side = contract::Side::B;
   ref.file = "secret.dxf";
-  m.commercial[0].source_refs = {{ref}};
+  m.commercial.edit(0, [&](contract::Change& c) { c.source_refs = {{ref}}; });
   Input in = input({m, match(2, Status::Removed, "Secret.dxf", std::nullopt)}, "de");
   in.decisions = {{std::string(m.id.text()), {}, 1, Action::Query, "call the supplier"}};
   in.anonymous = true;

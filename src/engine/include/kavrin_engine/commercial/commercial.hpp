@@ -24,7 +24,7 @@ struct RowSide {
 // revision, part number) and the findings on values that could not be compared to `quality`.
 // Does nothing unless both sides have a row and a main bill of materials.
 void compare(const ChangeMaker& maker, const RowSide& a, const RowSide& b,
-             std::vector<Change>& commercial, std::vector<Diagnostic>& quality);
+             ChangeList& commercial, std::vector<Diagnostic>& quality);
 
 // What a position holds on one side.
 struct Held {

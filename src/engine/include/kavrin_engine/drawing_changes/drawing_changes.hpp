@@ -21,8 +21,8 @@ using kavrin_model::contract::Transform;
 
 struct DrawingChanges {
   std::vector<std::string_view> evidence;  // registry literals, in order
-  std::vector<Change> geometry;
-  std::vector<Change> process;
+  ChangeList geometry;
+  ChangeList process;
   std::vector<Diagnostic> quality;
   std::optional<Transform> transform;  // when B is turned or shifted against A
   std::optional<kavrin_compare::Comparison> comparison;  // none unless both drawings were measured

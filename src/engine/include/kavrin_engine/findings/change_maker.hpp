@@ -9,12 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "kavrin_model/contract/change_list.hpp"
 #include "kavrin_model/contract/findings.hpp"
 
 namespace kavrin_engine {
 
 using kavrin_model::contract::Box;
 using kavrin_model::contract::Change;
+using kavrin_model::contract::ChangeList;
 using kavrin_model::contract::Severity;
 using kavrin_model::contract::SourceRef;
 using kavrin_model::contract::Value;

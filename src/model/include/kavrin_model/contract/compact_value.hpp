@@ -35,7 +35,8 @@ class CompactValue {
   bool known() const { return state_ <= State::Text; }
   bool unknown() const { return state_ == State::Unknown; }
   bool empty() const { return state_ == State::Empty; }
-  // The known number or text; null when the value holds none.
+  // The known truth value, number or text; null when the value holds none.
+  const bool* truth() const { return state_ == State::Truth ? &word_.truth : nullptr; }
   const double* number() const { return state_ == State::Number ? &word_.number : nullptr; }
   const std::string* text() const { return state_ == State::Text ? word_.text : nullptr; }
 

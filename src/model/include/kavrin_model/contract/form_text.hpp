@@ -35,7 +35,7 @@ class FormText {
  public:
   // The text itself when Form accepts it, else Form's refusal followed by the text in quoted
   // form.
-  static Result<FormText, std::string> from_text(std::string text);
+  static Result<FormText, std::string> from_text(std::string_view text);
 
   // An empty placeholder; records are default-constructed before their members are read.
   FormText() = default;
@@ -62,9 +62,9 @@ class FormText {
 };
 
 template <class Form>
-Result<FormText<Form>, std::string> FormText<Form>::from_text(std::string text) {
+Result<FormText<Form>, std::string> FormText<Form>::from_text(std::string_view text) {
   if (!Form::accepts(text)) return fail(std::string(Form::refusal) + json::quoted(text));
-  return FormText(std::string_view(text));
+  return FormText(text);
 }
 
 }  // namespace kavrin_model::contract

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kavrin_model/contract/change_list.hpp"
 #include "kavrin_model/contract/cost_estimate.hpp"
 #include "kavrin_model/contract/findings.hpp"
 #include "kavrin_model/contract/identifiers.hpp"
@@ -142,9 +143,9 @@ struct Match {
   std::vector<Alternative> alternatives;
   std::optional<Transform> transform;
   Status status = Status::Same;
-  std::vector<Change> geometry;
-  std::vector<Change> process;     // layers, texts
-  std::vector<Change> commercial;  // fields of the bills of materials
+  ChangeList geometry;
+  ChangeList process;     // layers, texts
+  ChangeList commercial;  // fields of the bills of materials
   std::vector<Diagnostic> quality;
   std::vector<Code> evidence;
   std::vector<Decision> decisions;  // for one change the last one naming it stands

@@ -302,14 +302,19 @@ struct Codec<std::optional<T>> {
   }
 };
 
-template <class T>
-struct Codec<std::vector<T>> {
+namespace detail {
+
+// A sequence read element by element with push_back and written by iterating it.
+template <class C, class T>
+struct ListCodec {
   template <class Src>
-  static Result<std::vector<T>, Error> read(Src& src) {
+  static Result<C, Error> read(Src& src) {
     if (src.shape() != Shape::Array) return fail(src.invalid_type("a sequence"));
     KAVRIN_TRY(src.enter_array());
-    std::vector<T> out;
-    if constexpr (std::is_same_v<Src, ValueReader>) out.reserve(src.elements());
+    C out;
+    if constexpr (std::is_same_v<Src, ValueReader> && requires { out.reserve(0); }) {
+      out.reserve(src.elements());
+    }
     for (bool first = true;; first = false) {
       KAVRIN_TRY_ASSIGN(more, src.next_element(first));
       if (!more) return out;
@@ -319,21 +324,36 @@ struct Codec<std::vector<T>> {
       out.push_back(std::move(item).value());
     }
   }
-  static void write(std::string& out, const std::vector<T>& v) {
+  static void write(std::string& out, const C& v) {
     out += '[';
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      if (i > 0) out += ',';
-      Codec<T>::write(out, v[i]);
+    bool first = true;
+    for (const T& item : v) {
+      if (!first) out += ',';
+      first = false;
+      Codec<T>::write(out, item);
     }
     out += ']';
   }
-  static Value to_value(const std::vector<T>& v) {
+  static Value to_value(const C& v) {
     Array items;
     items.reserve(v.size());
     for (const T& item : v) items.push_back(Codec<T>::to_value(item));
     return Value(std::move(items));
   }
 };
+
+}  // namespace detail
+
+template <class T>
+struct Codec<std::vector<T>> : detail::ListCodec<std::vector<T>, T> {};
+
+// A container of a form of its own that names its elements' type as `json_element`: in JSON an
+// array of them.
+template <class C>
+concept List = requires { typename C::json_element; };
+
+template <List C>
+struct Codec<C> : detail::ListCodec<C, typename C::json_element> {};
 
 // Read, written and valued as the container it holds.
 template <class C>

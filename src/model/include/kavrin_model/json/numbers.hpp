@@ -1,6 +1,6 @@
 #pragma once
 // Walks every 64-bit float held in a contract value: records field by field, unions through
-// their alternative, optionals, lists (shared ones too), fixed arrays, the values of maps and
+// their alternative, optionals, lists (shared and packed ones too), fixed arrays, the values of maps and
 // the values that stand-ins hold.
 
 #include <array>
@@ -32,6 +32,8 @@ template <class K, class V, class L, class F>
 void visit_f64(const std::map<K, V, L>& value, F& f);
 template <class C, class F>
 void visit_f64(const Shared<C>& value, F& f);
+template <List C, class F>
+void visit_f64(const C& value, F& f);
 
 template <class T, class F>
 void visit_f64(const T& value, F& f) {
@@ -66,6 +68,10 @@ void visit_f64(const std::map<K, V, L>& value, F& f) {
 template <class C, class F>
 void visit_f64(const Shared<C>& value, F& f) {
   visit_f64(value.get(), f);
+}
+template <List C, class F>
+void visit_f64(const C& value, F& f) {
+  for (const auto& item : value) visit_f64(item, f);
 }
 
 }  // namespace detail

@@ -68,6 +68,8 @@ class PrettyPieces {
   struct is_sequence<std::vector<E>> : std::true_type {};
   template <class E, std::size_t N>
   struct is_sequence<std::array<E, N>> : std::true_type {};
+  template <List V>
+  struct is_sequence<V> : std::true_type {};
   template <class V>
   struct is_shared_sequence : std::false_type {};
   template <class E>
@@ -176,12 +178,14 @@ class PrettyPieces {
   void sequence(const S& v) {
     out_ += '[';
     ++depth_;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      if (i > 0) out_ += ',';
+    bool first = true;
+    for (const auto& item : v) {
+      if (!first) out_ += ',';
+      first = false;
       new_line();
-      value(v[i]);
+      value(item);
     }
-    close(']', v.empty());
+    close(']', first);
   }
 
   template <class R>
