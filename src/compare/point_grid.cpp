@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include "kavrin_model/fit.hpp"
 
 namespace kavrin_compare {
 namespace {
@@ -110,7 +111,7 @@ void PointCells::insert(kavrin_geom::Point key) {
 void PointCells::seal() {
   std::sort(cells_.begin(), cells_.end());
   cells_.erase(std::unique(cells_.begin(), cells_.end()), cells_.end());
-  cells_.shrink_to_fit();
+  kavrin_model::fit(cells_);
 }
 
 bool PointCells::any_near(kavrin_geom::Point key) const {

@@ -9,6 +9,7 @@
 #include "kavrin_model/json/quick_number.hpp"
 #include "kavrin_model/utf8.hpp"
 #include "kavrin_text/unicode.hpp"
+#include "kavrin_model/fit.hpp"
 
 namespace kavrin_sheets {
 namespace answer {
@@ -365,7 +366,7 @@ Step read_paths(TextReader& reader, PageCtx& ctx) {
   }
   if (!listed.ok()) return listed;
   // Zero-length segments left out: give back the room when they were many.
-  if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
+  if (out.capacity() - out.size() > out.size() / 8) kavrin_model::fit(out);
   return Ok{};
 }
 

@@ -10,6 +10,7 @@
 #include "entities.hpp"
 #include "file.hpp"
 #include "kavrin_dwg/model.hpp"
+#include "kavrin_model/fit.hpp"
 
 namespace kavrin_dwg::r2000 {
 namespace {
@@ -261,7 +262,7 @@ class Walk {
       return charge(kept_size(entity));
     });
     if (!walked.ok()) return walked;
-    if (out.capacity() > 2 * out.size() + 16) out.shrink_to_fit();
+    if (out.capacity() > 2 * out.size() + 16) kavrin_model::fit(out);
     return kavrin_model::Ok{};
   }
 

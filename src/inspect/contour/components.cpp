@@ -6,6 +6,7 @@
 
 #include "../geometry.hpp"
 #include "build.hpp"
+#include "kavrin_model/fit.hpp"
 
 namespace kavrin_inspect::contours {
 namespace {
@@ -206,7 +207,7 @@ class ProcessBuilder {
     contour.entities = sorted_entities(segs_, positions);
     contour.layer = layers_.of(static_cast<std::size_t>(contour.entities.front()));
     contour.prims = chain ? chain_prims(walk, closed) : branching_prims(positions);
-    contour.prims.shrink_to_fit();  // where primitives were joined
+    kavrin_model::fit(contour.prims);  // where primitives were joined
     Bounds bounds;
     for (std::size_t pos : positions) {
       const Seg s = segs_[pos];

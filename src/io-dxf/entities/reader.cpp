@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "kinds.hpp"
+#include "kavrin_model/fit.hpp"
 
 namespace kavrin_io_dxf {
 namespace {
@@ -65,7 +66,7 @@ std::vector<Entity> EntityList::take() {
   std::vector<Entity> all;
   if (blocks_.size() == 1) {
     all = std::move(blocks_.front());
-    all.shrink_to_fit();
+    kavrin_model::fit(all);
   } else {
     all.reserve(size_);
     for (std::vector<Entity>& block : blocks_) {

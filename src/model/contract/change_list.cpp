@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "kavrin_model/fit.hpp"
+
 namespace kavrin_model::contract {
 namespace {
 
@@ -270,18 +272,6 @@ void ChangeList::replace(std::size_t index, const Change& change) {
   for (const Change& held : *this) out.push_back(i++ == index ? change : held);
   *this = std::move(out);
 }
-
-namespace {
-
-// std::vector's shrink_to_fit does nothing where exceptions are off: a copy of the size needed.
-template <class T>
-void fit(std::vector<T>& items) {
-  if (items.capacity() > items.size()) {
-    items = std::vector<T>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-  }
-}
-
-}  // namespace
 
 void ChangeList::shrink_to_fit() {
   if (!body_) return;
