@@ -78,6 +78,11 @@ struct Items {
     return reads[item] && reads[item]->analysis.unit ? side->whole(files[item]) : nullptr;
   }
 
+  // The same, never kept by the side: safe side by side.
+  std::shared_ptr<const Loaded::Read> read_again(std::size_t item) const {
+    return reads[item] && reads[item]->analysis.unit ? side->read_again(files[item]) : nullptr;
+  }
+
   Position::Held held(std::size_t item, bool both_boms) const {
     Position::Held held{State::File, std::string(files[item]), nullptr};
     if (rows && !both_boms) {
@@ -225,8 +230,8 @@ std::vector<Position> from_pairing(const SideData* a, const SideData& b,
   const Items items_a(a, a && a->main_bom() ? rows_a : nullptr, both_boms, contents);
   const Items items_b(&b, b.main_bom() ? &rows_b : nullptr, both_boms, contents);
   const std::vector<kavrin_pairing::Decision> decided = decisions(spec, items_a, items_b);
-  const VerifiedSide side_a{items_a.reads, [&](std::size_t i) { return items_a.whole(i); }};
-  const VerifiedSide side_b{items_b.reads, [&](std::size_t j) { return items_b.whole(j); }};
+  const VerifiedSide side_a{items_a.reads, [&](std::size_t i) { return items_a.read_again(i); }};
+  const VerifiedSide side_b{items_b.reads, [&](std::size_t j) { return items_b.read_again(j); }};
   // Comparing is a pure function of the two drawings: each pair is answered once.
   Answers answers;
   if (worth_answering_ahead(items_a.reads, items_b.reads)) {
