@@ -45,7 +45,7 @@ struct Items {
   std::unordered_map<std::string_view, std::size_t> index;  // file name -> item
 
   // Rows of both main bills of materials hold their drawings already; the rest are paired.
-  Items(const SideData* side, const RowsByDrawing* side_rows, bool both_boms, Contents& contents)
+  Items(SideData* side, const RowsByDrawing* side_rows, bool both_boms, Contents& contents)
       : side(side), rows(side_rows) {
     if (!side) return;
     for (std::string_view file : side->drawings()) {
@@ -66,7 +66,7 @@ struct Items {
       if (bytes != side->package().files().end() && !bytes->second.empty()) {
         subject.key = contents.key_of(bytes->second);
       }
-      if (read) subject.summary = read->summary();
+      if (read) subject.summary = side->take_summary(file);
       reads.push_back(read);
       subjects.push_back(std::move(subject));
     }
@@ -222,7 +222,7 @@ kavrin_pairing::Verification answer(const Loaded::Read& a, const Loaded::Read& b
       kavrin_compare::coincidence(a.analysis, b.analysis, assessment.placement, reach)};
 }
 
-std::vector<Position> from_pairing(const SideData* a, const SideData& b,
+std::vector<Position> from_pairing(SideData* a, SideData& b,
                                    const RowsByDrawing* rows_a, const RowsByDrawing& rows_b,
                                    const RunSpec& spec, Comparisons* kept, const Runner& runner) {
   const bool both_boms = a && a->main_bom() && b.main_bom();

@@ -22,7 +22,7 @@ std::vector<Position> from_boms(const SideData& a, const SideData& b);
 
 // The positions of the pairing of the drawings that no bill-of-materials position holds, in
 // natural order of their A drawing, else their B drawing.
-std::vector<Position> from_pairing(const SideData* a, const SideData& b,
+std::vector<Position> from_pairing(SideData* a, SideData& b,
                                    const RowsByDrawing* rows_a, const RowsByDrawing& rows_b,
                                    const RunSpec& spec, Comparisons* kept, const Runner& runner);
 

@@ -91,8 +91,9 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   // The positions come with their swapped-key map.
   // Each pair the pairing compared is compared once.
   Comparisons kept(spec.tolerance_profile);
+  SideData* const paired_a = single_side ? nullptr : &side_a;
   const Positions positions =
-      kavrin_engine::positions(a_or_none, side_b, spec, &kept, handles.runner);
+      kavrin_engine::positions(paired_a, side_b, spec, &kept, handles.runner);
   side_a.drop_released_summaries();
   side_b.drop_released_summaries();
   compare_ahead(positions.list, a_or_none, side_b, kept, handles.runner);

@@ -150,15 +150,35 @@ void SideData::release_large_if_any_released(std::span<SideData* const> sides,
   }
 }
 
+namespace {
+
+// The released read without its summary, under a new identity.
+void drop_summary(Loaded::Read& read) {
+  read.released = std::make_shared<const Loaded::Released>(Loaded::Released{
+      read.released->profile, std::nullopt, read.released->contours, read.released->entities});
+}
+
+}  // namespace
+
 void SideData::drop_released_summaries() {
   drop_read_again();
   for (auto& [name, loaded] : loaded_) {
     Loaded::Read* read = std::get_if<Loaded::Read>(&loaded.variant);
-    if (!read || !read->released || !read->released->summary) continue;
-    read->released = std::make_shared<const Loaded::Released>(
-        Loaded::Released{read->released->profile, std::nullopt, read->released->contours,
-                         read->released->entities});
+    if (read && read->released && read->released->summary) drop_summary(*read);
   }
+}
+
+std::optional<kavrin_pairing::Summary> SideData::take_summary(std::string_view name) {
+  const auto found = loaded_.find(name);
+  Loaded::Read* read =
+      found == loaded_.end() ? nullptr : std::get_if<Loaded::Read>(&found->second.variant);
+  if (!read) return std::nullopt;
+  std::optional<kavrin_pairing::Summary> out = read->summary();
+  if (read->released && read->released->summary) {
+    drop_read_again();
+    drop_summary(*read);
+  }
+  return out;
 }
 
 bool SideData::by_dwg(std::string_view name) const {

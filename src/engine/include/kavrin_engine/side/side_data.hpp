@@ -191,6 +191,9 @@ class SideData {
   // after the pairing asks for it (its read's summary() is none from then on). Drops the drawing
   // read again too, so that every reading of a drawing keeps its identity.
   void drop_released_summaries();
+  // The pairing's summary of a read drawing, handed over: a released drawing lets its own go, as
+  // drop_released_summaries does, so that the pairing holds the only one. None when not read.
+  std::optional<kavrin_pairing::Summary> take_summary(std::string_view name);
 
   std::optional<BomTable> main_table() const;
   std::vector<BomTable> other_tables() const;
