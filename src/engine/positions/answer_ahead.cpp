@@ -111,7 +111,7 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
   const auto to_read = [&](const Asked& pair, Drawing* into, std::size_t most) {
     std::vector<std::size_t> out;
     std::size_t held = 0;
-    for (int s = 0; s < 2; ++s) {
+    for (std::size_t s = 0; s < 2; ++s) {
       if (now[s].item) held += sides[s]->reads[*now[s].item]->entities();
     }
     const std::size_t want[2] = {pair.first, pair.second};
@@ -142,7 +142,7 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
   };
   for (std::size_t k = 0; k < order.size(); ++k) {
     const std::size_t want[2] = {order[k].first, order[k].second};
-    for (int s = 0; s < 2; ++s) {
+    for (std::size_t s = 0; s < 2; ++s) {
       if (ahead[s].item == want[s]) now[s] = std::move(ahead[s]);
       if (now[s].item != want[s]) now[s] = {};
       ahead[s] = {};
