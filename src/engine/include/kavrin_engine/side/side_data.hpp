@@ -110,9 +110,10 @@ inline constexpr std::size_t kHeldEntities = 4'000'000;
 // small drawings held only.
 inline constexpr std::size_t kLargeEntities = 100'000;
 
-// The most entities of drawings read again that a run holds at once: a pair being compared and
-// the next drawing read beside it, three drawings at the reader's limit.
-inline constexpr std::size_t kReadAgainEntities = 6'000'000;
+// The most entities of drawings read again that a run holds at once, a pair being compared and
+// what is read beside it: as many as it would hold whole. Two drawings at the reader's limit
+// leave no room beside them, so that a run of such drawings stays within their own memory.
+inline constexpr std::size_t kReadAgainEntities = kHeldEntities;
 
 // The most entities of DXF drawings a run measures at once, two drawings at the reader's limit: a
 // drawing at the limit takes a gigabyte or more while it is measured, so a delivery of many never
