@@ -19,6 +19,8 @@ namespace kavrin {
 namespace {
 
 constexpr std::uint64_t KERNEL_MEMORY = 3'221'225'472;
+// A runner call that takes this long worked on large drawings.
+constexpr double kLongCallMs = 200;
 
 // The command line shows no progress and no partial results. When the positions are formed and
 // when the matches are assembled, the heap gives its free pages back: the drawings measured on the
@@ -103,8 +105,13 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
   handles.pdf = pdf ? &*pdf : nullptr;
   handles.ocr = ocr ? &*ocr : nullptr;
   // A drawing at the entity limit takes a gigabyte or more while it is measured: a few at once.
+  // What the jobs of a long call freed stays in their threads' arenas, where the next call's
+  // threads need not find it: the heap gives it back.
   handles.runner = [](std::size_t count, const std::function<void(std::size_t)>& job) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
     library::on_threads_at_most(4, count, job);
+    if (count > 1 && since_ms(start) >= kLongCallMs) malloc_trim(0);
   };
   kavrin_engine::RunStart run_start{utc_text(wall.tv_sec), 0};
   Quiet quiet;

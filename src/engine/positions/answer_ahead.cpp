@@ -3,6 +3,8 @@
 // the order that costs least.
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -29,8 +31,9 @@ struct Job {
   kavrin_pairing::Verification answer;
   std::optional<kavrin_compare::Comparison> comparison;  // while on its way to `kept`
 
-  Job(const Asked& asked, const VerifiedSide& a, const VerifiedSide& b, Comparisons* kept)
-      : pair(asked), x(a.whole(asked.first)), y(b.whole(asked.second)),
+  Job(const Asked& asked, std::shared_ptr<const Loaded::Read> read_a,
+      std::shared_ptr<const Loaded::Read> read_b, Comparisons* kept)
+      : pair(asked), x(std::move(read_a)), y(std::move(read_b)),
         keep(kept && kept->make_room(*x, *y)) {}
   void run(const ToleranceProfile& tolerance) {
     answer = positions_detail::answer(*x, *y, tolerance, keep ? &comparison : nullptr);
@@ -53,19 +56,20 @@ void answer_together(std::span<const Asked> pairs, const VerifiedSide& a, const 
       const std::size_t size = contours(a, b, pairs[start]);
       if (!jobs.empty() && at_once + size > kComparedContours) break;
       at_once += size;
-      jobs.emplace_back(pairs[start], a, b, kept);
+      jobs.emplace_back(pairs[start], a.whole(pairs[start].first), b.whole(pairs[start].second),
+                        kept);
     }
     runner(jobs.size(), [&](std::size_t k) { jobs[k].run(tolerance); });
     for (Job& job : jobs) job.hand_over(kept, answers);
   }
 }
 
-// Pairs with a drawing that is read again, one at a time: next the one that reads again neither of
-// its drawings, else one of them, else the first left. Only the drawings last read again and the
-// kept comparisons stay from one pair to the next.
-void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const VerifiedSide& b,
-                  const ToleranceProfile& tolerance, Comparisons* kept, Answers& answers) {
+// The pairs in the order that reads drawings again least: next the one that reads again neither
+// of its drawings, else one of them, else the first left.
+std::vector<Asked> in_reading_order(std::span<const Asked> pairs, const VerifiedSide& a,
+                                    const VerifiedSide& b) {
   std::vector<char> done(pairs.size(), 0);
+  std::vector<Asked> order;
   std::optional<std::size_t> last_a, last_b;  // the items each side read again last
   for (std::size_t left = pairs.size(); left > 0; --left) {
     std::size_t next = pairs.size();
@@ -79,11 +83,75 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
       if (reused > best) best = reused, next = k;
     }
     done[next] = 1;
-    const Asked& pair = pairs[next];
-    if (a.reads[pair.first]->released) last_a = pair.first;
-    if (b.reads[pair.second]->released) last_b = pair.second;
-    Job job(pair, a, b, kept);
-    job.run(tolerance);
+    order.push_back(pairs[next]);
+    if (a.reads[order.back().first]->released) last_a = order.back().first;
+    if (b.reads[order.back().second]->released) last_b = order.back().second;
+  }
+  return order;
+}
+
+// One side's drawing of a pair, once read.
+struct Drawing {
+  std::optional<std::size_t> item;
+  std::shared_ptr<const Loaded::Read> read;
+};
+
+// Pairs with a drawing that is read again, one at a time in reading order. While a pair is
+// compared, the runner reads again beside it what the next pair needs, as long as the drawings
+// held then stay within kReadAgainEntities; what that leaves is read before its pair, side by
+// side. Only these drawings and the kept comparisons stay from one pair to the next.
+void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const VerifiedSide& b,
+                  const ToleranceProfile& tolerance, Comparisons* kept, const Runner& runner,
+                  Answers& answers) {
+  const std::vector<Asked> order = in_reading_order(pairs, a, b);
+  const VerifiedSide* const sides[2] = {&a, &b};
+  Drawing now[2], ahead[2];
+  // The drawings of `pair` that neither `now` nor `into` holds, within `most` entities held with
+  // those of `now`, marked in `into` for reading.
+  const auto to_read = [&](const Asked& pair, Drawing* into, std::size_t most) {
+    std::vector<std::size_t> out;
+    std::size_t held = 0;
+    for (std::size_t s = 0; s < 2; ++s) {
+      if (now[s].item) held += sides[s]->reads[*now[s].item]->entities();
+    }
+    const std::size_t want[2] = {pair.first, pair.second};
+    for (std::size_t s = 0; s < 2; ++s) {
+      if (now[s].item == want[s] || into[s].item == want[s]) continue;
+      const std::size_t more = sides[s]->reads[want[s]]->entities();
+      if (held + more > most) continue;
+      held += more;
+      into[s].item = want[s];
+      out.push_back(s);
+    }
+    return out;
+  };
+  // Runs `first`, if any, and reads the drawings `which` of `into`: side by side on the runner
+  // when more than one of them takes long, a drawing of fewer than kLargeEntities in turn.
+  std::vector<std::function<void()>> jobs;
+  const auto run = [&](const std::function<void()>& first, Drawing* into,
+                       const std::vector<std::size_t>& which) {
+    jobs.clear();
+    if (first) jobs.push_back(first);
+    for (const std::size_t s : which) {
+      const auto read = [&into, &sides, s] { into[s].read = sides[s]->whole(*into[s].item); };
+      if (sides[s]->reads[*into[s].item]->entities() < kLargeEntities) read();
+      else jobs.push_back(read);
+    }
+    if (jobs.size() == 1) jobs.front()();
+    if (jobs.size() > 1) runner(jobs.size(), [&](std::size_t j) { jobs[j](); });
+  };
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::size_t want[2] = {order[k].first, order[k].second};
+    for (std::size_t s = 0; s < 2; ++s) {
+      if (ahead[s].item == want[s]) now[s] = std::move(ahead[s]);
+      if (now[s].item != want[s]) now[s] = {};
+      ahead[s] = {};
+    }
+    run({}, now, to_read(order[k], now, std::numeric_limits<std::size_t>::max()));
+    Job job(order[k], now[0].read, now[1].read, kept);
+    run([&] { job.run(tolerance); }, ahead,
+        k + 1 < order.size() ? to_read(order[k + 1], ahead, kReadAgainEntities)
+                             : std::vector<std::size_t>());
     job.hand_over(kept, answers);
   }
 }
@@ -110,7 +178,7 @@ Answers answer_ahead(std::span<const Asked> asked, const VerifiedSide& a, const 
   }
   Answers answers;
   answer_together(together, a, b, tolerance, kept, runner, answers);
-  answer_alone(alone, a, b, tolerance, kept, answers);
+  answer_alone(alone, a, b, tolerance, kept, runner, answers);
   return answers;
 }
 

@@ -45,7 +45,7 @@ struct Items {
   std::unordered_map<std::string_view, std::size_t> index;  // file name -> item
 
   // Rows of both main bills of materials hold their drawings already; the rest are paired.
-  Items(const SideData* side, const RowsByDrawing* side_rows, bool both_boms, Contents& contents)
+  Items(SideData* side, const RowsByDrawing* side_rows, bool both_boms, Contents& contents)
       : side(side), rows(side_rows) {
     if (!side) return;
     for (std::string_view file : side->drawings()) {
@@ -66,7 +66,7 @@ struct Items {
       if (bytes != side->package().files().end() && !bytes->second.empty()) {
         subject.key = contents.key_of(bytes->second);
       }
-      if (read) subject.summary = read->summary();
+      if (read) subject.summary = side->take_summary(file);
       reads.push_back(read);
       subjects.push_back(std::move(subject));
     }
@@ -76,6 +76,11 @@ struct Items {
   // The item's drawing whole, when it was read in a unit (verifying needs no other).
   std::shared_ptr<const Loaded::Read> whole(std::size_t item) const {
     return reads[item] && reads[item]->analysis.unit ? side->whole(files[item]) : nullptr;
+  }
+
+  // The same, never kept by the side: safe side by side.
+  std::shared_ptr<const Loaded::Read> read_again(std::size_t item) const {
+    return reads[item] && reads[item]->analysis.unit ? side->read_again(files[item]) : nullptr;
   }
 
   Position::Held held(std::size_t item, bool both_boms) const {
@@ -217,7 +222,7 @@ kavrin_pairing::Verification answer(const Loaded::Read& a, const Loaded::Read& b
       kavrin_compare::coincidence(a.analysis, b.analysis, assessment.placement, reach)};
 }
 
-std::vector<Position> from_pairing(const SideData* a, const SideData& b,
+std::vector<Position> from_pairing(SideData* a, SideData& b,
                                    const RowsByDrawing* rows_a, const RowsByDrawing& rows_b,
                                    const RunSpec& spec, Comparisons* kept, const Runner& runner) {
   const bool both_boms = a && a->main_bom() && b.main_bom();
@@ -225,8 +230,8 @@ std::vector<Position> from_pairing(const SideData* a, const SideData& b,
   const Items items_a(a, a && a->main_bom() ? rows_a : nullptr, both_boms, contents);
   const Items items_b(&b, b.main_bom() ? &rows_b : nullptr, both_boms, contents);
   const std::vector<kavrin_pairing::Decision> decided = decisions(spec, items_a, items_b);
-  const VerifiedSide side_a{items_a.reads, [&](std::size_t i) { return items_a.whole(i); }};
-  const VerifiedSide side_b{items_b.reads, [&](std::size_t j) { return items_b.whole(j); }};
+  const VerifiedSide side_a{items_a.reads, [&](std::size_t i) { return items_a.read_again(i); }};
+  const VerifiedSide side_b{items_b.reads, [&](std::size_t j) { return items_b.read_again(j); }};
   // Comparing is a pure function of the two drawings: each pair is answered once.
   Answers answers;
   if (worth_answering_ahead(items_a.reads, items_b.reads)) {

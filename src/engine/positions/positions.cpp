@@ -23,7 +23,7 @@ std::optional<std::string_view> file_of(const Position::Held& held) {
 
 }  // namespace
 
-Positions positions(const SideData* a, const SideData& b, const RunSpec& spec,
+Positions positions(SideData* a, SideData& b, const RunSpec& spec,
                     Comparisons* kept, const Runner& runner) {
   const RowsByDrawing rows_b = rows_by_drawing(b);
   const std::optional<RowsByDrawing> rows_a = a ? std::optional(rows_by_drawing(*a)) : std::nullopt;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string_view>
 #include <variant>
 
 #include "dxf_plate.hpp"
+#include "steps.hpp"
 #include "kavrin_engine/drawing_changes/comparisons.hpp"
 #include "kavrin_engine/drawing_changes/drawing_changes.hpp"
 #include "kavrin_engine/spec/default_spec.hpp"
@@ -317,6 +320,67 @@ TEST(Positions, AnsweredAheadWhateverTheRunnerAndWhatIsHeldWhole) {
   handed.clear();
   EXPECT_EQ(pairs(0, backwards), expected);  // every drawing read again for its comparisons
   EXPECT_TRUE(handed.empty());
+}
+
+// A plate with `rows` rows of 400 holes of radius r, placed through nested inserts: 100,000
+// entities and more.
+std::string holes(int rows, double r) {
+  kavrin_inspect::testing::Block row;
+  for (int i = 0; i < 400; ++i) row.insert("HOLE", {3.0 * i, 0});
+  auto grid = plate(1300, 800).block("HOLE", kavrin_inspect::testing::Block().circle({0, 0}, r))
+                  .block("ROW", row);
+  for (int j = 0; j < rows; ++j) grid.insert("ROW", {5, 5 + 3.0 * j});
+  return grid.dxf();
+}
+
+// Pairs of large released drawings, each drawing read again while the pair before is compared,
+// get the answers of each pair compared alone, whatever order the runner runs its jobs in.
+TEST(Positions, AnswersOfDrawingsReadAheadAreThoseOfEachPairAlone) {
+  package::Package package_a, package_b;
+  ASSERT_TRUE(package_a.add("a0.dxf", holes(256, 1), {}));
+  ASSERT_TRUE(package_a.add("a1.dxf", holes(250, 1.004), {}));
+  ASSERT_TRUE(package_b.add("b0.dxf", holes(252, 1), {}));
+  ASSERT_TRUE(package_b.add("b1.dxf", holes(256, 1.002), {}));
+  ASSERT_TRUE(package_b.add("b2.dxf", holes(250, 1.004), {}));
+  const RunSpec spec = default_spec(&package_a, package_b);
+  SideData a(Side::A, package_a, spec), b(Side::B, package_b, spec);
+  SideData* const sides[] = {&a, &b};
+  SideData::load_all(sides, spec, nullptr, {}, run_in_turn, 0);
+  const auto verified = [](const SideData& side, std::vector<const Loaded::Read*>& reads) {
+    std::vector<std::string_view> names = side.drawings();
+    for (std::string_view name : names) {
+      reads.push_back(side.loaded().find(name)->second.read());
+      EXPECT_TRUE(reads.back()->released && reads.back()->entities() >= kLargeEntities) << name;
+    }
+    return positions_detail::VerifiedSide{
+        reads, [&side, names](std::size_t i) { return side.read_again(names[i]); }};
+  };
+  std::vector<const Loaded::Read*> reads_a, reads_b;
+  const positions_detail::VerifiedSide side_a = verified(a, reads_a), side_b = verified(b, reads_b);
+  const auto text = [](const kavrin_pairing::Verification& v) {
+    const auto* c = std::get_if<kavrin_pairing::verification::Coincidence>(&v);
+    return std::to_string(v.index()) + (c ? " " + std::to_string(c->share) : "");
+  };
+  const std::vector<positions_detail::Asked> asked = {{0, 0}, {1, 2}, {0, 1}, {1, 0}, {0, 2}, {1, 1}};
+  std::vector<std::size_t> handed;
+  const Runner backwards = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+    handed.push_back(count);
+    for (std::size_t i = count; i-- > 0;) job(i);
+  };
+  const positions_detail::Answers answers = positions_detail::answer_ahead(
+      asked, side_a, side_b, spec.tolerance_profile, nullptr, backwards);
+  std::set<std::string> distinct;
+  for (const auto& pair : asked) {
+    const auto x = side_a.whole(pair.first);
+    const auto y = side_b.whole(pair.second);
+    const std::string alone = text(positions_detail::answer(*x, *y, spec.tolerance_profile));
+    ASSERT_TRUE(answers.contains(pair));
+    EXPECT_EQ(text(answers.at(pair)), alone) << pair.first << " " << pair.second;
+    distinct.insert(alone);
+  }
+  EXPECT_GT(distinct.size(), 2u);  // a pair answered with the wrong drawings would show
+  // The first pair reads both drawings side by side, each pair but the last one reads ahead.
+  EXPECT_EQ(handed, std::vector<std::size_t>(asked.size(), 2)) << testing::PrintToString(handed);
 }
 
 // Before the matches, the comparisons kept are those of the positions' drawings held whole: what

@@ -22,7 +22,7 @@ std::vector<Position> from_boms(const SideData& a, const SideData& b);
 
 // The positions of the pairing of the drawings that no bill-of-materials position holds, in
 // natural order of their A drawing, else their B drawing.
-std::vector<Position> from_pairing(const SideData* a, const SideData& b,
+std::vector<Position> from_pairing(SideData* a, SideData& b,
                                    const RowsByDrawing* rows_a, const RowsByDrawing& rows_b,
                                    const RunSpec& spec, Comparisons* kept, const Runner& runner);
 
@@ -39,7 +39,7 @@ using Asked = std::pair<std::size_t, std::size_t>;
 using Answers = std::map<Asked, kavrin_pairing::Verification>;
 
 // One side's items as the verification sees them: each one's read (none when not read) and the
-// read whole (none unless comparable; see SideData::whole, not for concurrent calls).
+// read whole (none unless comparable; see SideData::read_again, safe side by side).
 struct VerifiedSide {
   std::span<const Loaded::Read* const> reads;
   std::function<std::shared_ptr<const Loaded::Read>(std::size_t)> whole;
@@ -52,7 +52,8 @@ bool worth_answering_ahead(std::span<const Loaded::Read* const> a,
 // The answers to the comparable pairs of `asked`, in the pairing's order, before the pairing asks.
 // Pairs of two drawings held whole are compared as jobs of `runner`, as many at once as fit
 // kComparedContours; the rest one after another, each drawing read again as seldom as the sides'
-// last readings allow. A comparison that `kept` makes room for is kept there.
+// last readings allow and, on the runner, while the pair before is compared.
+// A comparison that `kept` makes room for is kept there.
 Answers answer_ahead(std::span<const Asked> asked, const VerifiedSide& a, const VerifiedSide& b,
                      const ToleranceProfile& tolerance, Comparisons* kept, const Runner& runner);
 

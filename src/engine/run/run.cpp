@@ -1,5 +1,6 @@
 #include "kavrin_engine/run/run.hpp"
 
+#include <tuple>
 #include <utility>
 
 #include "kavrin_engine/drawing_changes/drawing_changes.hpp"
@@ -30,6 +31,42 @@ void append_side_findings(const SideData& side, std::vector<Diagnostic>& out) {
   for (Diagnostic& d : found) out.push_back(std::move(d));
 }
 
+// The side's read of the position's drawing when it is read again to be compared.
+const Loaded::Read* released_read(const SideData* side, const Position::Held& held) {
+  if (!side || !held.has_file()) return nullptr;
+  const auto loaded = side->loaded().find(held.file);
+  const Loaded::Read* read = loaded == side->loaded().end() ? nullptr : loaded->second.read();
+  return read && read->released && read->analysis.unit ? read : nullptr;
+}
+
+// A drawing of the next position read again while the match before it is made: the first of its
+// large drawings that the match does not read, if the drawings read again then held stay within
+// kReadAgainEntities.
+struct ReadAhead {
+  const SideData* side = nullptr;
+  std::string_view name;
+  std::shared_ptr<const Loaded::Read> read;
+
+  ReadAhead(const Position& now, const Position* next, const SideData* a, const SideData& b) {
+    if (!next) return;
+    std::size_t held = 0;
+    for (const auto& [own, held_now] : {std::pair{a, &now.a}, std::pair{&b, &now.b}}) {
+      if (const Loaded::Read* read = released_read(own, *held_now)) held += read->entities();
+    }
+    for (const auto& [own, held_now, held_next] :
+         {std::tuple{a, &now.a, &next->a}, std::tuple{&b, &now.b, &next->b}}) {
+      const Loaded::Read* read = released_read(own, *held_next);
+      if (!read || read->entities() < kLargeEntities || held + read->entities() > kReadAgainEntities ||
+          (held_now->has_file() && held_now->file == held_next->file)) {
+        continue;
+      }
+      side = own;
+      name = held_next->file;
+      return;
+    }
+  }
+};
+
 }  // namespace
 
 void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
@@ -54,8 +91,9 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   // The positions come with their swapped-key map.
   // Each pair the pairing compared is compared once.
   Comparisons kept(spec.tolerance_profile);
+  SideData* const paired_a = single_side ? nullptr : &side_a;
   const Positions positions =
-      kavrin_engine::positions(a_or_none, side_b, spec, &kept, handles.runner);
+      kavrin_engine::positions(paired_a, side_b, spec, &kept, handles.runner);
   side_a.drop_released_summaries();
   side_b.drop_released_summaries();
   compare_ahead(positions.list, a_or_none, side_b, kept, handles.runner);
@@ -67,11 +105,22 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
                                  &kept);
   std::vector<Match> matches;
   std::vector<run::HeldBack> held;
-  for (const Position& position : positions.list) {
-    matches.push_back(assembler.match(position));
+  for (std::size_t k = 0; k < count; ++k) {
+    const Position& position = positions.list[k];
+    ReadAhead ahead(position, k + 1 < count ? &positions.list[k + 1] : nullptr, a_or_none, side_b);
+    if (ahead.side) {
+      matches.emplace_back();
+      handles.runner(2, [&](std::size_t j) {
+        if (j == 0) matches.back() = assembler.match(position);
+        else ahead.read = ahead.side->read_again(ahead.name);
+      });
+    } else {
+      matches.push_back(assembler.match(position));
+    }
     // A drawing mostly stands in one position: what a match read again goes before the next.
     side_a.drop_read_again();
     side_b.drop_read_again();
+    if (ahead.side) ahead.side->hold(ahead.name, std::move(ahead.read));
     if (auto h = run::held_back(position, matches.size() - 1)) {
       held.push_back(*h);
     } else {

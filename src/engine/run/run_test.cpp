@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,6 +181,39 @@ TEST(RunWith, ReleasedDrawingsGiveTheResultOfHeldOnes) {
               kavrin_model::contract::to_pretty_text(run(c.a, c.b).result))
         << c.name;
   }
+}
+
+// A plate with a grid of 102,400 holes of radius r, placed through nested inserts; a wider plate
+// gives an other part.
+std::string holes(double width, double r) {
+  kavrin_inspect::testing::Block row;
+  for (int i = 0; i < 400; ++i) row.insert("HOLE", {3.0 * i, 0});
+  auto grid = plate(width, 800).block("HOLE", kavrin_inspect::testing::Block().circle({0, 0}, r))
+                  .block("ROW", row);
+  for (int j = 0; j < 256; ++j) grid.insert("ROW", {5, 5 + 3.0 * j});
+  return grid.dxf();
+}
+
+// Large drawings read again while the pair before is compared, or the match before is made, give
+// the result of drawings held whole, whatever order the runner runs its jobs in.
+TEST(RunWith, DrawingsReadAheadGiveTheResultOfHeldOnes) {
+  const Files a = {{"one.dxf", holes(1300, 1)}, {"two.dxf", holes(1310, 1)}};
+  const Files b = {{"b1.dxf", holes(1310, 1.005)}, {"b2.dxf", holes(1300, 1.005)}};
+  std::vector<std::size_t> handed;
+  RunHandles backwards;
+  backwards.held_entities = 0;
+  backwards.runner = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+    handed.push_back(count);
+    for (std::size_t i = count; i-- > 0;) job(i);
+  };
+  const Outcome held = run(a, b);
+  EXPECT_EQ(described(held.result),
+            (std::vector<std::string>{"one.dxf / b2.dxf review geometry",
+                                      "two.dxf / b1.dxf review geometry"}));
+  EXPECT_EQ(kavrin_model::contract::to_pretty_text(run(a, b, backwards).result),
+            kavrin_model::contract::to_pretty_text(held.result));
+  // Four pairs verified, each but the first reading a drawing ahead; the first match as well.
+  EXPECT_EQ(std::count(handed.begin(), handed.end(), 2u), 5) << testing::PrintToString(handed);
 }
 
 TEST(RunWith, SingleSideHasNoBasisAndNoInventoryA) {

@@ -24,6 +24,7 @@ void release(Loaded::Read& read, const kavrin_inspect::Profile& profile) {
   kept->profile = profile;
   kept->summary = kavrin_pairing::summary(read.analysis);
   kept->contours = read.analysis.contours.size();
+  kept->entities = read.drawing.entities.size();
   // Empty vectors moved in give the storage back (assigning `{}` would keep its capacity).
   read.analysis.contours = std::vector<kavrin_inspect::Contour>();
   read.analysis.issues = std::vector<kavrin_inspect::Issue>();
@@ -68,6 +69,7 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
     bool wanted;  // not loaded yet
     bool by_dwg;
     std::optional<Loaded> loaded;
+    std::size_t entities = 0;  // of the DXF drawing, once read
   };
   std::vector<Job> jobs;
   for (SideData* side : sides) {
@@ -82,7 +84,7 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
   // Without `at_once`, the drawing is measured whatever its size.
   const auto load_one = [&](Job& job, Measuring* at_once) {
     const std::optional<LengthUnit> unit = unit_override(spec, job.side->side_, job.name);
-    job.loaded = job.side->load_drawing(job.name, spec, unit, dwg, at_once);
+    job.loaded = job.side->load_drawing(job.name, spec, unit, dwg, at_once, job.entities);
     if (!job.loaded) return;
     Loaded::Read* read = std::get_if<Loaded::Read>(&job.loaded->variant);
     if (!read || job.by_dwg) return;
@@ -102,10 +104,21 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
       if (jobs[i].wanted && !jobs[i].by_dwg) parallel.push_back(&jobs[i]);
     }
     runner(parallel.size(), [&](std::size_t i) { load_one(*parallel[i], &measuring); });
+    // What found no room beside the others goes in rounds that the budget holds, or alone.
+    std::erase_if(parallel, [](const Job* job) { return job->loaded.has_value(); });
+    for (std::size_t round = 0; round < parallel.size();) {
+      std::size_t next = round + 1;
+      for (std::size_t at_once = parallel[round]->entities;
+           next < parallel.size() && at_once + parallel[next]->entities <= measured_entities;) {
+        at_once += parallel[next++]->entities;
+      }
+      runner(next - round, [&](std::size_t i) { load_one(*parallel[round + i], nullptr); });
+      round = next;
+    }
     for (std::size_t i = start; i < end; ++i) {
       Job& job = jobs[i];
       if (job.wanted) {
-        if (!job.loaded) load_one(job, nullptr);  // a DWG drawing, or one left to measure alone
+        if (!job.loaded) load_one(job, nullptr);  // a DWG drawing
         job.side->loaded_.emplace(std::string(job.name), std::move(*job.loaded));
       }
       if (after_each) after_each();
@@ -137,14 +150,35 @@ void SideData::release_large_if_any_released(std::span<SideData* const> sides,
   }
 }
 
+namespace {
+
+// The released read without its summary, under a new identity.
+void drop_summary(Loaded::Read& read) {
+  read.released = std::make_shared<const Loaded::Released>(Loaded::Released{
+      read.released->profile, std::nullopt, read.released->contours, read.released->entities});
+}
+
+}  // namespace
+
 void SideData::drop_released_summaries() {
   drop_read_again();
   for (auto& [name, loaded] : loaded_) {
     Loaded::Read* read = std::get_if<Loaded::Read>(&loaded.variant);
-    if (!read || !read->released || !read->released->summary) continue;
-    read->released = std::make_shared<const Loaded::Released>(
-        Loaded::Released{read->released->profile, std::nullopt, read->released->contours});
+    if (read && read->released && read->released->summary) drop_summary(*read);
   }
+}
+
+std::optional<kavrin_pairing::Summary> SideData::take_summary(std::string_view name) {
+  const auto found = loaded_.find(name);
+  Loaded::Read* read =
+      found == loaded_.end() ? nullptr : std::get_if<Loaded::Read>(&found->second.variant);
+  if (!read) return std::nullopt;
+  std::optional<kavrin_pairing::Summary> out = read->summary();
+  if (read->released && read->released->summary) {
+    drop_read_again();
+    drop_summary(*read);
+  }
+  return out;
 }
 
 bool SideData::by_dwg(std::string_view name) const {
@@ -157,8 +191,8 @@ bool SideData::by_dwg(std::string_view name) const {
 
 std::optional<Loaded> SideData::load_drawing(std::string_view name, const RunSpec& spec,
                                              const std::optional<LengthUnit>& unit,
-                                             kavrin_io_dwg::Reader* dwg,
-                                             Measuring* measuring) const {
+                                             kavrin_io_dwg::Reader* dwg, Measuring* measuring,
+                                             std::size_t& entities) const {
   const auto file = package_->files().find(name);
   if (file == package_->files().end()) return Loaded{Loaded::Missing{}};
   const std::string& bytes = file->second;
@@ -176,20 +210,18 @@ std::optional<Loaded> SideData::load_drawing(std::string_view name, const RunSpe
   }
   auto drawing = kavrin_io_dxf::read(bytes);
   if (!drawing) return Loaded{Loaded::Unparsed{drawing.error().line}};
-  const std::size_t entities = drawing->entities.size();
+  entities = drawing->entities.size();
   if (measuring && !measuring->enter(entities)) return std::nullopt;
   Loaded loaded = measured(std::move(drawing).value(), profile, 0, false);
   if (measuring) measuring->leave(entities);
   return loaded;
 }
 
-std::shared_ptr<const Loaded::Read> SideData::whole(std::string_view name) const {
+std::shared_ptr<const Loaded::Read> SideData::read_again(std::string_view name) const {
   const auto found = loaded_.find(name);
   const Loaded::Read* read = found == loaded_.end() ? nullptr : found->second.read();
   if (!read) return nullptr;
   if (!read->released) return {std::shared_ptr<const void>(), read};  // held whole by the side
-  if (again_ && again_name_ == name) return again_;
-  again_.reset();
   const auto bytes = package_->files().find(name);
   if (bytes == package_->files().end()) kavrin_model::fatal("a released drawing keeps its bytes");
   auto drawing = kavrin_io_dxf::read(bytes->second);
@@ -200,8 +232,16 @@ std::shared_ptr<const Loaded::Read> SideData::whole(std::string_view name) const
   again->remarks = read->remarks;
   again->integrity_unchecked = read->integrity_unchecked;
   again->released = read->released;
-  again_name_ = name;
-  again_ = std::move(again);
+  return again;
+}
+
+std::shared_ptr<const Loaded::Read> SideData::whole(std::string_view name) const {
+  if (again_ && again_name_ == name) return again_;
+  const auto found = loaded_.find(name);
+  const Loaded::Read* read = found == loaded_.end() ? nullptr : found->second.read();
+  if (!read || !read->released) return read_again(name);
+  again_.reset();
+  hold(name, read_again(name));
   return again_;
 }
 

@@ -303,5 +303,34 @@ TEST(Loading, LightenedReleasedDrawingsReadAgainTheSame) {
   EXPECT_EQ(again->identity(), lighter.identity());
 }
 
+// The pairing takes a released drawing's summary, which the drawing then no longer holds, and a new
+// one of a drawing held whole; either is the summary of the drawing measured, and a drawing read
+// again afterwards is the same drawing, under the read's new identity.
+TEST(Loading, SummariesHandedOverToThePairing) {
+  package::Package package;
+  ASSERT_TRUE(package.add("a-held.dxf", plate(100, 50).hole(20, 20, 5).dxf(), {}));
+  ASSERT_TRUE(
+      package.add("b-released.dxf", plate(100, 50).hole(30, 20, 5).hole(60, 20, 5).dxf(), {}));
+  const RunSpec spec = default_spec(nullptr, package);
+  SideData plain(Side::B, package, spec), side(Side::B, package, spec);
+  plain.load(spec, nullptr);
+  SideData* const one = &side;
+  SideData::load_all({&one, 1}, spec, nullptr, {}, run_in_turn,
+                     plain.loaded().at("a-held.dxf").read()->drawing.entities.size());
+  ASSERT_TRUE(side.loaded().at("b-released.dxf").read()->released);
+  const std::shared_ptr<const Loaded::Read> before = side.whole("b-released.dxf");
+  for (const std::string name : {"a-held.dxf", "b-released.dxf"}) {
+    const Loaded::Read& measured = *plain.loaded().at(name).read();
+    EXPECT_EQ(side.take_summary(name), kavrin_pairing::summary(measured.analysis)) << name;
+    const Loaded::Read& read = *side.loaded().at(name).read();
+    EXPECT_EQ(read.summary().has_value(), !read.released) << name;
+    const std::shared_ptr<const Loaded::Read> again = side.whole(name);
+    EXPECT_EQ(again->analysis, measured.analysis) << name;
+    EXPECT_EQ(again->identity(), read.identity()) << name;
+  }
+  EXPECT_NE(side.whole("b-released.dxf"), before);
+  EXPECT_FALSE(side.take_summary("c-missing.dxf"));
+}
+
 }  // namespace
 }  // namespace kavrin_engine

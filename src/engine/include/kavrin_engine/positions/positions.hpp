@@ -78,8 +78,9 @@ kavrin_pairing::Verification verify_pair(const Loaded::Read* a, const Loaded::Re
 // is absent in a single-sided run. Of the specification only manual_matches and
 // tolerance_profile are read.
 // `kept`, when given, keeps the comparisons of the pairing's verification; `runner` runs the
-// verification's comparisons of drawings held whole (see SideData::whole) as its jobs.
-Positions positions(const SideData* a, const SideData& b, const RunSpec& spec,
+// verification's comparisons of drawings held whole (see SideData::whole) as its jobs. The
+// pairing takes the summaries of the released drawings it pairs (see SideData::take_summary).
+Positions positions(SideData* a, SideData& b, const RunSpec& spec,
                     Comparisons* kept = nullptr, const Runner& runner = run_in_turn);
 
 // The keyed positions whose two drawings differ and each stand, with the other side, in another

@@ -42,6 +42,7 @@ struct Loaded {
     kavrin_inspect::Profile profile;
     std::optional<kavrin_pairing::Summary> summary;
     std::size_t contours = 0;
+    std::size_t entities = 0;
   };
   struct Read {
     kavrin_inspect::Analysis analysis;
@@ -63,6 +64,10 @@ struct Loaded {
     }
     std::size_t contours() const {
       return released ? released->contours : analysis.contours.size();
+    }
+    // The entities of the drawing whole, which what holding it takes grows with.
+    std::size_t entities() const {
+      return released ? released->entities : drawing.entities.size();
     }
   };
   struct Missing {};  // the package holds no bytes for the name
@@ -105,6 +110,11 @@ inline constexpr std::size_t kHeldEntities = 4'000'000;
 // small drawings held only.
 inline constexpr std::size_t kLargeEntities = 100'000;
 
+// The most entities of drawings read again that a run holds at once, a pair being compared and
+// what is read beside it: as many as it would hold whole. Two drawings at the reader's limit
+// leave no room beside them, so that a run of such drawings stays within their own memory.
+inline constexpr std::size_t kReadAgainEntities = kHeldEntities;
+
 // The most entities of DXF drawings a run measures at once, two drawings at the reader's limit: a
 // drawing at the limit takes a gigabyte or more while it is measured, so a delivery of many never
 // measures more at once than one pair of them.
@@ -140,8 +150,9 @@ class SideData {
   // the call holds whole beyond `held_entities` (which drawings those are may depend on the
   // order the runner finishes them in; what the run finds does not). A DXF drawing read by a job
   // while the drawings measured at once would pass `measured_entities` with it is let go and read
-  // again after the runner's jobs, then measured alone. Once any drawing is released, so is every
-  // drawing of kLargeEntities or more.
+  // again after the runner's jobs, then measured on the runner in rounds that stay within
+  // `measured_entities` (or alone). Once any drawing is released, so is every drawing of
+  // kLargeEntities or more.
   static void load_all(std::span<SideData* const> sides, const RunSpec& spec,
                        kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
                        const Runner& runner, std::size_t held_entities = kHeldEntities,
@@ -165,6 +176,13 @@ class SideData {
   // measured again from its bytes (the side keeps the last one it read again, so the steps of
   // one position read it once). Null when `name` was not read. Not for concurrent calls.
   std::shared_ptr<const Loaded::Read> whole(std::string_view name) const;
+  // The same without keeping it: safe side by side with any call but `whole` and `hold`.
+  std::shared_ptr<const Loaded::Read> read_again(std::string_view name) const;
+  // Makes `read`, a reading of `name` by read_again, the one `whole` gives for it until the next.
+  void hold(std::string_view name, std::shared_ptr<const Loaded::Read> read) const {
+    again_name_ = name;
+    again_ = std::move(read);
+  }
   // Lets the last drawing read again go (once every pair is compared).
   void drop_read_again() const {
     again_.reset();
@@ -174,6 +192,9 @@ class SideData {
   // after the pairing asks for it (its read's summary() is none from then on). Drops the drawing
   // read again too, so that every reading of a drawing keeps its identity.
   void drop_released_summaries();
+  // The pairing's summary of a read drawing, handed over: a released drawing lets its own go, as
+  // drop_released_summaries does, so that the pairing holds the only one. None when not read.
+  std::optional<kavrin_pairing::Summary> take_summary(std::string_view name);
 
   std::optional<BomTable> main_table() const;
   std::vector<BomTable> other_tables() const;
@@ -214,10 +235,11 @@ class SideData {
   static void release_large_if_any_released(std::span<SideData* const> sides, const RunSpec& spec);
   class Measuring;
   // The drawing of `name` read and measured; none when `measuring` (for DXF drawings only) has no
-  // room for it.
+  // room for it. `entities` receives the entities of a DXF drawing read.
   std::optional<Loaded> load_drawing(std::string_view name, const RunSpec& spec,
                                      const std::optional<LengthUnit>& unit,
-                                     kavrin_io_dwg::Reader* dwg, Measuring* measuring) const;
+                                     kavrin_io_dwg::Reader* dwg, Measuring* measuring,
+                                     std::size_t& entities) const;
 
   Side side_;
   const package::Package* package_;
