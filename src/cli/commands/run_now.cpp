@@ -1,12 +1,12 @@
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "kavrin_cli/library.hpp"
 #include "kavrin_cli/library.hpp"
 #include "kavrin_cli/main.hpp"
 #include "kavrin_cli/sidecar.hpp"
@@ -25,12 +25,28 @@ constexpr double kLongCallMs = 200;
 // The command line shows no progress and no partial results. When the positions are formed and
 // when the matches are assembled, the heap gives its free pages back: the drawings measured on the
 // runner's threads leave them in the threads' arenas, which the run's own thread does not reuse.
+// So it does after a match that a long runner call worked for (the drawings it read go with the
+// match) and after the one following it (which lets go of the drawing read ahead for it).
 class Quiet final : public kavrin_engine::Observer {
  public:
+  explicit Quiet(const std::atomic<std::uint64_t>& long_calls) : long_calls_(long_calls) {}
   void progress(std::uint8_t stage, std::uint64_t done, std::optional<std::uint64_t>) override {
-    if ((stage == 1 || stage == 2) && done == 0) malloc_trim(0);
+    if ((stage == 1 || stage == 2) && done == 0) {
+      malloc_trim(0);
+    } else if (stage == 2) {
+      const std::uint64_t calls = long_calls_.load();
+      const bool worked = calls != seen_;
+      if (worked || worked_before_) malloc_trim(0);
+      worked_before_ = worked;
+      seen_ = calls;
+    }
   }
   void partial(const kavrin_model::contract::Match&) override {}
+
+ private:
+  const std::atomic<std::uint64_t>& long_calls_;  // runner calls that took long, so far
+  std::uint64_t seen_ = 0;
+  bool worked_before_ = false;
 };
 
 }  // namespace
@@ -107,14 +123,15 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
   // A drawing at the entity limit takes a gigabyte or more while it is measured: a few at once.
   // What the jobs of a long call freed stays in their threads' arenas, where the next call's
   // threads need not find it: the heap gives it back.
-  handles.runner = [](std::size_t count, const std::function<void(std::size_t)>& job) {
+  std::atomic<std::uint64_t> long_calls{0};
+  handles.runner = [&long_calls](std::size_t count, const std::function<void(std::size_t)>& job) {
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     library::on_threads_at_most(4, count, job);
-    if (count > 1 && since_ms(start) >= kLongCallMs) malloc_trim(0);
+    if (count > 1 && since_ms(start) >= kLongCallMs) malloc_trim(0), ++long_calls;
   };
   kavrin_engine::RunStart run_start{utc_text(wall.tv_sec), 0};
-  Quiet quiet;
+  Quiet quiet(long_calls);
   kavrin_model::contract::RunResult result;
   kavrin_engine::run_with(result, spec, a ? &a->package : nullptr, b.package, run_start, quiet,
                           handles);

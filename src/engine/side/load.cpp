@@ -34,15 +34,16 @@ void release(Loaded::Read& read, const kavrin_inspect::Profile& profile) {
 
 }  // namespace
 
-// The entities of the DXF drawings being measured at this moment, within a budget.
+// The entities of the DXF drawings being measured at this moment, within a budget that the
+// drawings held whole so far share.
 class SideData::Measuring {
  public:
-  explicit Measuring(std::size_t most) : most_(most) {}
+  Measuring(std::size_t most, const std::atomic<std::size_t>& held) : most_(most), held_(held) {}
   // Whether a drawing of `entities` may be measured now; if so, counted until `leave`.
   bool enter(std::size_t entities) {
     std::size_t now = entities_.load();
     do {
-      if (now + entities > most_) return false;
+      if (now + held_.load() + entities > most_) return false;
     } while (!entities_.compare_exchange_weak(now, now + entities));
     return true;
   }
@@ -50,6 +51,7 @@ class SideData::Measuring {
 
  private:
   const std::size_t most_;
+  const std::atomic<std::size_t>& held_;
   std::atomic<std::size_t> entities_{0};
 };
 
@@ -78,9 +80,11 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
       jobs.push_back({side, name, wanted, wanted && side->by_dwg(name), std::nullopt});
     }
   }
-  // The entities of the DXF drawings held whole so far; the jobs may run at once.
+  // The entities of the DXF drawings held whole so far, and whether any was released; the jobs
+  // may run at once.
   std::atomic<std::size_t> held{0};
-  Measuring measuring(measured_entities);
+  std::atomic<bool> any_released{false};
+  Measuring measuring(measured_entities, held);
   // Without `at_once`, the drawing is measured whatever its size.
   const auto load_one = [&](Job& job, Measuring* at_once) {
     const std::optional<LengthUnit> unit = unit_override(spec, job.side->side_, job.name);
@@ -89,9 +93,25 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
     Loaded::Read* read = std::get_if<Loaded::Read>(&job.loaded->variant);
     if (!read || job.by_dwg) return;
     const std::size_t entities = read->drawing.entities.size();
-    if (held.fetch_add(entities) + entities > held_entities) {
+    // Once one is released, every large one will be: at once, so that none waits whole.
+    bool released = entities >= kLargeEntities && any_released.load();
+    if (!released && held.fetch_add(entities) + entities > held_entities) {
       held.fetch_sub(entities);
+      released = true;
+    }
+    if (released) {
+      any_released.store(true);
       release(*read, measuring_profile(spec, unit));
+    }
+  };
+  // The large drawings of this batch held whole before the first release.
+  const auto release_held_large = [&](std::size_t start, std::size_t end) {
+    if (!any_released.load()) return;
+    for (std::size_t i = start; i < end; ++i) {
+      Loaded::Read* read = jobs[i].loaded ? std::get_if<Loaded::Read>(&jobs[i].loaded->variant) : nullptr;
+      if (!read || read->released || jobs[i].by_dwg || read->drawing.entities.size() < kLargeEntities) continue;
+      held.fetch_sub(read->drawing.entities.size());
+      release(*read, measuring_profile(spec, unit_override(spec, jobs[i].side->side_, jobs[i].name)));
     }
   };
   // Batches keep the progress moving on large deliveries while each batch runs in parallel.
@@ -104,8 +124,14 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
       if (jobs[i].wanted && !jobs[i].by_dwg) parallel.push_back(&jobs[i]);
     }
     runner(parallel.size(), [&](std::size_t i) { load_one(*parallel[i], &measuring); });
-    // What found no room beside the others goes in rounds that the budget holds, or alone.
+    // What found no room beside the others goes in rounds that the budget holds, or alone. One
+    // that the drawings held whole leave no room for will be released: so will every large one.
     std::erase_if(parallel, [](const Job* job) { return job->loaded.has_value(); });
+    if (std::any_of(parallel.begin(), parallel.end(),
+                    [&](const Job* job) { return held.load() + job->entities > held_entities; })) {
+      any_released.store(true);
+    }
+    release_held_large(start, end);
     for (std::size_t round = 0; round < parallel.size();) {
       std::size_t next = round + 1;
       for (std::size_t at_once = parallel[round]->entities;

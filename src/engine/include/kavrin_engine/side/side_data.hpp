@@ -149,10 +149,11 @@ class SideData {
   // A DXF drawing is released after measuring when holding it whole would take the entities
   // the call holds whole beyond `held_entities` (which drawings those are may depend on the
   // order the runner finishes them in; what the run finds does not). A DXF drawing read by a job
-  // while the drawings measured at once would pass `measured_entities` with it is let go and read
-  // again after the runner's jobs, then measured on the runner in rounds that stay within
-  // `measured_entities` (or alone). Once any drawing is released, so is every drawing of
-  // kLargeEntities or more.
+  // while the drawings measured at once and those held whole would pass `measured_entities` with
+  // it is let go and read again after the runner's jobs, then measured on the runner in rounds
+  // that stay within `measured_entities` (or alone). Once any drawing is released, or one of
+  // those left for the rounds finds no room beside the drawings held whole, so is every drawing
+  // of kLargeEntities or more, from then on right after measuring.
   static void load_all(std::span<SideData* const> sides, const RunSpec& spec,
                        kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
                        const Runner& runner, std::size_t held_entities = kHeldEntities,
