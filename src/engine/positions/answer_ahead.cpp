@@ -98,7 +98,7 @@ struct Drawing {
 
 // Pairs with a drawing that is read again, one at a time in reading order. While a pair is
 // compared, the runner reads again beside it what the next pair needs, as long as the drawings
-// held then stay within kReadAgainEntities; what that leaves is read before its pair, side by
+// held then stay within kReadBesideVerifying; what that leaves is read before its pair, side by
 // side. Only these drawings and the kept comparisons stay from one pair to the next.
 void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const VerifiedSide& b,
                   const ToleranceProfile& tolerance, Comparisons* kept, const Runner& runner,
@@ -147,10 +147,16 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
       if (now[s].item != want[s]) now[s] = {};
       ahead[s] = {};
     }
-    run({}, now, to_read(order[k], now, std::numeric_limits<std::size_t>::max()));
+    // Drawings measured side by side take about twice what they hold then: those that would pass
+    // kReadBesideVerifying together are read in turn.
+    const std::vector<std::size_t> reading = to_read(order[k], now, std::numeric_limits<std::size_t>::max());
+    std::size_t entities = 0;
+    for (const std::size_t s : reading) entities += sides[s]->reads[*now[s].item]->entities();
+    if (entities <= kReadBesideVerifying) run({}, now, reading);
+    else for (const std::size_t s : reading) run({}, now, {s});
     Job job(order[k], now[0].read, now[1].read, kept);
     run([&] { job.run(tolerance); }, ahead,
-        k + 1 < order.size() ? to_read(order[k + 1], ahead, kReadAgainEntities)
+        k + 1 < order.size() ? to_read(order[k + 1], ahead, kReadBesideVerifying)
                              : std::vector<std::size_t>());
     job.hand_over(kept, answers);
   }

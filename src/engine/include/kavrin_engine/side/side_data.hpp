@@ -115,6 +115,12 @@ inline constexpr std::size_t kLargeEntities = 100'000;
 // leave no room beside them, so that a run of such drawings stays within their own memory.
 inline constexpr std::size_t kReadAgainEntities = kHeldEntities;
 
+// The most entities of drawings read again that the pairing holds while it verifies a pair, that
+// pair's and what is read beside it, and that it reads side by side: a verification holds about as
+// much again as its drawings, and so does measuring, so a drawing at the reader's limit is read
+// beside small drawings only.
+inline constexpr std::size_t kReadBesideVerifying = 2'500'000;
+
 // The most entities of DXF drawings a run measures at once, two drawings at the reader's limit: a
 // drawing at the limit takes a gigabyte or more while it is measured, so a delivery of many never
 // measures more at once than one pair of them.
