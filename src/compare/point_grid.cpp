@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
 #include "kavrin_model/fit.hpp"
 
 namespace kavrin_compare {

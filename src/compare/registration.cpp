@@ -343,10 +343,15 @@ struct Registrar::State {
     const auto last = std::find(may_match.rbegin(), may_match.rend(), char{1});
     if (last == may_match.rend()) return false;
     const std::vector<Prim>& prims = a[std::size_t(may_match.rend() - last) - 1];
-    if (unchanged_by(rigid, prims)) return !ContourMatcher::may_pair(prims, b, tolerance);
+    return !ContourMatcher::may_pair(laid_by(rigid, prims), b, tolerance);
+  }
+  // The contour as the placement lays it: itself when the placement leaves it as it is, else in
+  // `laid`.
+  const std::vector<Prim>& laid_by(const Rigid& rigid, const std::vector<Prim>& prims) {
+    if (unchanged_by(rigid, prims)) return prims;
     laid.resize(prims.size());
     for (std::size_t j = 0; j < prims.size(); ++j) laid[j] = apply(rigid, prims[j]);
-    return !ContourMatcher::may_pair(laid, b, tolerance);
+    return laid;
   }
   bool searched = false;
   // Whether the lists hold the bits of B's, with this tolerance.
@@ -395,18 +400,11 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
     std::size_t missed = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (s.may_match[i]) {
-        const std::vector<Prim>& prims = a[i];
-        if (unchanged_by(rigid, prims)) {
-          if (const auto found = s.matcher().match_next(prims, s.pass)) {
-            if (record && *record) (*record)->push_back({i, found->first, found->second});
-            continue;
-          }
-        } else {
-          if (record) record->reset();
-          std::vector<Prim>& laid = s.laid;
-          laid.resize(prims.size());
-          for (std::size_t j = 0; j < prims.size(); ++j) laid[j] = apply(rigid, prims[j]);
-          if (s.matcher().match_next(laid, s.pass)) continue;
+        const std::vector<Prim>& laid = s.laid_by(rigid, a[i]);
+        if (&laid != &a[i] && record) record->reset();
+        if (const auto found = s.matcher().match_next(laid, s.pass)) {
+          if (record && *record) (*record)->push_back({i, found->first, found->second});
+          continue;
         }
       }
       if (++missed > may_miss) return std::nullopt;

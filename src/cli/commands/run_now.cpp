@@ -125,10 +125,13 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
   // threads need not find it: the heap gives it back.
   std::atomic<std::uint64_t> long_calls{0};
   handles.runner = [&long_calls](std::size_t count, const std::function<void(std::size_t)>& job) {
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    timespec called{};
+    clock_gettime(CLOCK_MONOTONIC, &called);
     library::on_threads_at_most(4, count, job);
-    if (count > 1 && since_ms(start) >= kLongCallMs) malloc_trim(0), ++long_calls;
+    if (count > 1 && since_ms(called) >= kLongCallMs) {
+      malloc_trim(0);
+      ++long_calls;
+    }
   };
   kavrin_engine::RunStart run_start{utc_text(wall.tv_sec), 0};
   Quiet quiet(long_calls);

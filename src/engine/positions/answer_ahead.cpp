@@ -147,13 +147,10 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
       if (now[s].item != want[s]) now[s] = {};
       ahead[s] = {};
     }
-    // Drawings measured side by side take about twice what they hold then: those that would pass
-    // kReadBesideVerifying together are read in turn.
-    const std::vector<std::size_t> reading = to_read(order[k], now, std::numeric_limits<std::size_t>::max());
-    std::size_t entities = 0;
-    for (const std::size_t s : reading) entities += sides[s]->reads[*now[s].item]->entities();
-    if (entities <= kReadBesideVerifying) run({}, now, reading);
-    else for (const std::size_t s : reading) run({}, now, {s});
+    // Drawings measured side by side take about twice what they hold then: what passes
+    // kReadBesideVerifying with the others is read after them.
+    run({}, now, to_read(order[k], now, kReadBesideVerifying));
+    run({}, now, to_read(order[k], now, std::numeric_limits<std::size_t>::max()));
     Job job(order[k], now[0].read, now[1].read, kept);
     run([&] { job.run(tolerance); }, ahead,
         k + 1 < order.size() ? to_read(order[k + 1], ahead, kReadBesideVerifying)

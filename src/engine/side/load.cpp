@@ -32,6 +32,16 @@ void release(Loaded::Read& read, const kavrin_inspect::Profile& profile) {
   read.released = std::move(kept);
 }
 
+// Releases a DXF drawing held whole of kLargeEntities or more: the entities it let go, else 0.
+template <class ProfileOf>
+std::size_t release_if_large(Loaded& loaded, bool by_dwg, const ProfileOf& profile_of) {
+  Loaded::Read* read = std::get_if<Loaded::Read>(&loaded.variant);
+  if (!read || read->released || by_dwg || read->drawing.entities.size() < kLargeEntities) return 0;
+  const std::size_t entities = read->drawing.entities.size();
+  release(*read, profile_of());
+  return entities;
+}
+
 }  // namespace
 
 // The entities of the DXF drawings being measured at this moment, within a budget that the
@@ -108,10 +118,11 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
   const auto release_held_large = [&](std::size_t start, std::size_t end) {
     if (!any_released.load()) return;
     for (std::size_t i = start; i < end; ++i) {
-      Loaded::Read* read = jobs[i].loaded ? std::get_if<Loaded::Read>(&jobs[i].loaded->variant) : nullptr;
-      if (!read || read->released || jobs[i].by_dwg || read->drawing.entities.size() < kLargeEntities) continue;
-      held.fetch_sub(read->drawing.entities.size());
-      release(*read, measuring_profile(spec, unit_override(spec, jobs[i].side->side_, jobs[i].name)));
+      Job& job = jobs[i];
+      if (!job.loaded) continue;
+      held.fetch_sub(release_if_large(*job.loaded, job.by_dwg, [&] {
+        return measuring_profile(spec, unit_override(spec, job.side->side_, job.name));
+      }));
     }
   };
   // Batches keep the progress moving on large deliveries while each batch runs in parallel.
@@ -166,12 +177,9 @@ void SideData::release_large_if_any_released(std::span<SideData* const> sides,
   }
   for (SideData* side : sides) {
     for (auto& [name, loaded] : side->loaded_) {
-      Loaded::Read* read = std::get_if<Loaded::Read>(&loaded.variant);
-      if (!read || read->released || read->drawing.entities.size() < kLargeEntities ||
-          side->by_dwg(name)) {
-        continue;
-      }
-      release(*read, measuring_profile(spec, unit_override(spec, side->side_, name)));
+      release_if_large(loaded, side->by_dwg(name), [&, &name = name] {
+        return measuring_profile(spec, unit_override(spec, side->side_, name));
+      });
     }
   }
 }
