@@ -44,11 +44,12 @@ Measured of(std::vector<Contour> contours) {
 // Every point and radius multiplied by `s` (areas and lengths with them).
 std::vector<Contour> grown(std::vector<Contour> contours, double s) {
   for (Contour& c : contours) {
-    for (Prim& p : c.prims) {
-      p = apply(Rigid{s, 0, 0, 0}, p);
+    c.prims = changed_prims(c.prims, [&](const Prim& q) {
+      Prim p = apply(Rigid{s, 0, 0, 0}, q);
       if (auto* circle = std::get_if<Prim::Circle>(&p.variant)) circle->r *= s;
       if (auto* arc = std::get_if<Prim::Arc>(&p.variant)) arc->r *= s;
-    }
+      return p;
+    });
     c.bbox = extent(c.prims);
     c.area *= s * s;
     c.length *= s;

@@ -19,12 +19,12 @@ using kavrin_inspect::Box;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 struct Side {
-  std::vector<std::span<const Prim>> contours;
+  PrimLists contours;
   std::vector<Box> boxes;  // each contour's box, widened by the tolerance
 };
 
-Side side(std::vector<std::span<const Prim>> contours, double tolerance) {
-  Side s{std::move(contours), {}};
+Side side(PrimLists contours, double tolerance) {
+  Side s{contours, {}};
   s.boxes.reserve(s.contours.size());
   for (const auto& prims : s.contours) {
     Box box = extent(prims);
@@ -122,7 +122,7 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
       if (y.contours.empty() || points.empty()) continue;
       // A contour holding the whole primitive with one primitive near all of it makes every
       // sample a hit: the samples need not be measured one by one.
-      const Box whole = extent(std::span(&q, 1));
+      const Box whole = prim_extent(q);
       const auto all_near = [&](std::uint32_t k) {
         return holds_all(y.boxes[k], whole) &&
                std::any_of(y.contours[k].begin(), y.contours[k].end(),
@@ -194,23 +194,21 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
 
 double coincidence(const kavrin_inspect::Analysis& a, const kavrin_inspect::Analysis& b,
                    const Rigid& placement, double tolerance) {
-  std::vector<std::span<const Prim>> mine;
-  mine.reserve(a.contours.size());
-  for (const auto& c : a.contours) mine.push_back(c.prims);
   // B's own lists when taking them back by the placement changes no bit.
-  std::vector<std::span<const Prim>> theirs;
-  std::vector<std::vector<Prim>> moved;
-  if (std::all_of(b.contours.begin(), b.contours.end(), [&](const auto& c) { return unchanged_by(placement, c.prims); })) {
-    for (const auto& c : b.contours) theirs.push_back(c.prims);
-  } else {
+  PrimLists theirs(std::span(b.contours));
+  std::vector<PrimList> moved;
+  if (!std::all_of(b.contours.begin(), b.contours.end(), [&](const auto& c) { return unchanged_by(placement, c.prims); })) {
+    moved.reserve(b.contours.size());
+    std::vector<Prim> list;
     for (const auto& c : b.contours) {
-      auto& list = moved.emplace_back();
+      list.clear();
       for (const Prim& prim : c.prims) list.push_back(apply_inverse(placement, prim));
+      moved.emplace_back(list);
     }
-    theirs.assign(moved.begin(), moved.end());
+    theirs = PrimLists(moved);
   }
-  const Side sa = side(std::move(mine), tolerance);
-  const Side sb = side(std::move(theirs), tolerance);
+  const Side sa = side(PrimLists(std::span(a.contours)), tolerance);
+  const Side sb = side(theirs, tolerance);
   const Sums from_a = covering(sa, sb, tolerance);
   const Sums from_b = covering(sb, sa, tolerance);
   const double total = from_a.total + from_b.total;

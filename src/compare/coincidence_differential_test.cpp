@@ -41,7 +41,7 @@ double plain_covered(const std::vector<std::vector<Prim>>& x, const std::vector<
 
 double plain_coincidence(const Analysis& a, const Analysis& b, const Rigid& placement, double tolerance) {
   std::vector<std::vector<Prim>> mine, moved;
-  for (const auto& c : a.contours) mine.push_back(c.prims);
+  for (const auto& c : a.contours) mine.emplace_back(c.prims.begin(), c.prims.end());
   for (const auto& c : b.contours) {
     auto& list = moved.emplace_back();
     for (const Prim& prim : c.prims) list.push_back(apply_inverse(placement, prim));

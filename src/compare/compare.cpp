@@ -35,17 +35,18 @@ std::optional<double> scale_ratio(std::span<const Contour> a, std::span<const Co
 }
 
 // The primitives of the contours with every coordinate and radius multiplied.
-std::vector<std::vector<Prim>> scaled(std::span<const Contour> contours, double factor) {
-  std::vector<std::vector<Prim>> out(contours.size());
-  for (std::size_t i = 0; i < contours.size(); ++i) {
-    const Contour& from = contours[i];
-    std::vector<Prim>& prims = out[i];
-    prims.reserve(from.prims.size());
+std::vector<PrimList> scaled(std::span<const Contour> contours, double factor) {
+  std::vector<PrimList> out;
+  out.reserve(contours.size());
+  std::vector<Prim> prims;
+  for (const Contour& from : contours) {
+    prims.clear();
     for (const Prim& original : from.prims) {
       Prim& prim = prims.emplace_back(map_points(original, [&](Point p) { return factor * p; }));
       if (auto* arc = std::get_if<Prim::Arc>(&prim.variant)) arc->r *= factor;
       if (auto* circle = std::get_if<Prim::Circle>(&prim.variant)) circle->r *= factor;
     }
+    out.emplace_back(prims);
   }
   return out;
 }
@@ -111,7 +112,7 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
     plain_matched = plain.matched;
   }
   // B's lists in A's frame; the lists themselves when taking them back changes no bit.
-  std::vector<std::vector<Prim>> moved_b;
+  std::vector<PrimList> moved_b;
   PrimLists b_in_a = lists_b;
   if (!unchanged_by(c.placement, lists_b)) b_in_a = moved_b = apply_inverse(c.placement, lists_b);
   Paired paired = differences(a.contours, b.contours, b_in_a, std::nullopt, t, tolerances.notice,
@@ -186,7 +187,7 @@ Assessment assess(const kavrin_geom::Drawing& drawing_a, const Analysis& a, cons
   };
   const bool b_as_is = unchanged_by(plain.rigid, lists_b);
   {
-    std::vector<std::vector<Prim>> moved_b;
+    std::vector<PrimList> moved_b;
     const PrimLists b_in_a = b_as_is ? lists_b : PrimLists(moved_b = apply_inverse(plain.rigid, lists_b));
     if (!any_differences(a.contours, b.contours, b_in_a, std::nullopt, t, tolerances.notice, &registrar)) {
       out.equivalent = !reviewed && agree_in_texts();

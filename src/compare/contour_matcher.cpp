@@ -24,7 +24,7 @@ std::uint64_t prim_key(const Prim& prim) {
 
 }  // namespace
 
-ContourMatcher::Kinds ContourMatcher::kinds_of(const std::vector<Prim>& list) {
+ContourMatcher::Kinds ContourMatcher::kinds_of(const PrimList& list) {
   Kinds kinds;
   for (const Prim& prim : list) {
     switch (prim.variant.index()) {
@@ -39,19 +39,36 @@ ContourMatcher::Kinds ContourMatcher::kinds_of(const std::vector<Prim>& list) {
   return kinds;
 }
 
-ContourMatcher::KeyBox ContourMatcher::key_box(std::span<const Prim> prims) {
+namespace {
+
+// Takes the key points of primitives into a key box being made.
+struct KeyBoxMaker {
   kavrin_inspect::Box box = empty_box();
   bool any = false;
   bool all_finite = true;
-  for (const Prim& prim : prims)
+  void add(const Prim& prim) {
     for_each_key_point(prim, [&](Point p) {
       any = true;
       all_finite = all_finite && finite(p);
       box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
       box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
     });
-  if (!any || !all_finite) return {{no_key, no_key}};
-  return {box};
+  }
+  kavrin_inspect::Box made() const { return any && all_finite ? box : kavrin_inspect::Box{no_key, no_key}; }
+};
+
+}  // namespace
+
+ContourMatcher::KeyBox ContourMatcher::key_box(const PrimList& prims) {
+  KeyBoxMaker m;
+  for (const Prim& prim : prims) m.add(prim);
+  return {m.made()};
+}
+
+ContourMatcher::KeyBox ContourMatcher::key_box(const Prim& prim) {
+  KeyBoxMaker m;
+  m.add(prim);
+  return {m.made()};
 }
 
 bool ContourMatcher::within_reach(const KeyBox& a, const KeyBox& b, double reach) {
@@ -86,23 +103,25 @@ ContourMatcher::ContourMatcher(PrimLists second, double tolerance)
     if (list.size() <= indexed_prims) continue;
     prim_index_[i] = std::uint32_t(prim_indexes_.size());
     PrimIndex& index = prim_indexes_.emplace_back();
-    for (std::size_t j = 0; j < list.size(); ++j) {
-      index.boxes.push_back(key_box(std::span(&list[j], 1)));
-      auto prims = index.buckets.try_emplace(prim_key(list[j]), reach_).first;
-      prims->second.insert(index.boxes.back().box.min, std::uint32_t(j));
+    std::uint32_t j = 0;
+    for (const Prim& prim : list) {
+      index.boxes.push_back(key_box(prim));
+      auto prims = index.buckets.try_emplace(prim_key(prim), reach_).first;
+      prims->second.insert(index.boxes.back().box.min, j++);
     }
   }
 }
 
-std::optional<double> ContourMatcher::pair_prims(const std::vector<Prim>& first, std::size_t second,
+std::optional<double> ContourMatcher::pair_prims(const PrimList& first, std::size_t second,
                                                  std::vector<char>& used,
                                                  std::vector<std::uint32_t>& found) const {
   const auto& partners = second_[second];
   used.assign(partners.size(), 0);
   double largest = 0;
+  Prim partner;
   const auto take = [&](const Prim& prim, std::size_t j) {
     if (used[j]) return false;
-    const double d = prim_distance(prim, partners[j]);
+    const double d = prim_distance(prim, partners.read(j, partner));
     if (!(d <= tolerance_)) return false;
     used[j] = 1;
     largest = kavrin_geom::max_skip_nan(largest, d);
@@ -118,7 +137,7 @@ std::optional<double> ContourMatcher::pair_prims(const std::vector<Prim>& first,
     } else {
       const auto bucket = index->buckets.find(prim_key(prim));
       if (bucket == index->buckets.end()) return std::nullopt;
-      const KeyBox box = key_box(std::span(&prim, 1));
+      const KeyBox box = key_box(prim);
       near(bucket->second, box, found);
       for (std::size_t k = 0; k < found.size() && !fitted; ++k)
         fitted = within_reach(box, index->boxes[found[k]], reach_) && take(prim, found[k]);
@@ -129,7 +148,7 @@ std::optional<double> ContourMatcher::pair_prims(const std::vector<Prim>& first,
 }
 
 std::optional<std::pair<std::size_t, double>> ContourMatcher::match_next(
-    const std::vector<Prim>& list, Pass& pass) const {
+    const PrimList& list, Pass& pass) const {
   const auto bucket = buckets_.find(kinds_of(list));
   if (bucket == buckets_.end()) return std::nullopt;
   const KeyBox box = key_box(list);
@@ -144,14 +163,14 @@ std::optional<std::pair<std::size_t, double>> ContourMatcher::match_next(
   return std::nullopt;
 }
 
-bool ContourMatcher::may_pair(const std::vector<Prim>& list, PrimLists second, double tolerance) {
+bool ContourMatcher::may_pair(const PrimList& list, PrimLists second, double tolerance) {
   // A long list is not searched for: without the index, that would take the square of its length.
   if (list.size() > indexed_prims) return true;
   // A pair has the list's kinds, key boxes within the matcher's reach and, for each primitive of
   // the list, a partner of its own within the tolerance.
   const Kinds kinds = kinds_of(list);
   const KeyBox box = key_box(list);
-  return std::any_of(second.begin(), second.end(), [&](const std::vector<Prim>& partners) {
+  return std::any_of(second.begin(), second.end(), [&](const PrimList& partners) {
     return kinds_of(partners) == kinds && within_reach(box, key_box(partners), 2 * tolerance) &&
            std::all_of(list.begin(), list.end(), [&](const Prim& prim) {
              return std::any_of(partners.begin(), partners.end(),

@@ -44,12 +44,12 @@ class ContourMatcher {
   };
   // The next first-side list of a pass: the second-side list it takes with the distance of the
   // pair, or nothing when no free list matches it.
-  std::optional<std::pair<std::size_t, double>> match_next(const std::vector<Prim>& list,
+  std::optional<std::pair<std::size_t, double>> match_next(const PrimList& list,
                                                           Pass& pass) const;
   // False only when no list of `second` can match the list, whatever the pass took: none has its
   // kinds with a partner within the tolerance for each of its primitives. A plain search, without
   // the matcher's index, made only for a short list (a long one may always pair).
-  static bool may_pair(const std::vector<Prim>& list, PrimLists second, double tolerance);
+  static bool may_pair(const PrimList& list, PrimLists second, double tolerance);
 
  private:
   // How many primitives of each kind a list holds (chains with their points).
@@ -71,12 +71,13 @@ class ContourMatcher {
     std::vector<KeyBox> boxes;
   };
 
-  static Kinds kinds_of(const std::vector<Prim>& list);
-  static KeyBox key_box(std::span<const Prim> prims);
+  static Kinds kinds_of(const PrimList& list);
+  static KeyBox key_box(const PrimList& prims);
+  static KeyBox key_box(const Prim& prim);
   static bool within_reach(const KeyBox& a, const KeyBox& b, double reach);
   // The ids of a grid that may lie within reach of the box, ascending.
   static void near(const PointGrid& grid, const KeyBox& box, std::vector<std::uint32_t>& out);
-  std::optional<double> pair_prims(const std::vector<Prim>& first, std::size_t second,
+  std::optional<double> pair_prims(const PrimList& first, std::size_t second,
                                    std::vector<char>& used, std::vector<std::uint32_t>& found) const;
 
   PrimLists second_;

@@ -23,11 +23,9 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 using LoneCircle = Prim::Circle;
 
 // The circle of a contour that is one circle alone, else null.
-const LoneCircle* lone_circle(std::span<const Prim> prims) {
-  return prims.size() == 1 ? std::get_if<Prim::Circle>(&prims[0].variant) : nullptr;
-}
+const LoneCircle* lone_circle(const PrimList& prims) { return prims.lone_circle(); }
 
-bool arcs_only(std::span<const Prim> prims) {
+bool arcs_only(const PrimList& prims) {
   return !prims.empty() && std::all_of(prims.begin(), prims.end(), [](const Prim& p) {
     return std::holds_alternative<Prim::Arc>(p.variant);
   });
@@ -45,7 +43,7 @@ double overlap(const Box& a, const Box& b) {
 }
 
 // The box of the sample points of a contour.
-Box sample_box(std::span<const Prim> prims, Sampler& sample) {
+Box sample_box(const PrimList& prims, Sampler& sample) {
   Box box = empty_box();
   for (const Prim& prim : prims) {
     for (const Point& p : sample(prim)) {
@@ -60,12 +58,11 @@ bool finite(const Box& b) { return kavrin_compare::finite(b.min) && kavrin_compa
 
 // A box around every point a contour's primitives measure distances to: its extent, with the
 // whole circle of each arc (an arc's radius need not agree with its points).
-Box cover_box(std::span<const Prim> prims) {
+Box cover_box(const PrimList& prims) {
   Box box = extent(prims);
   for (const Prim& prim : prims)
     if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
-      const Prim whole[] = {Prim{Prim::Circle{arc->r, arc->c}}};
-      const Box circle = extent(whole);
+      const Box circle = prim_extent(Prim{Prim::Circle{arc->r, arc->c}});
       box = {{min_skip_nan(box.min.x, circle.min.x), min_skip_nan(box.min.y, circle.min.y)},
              {max_skip_nan(box.max.x, circle.max.x), max_skip_nan(box.max.y, circle.max.y)}};
     }
@@ -349,7 +346,7 @@ class Pairing {
   }
 
   // The arcs lie on the circle (centre and radius within the tolerance).
-  bool circle_of_arcs(const LoneCircle& circle, std::span<const Prim> arcs) const {
+  bool circle_of_arcs(const LoneCircle& circle, const PrimList& arcs) const {
     return std::all_of(arcs.begin(), arcs.end(), [&](const Prim& p) {
       const auto& arc = std::get<Prim::Arc>(p.variant);
       return distance(arc.c, circle.c) <= t_ && std::fabs(arc.r - circle.r) <= t_;

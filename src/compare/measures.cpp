@@ -136,7 +136,9 @@ const std::vector<Point>& Sampler::operator()(const Prim& prim) {
   return out;
 }
 
-PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
+PrimDistance::PrimDistance(const Prim& prim)
+    : own_(std::holds_alternative<Prim::Curve>(prim.variant) ? Prim{} : prim),
+      curve_(std::holds_alternative<Prim::Curve>(prim.variant) ? &prim : nullptr) {
   // The box: a line's or a chain's points (the nearest point of a segment lies in the box of its
   // ends), or the square around a circle's centre, widened for an arc by how far its ends lie off
   // its circle (a circle's nearest point lies on the circle, or p is the nearer to its centre).
@@ -190,7 +192,7 @@ int PrimDistance::within_angle(Point v) const {
 }
 
 double PrimDistance::at_least(Point p) const {
-  const auto* arc = std::get_if<Prim::Arc>(&prim_->variant);
+  const auto* arc = std::get_if<Prim::Arc>(&held().variant);
   return arc ? arc_at_least(p, *arc, distance(p, arc->c)) : -infinity;
 }
 
@@ -215,7 +217,7 @@ double PrimDistance::arc_distance(Point p, const Prim::Arc& arc, double to_centr
 
 template <class Use>
 auto PrimDistance::with_near(double limit, Use&& use) const {
-  const Prim& prim = *prim_;
+  const Prim& prim = held();
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant))
     return use([&](Point p) { return to_segment(p, line->a, line->b) <= limit; });
   if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant))
@@ -267,7 +269,7 @@ bool length_within(Point v, double limit) {
 
 bool PrimDistance::round_within(Point p, double limit) const {
   if (!(limit >= 1e-100) || !finite(p)) return false;
-  const Prim& prim = *prim_;
+  const Prim& prim = held();
   if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) return off_circle_within(p - circle->c, circle->r, limit);
   const auto& arc = std::get<Prim::Arc>(prim.variant);
   // The branch operator() takes, where the cross products tell it.
@@ -278,7 +280,7 @@ bool PrimDistance::round_within(Point p, double limit) const {
 }
 
 double PrimDistance::operator()(Point p) const {
-  const Prim& prim = *prim_;
+  const Prim& prim = held();
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) return to_segment(p, line->a, line->b);
   if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant))
     return std::fabs(distance(p, circle->c) - circle->r);
@@ -292,23 +294,35 @@ double PrimDistance::operator()(Point p) const {
 
 double point_to_prim(const Prim& prim, Point p) { return PrimDistance(prim)(p); }
 
-Box extent(std::span<const Prim> prims) {
-  Box box = empty_box();
-  for (const Prim& prim : prims) {
-    if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
-      widen(box, {circle->c.x - circle->r, circle->c.y - circle->r});
-      widen(box, {circle->c.x + circle->r, circle->c.y + circle->r});
-    } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
-      widen(box, arc->a), widen(box, arc->mid), widen(box, arc->b);
-      const ArcTurn angles = turn_of(*arc);
-      const double turn = angles.sweep;
-      const Point axis[] = {{arc->r, 0}, {0, arc->r}, {-arc->r, 0}, {0, -arc->r}};
-      for (int k = 0; k < 4; ++k)
-        if (angle_from_start(angles, k * (std::numbers::pi / 2)) <= turn) widen(box, arc->c + axis[k]);
-    } else {
-      for_each_key_point(prim, [&](Point p) { widen(box, p); });
-    }
+namespace {
+
+void widen(Box& box, const Prim& prim) {
+  if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) {
+    widen(box, {circle->c.x - circle->r, circle->c.y - circle->r});
+    widen(box, {circle->c.x + circle->r, circle->c.y + circle->r});
+  } else if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) {
+    widen(box, arc->a), widen(box, arc->mid), widen(box, arc->b);
+    const ArcTurn angles = turn_of(*arc);
+    const double turn = angles.sweep;
+    const Point axis[] = {{arc->r, 0}, {0, arc->r}, {-arc->r, 0}, {0, -arc->r}};
+    for (int k = 0; k < 4; ++k)
+      if (angle_from_start(angles, k * (std::numbers::pi / 2)) <= turn) widen(box, arc->c + axis[k]);
+  } else {
+    for_each_key_point(prim, [&](Point p) { widen(box, p); });
   }
+}
+
+}  // namespace
+
+Box prim_extent(const Prim& prim) {
+  Box box = empty_box();
+  widen(box, prim);
+  return box;
+}
+
+Box extent(const PrimList& prims) {
+  Box box = empty_box();
+  for (const Prim& prim : prims) widen(box, prim);
   return box;
 }
 
@@ -325,7 +339,7 @@ double prim_length(const Prim& prim) {
 namespace {
 
 // The larger of `largest` (not a number, not -0) and the directed distance from x to y.
-double farthest(std::span<const Prim> x, std::span<const Prim> y, double largest, Sampler& sample) {
+double farthest(const PrimList& x, const PrimList& y, double largest, Sampler& sample) {
   // The nearest distance is the least of all, in any order: the primitive whose box lies
   // nearest is measured first, and one whose box lies further than the nearest so far is not
   // measured at all (it would not change it). Once a sample comes no further than the largest
@@ -362,18 +376,18 @@ double farthest(std::span<const Prim> x, std::span<const Prim> y, double largest
 
 }  // namespace
 
-double directed_distance(std::span<const Prim> x, std::span<const Prim> y) {
+double directed_distance(const PrimList& x, const PrimList& y) {
   Sampler sampler;
   return farthest(x, y, 0, sampler);
 }
 
-double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y) {
+double symmetric_distance(const PrimList& x, const PrimList& y) {
   Sampler sampler;
   return symmetric_distance(x, y, sampler);
 }
 
 // The way back starts from the way there: max(there, back) is the largest of both sample sets.
-double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y, Sampler& sampler) {
+double symmetric_distance(const PrimList& x, const PrimList& y, Sampler& sampler) {
   return farthest(y, x, farthest(x, y, 0, sampler), sampler);
 }
 

@@ -14,7 +14,7 @@ constexpr std::size_t most_compared = 256;
 
 }  // namespace
 
-void Reachable::signature(const std::vector<Prim>& list, Signature& s) const {
+void Reachable::signature(const PrimList& list, Signature& s) const {
   s.kinds = {};
   s.values.clear();
   std::vector<double>& arcs = arcs_;
@@ -117,7 +117,7 @@ bool Reachable::agree(const Signature& mine, const double* theirs) const {
   return true;
 }
 
-bool Reachable::may_match(const std::vector<Prim>& list) const {
+bool Reachable::may_match(const PrimList& list) const {
   const Signature& mine = mine_;
   signature(list, mine_);
   if (mine.wild) return true;

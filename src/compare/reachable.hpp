@@ -22,7 +22,7 @@ class Reachable {
 
   // False only when no list of the second side can match the list under any placement. It works
   // in buffers of the object: one thread at a time.
-  bool may_match(const std::vector<Prim>& list) const;
+  bool may_match(const PrimList& list) const;
 
   // A slack that covers the rounding of every placement between the two sides: the coordinates
   // of a laid point stay within twice the largest coordinate of both.
@@ -51,7 +51,7 @@ class Reachable {
   };
 
   // The signature of the list, into s (the object's buffers hold the parts while it sorts them).
-  void signature(const std::vector<Prim>& list, Signature& s) const;
+  void signature(const PrimList& list, Signature& s) const;
   bool agree(const Signature& mine, const double* theirs) const;
   // Keeps one of the group's lists whose values lie within merge_ of each other.
   void merge(Group& group) const;

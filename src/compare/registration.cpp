@@ -199,7 +199,7 @@ class FreeLists {
 
  private:
   // Nothing when that point is not finite (a distance to it may be skipped) or the list has none.
-  static std::optional<Point> first_point(const std::vector<Prim>& list) {
+  static std::optional<Point> first_point(const PrimList& list) {
     for (const Prim& prim : list) {
       std::optional<Point> q;
       if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) q = line->a;
@@ -218,7 +218,7 @@ class FreeLists {
 
 }  // namespace
 
-std::vector<Point> landmarks(std::span<const Prim> prims) {
+std::vector<Point> landmarks(const PrimList& prims) {
   std::vector<Point> out;
   for (const Prim& prim : prims) {
     if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) {
@@ -342,15 +342,16 @@ struct Registrar::State {
     searched = true;
     const auto last = std::find(may_match.rbegin(), may_match.rend(), char{1});
     if (last == may_match.rend()) return false;
-    const std::vector<Prim>& prims = a[std::size_t(may_match.rend() - last) - 1];
+    const PrimList& prims = a[std::size_t(may_match.rend() - last) - 1];
     return !ContourMatcher::may_pair(laid_by(rigid, prims), b, tolerance);
   }
   // The contour as the placement lays it: itself when the placement leaves it as it is, else in
   // `laid`.
-  const std::vector<Prim>& laid_by(const Rigid& rigid, const std::vector<Prim>& prims) {
+  const PrimList& laid_by(const Rigid& rigid, const PrimList& prims) {
     if (unchanged_by(rigid, prims)) return prims;
-    laid.resize(prims.size());
-    for (std::size_t j = 0; j < prims.size(); ++j) laid[j] = apply(rigid, prims[j]);
+    laid_prims.clear();
+    for (const Prim& prim : prims) laid_prims.push_back(apply(rigid, prim));
+    laid.assign(laid_prims);
     return laid;
   }
   bool searched = false;
@@ -361,7 +362,8 @@ struct Registrar::State {
   double slack;
   std::vector<char> may_match;
   std::size_t reachable_count = 0;
-  std::vector<Prim> laid;  // the contour being laid
+  PrimList laid;  // the contour being laid
+  std::vector<Prim> laid_prims;
   std::optional<FreeLists> free;  // made when a registration first needs more than the identity
   std::vector<std::size_t> left_free;  // B's lists that the last registration's best left free
   // The matches of the plain identity pass, kept when it matched A's lists as they are, every one,
@@ -400,7 +402,7 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
     std::size_t missed = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (s.may_match[i]) {
-        const std::vector<Prim>& laid = s.laid_by(rigid, a[i]);
+        const PrimList& laid = s.laid_by(rigid, a[i]);
         if (&laid != &a[i] && record) record->reset();
         if (const auto found = s.matcher().match_next(laid, s.pass)) {
           if (record && *record) (*record)->push_back({i, found->first, found->second});

@@ -15,7 +15,7 @@ namespace kavrin_compare {
 namespace {
 
 using namespace test;
-using Lists = std::vector<std::vector<Prim>>;
+using Lists = std::vector<PrimList>;
 
 std::vector<ContourMatch> plain_match(const Lists& first, const Lists& second, double tolerance) {
   std::vector<ContourMatch> out;
@@ -115,10 +115,7 @@ std::vector<Rigid> plain_candidates(const std::vector<Contour>& a, const Lists& 
 Registration plain_register(const std::vector<Contour>& a, const Lists& b, bool mirror, double tolerance) {
   const auto matched = [&](const Rigid& rigid) {
     Lists laid;
-    for (const Contour& c : a) {
-      laid.emplace_back();
-      for (const Prim& p : c.prims) laid.back().push_back(apply(rigid, p));
-    }
+    for (const Contour& c : a) laid.push_back(changed_prims(c.prims, [&](const Prim& p) { return apply(rigid, p); }));
     return plain_match(laid, b, tolerance).size();
   };
   const auto placements = plain_candidates(a, b, mirror, tolerance);
@@ -259,10 +256,11 @@ TEST(RegistrationDifferential, HoleGrids) {
 TEST(RegistrationDifferential, EveryContourAskedOfGridsGrownOrMoved) {
   const auto grown = [](std::vector<Contour> contours, double k) {
     for (Contour& c : contours)
-      for (Prim& p : c.prims) {
+      c.prims = changed_prims(c.prims, [&](Prim p) {
         auto& hole = std::get<Prim::Circle>(p.variant);
         hole = {k * hole.r, {k * hole.c.x, k * hole.c.y}};
-      }
+        return p;
+      });
     return contours;
   };
   for (const Outline outline : {Outline::None, Outline::Closed}) {
@@ -332,7 +330,7 @@ TEST(RegistrationDifferential, CoordinatesThatLayingByTheIdentityChanges) {
     a.insert(a.end(), c.in_a.begin(), c.in_a.end());
     b.insert(b.end(), c.in_b.begin(), c.in_b.end());
     expect_same(a, b, std::string(c.what) + ", holes alike");
-    for (Prim& p : b[1].prims) p = apply(turn(0, 0.5, 0), p);
+    b[1].prims = changed_prims(b[1].prims, [](const Prim& p) { return apply(turn(0, 0.5, 0), p); });
     expect_same(a, b, std::string(c.what) + ", a hole moved");
   }
 }

@@ -69,7 +69,7 @@ TEST(Rigid, UnchangedOnlyWhereLayingKeepsEveryBit) {
       EXPECT_EQ(bits(apply_inverse(c.rigid, c.prim)), bits(c.prim)) << c.what;
     }
   }
-  const std::vector<std::vector<Prim>> lists{{circle(1, 2, 1)}, {line(0, 0, 1, 1), circle(-0.0, 1, 1)}};
+  const std::vector<PrimList> lists{{circle(1, 2, 1)}, {line(0, 0, 1, 1), circle(-0.0, 1, 1)}};
   EXPECT_TRUE(unchanged_by(Rigid::identity(), std::span(lists).first(1)));
   EXPECT_FALSE(unchanged_by(Rigid::identity(), lists));
 }
@@ -82,14 +82,14 @@ TEST(Landmarks, InPrimitiveOrder) {
 
 TEST(MatchContours, FirstFitInOrder) {
   // Two equal holes in B: the first free one is taken, then the second.
-  const std::vector<std::vector<Prim>> first{{circle(0, 0, 1)}, {circle(0, 0, 1)}, {line(0, 0, 1, 0)}};
-  const std::vector<std::vector<Prim>> second{{line(1, 0, 0, 0), line(0, 0, 0, 1)},
+  const std::vector<PrimList> first{{circle(0, 0, 1)}, {circle(0, 0, 1)}, {line(0, 0, 1, 0)}};
+  const std::vector<PrimList> second{{line(1, 0, 0, 0), line(0, 0, 0, 1)},
                                               {circle(0, 0.0005, 1)},
                                               {circle(0, 0, 1.0002)},
                                               {line(1, 0, 0, 0)}};
   EXPECT_EQ(match_contours(first, second, 0.001),
             (std::vector<ContourMatch>{{0, 1, 0.0005}, {1, 2, 1.0002 - 1}, {2, 3, 0}}));
-  const std::vector<std::vector<Prim>> empty{{}};
+  const std::vector<PrimList> empty{{}};
   EXPECT_EQ(match_contours(empty, empty, 0.001), (std::vector<ContourMatch>{{0, 0, 0}}));
 }
 
@@ -98,10 +98,10 @@ TEST(MatchContours, LongListsPairThroughTheIndexAsThroughAPlainSearch) {
   std::vector<Prim> mine, theirs;
   for (int i = 0; i < 40; ++i) mine.push_back(line(i, 0, i + 1, 0));
   for (int i = 0; i < 40; ++i) theirs.push_back(line((i + 17) % 40 + 1, 0, (i + 17) % 40, 0));
-  const std::vector<std::vector<Prim>> first{mine}, second{{theirs}};
+  const std::vector<PrimList> first{mine}, second{{theirs}};
   EXPECT_EQ(match_contours(first, second, 0.001).size(), 1u);
   theirs[5] = line(0, 1, 1, 1);
-  const std::vector<std::vector<Prim>> changed{{theirs}};
+  const std::vector<PrimList> changed{{theirs}};
   EXPECT_TRUE(match_contours(first, changed, 0.001).empty());
 }
 
@@ -128,7 +128,11 @@ TEST(Register, MirroredAfterThePlainPassesOverReflectionsLeavingItsFreeHole) {
   EXPECT_NE(registrar.matcher_over(lists, 0.001), nullptr);
   EXPECT_EQ(registrar.matcher_over(lists, 0.002), nullptr);
   auto signed_zero = lists;
-  std::get<Prim::Line>(signed_zero[0][0].variant).a.x = -0.0;
+  std::size_t k = 0;
+  signed_zero[0] = changed_prims(signed_zero[0], [&](Prim p) {
+    if (k++ == 0) std::get<Prim::Line>(p.variant).a.x = -0.0;
+    return p;
+  });
   EXPECT_EQ(registrar.matcher_over(signed_zero, 0.001), nullptr);
 }
 
@@ -202,8 +206,9 @@ TEST(Candidates, StopAtTheLimitInGenerationOrder) {
   // A square of side 10 against 12,000 lines of length 10 along x, each in its own place: every
   // line proposes a shift (laid forwards) and a half turn (laid backwards) for each square side.
   const std::vector<Contour> a{rectangle(0, 0, 10, 10)};
-  std::vector<std::vector<Prim>> b(1);
-  for (int i = 0; i < 12'000; ++i) b[0].push_back(line(i, 2 * i, i + 10, 2 * i));
+  std::vector<Prim> lines;
+  for (int i = 0; i < 12'000; ++i) lines.push_back(line(i, 2 * i, i + 10, 2 * i));
+  const std::vector<PrimList> b{lines};
   const auto list = candidates(a, b, false, 0.001);
   ASSERT_EQ(list.size(), 20'000u);
   EXPECT_TRUE(list[1].rotates());  // line 0 laid forwards is the identity again

@@ -59,33 +59,34 @@ bool kept(const Prim& prim) {
 bool plain_identity(const Rigid& r) { return !r.mirror && r.cos == 1 && r.sin == 0 && r.tx == 0 && r.ty == 0; }
 
 template <class Map>
-std::vector<std::vector<Prim>> map_lists(PrimLists lists, Map map) {
-  std::vector<std::vector<Prim>> out;
+std::vector<PrimList> map_lists(PrimLists lists, Map map) {
+  std::vector<PrimList> out;
   out.reserve(lists.size());
+  std::vector<Prim> moved;
   for (const auto& list : lists) {
-    auto& moved = out.emplace_back();
-    moved.reserve(list.size());
+    moved.clear();
     for (const Prim& prim : list) moved.push_back(map_points(prim, map));
+    out.emplace_back(moved);
   }
   return out;
 }
 
 }  // namespace
 
-bool unchanged_by(const Rigid& rigid, std::span<const Prim> prims) {
+bool unchanged_by(const Rigid& rigid, const PrimList& prims) {
   return plain_identity(rigid) && std::all_of(prims.begin(), prims.end(), [](const Prim& p) { return kept(p); });
 }
 
 bool unchanged_by(const Rigid& rigid, PrimLists lists) {
   return plain_identity(rigid) &&
-         std::all_of(lists.begin(), lists.end(), [&](const std::vector<Prim>& list) { return unchanged_by(rigid, list); });
+         std::all_of(lists.begin(), lists.end(), [&](const PrimList& list) { return unchanged_by(rigid, list); });
 }
 
-std::vector<std::vector<Prim>> apply(const Rigid& rigid, PrimLists lists) {
+std::vector<PrimList> apply(const Rigid& rigid, PrimLists lists) {
   return map_lists(lists, [&](Point p) { return apply(rigid, p); });
 }
 
-std::vector<std::vector<Prim>> apply_inverse(const Rigid& rigid, PrimLists lists) {
+std::vector<PrimList> apply_inverse(const Rigid& rigid, PrimLists lists) {
   return map_lists(lists, [&](Point p) { return apply_inverse(rigid, p); });
 }
 

@@ -59,16 +59,24 @@ inline Contour hole(double cx, double cy, double d) {
   return contour({circle(cx, cy, d / 2)}, std::numbers::pi * d * d / 4, 1);
 }
 
-inline std::vector<std::vector<Prim>> lists_of(const std::vector<Contour>& contours) {
-  std::vector<std::vector<Prim>> out;
+inline std::vector<PrimList> lists_of(const std::vector<Contour>& contours) {
+  std::vector<PrimList> out;
   for (const Contour& c : contours) out.push_back(c.prims);
+  return out;
+}
+
+// The primitives each replaced by change(p).
+template <class Change>
+PrimList changed_prims(const PrimList& prims, Change&& change) {
+  std::vector<Prim> out;
+  for (const Prim& p : prims) out.push_back(change(p));
   return out;
 }
 
 // The contours with every point mapped (radii unchanged).
 inline std::vector<Contour> mapped(std::vector<Contour> contours, const Rigid& rigid) {
   for (Contour& c : contours) {
-    for (Prim& p : c.prims) p = apply(rigid, p);
+    c.prims = changed_prims(c.prims, [&](const Prim& p) { return apply(rigid, p); });
     c.bbox = extent(c.prims);
   }
   return contours;
@@ -163,13 +171,15 @@ inline std::vector<Contour> changed(const std::vector<Contour>& a, std::mt19937&
     case 0: break;
     case 1: {
       Contour& c = b[random() % b.size()];
-      for (Prim& p : c.prims) p = apply(turn(0, 0.5, 0), p);
+      c.prims = changed_prims(c.prims, [](const Prim& p) { return apply(turn(0, 0.5, 0), p); });
       break;
     }
     case 2:
       for (Contour& c : b)
-        for (Prim& p : c.prims)
+        c.prims = changed_prims(c.prims, [](Prim p) {
           if (auto* circle = std::get_if<Prim::Circle>(&p.variant)) circle->r += 0.01;
+          return p;
+        });
       break;
     case 3:
       if (b.size() > 1) b.erase(b.begin() + static_cast<std::ptrdiff_t>(random() % b.size()));

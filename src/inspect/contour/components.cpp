@@ -6,7 +6,6 @@
 
 #include "../geometry.hpp"
 #include "build.hpp"
-#include "kavrin_model/fit.hpp"
 
 namespace kavrin_inspect::contours {
 namespace {
@@ -206,8 +205,12 @@ class ProcessBuilder {
     Contour contour;
     contour.entities = sorted_entities(segs_, positions);
     contour.layer = layers_.of(static_cast<std::size_t>(contour.entities.front()));
-    contour.prims = chain ? chain_prims(walk, closed) : branching_prims(positions);
-    kavrin_model::fit(contour.prims);  // where primitives were joined
+    if (chain) {
+      chain_prims(walk, closed);
+    } else {
+      branching_prims(positions);
+    }
+    contour.prims = prims_;
     Bounds bounds;
     for (std::size_t pos : positions) {
       const Seg s = segs_[pos];
@@ -253,9 +256,10 @@ class ProcessBuilder {
     return walk;
   }
 
-  std::vector<Prim> chain_prims(std::span<const Step> walk, bool closed) const {
-    std::vector<Prim> prims;
-    prims.reserve(walk.size());
+  // The primitives of a chain, into prims_.
+  void chain_prims(std::span<const Step> walk, bool closed) {
+    std::vector<Prim>& prims = prims_;
+    prims.clear();
     for (const Step& step : walk) {
       Prim p = segs_[step.seg].prim(step.forward);
       if (!prims.empty()) {
@@ -266,7 +270,7 @@ class ProcessBuilder {
       }
       prims.push_back(std::move(p));
     }
-    if (!closed) return prims;
+    if (!closed) return;
     while (prims.size() >= 2) {
       auto j = Prim::joined(prims.back(), prims.front());
       if (!j) break;
@@ -277,14 +281,12 @@ class ProcessBuilder {
       if (const auto* arc = std::get_if<Prim::Arc>(&prims.front().variant))
         if (distance(arc->a, arc->b) <= tolerances::merge) prims.front() = Prim{Prim::Circle{arc->r, arc->c}};
     }
-    return prims;
   }
 
-  std::vector<Prim> branching_prims(const std::vector<std::size_t>& positions) const {
-    std::vector<Prim> prims;
-    prims.reserve(positions.size());
-    for (std::size_t pos : positions) prims.push_back(segs_[pos].prim(true));
-    return prims;
+  // One primitive per segment, into prims_.
+  void branching_prims(const std::vector<std::size_t>& positions) {
+    prims_.clear();
+    for (std::size_t pos : positions) prims_.push_back(segs_[pos].prim(true));
   }
 
   double signed_area(std::span<const Step> walk, Point origin) const {
@@ -324,6 +326,7 @@ class ProcessBuilder {
   std::vector<Issue>& issues_;
   std::vector<Index32> cursor_;
   std::vector<bool> taken_;
+  std::vector<Prim> prims_;  // those of the contour being made
 };
 
 void add_circle(const SegList& segs, std::size_t pos, Process process,

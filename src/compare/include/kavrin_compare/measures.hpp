@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "kavrin_inspect/issue.hpp"
-#include "kavrin_inspect/prim.hpp"
+#include "kavrin_inspect/prim_list.hpp"
 
 namespace kavrin_compare {
 
 using kavrin_geom::Point;
 using kavrin_inspect::Box;
 using kavrin_inspect::Prim;
+using kavrin_inspect::PrimList;
 
 // The box of nothing: +infinity below, -infinity above.
 Box empty_box();
@@ -50,7 +51,8 @@ double point_to_prim(const Prim& prim, Point p);
 // point_to_prim for many points of one primitive: an arc's start angle and sweep are taken once
 // (by the same calls), and whether a point lies within the arc's angle is told by cross
 // products wherever its direction lies clearly apart from those of the arc's ends, so each
-// distance has the same value as point_to_prim's. Holds the primitive by reference.
+// distance has the same value as point_to_prim's. Holds a curve by reference, any other primitive
+// by value.
 class PrimDistance {
  public:
   explicit PrimDistance(const Prim& prim);
@@ -95,7 +97,10 @@ class PrimDistance {
   template <class Use>
   auto with_near(double limit, Use&& use) const;
 
-  const Prim* prim_;
+  const Prim& held() const { return curve_ ? *curve_ : own_; }
+
+  Prim own_;
+  const Prim* curve_;
   Point start_dir_{}, end_dir_{};  // from the arc's centre to its ends
   double turn_ = 0;                // +1 when forward, -1 otherwise
   bool crosses_ = false;           // whether cross products may tell the angle
@@ -110,17 +115,18 @@ class PrimDistance {
 };
 
 // The box around the primitives; an arc counts with each axis point it passes.
-Box extent(std::span<const Prim> prims);
+Box extent(const PrimList& prims);
+Box prim_extent(const Prim& prim);
 
 double prim_length(const Prim& prim);
 
 // The largest distance from a sample point of x to the nearest primitive of y: 0 when x has no
 // samples, +infinity when y is empty and x is not.
-double directed_distance(std::span<const Prim> x, std::span<const Prim> y);
+double directed_distance(const PrimList& x, const PrimList& y);
 // The larger of both directed distances.
-double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y);
+double symmetric_distance(const PrimList& x, const PrimList& y);
 // The same, sampling through `sampler` (so that its arcs carry over from call to call).
-double symmetric_distance(std::span<const Prim> x, std::span<const Prim> y, Sampler& sampler);
+double symmetric_distance(const PrimList& x, const PrimList& y, Sampler& sampler);
 
 // An arc runs counter-clockwise when it turns left at its mid point; its sweep lies in [0, 2π),
 // signed negative for a clockwise arc.

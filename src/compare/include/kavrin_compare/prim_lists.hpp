@@ -13,17 +13,18 @@ namespace kavrin_compare {
 
 using kavrin_inspect::Contour;
 using kavrin_inspect::Prim;
+using kavrin_inspect::PrimList;
 
 class PrimLists {
  public:
   PrimLists() = default;
-  PrimLists(std::span<const std::vector<Prim>> lists) : lists_(lists.data()), size_(lists.size()) {}
-  PrimLists(const std::vector<std::vector<Prim>>& lists) : PrimLists(std::span(lists)) {}
+  PrimLists(std::span<const PrimList> lists) : lists_(lists.data()), size_(lists.size()) {}
+  PrimLists(const std::vector<PrimList>& lists) : PrimLists(std::span(lists)) {}
   explicit PrimLists(std::span<const Contour> contours) : contours_(contours.data()), size_(contours.size()) {}
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const std::vector<Prim>& operator[](std::size_t j) const { return contours_ ? contours_[j].prims : lists_[j]; }
+  const PrimList& operator[](std::size_t j) const { return contours_ ? contours_[j].prims : lists_[j]; }
   // Whether both read the very same lists.
   bool same_view(const PrimLists& other) const {
     return lists_ == other.lists_ && contours_ == other.contours_ && size_ == other.size_;
@@ -32,13 +33,13 @@ class PrimLists {
   class iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
-    using value_type = std::vector<Prim>;
+    using value_type = PrimList;
     using difference_type = std::ptrdiff_t;
-    using pointer = const std::vector<Prim>*;
-    using reference = const std::vector<Prim>&;
+    using pointer = const PrimList*;
+    using reference = const PrimList&;
     iterator() = default;
     iterator(const PrimLists* lists, std::size_t j) : lists_(lists), j_(j) {}
-    const std::vector<Prim>& operator*() const { return (*lists_)[j_]; }
+    const PrimList& operator*() const { return (*lists_)[j_]; }
     iterator& operator++() { return ++j_, *this; }
     iterator operator++(int) { return {lists_, j_++}; }
     bool operator==(const iterator& other) const { return j_ == other.j_; }
@@ -51,7 +52,7 @@ class PrimLists {
   iterator end() const { return {this, size_}; }
 
  private:
-  const std::vector<Prim>* lists_ = nullptr;
+  const PrimList* lists_ = nullptr;
   const Contour* contours_ = nullptr;
   std::size_t size_ = 0;
 };

@@ -32,7 +32,7 @@ struct Registration {
 
 // The characteristic points of the primitives, in order: the ends of a line, the ends and the
 // centre of an arc, the centre of a circle, the first and the last point of a chain.
-std::vector<Point> landmarks(std::span<const Prim> prims);
+std::vector<Point> landmarks(const PrimList& prims);
 
 // How far apart two primitives of the same kind are (direction does not matter); +infinity for
 // different kinds and for chains of different point counts.

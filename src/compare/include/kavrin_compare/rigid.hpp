@@ -41,11 +41,11 @@ Prim apply_inverse(const Rigid& rigid, const Prim& prim);
 
 // Whether laying the list by the placement, and taking it back, give every primitive back bit for
 // bit: the plain identity (no mirror) over finite coordinates none of which is −0.
-bool unchanged_by(const Rigid& rigid, std::span<const Prim> prims);
+bool unchanged_by(const Rigid& rigid, const PrimList& prims);
 bool unchanged_by(const Rigid& rigid, PrimLists lists);
 
 // Each list of primitives mapped as a whole.
-std::vector<std::vector<Prim>> apply(const Rigid& rigid, PrimLists lists);
-std::vector<std::vector<Prim>> apply_inverse(const Rigid& rigid, PrimLists lists);
+std::vector<PrimList> apply(const Rigid& rigid, PrimLists lists);
+std::vector<PrimList> apply_inverse(const Rigid& rigid, PrimLists lists);
 
 }  // namespace kavrin_compare
