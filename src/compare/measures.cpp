@@ -136,9 +136,20 @@ const std::vector<Point>& Sampler::operator()(const Prim& prim) {
   return out;
 }
 
+namespace {
+
+// The primitive, or a line in place of a curve.
+Prim unless_curve(const Prim& prim) {
+  if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) return {*line};
+  if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) return {*arc};
+  if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) return {*circle};
+  return {};
+}
+
+}  // namespace
+
 PrimDistance::PrimDistance(const Prim& prim)
-    : own_(std::holds_alternative<Prim::Curve>(prim.variant) ? Prim{} : prim),
-      curve_(std::holds_alternative<Prim::Curve>(prim.variant) ? &prim : nullptr) {
+    : own_(unless_curve(prim)), curve_(std::holds_alternative<Prim::Curve>(prim.variant) ? &prim : nullptr) {
   // The box: a line's or a chain's points (the nearest point of a segment lies in the box of its
   // ends), or the square around a circle's centre, widened for an arc by how far its ends lie off
   // its circle (a circle's nearest point lies on the circle, or p is the nearer to its centre).
@@ -347,7 +358,9 @@ double farthest(const PrimList& x, const PrimList& y, double largest, Sampler& s
   // primitive lies certainly no further than the largest is not measured at all. The largest is
   // the same in any order of the samples: a primitive's first and last samples (a line's ends,
   // an arc's end and mid point) come first, where lists drift furthest apart.
-  const std::vector<PrimDistance> to_y(y.begin(), y.end());
+  std::vector<PrimDistance> to_y;
+  to_y.reserve(y.size());
+  for (const Prim& prim : y) to_y.emplace_back(prim);
   std::vector<double> gaps;  // the bounds of the sample at hand, when there is more than one primitive
   if (to_y.size() > 1) gaps.resize(to_y.size());
   for (const Prim& prim : x) {

@@ -36,7 +36,9 @@ PrimList& PrimList::operator=(const PrimList& other) {
     block_.size = other.block_.size;
     return *this;
   }
-  std::vector<Prim> prims(other.begin(), other.end());
+  std::vector<Prim> prims;
+  prims.reserve(other.size());
+  for (const Prim& p : other) prims.push_back(p);
   assign(prims);
   return *this;
 }

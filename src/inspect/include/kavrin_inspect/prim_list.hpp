@@ -45,18 +45,14 @@ class PrimList {
   // The i-th primitive: the one held, or a copy of it in `spare`.
   const Prim& read(std::size_t i, Prim& spare) const {
     if (form_ == Form::Whole) return whole()[i];
-    if (form_ == Form::Circle) {
-      spare.variant = circle();
-      return spare;
-    }
+    if (form_ == Form::Circle) return put<Prim::Circle>(&circle_, spare);
     const std::uint32_t entry = entries()[i];
     const std::uint64_t* at = words() + (entry & offset_mask);
     switch (entry >> kind_shift) {
-      case 0: spare.variant = load<Prim::Line>(at); break;
-      case 1: spare.variant = load<Prim::Arc>(at); break;
-      default: spare.variant = load<Prim::Circle>(at);
+      case 0: return put<Prim::Line>(at, spare);
+      case 1: return put<Prim::Arc>(at, spare);
+      default: return put<Prim::Circle>(at, spare);
     }
-    return spare;
   }
   Prim operator[](std::size_t i) const {
     Prim spare;
@@ -74,6 +70,13 @@ class PrimList {
     using reference = const Prim&;
     const_iterator() = default;
     const_iterator(const PrimList* list, std::size_t i) : list_(list), i_(i) {}
+    // A copy reads into a spare of its own.
+    const_iterator(const const_iterator& other) : list_(other.list_), i_(other.i_) {}
+    const_iterator& operator=(const const_iterator& other) {
+      list_ = other.list_;
+      i_ = other.i_;
+      return *this;
+    }
     const Prim& operator*() const { return list_->read(i_, spare_); }
     const Prim* operator->() const { return &**this; }
     const_iterator& operator++() { return ++i_, *this; }
@@ -101,11 +104,18 @@ class PrimList {
   static constexpr unsigned kind_shift = 30;
   static constexpr std::uint32_t offset_mask = (std::uint32_t{1} << kind_shift) - 1;
 
+  // The primitive of kind T held at `at`, copied into spare: into the alternative it holds when
+  // that is the kind (as for every primitive after the first of a list of one kind).
   template <class T>
-  static T load(const std::uint64_t* at) {
-    T value;
-    std::memcpy(static_cast<void*>(&value), at, sizeof(T));
-    return value;
+  static const Prim& put(const void* at, Prim& spare) {
+    if (T* held = std::get_if<T>(&spare.variant)) {
+      std::memcpy(static_cast<void*>(held), at, sizeof(T));
+    } else {
+      T value;
+      std::memcpy(static_cast<void*>(&value), at, sizeof(T));
+      spare.variant.template emplace<T>(value);
+    }
+    return spare;
   }
   // A packed block: one entry per primitive (its kind over its first word's offset), then the words.
   const std::uint32_t* entries() const { return reinterpret_cast<const std::uint32_t*>(block_.words); }
