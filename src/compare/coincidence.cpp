@@ -113,6 +113,7 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
   Sampler sample;
   std::vector<std::uint32_t> meeting;
   std::vector<char> hit;
+  std::vector<Prim> unpacked;  // the primitives that to_contour measures to
   std::vector<PrimDistance> to_contour;
   for (const auto& prims : x.contours)
     for (const Prim& q : prims) {
@@ -166,7 +167,7 @@ Sums covering(const Side& x, const Side& y, double tolerance) {
         hit.assign(points.size(), 0);
         for (const std::uint32_t k : meeting) {
           to_contour.clear();
-          for (const Prim& prim : y.contours[k]) to_contour.emplace_back(prim);
+          for (const Prim& prim : y.contours[k].unpacked(unpacked)) to_contour.emplace_back(prim);
           const bool all_held = numbers && holds(y.boxes[k], drawn.min) && holds(y.boxes[k], drawn.max);
           if (!all_held)
             for (std::size_t n = 0; n < points.size(); ++n)

@@ -136,20 +136,7 @@ const std::vector<Point>& Sampler::operator()(const Prim& prim) {
   return out;
 }
 
-namespace {
-
-// The primitive, or a line in place of a curve.
-Prim unless_curve(const Prim& prim) {
-  if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) return {*line};
-  if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) return {*arc};
-  if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) return {*circle};
-  return {};
-}
-
-}  // namespace
-
-PrimDistance::PrimDistance(const Prim& prim)
-    : own_(unless_curve(prim)), curve_(std::holds_alternative<Prim::Curve>(prim.variant) ? &prim : nullptr) {
+PrimDistance::PrimDistance(const Prim& prim) : prim_(&prim) {
   // The box: a line's or a chain's points (the nearest point of a segment lies in the box of its
   // ends), or the square around a circle's centre, widened for an arc by how far its ends lie off
   // its circle (a circle's nearest point lies on the circle, or p is the nearer to its centre).
@@ -203,7 +190,7 @@ int PrimDistance::within_angle(Point v) const {
 }
 
 double PrimDistance::at_least(Point p) const {
-  const auto* arc = std::get_if<Prim::Arc>(&held().variant);
+  const auto* arc = std::get_if<Prim::Arc>(&prim_->variant);
   return arc ? arc_at_least(p, *arc, distance(p, arc->c)) : -infinity;
 }
 
@@ -228,7 +215,7 @@ double PrimDistance::arc_distance(Point p, const Prim::Arc& arc, double to_centr
 
 template <class Use>
 auto PrimDistance::with_near(double limit, Use&& use) const {
-  const Prim& prim = held();
+  const Prim& prim = *prim_;
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant))
     return use([&](Point p) { return to_segment(p, line->a, line->b) <= limit; });
   if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant))
@@ -280,7 +267,7 @@ bool length_within(Point v, double limit) {
 
 bool PrimDistance::round_within(Point p, double limit) const {
   if (!(limit >= 1e-100) || !finite(p)) return false;
-  const Prim& prim = held();
+  const Prim& prim = *prim_;
   if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) return off_circle_within(p - circle->c, circle->r, limit);
   const auto& arc = std::get<Prim::Arc>(prim.variant);
   // The branch operator() takes, where the cross products tell it.
@@ -291,7 +278,7 @@ bool PrimDistance::round_within(Point p, double limit) const {
 }
 
 double PrimDistance::operator()(Point p) const {
-  const Prim& prim = held();
+  const Prim& prim = *prim_;
   if (const auto* line = std::get_if<Prim::Line>(&prim.variant)) return to_segment(p, line->a, line->b);
   if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant))
     return std::fabs(distance(p, circle->c) - circle->r);
@@ -358,12 +345,11 @@ double farthest(const PrimList& x, const PrimList& y, double largest, Sampler& s
   // primitive lies certainly no further than the largest is not measured at all. The largest is
   // the same in any order of the samples: a primitive's first and last samples (a line's ends,
   // an arc's end and mid point) come first, where lists drift furthest apart.
-  std::vector<PrimDistance> to_y;
-  to_y.reserve(y.size());
-  for (const Prim& prim : y) to_y.emplace_back(prim);
+  const std::span<const Prim> to = y.unpacked(sample.to);
+  const std::vector<PrimDistance> to_y(to.begin(), to.end());
   std::vector<double> gaps;  // the bounds of the sample at hand, when there is more than one primitive
   if (to_y.size() > 1) gaps.resize(to_y.size());
-  for (const Prim& prim : x) {
+  for (const Prim& prim : x.unpacked(sample.from)) {
     const std::vector<Point>& points = sample(prim);
     for (std::size_t n = 0; n < points.size(); ++n) {
       const Point p = points[n == 0 ? 0 : points.size() - n];

@@ -1,5 +1,6 @@
-// A primitive list gives back every primitive bit for bit in every form it holds them in, through
-// copies, moves and assignments from one form to another, and compares as its primitives do.
+// A primitive list gives back every primitive bit for bit in every form it holds them in (one by
+// one and side by side), through copies, moves and assignments from one form to another, and
+// compares as its primitives do.
 #include "kavrin_inspect/prim_list.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -44,6 +46,10 @@ void expect_holds(const PrimList& list, const std::vector<Prim>& prims) {
     ++i;
   }
   EXPECT_EQ(i, prims.size());
+  std::vector<Prim> buffer{Prim{Prim::Circle{9, {9, 9}}}};  // what it held before is let go
+  const std::span<const Prim> unpacked = list.unpacked(buffer);
+  ASSERT_EQ(unpacked.size(), prims.size());
+  for (std::size_t k = 0; k < prims.size(); ++k) EXPECT_EQ(bits(unpacked[k]), bits(prims[k])) << k;
   const bool lone = prims.size() == 1 && std::holds_alternative<Prim::Circle>(prims[0].variant);
   ASSERT_EQ(list.lone_circle() != nullptr, lone);
   if (lone) {

@@ -36,6 +36,9 @@ class Sampler {
   // The points of `prim`, valid until the next call.
   const std::vector<Point>& operator()(const Prim& prim);
 
+  // Room for the primitives of the two lists being measured (PrimList::unpacked).
+  std::vector<Prim> from, to;
+
  private:
   static constexpr std::size_t inner_arc_points = 31;
   std::vector<Point> points_;
@@ -51,8 +54,7 @@ double point_to_prim(const Prim& prim, Point p);
 // point_to_prim for many points of one primitive: an arc's start angle and sweep are taken once
 // (by the same calls), and whether a point lies within the arc's angle is told by cross
 // products wherever its direction lies clearly apart from those of the arc's ends, so each
-// distance has the same value as point_to_prim's. Holds a curve by reference, any other primitive
-// by value.
+// distance has the same value as point_to_prim's. Holds the primitive by reference.
 class PrimDistance {
  public:
   explicit PrimDistance(const Prim& prim);
@@ -97,10 +99,7 @@ class PrimDistance {
   template <class Use>
   auto with_near(double limit, Use&& use) const;
 
-  const Prim& held() const { return curve_ ? *curve_ : own_; }
-
-  Prim own_;
-  const Prim* curve_;
+  const Prim* prim_;
   Point start_dir_{}, end_dir_{};  // from the arc's centre to its ends
   double turn_ = 0;                // +1 when forward, -1 otherwise
   bool crosses_ = false;           // whether cross products may tell the angle

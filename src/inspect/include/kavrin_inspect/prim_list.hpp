@@ -2,7 +2,8 @@
 // The primitives of one contour, each in the bytes its kind needs: a lone circle in place, lines,
 // arcs and circles packed in one block behind a table of where each starts, and a list with a
 // curve as whole primitives. Read as primitives: an iterator hands out one that lives until the
-// iterator moves on, `read` one that lives as long as the spare it is given.
+// iterator moves on, `read` one that lives as long as the spare it is given, `unpacked` all of
+// them side by side.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,14 @@ class PrimList {
   Prim operator[](std::size_t i) const {
     Prim spare;
     return read(i, spare);
+  }
+  // The primitives one after the other in memory: those held whole, else copies in `buffer`
+  // (valid until the buffer changes).
+  std::span<const Prim> unpacked(std::vector<Prim>& buffer) const {
+    if (form_ == Form::Whole) return {whole(), size()};
+    buffer.clear();
+    for (const Prim& prim : *this) buffer.push_back(prim);
+    return buffer;
   }
   // The list's one primitive when that is a circle, held in place.
   const Prim::Circle* lone_circle() const { return form_ == Form::Circle ? &circle_ : nullptr; }
