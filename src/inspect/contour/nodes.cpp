@@ -49,7 +49,9 @@ std::vector<Index32> join_ends(const SegList& segs, double tolerance) {
   Clusters clusters(n);
   PointGrid grid(tolerance);
   grid.reserve(placed);
+  constexpr std::size_t ahead = 16;  // points whose cells are fetched before they are needed
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n) grid.fetch(point_of(segs, i + ahead));
     const auto node = static_cast<Index32>(i);
     if (on_previous(i)) {
       clusters.join(node, node - 1);
