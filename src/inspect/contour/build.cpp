@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "../geometry.hpp"
+#include "../segment/extent.hpp"
 
 namespace kavrin_inspect::contours {
 namespace {
@@ -21,7 +22,9 @@ void raise_duplicates(const SegList& segs, const Distinct& distinct, std::vector
     std::sort(entities.begin(), entities.end());
     const auto count = static_cast<std::uint32_t>(
         std::min<std::size_t>(to - from, std::numeric_limits<std::uint32_t>::max()));
-    issues.push_back({{IssueKind::DuplicateEdge{count}}, std::move(entities), box_of(kept.extent())});
+    Bounds bounds;
+    add_extent(bounds, kept);
+    issues.push_back({{IssueKind::DuplicateEdge{count}}, std::move(entities), bounds.box()});
   }
 }
 

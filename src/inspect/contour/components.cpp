@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "../geometry.hpp"
+#include "../segment/extent.hpp"
 #include "build.hpp"
 #include "kavrin_model/fit.hpp"
 
@@ -187,8 +188,8 @@ class ProcessBuilder {
   }
 
   void add_component(std::span<const Index32> members) {
-    std::vector<std::size_t> node_list;
-    node_list.reserve(2 * members.size());
+    std::vector<std::size_t>& node_list = node_list_;
+    node_list.clear();
     for (std::size_t m : members) {
       node_list.push_back(g_.start(m));
       node_list.push_back(g_.end(m));
@@ -200,8 +201,8 @@ class ProcessBuilder {
     Steps walk = walk_from(members, node_list);
     const bool chain = walk.size() == members.size();
 
-    std::vector<std::size_t> positions;
-    positions.reserve(members.size());
+    std::vector<std::size_t>& positions = positions_;
+    positions.clear();
     for (std::size_t m : members) positions.push_back(g_.position(m));
     Contour contour;
     contour.entities = sorted_entities(segs_, positions);
@@ -212,7 +213,7 @@ class ProcessBuilder {
     for (std::size_t pos : positions) {
       const Seg s = segs_[pos];
       contour.length += s.length();
-      bounds.add(s.extent());
+      add_extent(bounds, s);
     }
     contour.bbox = bounds.box();
     contour.closed = closed;
@@ -324,6 +325,8 @@ class ProcessBuilder {
   std::vector<Issue>& issues_;
   std::vector<Index32> cursor_;
   std::vector<bool> taken_;
+  // Of the component being added, reused from one to the next: its nodes and its positions.
+  std::vector<std::size_t> node_list_, positions_;
 };
 
 void add_circle(const SegList& segs, std::size_t pos, Process process,
@@ -336,7 +339,9 @@ void add_circle(const SegList& segs, std::size_t pos, Process process,
   contour.prims = {s.prim(true)};
   contour.area = std::numbers::pi * r * r;
   contour.length = full_turn * r;
-  contour.bbox = box_of(s.extent());
+  Bounds bounds;
+  add_extent(bounds, s);
+  contour.bbox = bounds.box();
   contour.closed = true;
   contour.process = process;
   loops.push_back({contours.size(), {{pos, true}}});
