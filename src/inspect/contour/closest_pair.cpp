@@ -9,7 +9,7 @@
 namespace kavrin_inspect::contours {
 
 // A sweep in x that keeps the points within the best distance so far, ordered by y.
-double smallest_distance(std::vector<Point> points) {
+double smallest_distance(std::span<Point> points) {
   if (points.size() < 2) return 0;
   std::sort(points.begin(), points.end(),
             [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });

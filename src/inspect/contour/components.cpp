@@ -301,8 +301,10 @@ class ProcessBuilder {
   }
 
   void raise_open(const std::vector<std::size_t>& node_list) {
-    std::vector<Point> dangling;
-    std::vector<std::uint64_t> entities;
+    std::vector<Point>& dangling = dangling_;
+    std::vector<std::uint64_t>& entities = entities_;
+    dangling.clear();
+    entities.clear();
     for (std::size_t d : node_list) {
       if (g_.ends(d) != 1) continue;
       dangling.push_back(point_of(segs_, g_.node_id(d)));
@@ -312,8 +314,7 @@ class ProcessBuilder {
     std::sort(entities.begin(), entities.end());
     remove_repeats(entities);
     const Box box = box_of(dangling);
-    issues_.push_back({{IssueKind::OpenContour{smallest_distance(std::move(dangling))}},
-                       std::move(entities), box});
+    issues_.push_back({{IssueKind::OpenContour{smallest_distance(std::span(dangling))}}, entities, box});
   }
 
   Process process_;
@@ -325,8 +326,11 @@ class ProcessBuilder {
   std::vector<Issue>& issues_;
   std::vector<Index32> cursor_;
   std::vector<bool> taken_;
-  // Of the component being added, reused from one to the next: its nodes and its positions.
+  // Of the component being added, reused from one to the next: its nodes and its positions, and
+  // an open one's dangling ends and their entities.
   std::vector<std::size_t> node_list_, positions_;
+  std::vector<Point> dangling_;
+  std::vector<std::uint64_t> entities_;
 };
 
 void add_circle(const SegList& segs, std::size_t pos, Process process,

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -67,15 +68,26 @@ SegList segments(double scale, const kavrin_geom::Drawing& drawing, const LayerM
   Gathered hidden;
   std::map<std::string_view, Gathered> unassigned_layers;
   std::vector<Seg> made;  // the pieces of one entity
+  // The latest layer looked up, since entities come in runs of one layer.
+  struct Layer {
+    kavrin_geom::NameId id;
+    std::uint8_t process;
+    bool hidden;
+  };
+  std::optional<Layer> looked_up;
 
   for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
     const kavrin_geom::Entity& entity = drawing.entities[i];
     if (entity.paper_space || !gives_segments(entity.shape)) continue;
     const std::string_view layer_name = drawing.layer(entity);
-    const auto found = layers.find(layer_name);
-    const std::uint8_t process = found == layers.end() ? unassigned : static_cast<std::uint8_t>(found->second);
+    if (!looked_up || looked_up->id != entity.layer) {
+      const auto found = layers.find(layer_name);
+      looked_up = Layer{entity.layer, found == layers.end() ? unassigned : static_cast<std::uint8_t>(found->second),
+                    hidden_layers.contains(layer_name)};
+    }
+    const std::uint8_t process = looked_up->process;
     if (process == static_cast<std::uint8_t>(Process::Ignore)) continue;
-    const bool is_hidden = !entity.visible || hidden_layers.contains(layer_name);
+    const bool is_hidden = !entity.visible || looked_up->hidden;
 
     const bool sampled = pieces(entity.shape, scale, i, process, work, made);
     const bool usable =
