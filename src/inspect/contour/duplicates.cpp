@@ -112,7 +112,8 @@ class Finder {
       if (segs_.holds<Geo::Arc>(pos))
         keyed.push_back({a, b, process, true, pos});
     }
-    std::sort(keyed.begin(), keyed.end());
+    // Chains of segments drawn one after the other come with their keys in order already.
+    if (!std::is_sorted(keyed.begin(), keyed.end())) std::sort(keyed.begin(), keyed.end());
     std::vector<Index32> kept_arcs;
     for (std::size_t from = 0, to = 0; from < keyed.size(); from = to) {
       to = from + 1;

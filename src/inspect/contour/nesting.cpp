@@ -77,12 +77,13 @@ std::vector<std::uint32_t> nesting_depths(const SegList& segs, std::span<const L
                                           std::size_t max_intervals) {
   std::vector<std::uint32_t> depths(loops.size(), 0);
   if (loops.size() < 2) return depths;
-  // An outline lies within its contour's box up to rounding, which the margin covers. The boxes
-  // are widened where they are read.
-  const auto box_of = [&](std::size_t k) {
-    const Box& box = contours[loops[k].contour].bbox;
-    return widened(box, tolerances::index_margin * (1 + magnitude(box)));
-  };
+  // An outline lies within its contour's box up to rounding, which the margin covers. Only the
+  // margins are kept: the boxes are widened where they are read.
+  std::vector<double> margins;
+  margins.reserve(loops.size());
+  for (const Loop& loop : loops)
+    margins.push_back(tolerances::index_margin * (1 + magnitude(contours[loop.contour].bbox)));
+  const auto box_of = [&](std::size_t k) { return widened(contours[loops[k].contour].bbox, margins[k]); };
   const BoxGrid index(loops.size(), box_of, 1 << 12);
   Containers containers(segs, loops, max_intervals);
   for (std::size_t k = 0; k < loops.size(); ++k) {
