@@ -21,11 +21,11 @@ class PointGrid {
 
   void reserve(std::size_t n) {
     entries_.reserve(n);
-    if (2 * n > tags_.size()) rehash(2 * n);
+    if (room(n) > tags_.size()) rehash(room(n));
   }
 
   void insert(kavrin_geom::Point p, std::size_t id) {
-    if (2 * (used_ + 1) > tags_.size()) rehash(2 * (used_ + 1));
+    if (room(used_ + 1) > tags_.size()) rehash(room(used_ + 1));
     if (entries_.size() >= none || id >= none) kavrin_model::fatal("PointGrid: more points than an entry numbers");
     const Cell c = cell_of(p);
     const std::uint64_t h = hash(c);
@@ -86,6 +86,8 @@ class PointGrid {
   };
   static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
   static constexpr std::uint8_t free = 0;
+  // Slots for n cells: at most three in four taken, since a search runs along the small tags.
+  static std::size_t room(std::size_t n) { return n + n / 3 + 1; }
   static constexpr double reaches_per_cell = 8;
 
   // The cells along one axis that may hold a point within reach of a query, as offsets from the
