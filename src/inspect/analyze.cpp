@@ -37,13 +37,17 @@ void remove_zero_lines(SegList& segs, double tolerance, std::vector<Issue>& issu
 // By priority, then those without entities, then by first entity, stably. The keys are sorted
 // and the findings moved once into their places, since a finding is large to move about.
 void sort_findings(std::vector<Issue>& issues) {
+  const auto key_of = [&](std::size_t k) {
+    const auto& entities = issues[k].entities;
+    return std::tuple(issues[k].kind.priority(), !entities.empty(), entities.empty() ? 0 : entities.front(), k);
+  };
+  // Findings that come in order need no keys.
+  bool in_order = true;
+  for (std::size_t k = 1; k < issues.size() && in_order; ++k) in_order = !(key_of(k) < key_of(k - 1));
+  if (in_order) return;
   std::vector<std::tuple<unsigned, bool, std::uint64_t, std::size_t>> keys;
   keys.reserve(issues.size());
-  for (std::size_t k = 0; k < issues.size(); ++k) {
-    const auto& entities = issues[k].entities;
-    keys.emplace_back(issues[k].kind.priority(), !entities.empty(), entities.empty() ? 0 : entities.front(), k);
-  }
-  if (std::is_sorted(keys.begin(), keys.end())) return;
+  for (std::size_t k = 0; k < issues.size(); ++k) keys.push_back(key_of(k));
   std::sort(keys.begin(), keys.end());
   std::vector<Issue> sorted;
   sorted.reserve(issues.size());

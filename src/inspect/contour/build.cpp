@@ -87,7 +87,10 @@ std::vector<Contour> build(SegList segs, double tolerance,
   std::vector<Contour> contours = unordered_contours(segs, tolerance, drawing, issues);
   segs = {};
   // Ordered by process, depth and first entity, stably; the keys are sorted, then the contours
-  // moved in place along the cycles of the order.
+  // moved in place along the cycles of the order. Contours that come in order stay as they are.
+  const auto key_of = [](const Contour& c) { return std::tuple(c.process, c.depth, c.entities.front()); };
+  const auto out_of_order = [&](const Contour& a, const Contour& b) { return key_of(b) < key_of(a); };
+  if (std::adjacent_find(contours.begin(), contours.end(), out_of_order) == contours.end()) return contours;
   std::vector<std::tuple<Process, std::uint32_t, std::uint64_t, std::size_t>> keys;
   keys.reserve(contours.size());
   for (std::size_t k = 0; k < contours.size(); ++k)
