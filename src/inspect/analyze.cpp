@@ -23,15 +23,19 @@ std::variant<DrawingUnit, Issue> unit_of(const kavrin_geom::Drawing& drawing, co
   return Issue{{IssueKind::UnitsUnknown{}}, {}, {}};
 }
 
-// Lines no longer than the tolerance leave the list, each with a zero_segment finding.
-void remove_zero_lines(SegList& segs, double tolerance, std::vector<Issue>& issues) {
+// Lines no longer than the tolerance leave the list, each with a zero_segment finding; gives the
+// length of every cut segment before, in the same pass.
+double remove_zero_lines(SegList& segs, double tolerance, std::vector<Issue>& issues) {
+  double raw_cut_length = 0;
   segs.erase_if([&](const Seg& s) {
+    if (s.process == static_cast<std::uint8_t>(Process::Cut)) raw_cut_length += s.length();
     if (!std::holds_alternative<Geo::Line>(s.geo.variant) || !(distance(s.start, s.end) <= tolerance))
       return false;
     const Point ends[] = {s.start, s.end};
     issues.push_back({{IssueKind::ZeroSegment{}}, {s.entity}, box_of(ends)});
     return true;
   });
+  return raw_cut_length;
 }
 
 // By priority, then those without entities, then by first entity, stably. The keys are sorted
@@ -97,10 +101,7 @@ Analysis analyze(const kavrin_geom::Drawing& drawing, const Profile& profile) {
   const DrawingUnit measured = std::get<DrawingUnit>(unit);
   std::vector<Issue> issues;
   SegList segs = segments(kavrin_geom::millimetres_per(measured), drawing, profile.layers, issues);
-  double raw_cut_length = 0;
-  for (std::size_t k = 0; k < segs.size(); ++k)
-    if (segs.process(k) == static_cast<std::uint8_t>(Process::Cut)) raw_cut_length += segs[k].length();
-  remove_zero_lines(segs, profile.tolerance, issues);
+  const double raw_cut_length = remove_zero_lines(segs, profile.tolerance, issues);
   analysis.contours = contours::build(std::move(segs), profile.tolerance, drawing, issues);
   sort_findings(issues);
   analysis.totals = totals_of(analysis.contours, issues, raw_cut_length);
