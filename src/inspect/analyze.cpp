@@ -23,27 +23,35 @@ std::variant<DrawingUnit, Issue> unit_of(const kavrin_geom::Drawing& drawing, co
   return Issue{{IssueKind::UnitsUnknown{}}, {}, {}};
 }
 
-// Lines no longer than the tolerance leave the list, each with a zero_segment finding.
-void remove_zero_lines(SegList& segs, double tolerance, std::vector<Issue>& issues) {
+// Lines no longer than the tolerance leave the list, each with a zero_segment finding; gives the
+// length of every cut segment before, in the same pass.
+double remove_zero_lines(SegList& segs, double tolerance, std::vector<Issue>& issues) {
+  double raw_cut_length = 0;
   segs.erase_if([&](const Seg& s) {
+    if (s.process == static_cast<std::uint8_t>(Process::Cut)) raw_cut_length += s.length();
     if (!std::holds_alternative<Geo::Line>(s.geo.variant) || !(distance(s.start, s.end) <= tolerance))
       return false;
     const Point ends[] = {s.start, s.end};
     issues.push_back({{IssueKind::ZeroSegment{}}, {s.entity}, box_of(ends)});
     return true;
   });
+  return raw_cut_length;
 }
 
 // By priority, then those without entities, then by first entity, stably. The keys are sorted
 // and the findings moved once into their places, since a finding is large to move about.
 void sort_findings(std::vector<Issue>& issues) {
+  const auto key_of = [&](std::size_t k) {
+    const auto& entities = issues[k].entities;
+    return std::tuple(issues[k].kind.priority(), !entities.empty(), entities.empty() ? 0 : entities.front(), k);
+  };
+  // Findings that come in order need no keys.
+  bool in_order = true;
+  for (std::size_t k = 1; k < issues.size() && in_order; ++k) in_order = !(key_of(k) < key_of(k - 1));
+  if (in_order) return;
   std::vector<std::tuple<unsigned, bool, std::uint64_t, std::size_t>> keys;
   keys.reserve(issues.size());
-  for (std::size_t k = 0; k < issues.size(); ++k) {
-    const auto& entities = issues[k].entities;
-    keys.emplace_back(issues[k].kind.priority(), !entities.empty(), entities.empty() ? 0 : entities.front(), k);
-  }
-  if (std::is_sorted(keys.begin(), keys.end())) return;
+  for (std::size_t k = 0; k < issues.size(); ++k) keys.push_back(key_of(k));
   std::sort(keys.begin(), keys.end());
   std::vector<Issue> sorted;
   sorted.reserve(issues.size());
@@ -93,10 +101,7 @@ Analysis analyze(const kavrin_geom::Drawing& drawing, const Profile& profile) {
   const DrawingUnit measured = std::get<DrawingUnit>(unit);
   std::vector<Issue> issues;
   SegList segs = segments(kavrin_geom::millimetres_per(measured), drawing, profile.layers, issues);
-  double raw_cut_length = 0;
-  for (std::size_t k = 0; k < segs.size(); ++k)
-    if (segs.process(k) == static_cast<std::uint8_t>(Process::Cut)) raw_cut_length += segs[k].length();
-  remove_zero_lines(segs, profile.tolerance, issues);
+  const double raw_cut_length = remove_zero_lines(segs, profile.tolerance, issues);
   analysis.contours = contours::build(std::move(segs), profile.tolerance, drawing, issues);
   sort_findings(issues);
   analysis.totals = totals_of(analysis.contours, issues, raw_cut_length);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "../geometry.hpp"
+#include "../segment/extent.hpp"
 
 namespace kavrin_inspect::contours {
 namespace {
@@ -21,7 +22,9 @@ void raise_duplicates(const SegList& segs, const Distinct& distinct, std::vector
     std::sort(entities.begin(), entities.end());
     const auto count = static_cast<std::uint32_t>(
         std::min<std::size_t>(to - from, std::numeric_limits<std::uint32_t>::max()));
-    issues.push_back({{IssueKind::DuplicateEdge{count}}, std::move(entities), box_of(kept.extent())});
+    Bounds bounds;
+    add_extent(bounds, kept);
+    issues.push_back({{IssueKind::DuplicateEdge{count}}, std::move(entities), bounds.box()});
   }
 }
 
@@ -84,7 +87,10 @@ std::vector<Contour> build(SegList segs, double tolerance,
   std::vector<Contour> contours = unordered_contours(segs, tolerance, drawing, issues);
   segs = {};
   // Ordered by process, depth and first entity, stably; the keys are sorted, then the contours
-  // moved in place along the cycles of the order.
+  // moved in place along the cycles of the order. Contours that come in order stay as they are.
+  const auto key_of = [](const Contour& c) { return std::tuple(c.process, c.depth, c.entities.front()); };
+  const auto out_of_order = [&](const Contour& a, const Contour& b) { return key_of(b) < key_of(a); };
+  if (std::adjacent_find(contours.begin(), contours.end(), out_of_order) == contours.end()) return contours;
   std::vector<std::tuple<Process, std::uint32_t, std::uint64_t, std::size_t>> keys;
   keys.reserve(contours.size());
   for (std::size_t k = 0; k < contours.size(); ++k)

@@ -64,7 +64,9 @@ void build_process(Process process, const SegList& segs, std::span<const Index32
                    std::vector<Issue>& issues);
 
 // The smallest distance between two of the points; 0 for fewer than two or when not finite.
-double smallest_distance(std::vector<Point> points);
+// The points are sorted in place.
+double smallest_distance(std::span<Point> points);
+inline double smallest_distance(std::vector<Point> points) { return smallest_distance(std::span(points)); }
 
 // The most intervals of any circle or arc in the outlines of these loops, so that all outlines
 // together stay within tolerances::outline_points.

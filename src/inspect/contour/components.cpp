@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "../geometry.hpp"
+#include "../segment/extent.hpp"
 #include "build.hpp"
 
 namespace kavrin_inspect::contours {
@@ -186,8 +187,8 @@ class ProcessBuilder {
   }
 
   void add_component(std::span<const Index32> members) {
-    std::vector<std::size_t> node_list;
-    node_list.reserve(2 * members.size());
+    std::vector<std::size_t>& node_list = node_list_;
+    node_list.clear();
     for (std::size_t m : members) {
       node_list.push_back(g_.start(m));
       node_list.push_back(g_.end(m));
@@ -199,8 +200,8 @@ class ProcessBuilder {
     Steps walk = walk_from(members, node_list);
     const bool chain = walk.size() == members.size();
 
-    std::vector<std::size_t> positions;
-    positions.reserve(members.size());
+    std::vector<std::size_t>& positions = positions_;
+    positions.clear();
     for (std::size_t m : members) positions.push_back(g_.position(m));
     Contour contour;
     contour.entities = sorted_entities(segs_, positions);
@@ -215,7 +216,7 @@ class ProcessBuilder {
     for (std::size_t pos : positions) {
       const Seg s = segs_[pos];
       contour.length += s.length();
-      bounds.add(s.extent());
+      add_extent(bounds, s);
     }
     contour.bbox = bounds.box();
     contour.closed = closed;
@@ -302,8 +303,10 @@ class ProcessBuilder {
   }
 
   void raise_open(const std::vector<std::size_t>& node_list) {
-    std::vector<Point> dangling;
-    std::vector<std::uint64_t> entities;
+    std::vector<Point>& dangling = dangling_;
+    std::vector<std::uint64_t>& entities = entities_;
+    dangling.clear();
+    entities.clear();
     for (std::size_t d : node_list) {
       if (g_.ends(d) != 1) continue;
       dangling.push_back(point_of(segs_, g_.node_id(d)));
@@ -313,8 +316,7 @@ class ProcessBuilder {
     std::sort(entities.begin(), entities.end());
     remove_repeats(entities);
     const Box box = box_of(dangling);
-    issues_.push_back({{IssueKind::OpenContour{smallest_distance(std::move(dangling))}},
-                       std::move(entities), box});
+    issues_.push_back({{IssueKind::OpenContour{smallest_distance(std::span(dangling))}}, entities, box});
   }
 
   Process process_;
@@ -327,6 +329,11 @@ class ProcessBuilder {
   std::vector<Index32> cursor_;
   std::vector<bool> taken_;
   std::vector<Prim> prims_;  // those of the contour being made
+  // Of the component being added, reused from one to the next: its nodes and its positions, and
+  // an open one's dangling ends and their entities.
+  std::vector<std::size_t> node_list_, positions_;
+  std::vector<Point> dangling_;
+  std::vector<std::uint64_t> entities_;
 };
 
 void add_circle(const SegList& segs, std::size_t pos, Process process,
@@ -339,7 +346,9 @@ void add_circle(const SegList& segs, std::size_t pos, Process process,
   contour.prims = {s.prim(true)};
   contour.area = std::numbers::pi * r * r;
   contour.length = full_turn * r;
-  contour.bbox = box_of(s.extent());
+  Bounds bounds;
+  add_extent(bounds, s);
+  contour.bbox = bounds.box();
   contour.closed = true;
   contour.process = process;
   loops.push_back({contours.size(), {{pos, true}}});

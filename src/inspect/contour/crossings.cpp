@@ -41,14 +41,19 @@ struct EntityPairHash {
   }
 };
 
-// The edges of a closed contour, and which pairs of them are tested.
+// The edges of a closed contour, and which pairs of them are tested; one list serves the loops
+// one after the other, keeping its room.
 class LoopEdges {
  public:
-  LoopEdges(const SegList& segs, std::span<const Index32> nodes, const Loop& loop,
-            std::size_t max_intervals) {
+  void assign(const SegList& segs, std::span<const Index32> nodes, const Loop& loop,
+              std::size_t max_intervals) {
     // Every step's flattening in the direction of travel, one after the other.
-    std::vector<Point> points;
-    std::vector<std::size_t> begins;
+    std::vector<Point>& points = points_;
+    std::vector<std::size_t>& begins = begins_;
+    points.clear();
+    begins.clear();
+    edges_.clear();
+    steps_.clear();
     double size = 0;
     for (const Step& step : loop.steps) {
       begins.push_back(points.size());
@@ -118,6 +123,8 @@ class LoopEdges {
  private:
   std::vector<Edge> edges_;
   std::vector<StepInfo> steps_;
+  std::vector<Point> points_;        // the flattenings of the steps, in order
+  std::vector<std::size_t> begins_;  // where each step's flattening begins in points_
 };
 
 std::optional<Point> crossing(const Edge& a, const Edge& b) {
@@ -139,7 +146,8 @@ class CrossingFinder {
   // Edge pairs in ascending order (i, then j): the first crossing of each entity pair not yet
   // reported raises its finding.
   void search(const LoopEdges& edges) {
-    std::vector<std::uint64_t> entities;
+    std::vector<std::uint64_t>& entities = entities_;
+    entities.clear();
     for (const StepInfo& s : edges.steps()) entities.push_back(s.entity);
     std::sort(entities.begin(), entities.end());
     const auto distinct = static_cast<std::size_t>(std::unique(entities.begin(), entities.end()) - entities.begin());
@@ -148,7 +156,7 @@ class CrossingFinder {
 
     std::optional<BoxIndex> index;
     if (edges.size() > small_contour) index.emplace(edges.boxes());
-    std::vector<std::pair<std::size_t, Point>> hits;
+    std::vector<std::pair<std::size_t, Point>>& hits = hits_;
     for (std::size_t i = 0; i < edges.size() && raised < possible; ++i) {
       hits.clear();
       const Edge& a = edges.edge(i);
@@ -183,6 +191,9 @@ class CrossingFinder {
 
   std::vector<Issue>& issues_;
   std::unordered_set<EntityPair, EntityPairHash> reported_;
+  // Reused from one loop to the next: its entities, and the crossings of one edge.
+  std::vector<std::uint64_t> entities_;
+  std::vector<std::pair<std::size_t, Point>> hits_;
 };
 
 }  // namespace
@@ -191,11 +202,13 @@ void raise_crossings(const SegList& segs, std::span<const Index32> nodes,
                      std::span<const Loop> loops, std::size_t max_intervals,
                      std::vector<Issue>& issues) {
   CrossingFinder finder(issues);
+  LoopEdges edges;
   for (const Loop& loop : loops) {
     // A lone circle, arc or line has no pair of edges to test.
     if (loop.steps.size() == 1 && !segs.holds<Geo::Curve>(loop.steps[0].seg))
       continue;
-    finder.search(LoopEdges(segs, nodes, loop, max_intervals));
+    edges.assign(segs, nodes, loop, max_intervals);
+    finder.search(edges);
   }
 }
 

@@ -88,6 +88,11 @@ class Finder {
     }
   }
 
+  // Starts to bring in what matching the segment at pos reads first in a grid.
+  void fetch(std::size_t pos) const {
+    if (const auto* c = segs_.get_if<Geo::Circle>(pos)) circles_.fetch(c->centre);
+  }
+
   std::vector<Index32> take_kept() { return std::move(kept_); }
 
  private:
@@ -107,7 +112,8 @@ class Finder {
       if (segs_.holds<Geo::Arc>(pos))
         keyed.push_back({a, b, process, true, pos});
     }
-    std::sort(keyed.begin(), keyed.end());
+    // Chains of segments drawn one after the other come with their keys in order already.
+    if (!std::is_sorted(keyed.begin(), keyed.end())) std::sort(keyed.begin(), keyed.end());
     std::vector<Index32> kept_arcs;
     for (std::size_t from = 0, to = 0; from < keyed.size(); from = to) {
       to = from + 1;
@@ -167,7 +173,9 @@ Distinct set_aside_duplicates(const SegList& segs, std::span<const Index32> node
                               double tolerance) {
   Finder finder(segs, nodes, tolerance);
   std::vector<std::pair<std::size_t, std::size_t>> duplicates;
+  constexpr std::size_t ahead = 16;  // segments whose grid cells are fetched before they are needed
   for (std::size_t pos = 0; pos < segs.size(); ++pos) {
+    if (pos + ahead < segs.size()) finder.fetch(pos + ahead);
     if (const auto k = finder.match(pos))
       duplicates.emplace_back(*k, pos);
     else

@@ -13,9 +13,16 @@
 namespace kavrin_inspect::contours {
 namespace {
 
+// The larger of two magnitudes, as std::fmax gives it but inline: neither is not-a-number, and
+// neither is -0.
+double larger(double a, double b) { return a < b ? b : a; }
+
 double magnitude(const Box& b) {
-  return std::fmax(std::fmax(std::fabs(b.min.x), std::fabs(b.min.y)),
-                   std::fmax(std::fabs(b.max.x), std::fabs(b.max.y)));
+  const double x0 = std::fabs(b.min.x), y0 = std::fabs(b.min.y);
+  const double x1 = std::fabs(b.max.x), y1 = std::fabs(b.max.y);
+  if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1))
+    return std::fmax(std::fmax(x0, y0), std::fmax(x1, y1));
+  return larger(larger(x0, y0), larger(x1, y1));
 }
 
 // The first point of a loop's outline, found without flattening it.

@@ -8,7 +8,7 @@
 namespace kavrin_inspect::contours {
 namespace {
 
-// Union-find whose roots are the smallest index of their set.
+// Union-find whose roots are the smallest index of their set: a parent is never above its child.
 class Clusters {
  public:
   explicit Clusters(std::size_t n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), Index32{0}); }
@@ -24,6 +24,12 @@ class Clusters {
     const Index32 rb = root(b);
     if (ra < rb) parent_[rb] = ra;
     if (rb < ra) parent_[ra] = rb;
+  }
+  // The root of every index, in the parents' place: in ascending order the parent's entry already
+  // holds its root, so one step reaches it.
+  std::vector<Index32> take_roots() {
+    for (Index32& p : parent_) p = parent_[p];
+    return std::move(parent_);
   }
 
  private:
@@ -49,7 +55,9 @@ std::vector<Index32> join_ends(const SegList& segs, double tolerance) {
   Clusters clusters(n);
   PointGrid grid(tolerance);
   grid.reserve(placed);
+  constexpr std::size_t ahead = 16;  // points whose cells are fetched before they are needed
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n) grid.fetch(point_of(segs, i + ahead));
     const auto node = static_cast<Index32>(i);
     if (on_previous(i)) {
       clusters.join(node, node - 1);
@@ -61,9 +69,7 @@ std::vector<Index32> join_ends(const SegList& segs, double tolerance) {
     });
     grid.insert(p, i);
   }
-  std::vector<Index32> nodes(n);
-  for (std::size_t i = 0; i < n; ++i) nodes[i] = clusters.root(static_cast<Index32>(i));
-  return nodes;
+  return clusters.take_roots();
 }
 
 }  // namespace kavrin_inspect::contours

@@ -19,17 +19,22 @@ bool bounded(const Seg& s) {
 std::size_t outline_intervals(const SegList& segs, std::span<const Loop> loops) {
   double fixed = 0;
   std::vector<double> wanted;
+  wanted.reserve(loops.size());
   for (const Loop& loop : loops) {
     for (const Step& step : loop.steps) {
-      const Seg s = segs[step.seg];
-      if (bounded(s))
+      if (const auto* circle = segs.get_if<Geo::Circle>(step.seg))
+        wanted.push_back(static_cast<double>(flatten_intervals(*circle, tolerances::max_intervals)));
+      else if (segs.holds<Geo::Line>(step.seg))
+        fixed += 1;  // a line's one interval
+      else if (const Seg s = segs[step.seg]; bounded(s))
         wanted.push_back(static_cast<double>(flatten_intervals(s, tolerances::max_intervals)));
       else
         fixed += s.wanted_intervals();
     }
   }
   double left = static_cast<double>(tolerances::outline_points) - fixed;
-  std::sort(wanted.begin(), wanted.end());
+  // Circles of one size, the common case, come sorted already.
+  if (!std::is_sorted(wanted.begin(), wanted.end())) std::sort(wanted.begin(), wanted.end());
   for (std::size_t k = 0; k < wanted.size(); ++k) {
     const double sharing = static_cast<double>(wanted.size() - k);
     if (wanted[k] * sharing > left) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "../geometry.hpp"
 #include "../overloaded.hpp"
@@ -21,7 +22,8 @@ double angle_deg(Point from, Point to) {
 
 class Maker {
  public:
-  Maker(std::size_t entity, std::uint8_t process) : entity_(entity), process_(process) {}
+  Maker(std::size_t entity, std::uint8_t process, std::vector<Seg>& out)
+      : entity_(entity), process_(process), out_(out) {}
 
   void line(Point a, Point b) { add(Geo::Line{}, a, b); }
   void circle(Point centre, double radius, Point at) { add(Geo::Circle{radius, centre}, at, at); }
@@ -31,8 +33,6 @@ class Maker {
   void curve(curve::Curve c, Point from, Point to) {
     add(std::make_shared<const curve::Curve>(std::move(c)), from, to);
   }
-  std::vector<Seg> take() { return std::move(out_); }
-
  private:
   template <class G>
   void add(G geo, Point from, Point to) {
@@ -40,7 +40,7 @@ class Maker {
   }
   std::size_t entity_;
   std::uint8_t process_;
-  std::vector<Seg> out_;
+  std::vector<Seg>& out_;
 };
 
 void arc_piece(const shape::Arc& a, double s, Maker& make) {
@@ -118,11 +118,11 @@ bool all_measurable(const std::vector<Point>& points) {
 
 }  // namespace
 
-std::optional<std::vector<Seg>> pieces(const kavrin_geom::Shape& shape, double s,
-                                       std::size_t entity, std::uint8_t process,
-                                       curve::SplineWork& work) {
-  Maker make(entity, process);
-  const bool made = std::visit(
+bool pieces(const kavrin_geom::Shape& shape, double s, std::size_t entity, std::uint8_t process,
+            curve::SplineWork& work, std::vector<Seg>& out) {
+  out.clear();
+  Maker make(entity, process, out);
+  return std::visit(
       Overloaded{
           [&](const shape::Line& l) {
             make.line(scaled(l.a, s), scaled(l.b, s));
@@ -150,8 +150,6 @@ std::optional<std::vector<Seg>> pieces(const kavrin_geom::Shape& shape, double s
           [](const auto&) { return true; },
       },
       shape);
-  if (!made) return std::nullopt;
-  return make.take();
 }
 
 bool measurable(const Seg& seg) {

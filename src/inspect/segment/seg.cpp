@@ -3,6 +3,7 @@
 
 #include "../geometry.hpp"
 #include "../overloaded.hpp"
+#include "extent.hpp"
 #include "flatten.hpp"
 #include "kavrin_inspect/segment.hpp"
 
@@ -24,27 +25,9 @@ std::size_t bounded_intervals(double wanted, std::size_t max_intervals) {
 }  // namespace
 
 std::vector<Point> Seg::extent() const {
-  return std::visit(
-      Overloaded{
-          [&](const Geo::Line&) { return std::vector<Point>{start, end}; },
-          [&](const Geo::Circle& c) {
-            return std::vector<Point>{{c.centre.x - c.radius, c.centre.y - c.radius},
-                                      {c.centre.x + c.radius, c.centre.y + c.radius}};
-          },
-          [&](const Geo::Arc& a) {
-            std::vector<Point> points{start, end};
-            for (double angle : {0.0, 90.0, 180.0, 270.0})
-              if (a.sweep >= reduce_degrees(angle - a.start_deg) * radians_per_degree)
-                points.push_back(a.centre + a.radius * direction(angle));
-            return points;
-          },
-          [&](const Geo::Curve& c) {
-            std::vector<Point> points = c->points;
-            points.insert(points.end(), c->extremes.begin(), c->extremes.end());
-            return points;
-          },
-      },
-      geo.variant);
+  std::vector<Point> points;
+  visit_extent(*this, [&](Point p) { points.push_back(p); });
+  return points;
 }
 
 Prim Seg::prim(bool forward) const {

@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
 #include "../geometry.hpp"
 #include "../overloaded.hpp"
+#include "extent.hpp"
 #include "kavrin_inspect/segment.hpp"
 #include "kavrin_model/result.hpp"
 #include "pieces.hpp"
@@ -65,36 +67,48 @@ SegList segments(double scale, const kavrin_geom::Drawing& drawing, const LayerM
   out.reserve(most_segments(drawing));
   Gathered hidden;
   std::map<std::string_view, Gathered> unassigned_layers;
+  std::vector<Seg> made;  // the pieces of one entity
+  // The latest layer looked up, since entities come in runs of one layer.
+  struct Layer {
+    kavrin_geom::NameId id;
+    std::uint8_t process;
+    bool hidden;
+  };
+  std::optional<Layer> looked_up;
 
   for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
     const kavrin_geom::Entity& entity = drawing.entities[i];
     if (entity.paper_space || !gives_segments(entity.shape)) continue;
     const std::string_view layer_name = drawing.layer(entity);
-    const auto found = layers.find(layer_name);
-    const std::uint8_t process = found == layers.end() ? unassigned : static_cast<std::uint8_t>(found->second);
+    if (!looked_up || looked_up->id != entity.layer) {
+      const auto found = layers.find(layer_name);
+      looked_up = Layer{entity.layer, found == layers.end() ? unassigned : static_cast<std::uint8_t>(found->second),
+                    hidden_layers.contains(layer_name)};
+    }
+    const std::uint8_t process = looked_up->process;
     if (process == static_cast<std::uint8_t>(Process::Ignore)) continue;
-    const bool is_hidden = !entity.visible || hidden_layers.contains(layer_name);
+    const bool is_hidden = !entity.visible || looked_up->hidden;
 
-    std::optional<std::vector<Seg>> made = pieces(entity.shape, scale, i, process, work);
+    const bool sampled = pieces(entity.shape, scale, i, process, work, made);
     const bool usable =
-        made && std::all_of(made->begin(), made->end(), [](const Seg& s) { return measurable(s); });
+        sampled && std::all_of(made.begin(), made.end(), [](const Seg& s) { return measurable(s); });
     // Content that cannot be measured is set aside as content hidden from view is.
     if (is_hidden || !usable) {
       hidden.entities.push_back(i);
-      if (made)
-        for (const Seg& s : *made) hidden.bounds.add(s.extent());
+      if (sampled)
+        for (const Seg& s : made) add_extent(hidden.bounds, s);
       continue;
     }
     if (process == unassigned) {
-      if (made->empty()) continue;
+      if (made.empty()) continue;
       Gathered& layer = unassigned_layers[layer_name];
-      for (const Seg& s : *made) {
+      for (const Seg& s : made) {
         layer.entities.push_back(i);
-        layer.bounds.add(s.extent());
+        add_extent(layer.bounds, s);
       }
       continue;
     }
-    for (const Seg& s : *made) out.push_back(s);
+    for (const Seg& s : made) out.push_back(s);
   }
 
   if (!hidden.entities.empty()) {

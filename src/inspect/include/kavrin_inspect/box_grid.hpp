@@ -27,25 +27,30 @@ class BoxGrid {
   // The boxes box_of(0) .. box_of(count - 1), made where they are read (three times each).
   template <class BoxOf>
   BoxGrid(std::size_t count, BoxOf&& box_of, std::size_t max_side) {
-    std::vector<std::uint32_t> gridded;
+    const auto holds_nothing = [](const Box& b) { return !(b.min.x <= b.max.x && b.min.y <= b.max.y); };
+    const auto finite = [](const Box& b) {
+      return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y);
+    };
+    std::size_t gridded = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
       const Box& b = box_of(i);
-      if (!(b.min.x <= b.max.x && b.min.y <= b.max.y)) continue;  // holds nothing
-      if (std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y)) {
-        gridded.push_back(i);
+      if (holds_nothing(b)) continue;
+      if (finite(b)) {
+        ++gridded;
         low_ = {std::min(low_.x, b.min.x), std::min(low_.y, b.min.y)};
         high_ = {std::max(high_.x, b.max.x), std::max(high_.y, b.max.y)};
       } else {
         wide_.push_back(i);
       }
     }
-    sides_ = kavrin_geom::grid::sides(high_.x - low_.x, high_.y - low_.y, gridded.size(), max_side);
+    sides_ = kavrin_geom::grid::sides(high_.x - low_.x, high_.y - low_.y, gridded, max_side);
     step_ = {kavrin_geom::grid::cell_step(low_.x, high_.x, sides_.x), kavrin_geom::grid::cell_step(low_.y, high_.y, sides_.y)};
-    // Two passes over the boxes: count per cell, then fill one flat list cell after cell.
+    // Two passes over the gridded boxes: count per cell, then fill one flat list cell after cell.
     starts_.assign(sides_.x * sides_.y + 1, 0);
     const auto each_cell = [&](auto&& visit) {
-      for (const std::uint32_t i : gridded) {
+      for (std::uint32_t i = 0; i < count; ++i) {
         const Box& b = box_of(i);
+        if (holds_nothing(b) || !finite(b)) continue;
         const std::size_t i0 = column_x(b.min.x), i1 = column_x(b.max.x);
         const std::size_t j0 = column_y(b.min.y), j1 = column_y(b.max.y);
         if ((i1 - i0 + 1) * (j1 - j0 + 1) > max_cells_per_box) {
@@ -61,13 +66,16 @@ class BoxGrid {
     });
     for (std::size_t c = 1; c < starts_.size(); ++c) starts_[c] += starts_[c - 1];
     ids_.resize(starts_.back());
-    std::vector<std::uint32_t> filled(starts_.begin(), starts_.end() - 1);
+    // Each cell's start serves as its fill cursor, which ends at the next cell's start; the
+    // starts are then moved back one place.
     each_cell([&](std::uint32_t i, std::optional<std::size_t> cell) {
       if (cell)
-        ids_[filled[*cell]++] = i;
+        ids_[starts_[*cell]++] = i;
       else
         wide_.push_back(i);
     });
+    for (std::size_t c = starts_.size() - 1; c > 0; --c) starts_[c] = starts_[c - 1];
+    starts_[0] = 0;
   }
 
   template <class Visit>
