@@ -112,9 +112,9 @@ struct Drawing {
 
 // Pairs with a drawing that is read again, one at a time in reading order. While a pair is
 // compared, the runner reads again beside it what the next pair needs, as long as the drawings
-// held then stay within kReadBesideVerifying; what that leaves is read before its pair, side by
-// side. Only these drawings, the analyses kept within kKeptAnalysesEntities and the kept
-// comparisons stay from one pair to the next.
+// held then stay within kReadBesideVerifying and one of them at most is measured; what that leaves
+// is read before its pair, side by side within kMeasuredEntities. Only these drawings, the analyses kept within
+// kKeptAnalysesEntities and the kept comparisons stay from one pair to the next.
 void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const VerifiedSide& b,
                   const ToleranceProfile& tolerance, Comparisons* kept, const Runner& runner,
                   Answers& answers) {
@@ -131,8 +131,10 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
     drawing = {};
   };
   // The drawings of `pair` that neither `now` nor `into` holds, within `most` entities held with
-  // those of `now`, marked in `into` for reading with their analyses if kept.
-  const auto to_read = [&](const Asked& pair, Drawing* into, std::size_t most) {
+  // those of `now` and `measurings` drawings measured (those whose analyses are kept are only
+  // parsed), marked in `into` for reading with their analyses if kept.
+  const auto to_read = [&](const Asked& pair, Drawing* into, std::size_t most,
+                           std::size_t measurings) {
     std::vector<std::size_t> out;
     std::size_t held = 0;
     for (std::size_t s = 0; s < 2; ++s) {
@@ -142,8 +144,11 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
     for (std::size_t s = 0; s < 2; ++s) {
       if (now[s].item == want[s] || into[s].item == want[s]) continue;
       const std::size_t more = sides[s]->reads[want[s]]->entities();
-      if (held + more > most) continue;
+      const bool measured = sides[s]->reads[want[s]]->released && !into[s].measured &&
+                            !analyses.holds(s, want[s]);
+      if (held + more > most || (measured && measurings == 0)) continue;
       held += more;
+      measurings -= measured;
       into[s].item = want[s];
       if (!into[s].measured) into[s].measured = analyses.take(s, want[s]);
       out.push_back(s);
@@ -189,14 +194,15 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
       }
       let_go(s, ahead[s]);
     }
-    // Drawings measured side by side take about twice what they hold then: what passes
-    // kReadBesideVerifying with the others is read after them.
-    run({}, now, to_read(order[k], now, kReadBesideVerifying));
-    run({}, now, to_read(order[k], now, std::numeric_limits<std::size_t>::max()));
+    // Before its pair is compared, what is left to read is read side by side as far as the
+    // drawings held and measured then stay within what a run measures at once, the rest after.
+    constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
+    run({}, now, to_read(order[k], now, kMeasuredEntities, kAny));
+    run({}, now, to_read(order[k], now, kAny, kAny));
     {
       Job job(order[k], now[0].read, now[1].read, kept);
       run([&] { job.run(tolerance); }, ahead,
-          k + 1 < order.size() ? to_read(order[k + 1], ahead, kReadBesideVerifying)
+          k + 1 < order.size() ? to_read(order[k + 1], ahead, kReadBesideVerifying, 1)
                                : std::vector<std::size_t>());
       job.hand_over(kept, answers);
     }

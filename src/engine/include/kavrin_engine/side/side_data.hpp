@@ -116,10 +116,11 @@ inline constexpr std::size_t kLargeEntities = 100'000;
 inline constexpr std::size_t kReadAgainEntities = kHeldEntities;
 
 // The most entities of drawings read again that the pairing holds while it verifies a pair, that
-// pair's and what is read beside it, and that it reads side by side: a verification holds about as
-// much again as its drawings, and so does measuring, so a drawing at the reader's limit is read
-// beside small drawings only.
-inline constexpr std::size_t kReadBesideVerifying = 2'500'000;
+// pair's and what is read beside it, one drawing at most being measured then: a verification holds
+// about as much again as its drawings, and so does measuring, so that a pair at the reader's limit
+// and one drawing at the limit measured beside it take about what two drawings measured at once
+// and a pair of small drawings compared take.
+inline constexpr std::size_t kReadBesideVerifying = 6'000'000;
 
 // The most entities of released drawings whose analyses the pairing keeps once it lets them go,
 // so that reading one again for a later pair only parses it. An analysis holds about twice what
