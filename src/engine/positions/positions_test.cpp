@@ -375,34 +375,48 @@ TEST(Positions, AnswersOfDrawingsReadAheadAreThoseOfEachPairAlone) {
     const auto* c = std::get_if<kavrin_pairing::verification::Coincidence>(&v);
     return std::to_string(v.index()) + (c ? " " + std::to_string(c->share) : "");
   };
-  const std::vector<positions_detail::Asked> asked = {{0, 0}, {1, 2}, {0, 1}, {1, 0}, {0, 2}, {1, 1}};
-  for (const bool keeping : {false, true}) {
+  using Asked = std::vector<positions_detail::Asked>;
+  const Asked six = {{0, 0}, {1, 2}, {0, 1}, {1, 0}, {0, 2}, {1, 1}};
+  struct Case {
+    Asked asked;
+    bool keeping;
+    std::size_t measured, parsed;  // readings again, once the pairing keeps analyses
+    std::vector<std::size_t> handed;
+  } cases[] = {
+      // The first pair reads both drawings side by side, each pair but the last one reads ahead;
+      // of the seven readings the pairs need when analyses are kept, two only parse.
+      {six, false, 0, 0, std::vector<std::size_t>(6, 2)},
+      {six, true, 5, 2, std::vector<std::size_t>(6, 2)},
+      // A pair that needs both drawings again gets one measured beside the pair before, the
+      // other after it.
+      {{{0, 0}, {1, 1}}, true, 4, 0, {2, 2}},
+  };
+  for (const Case& c : cases) {
+    measured = parsed = 0;
     std::vector<const Loaded::Read*> reads_a, reads_b;
-    const positions_detail::VerifiedSide side_a = verified(a, reads_a, keeping),
-                                         side_b = verified(b, reads_b, keeping);
+    const positions_detail::VerifiedSide side_a = verified(a, reads_a, c.keeping),
+                                         side_b = verified(b, reads_b, c.keeping);
     std::vector<std::size_t> handed;
     const Runner backwards = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
       handed.push_back(count);
       for (std::size_t i = count; i-- > 0;) job(i);
     };
     const positions_detail::Answers answers = positions_detail::answer_ahead(
-        asked, side_a, side_b, spec.tolerance_profile, nullptr, backwards);
+        c.asked, side_a, side_b, spec.tolerance_profile, nullptr, backwards);
     std::set<std::string> distinct;
-    for (const auto& pair : asked) {
+    for (const auto& pair : c.asked) {
       const auto x = side_a.whole(pair.first);
       const auto y = side_b.whole(pair.second);
       const std::string alone = text(positions_detail::answer(*x, *y, spec.tolerance_profile));
       ASSERT_TRUE(answers.contains(pair));
-      EXPECT_EQ(text(answers.at(pair)), alone) << pair.first << " " << pair.second << " " << keeping;
+      EXPECT_EQ(text(answers.at(pair)), alone) << pair.first << " " << pair.second;
       distinct.insert(alone);
     }
-    EXPECT_GT(distinct.size(), 2u);  // a pair answered with the wrong drawings would show
-    // The first pair reads both drawings side by side, each pair but the last one reads ahead.
-    EXPECT_EQ(handed, std::vector<std::size_t>(asked.size(), 2)) << testing::PrintToString(handed);
+    EXPECT_EQ(distinct.size(), c.asked.size());  // a pair answered with the wrong drawings shows
+    EXPECT_EQ(handed, c.handed) << testing::PrintToString(handed);
+    EXPECT_EQ(measured, c.measured);
+    EXPECT_EQ(parsed, c.parsed);
   }
-  // Five drawings measured once each; of the seven readings the pairs need, two only parse.
-  EXPECT_EQ(measured, 5u);
-  EXPECT_EQ(parsed, 2u);
 }
 
 // The analyses kept stay within their budget: beyond it those with the fewest pairs left go, the
