@@ -9,6 +9,7 @@
 #include <set>
 
 #include "kavrin_engine/drawing_changes/comparisons.hpp"
+#include "kept_analyses.hpp"
 #include "steps.hpp"
 
 namespace kavrin_engine::positions_detail {
@@ -64,51 +65,76 @@ void answer_together(std::span<const Asked> pairs, const VerifiedSide& a, const 
   }
 }
 
-// The pairs in the order that reads drawings again least: next the one that reads again neither
-// of its drawings, else one of them, else the first left.
+// The pairs in the order that reads drawings again least: next the one whose drawings cost least
+// to have, each that a side read again last nothing, each whose analysis is kept a parse, each
+// other a measuring as well; the first of those that cost as little.
 std::vector<Asked> in_reading_order(std::span<const Asked> pairs, const VerifiedSide& a,
-                                    const VerifiedSide& b) {
+                                    const VerifiedSide& b, std::size_t kept_entities) {
+  const VerifiedSide* const sides[2] = {&a, &b};
+  KeptAnalyses kept(pairs, kept_entities);  // which analyses are kept, none held
   std::vector<char> done(pairs.size(), 0);
   std::vector<Asked> order;
-  std::optional<std::size_t> last_a, last_b;  // the items each side read again last
+  std::optional<std::size_t> last[2];  // the items each side read again last
+  const auto cost = [&](std::size_t s, std::size_t item) {
+    if (!sides[s]->reads[item]->released || last[s] == item) return 0;
+    return kept.holds(s, item) ? 1 : 4;  // parsing takes about a quarter of reading and measuring
+  };
   for (std::size_t left = pairs.size(); left > 0; --left) {
     std::size_t next = pairs.size();
-    int best = -1;
-    for (std::size_t k = 0; k < pairs.size() && best < 2; ++k) {
+    int least = std::numeric_limits<int>::max();
+    for (std::size_t k = 0; k < pairs.size() && least > 0; ++k) {
       if (done[k]) continue;
-      const int reused = (a.reads[pairs[k].first]->released == nullptr ||
-                          last_a == pairs[k].first) +
-                         (b.reads[pairs[k].second]->released == nullptr ||
-                          last_b == pairs[k].second);
-      if (reused > best) best = reused, next = k;
+      const int costs = cost(0, pairs[k].first) + cost(1, pairs[k].second);
+      if (costs < least) least = costs, next = k;
     }
     done[next] = 1;
     order.push_back(pairs[next]);
-    if (a.reads[order.back().first]->released) last_a = order.back().first;
-    if (b.reads[order.back().second]->released) last_b = order.back().second;
+    const std::size_t want[2] = {pairs[next].first, pairs[next].second};
+    for (std::size_t s = 0; s < 2; ++s) {
+      if (!sides[s]->reads[want[s]]->released || last[s] == want[s]) continue;
+      kept.take(s, want[s]);
+      if (last[s]) kept.let_go(s, *last[s], sides[s]->reads[*last[s]]->entities(), std::nullopt);
+      last[s] = want[s];
+    }
+    kept.verified(pairs[next]);
   }
   return order;
 }
 
-// One side's drawing of a pair, once read.
+// One side's drawing of a pair, once read: a reading of a released drawing owned here, with the
+// analysis it is read with until then.
 struct Drawing {
   std::optional<std::size_t> item;
   std::shared_ptr<const Loaded::Read> read;
+  std::unique_ptr<Loaded::Read> own;
+  std::optional<kavrin_inspect::Analysis> measured;
 };
 
 // Pairs with a drawing that is read again, one at a time in reading order. While a pair is
 // compared, the runner reads again beside it what the next pair needs, as long as the drawings
-// held then stay within kReadBesideVerifying; what that leaves is read before its pair, side by
-// side. Only these drawings and the kept comparisons stay from one pair to the next.
+// held then stay within kReadBesideVerifying and one of them at most is measured; what that leaves
+// is read before its pair, side by side within kMeasuredEntities. Only these drawings, the analyses kept within
+// kKeptAnalysesEntities and the kept comparisons stay from one pair to the next.
 void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const VerifiedSide& b,
                   const ToleranceProfile& tolerance, Comparisons* kept, const Runner& runner,
                   Answers& answers) {
-  const std::vector<Asked> order = in_reading_order(pairs, a, b);
+  const std::size_t kept_entities = a.again && b.again ? kKeptAnalysesEntities : 0;
+  const std::vector<Asked> order = in_reading_order(pairs, a, b, kept_entities);
   const VerifiedSide* const sides[2] = {&a, &b};
+  KeptAnalyses analyses(order, kept_entities);
   Drawing now[2], ahead[2];
+  const auto let_go = [&](std::size_t s, Drawing& drawing) {
+    if (drawing.own) {
+      analyses.let_go(s, *drawing.item, sides[s]->reads[*drawing.item]->entities(),
+                      std::move(drawing.own->analysis));
+    }
+    drawing = {};
+  };
   // The drawings of `pair` that neither `now` nor `into` holds, within `most` entities held with
-  // those of `now`, marked in `into` for reading.
-  const auto to_read = [&](const Asked& pair, Drawing* into, std::size_t most) {
+  // those of `now` and `measurings` drawings measured (those whose analyses are kept are only
+  // parsed), marked in `into` for reading with their analyses if kept.
+  const auto to_read = [&](const Asked& pair, Drawing* into, std::size_t most,
+                           std::size_t measurings) {
     std::vector<std::size_t> out;
     std::size_t held = 0;
     for (std::size_t s = 0; s < 2; ++s) {
@@ -118,9 +144,13 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
     for (std::size_t s = 0; s < 2; ++s) {
       if (now[s].item == want[s] || into[s].item == want[s]) continue;
       const std::size_t more = sides[s]->reads[want[s]]->entities();
-      if (held + more > most) continue;
+      const bool measured = sides[s]->reads[want[s]]->released && !into[s].measured &&
+                            !analyses.holds(s, want[s]);
+      if (held + more > most || (measured && measurings == 0)) continue;
       held += more;
+      measurings -= measured;
       into[s].item = want[s];
+      if (!into[s].measured) into[s].measured = analyses.take(s, want[s]);
       out.push_back(s);
     }
     return out;
@@ -133,7 +163,16 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
     jobs.clear();
     if (first) jobs.push_back(first);
     for (const std::size_t s : which) {
-      const auto read = [&into, &sides, s] { into[s].read = sides[s]->whole(*into[s].item); };
+      const auto read = [&into, &sides, s] {
+        Drawing& drawing = into[s];
+        const VerifiedSide& side = *sides[s];
+        if (!side.again || !side.reads[*drawing.item]->released) {
+          drawing.read = side.whole(*drawing.item);
+          return;
+        }
+        drawing.own = side.again(*drawing.item, std::move(drawing.measured));
+        drawing.read = {std::shared_ptr<const void>(), drawing.own.get()};
+      };
       if (sides[s]->reads[*into[s].item]->entities() < kLargeEntities) read();
       else jobs.push_back(read);
     }
@@ -143,19 +182,31 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
   for (std::size_t k = 0; k < order.size(); ++k) {
     const std::size_t want[2] = {order[k].first, order[k].second};
     for (std::size_t s = 0; s < 2; ++s) {
-      if (ahead[s].item == want[s]) now[s] = std::move(ahead[s]);
-      if (now[s].item != want[s]) now[s] = {};
-      ahead[s] = {};
+      if (ahead[s].item == want[s]) {
+        let_go(s, now[s]);
+        now[s] = std::move(ahead[s]);
+      }
+      if (now[s].item != want[s]) {
+        // Taken before the drawing it replaces is let go, whose analysis may take its room.
+        std::optional<kavrin_inspect::Analysis> measured = analyses.take(s, want[s]);
+        let_go(s, now[s]);
+        now[s].measured = std::move(measured);
+      }
+      let_go(s, ahead[s]);
     }
-    // Drawings measured side by side take about twice what they hold then: what passes
-    // kReadBesideVerifying with the others is read after them.
-    run({}, now, to_read(order[k], now, kReadBesideVerifying));
-    run({}, now, to_read(order[k], now, std::numeric_limits<std::size_t>::max()));
-    Job job(order[k], now[0].read, now[1].read, kept);
-    run([&] { job.run(tolerance); }, ahead,
-        k + 1 < order.size() ? to_read(order[k + 1], ahead, kReadBesideVerifying)
-                             : std::vector<std::size_t>());
-    job.hand_over(kept, answers);
+    // Before its pair is compared, what is left to read is read side by side as far as the
+    // drawings held and measured then stay within what a run measures at once, the rest after.
+    constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
+    run({}, now, to_read(order[k], now, kMeasuredEntities, kAny));
+    run({}, now, to_read(order[k], now, kAny, kAny));
+    {
+      Job job(order[k], now[0].read, now[1].read, kept);
+      run([&] { job.run(tolerance); }, ahead,
+          k + 1 < order.size() ? to_read(order[k + 1], ahead, kReadBesideVerifying, 1)
+                               : std::vector<std::size_t>());
+      job.hand_over(kept, answers);
+    }
+    analyses.verified(order[k]);
   }
 }
 

@@ -83,6 +83,14 @@ struct Items {
     return reads[item] && reads[item]->analysis.unit ? side->read_again(files[item]) : nullptr;
   }
 
+  // A released item's reading again, owned by the caller (SideData::read_released).
+  std::unique_ptr<Loaded::Read> again(std::size_t item,
+                                      std::optional<kavrin_inspect::Analysis> measured) const {
+    return reads[item] && reads[item]->analysis.unit
+               ? side->read_released(files[item], std::move(measured))
+               : nullptr;
+  }
+
   Position::Held held(std::size_t item, bool both_boms) const {
     Position::Held held{State::File, std::string(files[item]), nullptr};
     if (rows && !both_boms) {
@@ -230,8 +238,13 @@ std::vector<Position> from_pairing(SideData* a, SideData& b,
   const Items items_a(a, a && a->main_bom() ? rows_a : nullptr, both_boms, contents);
   const Items items_b(&b, b.main_bom() ? &rows_b : nullptr, both_boms, contents);
   const std::vector<kavrin_pairing::Decision> decided = decisions(spec, items_a, items_b);
-  const VerifiedSide side_a{items_a.reads, [&](std::size_t i) { return items_a.read_again(i); }};
-  const VerifiedSide side_b{items_b.reads, [&](std::size_t j) { return items_b.read_again(j); }};
+  const auto verified = [](const Items& items) {
+    return VerifiedSide{items.reads, [&](std::size_t i) { return items.read_again(i); },
+                        [&](std::size_t i, std::optional<kavrin_inspect::Analysis> measured) {
+                          return items.again(i, std::move(measured));
+                        }};
+  };
+  const VerifiedSide side_a = verified(items_a), side_b = verified(items_b);
   // Comparing is a pure function of the two drawings: each pair is answered once.
   Answers answers;
   if (worth_answering_ahead(items_a.reads, items_b.reads)) {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "dxf_plate.hpp"
+#include "kept_analyses.hpp"
 #include "steps.hpp"
 #include "kavrin_engine/drawing_changes/comparisons.hpp"
 #include "kavrin_engine/drawing_changes/drawing_changes.hpp"
@@ -334,7 +335,9 @@ std::string holes(int rows, double r) {
 }
 
 // Pairs of large released drawings, each drawing read again while the pair before is compared,
-// get the answers of each pair compared alone, whatever order the runner runs its jobs in.
+// get the answers of each pair compared alone, whatever order the runner runs its jobs in; so do
+// they when the pairing keeps the analyses of drawings it let go, which then measures each drawing
+// once and only parses it when it reads it again.
 TEST(Positions, AnswersOfDrawingsReadAheadAreThoseOfEachPairAlone) {
   package::Package package_a, package_b;
   ASSERT_TRUE(package_a.add("a0.dxf", holes(256, 1), {}));
@@ -346,41 +349,107 @@ TEST(Positions, AnswersOfDrawingsReadAheadAreThoseOfEachPairAlone) {
   SideData a(Side::A, package_a, spec), b(Side::B, package_b, spec);
   SideData* const sides[] = {&a, &b};
   SideData::load_all(sides, spec, nullptr, {}, run_in_turn, 0);
-  const auto verified = [](const SideData& side, std::vector<const Loaded::Read*>& reads) {
+  std::size_t measured = 0, parsed = 0;
+  const auto verified = [&](const SideData& side, std::vector<const Loaded::Read*>& reads,
+                            bool keeping) {
     std::vector<std::string_view> names = side.drawings();
     for (std::string_view name : names) {
       reads.push_back(side.loaded().find(name)->second.read());
       EXPECT_TRUE(reads.back()->released && reads.back()->entities() >= kLargeEntities) << name;
     }
-    return positions_detail::VerifiedSide{
+    positions_detail::VerifiedSide out{
         reads, [&side, names](std::size_t i) { return side.read_again(names[i]); }};
+    if (keeping) {
+      out.again = [&, names](std::size_t i, std::optional<kavrin_inspect::Analysis> kept) {
+        ++(kept ? parsed : measured);
+        // What is kept is the item's own analysis: what measuring it again gives.
+        if (kept) {
+          EXPECT_TRUE(*kept == side.read_again(names[i])->analysis) << names[i];
+        }
+        return side.read_released(names[i], std::move(kept));
+      };
+    }
+    return out;
   };
-  std::vector<const Loaded::Read*> reads_a, reads_b;
-  const positions_detail::VerifiedSide side_a = verified(a, reads_a), side_b = verified(b, reads_b);
   const auto text = [](const kavrin_pairing::Verification& v) {
     const auto* c = std::get_if<kavrin_pairing::verification::Coincidence>(&v);
     return std::to_string(v.index()) + (c ? " " + std::to_string(c->share) : "");
   };
-  const std::vector<positions_detail::Asked> asked = {{0, 0}, {1, 2}, {0, 1}, {1, 0}, {0, 2}, {1, 1}};
-  std::vector<std::size_t> handed;
-  const Runner backwards = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
-    handed.push_back(count);
-    for (std::size_t i = count; i-- > 0;) job(i);
+  using Asked = std::vector<positions_detail::Asked>;
+  const Asked six = {{0, 0}, {1, 2}, {0, 1}, {1, 0}, {0, 2}, {1, 1}};
+  struct Case {
+    Asked asked;
+    bool keeping;
+    std::size_t measured, parsed;  // readings again, once the pairing keeps analyses
+    std::vector<std::size_t> handed;
+  } cases[] = {
+      // The first pair reads both drawings side by side, each pair but the last one reads ahead;
+      // of the seven readings the pairs need when analyses are kept, two only parse.
+      {six, false, 0, 0, std::vector<std::size_t>(6, 2)},
+      {six, true, 5, 2, std::vector<std::size_t>(6, 2)},
+      // A pair that needs both drawings again gets one measured beside the pair before, the
+      // other after it.
+      {{{0, 0}, {1, 1}}, true, 4, 0, {2, 2}},
   };
-  const positions_detail::Answers answers = positions_detail::answer_ahead(
-      asked, side_a, side_b, spec.tolerance_profile, nullptr, backwards);
-  std::set<std::string> distinct;
-  for (const auto& pair : asked) {
-    const auto x = side_a.whole(pair.first);
-    const auto y = side_b.whole(pair.second);
-    const std::string alone = text(positions_detail::answer(*x, *y, spec.tolerance_profile));
-    ASSERT_TRUE(answers.contains(pair));
-    EXPECT_EQ(text(answers.at(pair)), alone) << pair.first << " " << pair.second;
-    distinct.insert(alone);
+  for (const Case& c : cases) {
+    measured = parsed = 0;
+    std::vector<const Loaded::Read*> reads_a, reads_b;
+    const positions_detail::VerifiedSide side_a = verified(a, reads_a, c.keeping),
+                                         side_b = verified(b, reads_b, c.keeping);
+    std::vector<std::size_t> handed;
+    const Runner backwards = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+      handed.push_back(count);
+      for (std::size_t i = count; i-- > 0;) job(i);
+    };
+    const positions_detail::Answers answers = positions_detail::answer_ahead(
+        c.asked, side_a, side_b, spec.tolerance_profile, nullptr, backwards);
+    std::set<std::string> distinct;
+    for (const auto& pair : c.asked) {
+      const auto x = side_a.whole(pair.first);
+      const auto y = side_b.whole(pair.second);
+      const std::string alone = text(positions_detail::answer(*x, *y, spec.tolerance_profile));
+      ASSERT_TRUE(answers.contains(pair));
+      EXPECT_EQ(text(answers.at(pair)), alone) << pair.first << " " << pair.second;
+      distinct.insert(alone);
+    }
+    EXPECT_EQ(distinct.size(), c.asked.size());  // a pair answered with the wrong drawings shows
+    EXPECT_EQ(handed, c.handed) << testing::PrintToString(handed);
+    EXPECT_EQ(measured, c.measured);
+    EXPECT_EQ(parsed, c.parsed);
   }
-  EXPECT_GT(distinct.size(), 2u);  // a pair answered with the wrong drawings would show
-  // The first pair reads both drawings side by side, each pair but the last one reads ahead.
-  EXPECT_EQ(handed, std::vector<std::size_t>(asked.size(), 2)) << testing::PrintToString(handed);
+}
+
+// The analyses kept stay within their budget: beyond it those with the fewest pairs left go, the
+// oldest first; one that no pair is left for, or larger than the budget, is not kept.
+TEST(Positions, AnalysesKeptWithinTheirEntities) {
+  const std::vector<positions_detail::Asked> pairs = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 1}};
+  positions_detail::KeptAnalyses kept(pairs, 10);
+  const auto held = [&] {
+    std::string out;
+    for (std::size_t s = 0; s < 2; ++s) {
+      for (std::size_t item = 0; item < 3; ++item) {
+        if (kept.holds(s, item)) out += (s == 0 ? "a" : "b") + std::to_string(item) + " ";
+      }
+    }
+    return out;
+  };
+  kept.let_go(0, 0, 4, kavrin_inspect::Analysis{});
+  kept.let_go(1, 0, 4, std::nullopt);
+  EXPECT_EQ(held(), "a0 b0 ");
+  kept.let_go(1, 1, 4, std::nullopt);  // b1 has three pairs left, a0 and b0 two: a0 goes
+  EXPECT_EQ(held(), "b0 b1 ");
+  kept.let_go(0, 1, 11, std::nullopt);  // beyond the budget alone
+  EXPECT_EQ(held(), "b0 b1 ");
+  kept.verified({0, 0});
+  kept.verified({1, 0});  // none left for b0
+  EXPECT_EQ(held(), "b1 ");
+  kept.let_go(1, 0, 4, std::nullopt);
+  EXPECT_EQ(held(), "b1 ");
+  EXPECT_FALSE(kept.take(0, 0));
+  EXPECT_TRUE(kept.holds(1, 1) && !kept.take(1, 1) && !kept.holds(1, 1));  // kept without one
+  kept.let_go(0, 2, 6, kavrin_inspect::Analysis{});
+  EXPECT_TRUE(kept.take(0, 2).has_value());
+  EXPECT_EQ(held(), "");
 }
 
 // Before the matches, the comparisons kept are those of the positions' drawings held whole: what

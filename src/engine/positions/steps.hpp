@@ -39,10 +39,14 @@ using Asked = std::pair<std::size_t, std::size_t>;
 using Answers = std::map<Asked, kavrin_pairing::Verification>;
 
 // One side's items as the verification sees them: each one's read (none when not read) and the
-// read whole (none unless comparable; see SideData::read_again, safe side by side).
+// read whole (none unless comparable; see SideData::read_again, safe side by side). With `again`,
+// a released item's reading again for the caller alone, with the analysis an earlier reading gave
+// standing for measuring it (SideData::read_released): the pairing then keeps analyses.
 struct VerifiedSide {
   std::span<const Loaded::Read* const> reads;
   std::function<std::shared_ptr<const Loaded::Read>(std::size_t)> whole;
+  std::function<std::unique_ptr<Loaded::Read>(std::size_t, std::optional<kavrin_inspect::Analysis>)>
+      again = {};
 };
 
 // Whether both sides hold a drawing whose comparisons take long enough to answer them ahead.

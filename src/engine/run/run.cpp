@@ -67,6 +67,26 @@ struct ReadAhead {
   }
 };
 
+// Reads a position's two large released drawings again side by side for its match, when its sides
+// hold neither read again yet and the two stay within the entities a run measures at once; each
+// side then holds its own for the match.
+void read_both(const Position& position, const SideData* a, const SideData& b,
+               std::size_t measured_entities, const Runner& runner) {
+  const Loaded::Read* x = released_read(a, position.a);
+  const Loaded::Read* y = released_read(&b, position.b);
+  if (!x || !y || x->entities() < kLargeEntities || y->entities() < kLargeEntities ||
+      x->entities() + y->entities() > measured_entities || a->holds_again(position.a.file) ||
+      b.holds_again(position.b.file)) {
+    return;
+  }
+  std::shared_ptr<const Loaded::Read> read[2];
+  runner(2, [&](std::size_t s) {
+    read[s] = s == 0 ? a->read_again(position.a.file) : b.read_again(position.b.file);
+  });
+  a->hold(position.a.file, std::move(read[0]));
+  b.hold(position.b.file, std::move(read[1]));
+}
+
 }  // namespace
 
 void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
@@ -107,6 +127,7 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
   std::vector<run::HeldBack> held;
   for (std::size_t k = 0; k < count; ++k) {
     const Position& position = positions.list[k];
+    read_both(position, a_or_none, side_b, handles.measured_entities, handles.runner);
     ReadAhead ahead(position, k + 1 < count ? &positions.list[k + 1] : nullptr, a_or_none, side_b);
     if (ahead.side) {
       matches.emplace_back();

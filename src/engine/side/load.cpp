@@ -256,12 +256,21 @@ std::shared_ptr<const Loaded::Read> SideData::read_again(std::string_view name) 
   const Loaded::Read* read = found == loaded_.end() ? nullptr : found->second.read();
   if (!read) return nullptr;
   if (!read->released) return {std::shared_ptr<const void>(), read};  // held whole by the side
+  return read_released(name);
+}
+
+std::unique_ptr<Loaded::Read> SideData::read_released(
+    std::string_view name, std::optional<kavrin_inspect::Analysis> measured) const {
+  const auto found = loaded_.find(name);
+  const Loaded::Read* read = found == loaded_.end() ? nullptr : found->second.read();
+  if (!read || !read->released) return nullptr;
   const auto bytes = package_->files().find(name);
   if (bytes == package_->files().end()) kavrin_model::fatal("a released drawing keeps its bytes");
   auto drawing = kavrin_io_dxf::read(bytes->second);
   if (!drawing) kavrin_model::fatal("a released drawing reads again as before");
-  auto again = std::make_shared<Loaded::Read>();
-  again->analysis = kavrin_inspect::analyze(*drawing, read->released->profile);
+  auto again = std::make_unique<Loaded::Read>();
+  again->analysis = measured ? std::move(*measured)
+                             : kavrin_inspect::analyze(*drawing, read->released->profile);
   again->drawing = std::move(drawing).value();
   again->remarks = read->remarks;
   again->integrity_unchecked = read->integrity_unchecked;
@@ -270,7 +279,7 @@ std::shared_ptr<const Loaded::Read> SideData::read_again(std::string_view name) 
 }
 
 std::shared_ptr<const Loaded::Read> SideData::whole(std::string_view name) const {
-  if (again_ && again_name_ == name) return again_;
+  if (holds_again(name)) return again_;
   const auto found = loaded_.find(name);
   const Loaded::Read* read = found == loaded_.end() ? nullptr : found->second.read();
   if (!read || !read->released) return read_again(name);

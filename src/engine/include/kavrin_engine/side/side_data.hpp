@@ -116,10 +116,17 @@ inline constexpr std::size_t kLargeEntities = 100'000;
 inline constexpr std::size_t kReadAgainEntities = kHeldEntities;
 
 // The most entities of drawings read again that the pairing holds while it verifies a pair, that
-// pair's and what is read beside it, and that it reads side by side: a verification holds about as
-// much again as its drawings, and so does measuring, so a drawing at the reader's limit is read
-// beside small drawings only.
-inline constexpr std::size_t kReadBesideVerifying = 2'500'000;
+// pair's and what is read beside it, one drawing at most being measured then: a verification holds
+// about as much again as its drawings, and so does measuring, so that a pair at the reader's limit
+// and one drawing at the limit measured beside it take about what two drawings measured at once
+// and a pair of small drawings compared take.
+inline constexpr std::size_t kReadBesideVerifying = 6'000'000;
+
+// The most entities of released drawings whose analyses the pairing keeps once it lets them go,
+// so that reading one again for a later pair only parses it. An analysis holds about twice what
+// its drawing does, and the verification's two drawings at the reader's limit leave no room for
+// one of them beside: half a drawing at the limit.
+inline constexpr std::size_t kKeptAnalysesEntities = 1'000'000;
 
 // The most entities of DXF drawings a run measures at once, two drawings at the reader's limit: a
 // drawing at the limit takes a gigabyte or more while it is measured, so a delivery of many never
@@ -185,11 +192,18 @@ class SideData {
   std::shared_ptr<const Loaded::Read> whole(std::string_view name) const;
   // The same without keeping it: safe side by side with any call but `whole` and `hold`.
   std::shared_ptr<const Loaded::Read> read_again(std::string_view name) const;
+  // A released drawing read again for the caller alone, safe side by side as read_again; with
+  // `measured`, the analysis an earlier reading of it gave, which stands for measuring it again
+  // (measuring is a pure function of the bytes and the profile). Null unless `name` was released.
+  std::unique_ptr<Loaded::Read> read_released(
+      std::string_view name, std::optional<kavrin_inspect::Analysis> measured = std::nullopt) const;
   // Makes `read`, a reading of `name` by read_again, the one `whole` gives for it until the next.
   void hold(std::string_view name, std::shared_ptr<const Loaded::Read> read) const {
     again_name_ = name;
     again_ = std::move(read);
   }
+  // Whether `whole` gives for `name` the drawing read again that the side holds.
+  bool holds_again(std::string_view name) const { return again_ && again_name_ == name; }
   // Lets the last drawing read again go (once every pair is compared).
   void drop_read_again() const {
     again_.reset();
