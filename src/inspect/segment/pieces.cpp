@@ -118,11 +118,11 @@ bool all_measurable(const std::vector<Point>& points) {
 
 }  // namespace
 
-std::optional<std::vector<Seg>> pieces(const kavrin_geom::Shape& shape, double s,
+std::optional<std::vector<Seg>> pieces(const kavrin_geom::Entity& shape, double s,
                                        std::size_t entity, std::uint8_t process,
                                        curve::SplineWork& work) {
   Maker make(entity, process);
-  const bool made = std::visit(
+  const bool made = shape.visit(
       Overloaded{
           [&](const shape::Line& l) {
             make.line(scaled(l.a, s), scaled(l.b, s));
@@ -148,8 +148,7 @@ std::optional<std::vector<Seg>> pieces(const kavrin_geom::Shape& shape, double s
           },
           [&](const shape::Spline& sp) { return spline_piece(*sp, s, work, make); },
           [](const auto&) { return true; },
-      },
-      shape);
+      });
   if (!made) return std::nullopt;
   return make.take();
 }

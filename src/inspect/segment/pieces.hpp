@@ -10,7 +10,7 @@ namespace kavrin_inspect {
 
 // The pieces of a Line, Circle, Arc, Polyline, Ellipse or Spline (none for other shapes), every
 // coordinate first multiplied by scale. Nothing when a spline cannot be sampled.
-std::optional<std::vector<Seg>> pieces(const kavrin_geom::Shape& shape, double scale,
+std::optional<std::vector<Seg>> pieces(const kavrin_geom::Entity& shape, double scale,
                                        std::size_t entity, std::uint8_t process,
                                        curve::SplineWork& work);
 

@@ -15,9 +15,8 @@ namespace {
 
 namespace shape = kavrin_geom::shape;
 
-bool gives_segments(const kavrin_geom::Shape& shape) {
-  return !std::holds_alternative<shape::Text>(shape) && !std::holds_alternative<shape::Point>(shape) &&
-         !std::holds_alternative<shape::Annotation>(shape);
+bool gives_segments(const kavrin_geom::Entity& entity) {
+  return !entity.holds<shape::Text>() && !entity.holds<shape::Point>() && !entity.holds<shape::Annotation>();
 }
 
 std::uint32_t saturated_count(std::size_t n) {
@@ -36,7 +35,7 @@ struct Gathered {
 SegList::Room most_segments(const kavrin_geom::Drawing& drawing) {
   SegList::Room room;
   for (const kavrin_geom::Entity& entity : drawing.entities) {
-    std::visit(Overloaded{
+    entity.visit(Overloaded{
                    [&](const shape::Polyline& p) {
                      room.segs += p.vertices.size();
                      for (const kavrin_geom::Vertex& v : p.vertices) room.arcs += v.bulge != 0;
@@ -46,8 +45,7 @@ SegList::Room most_segments(const kavrin_geom::Drawing& drawing) {
                    [&](const shape::Spline&) { ++room.segs, ++room.curves; },
                    [&](const shape::Ellipse&) { ++room.segs, ++room.arcs, ++room.circles, ++room.curves; },
                    [&](const auto&) { ++room.segs; },
-               },
-               entity.shape);
+               });
   }
   return room;
 }
@@ -68,14 +66,14 @@ SegList segments(double scale, const kavrin_geom::Drawing& drawing, const LayerM
 
   for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
     const kavrin_geom::Entity& entity = drawing.entities[i];
-    if (entity.paper_space || !gives_segments(entity.shape)) continue;
+    if (entity.paper_space || !gives_segments(entity)) continue;
     const std::string_view layer_name = drawing.layer(entity);
     const auto found = layers.find(layer_name);
     const std::uint8_t process = found == layers.end() ? unassigned : static_cast<std::uint8_t>(found->second);
     if (process == static_cast<std::uint8_t>(Process::Ignore)) continue;
     const bool is_hidden = !entity.visible || hidden_layers.contains(layer_name);
 
-    std::optional<std::vector<Seg>> made = pieces(entity.shape, scale, i, process, work);
+    std::optional<std::vector<Seg>> made = pieces(entity, scale, i, process, work);
     const bool usable =
         made && std::all_of(made->begin(), made->end(), [](const Seg& s) { return measurable(s); });
     // Content that cannot be measured is set aside as content hidden from view is.
