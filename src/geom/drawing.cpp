@@ -124,7 +124,9 @@ void Drawing::set_attributes(Entity& e, Attributes set) {
     e.set_handle(set.handle);
     set.handle = 0;
   }
-  const std::uint32_t id = attributes.intern(set);
+  // An arc drawn directly has a handle of its own, which no set met before holds.
+  const bool own = e.kind_ == Entity::arc && set.block_path == 0 && set.handle != 0;
+  const std::uint32_t id = own ? attributes.add(set) : attributes.intern(set);
   if (id >= (std::uint32_t{1} << 28)) kavrin_model::fatal("drawing: more sets of entity names than an entity numbers");
   e.attributes_ = id & ((std::uint32_t{1} << 28) - 1);
 }
@@ -184,29 +186,43 @@ std::uint64_t attributes_hash(const Attributes& set) {
 }  // namespace
 
 std::uint32_t AttributeTable::intern(const Attributes& set) {
-  if (sets_[last_] == set) return last_;
+  if (sets_[recent_[0]] == set) return recent_[0];
+  if (sets_[recent_[1]] == set) {
+    std::swap(recent_[0], recent_[1]);
+    return recent_[0];
+  }
+  const std::uint32_t id = find_or_add(set);
+  recent_[1] = recent_[0];
+  recent_[0] = id;
+  return id;
+}
+
+std::uint32_t AttributeTable::find_or_add(const Attributes& set) {
   const std::uint64_t hash = attributes_hash(set);
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash & mask;
   if (!slots_.empty()) {
     for (; slots_[slot] != 0; slot = (slot + 1) & mask)
-      if (sets_[slots_[slot] - 1] == set) return last_ = slots_[slot] - 1;
+      if (sets_[slots_[slot] - 1] == set) return slots_[slot] - 1;
   }
   const auto id = static_cast<std::uint32_t>(sets_.size());
   sets_.push_back(set);
   if (2 * sets_.size() <= slots_.size()) {
     slots_[slot] = id + 1;
-    return last_ = id;
+    return id;
   }
-  // Rehashed into twice the slots (16 at first), this set with the others.
-  slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), 0);
+  // Rehashed into at least twice the slots (16 at first), this set with the others: enough that
+  // at most half are taken, the sets added without a slot counted.
+  std::size_t wanted = std::max<std::size_t>(16, 2 * slots_.size());
+  while (wanted < 2 * sets_.size()) wanted *= 2;
+  slots_.assign(wanted, 0);
   const std::size_t wider = slots_.size() - 1;
   for (std::uint32_t k = 0; k < sets_.size(); ++k) {
     std::size_t at = attributes_hash(sets_[k]) & wider;
     while (slots_[at] != 0) at = (at + 1) & wider;
     slots_[at] = k + 1;
   }
-  return last_ = id;
+  return id;
 }
 
 }  // namespace kavrin_geom

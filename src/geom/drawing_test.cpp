@@ -109,8 +109,9 @@ TEST(DrawingModel, EntitiesHoldEveryShapeWithItsNames) {
   for (std::size_t i = 0; i < grown.size(); ++i) expect_as_made(grown[i], i % shapes.size(), "grown");
 }
 
-// Entities that differ only in their handles and shapes share one set of attributes, except
-// arcs, whose handles are among them; equal sets keep their id across the table's growth.
+// Entities that differ only in their handles and shapes share one set of attributes, except arcs,
+// whose handles are among them: an arc drawn directly has a set of its own, and the copies of an
+// arc inserted through a block share theirs, however they take turns.
 TEST(DrawingModel, AttributesAreKeptOnce) {
   Drawing d;
   std::vector<Entity> lines, arcs;
@@ -125,10 +126,24 @@ TEST(DrawingModel, AttributesAreKeptOnce) {
     ASSERT_EQ(d.handle(lines[k]), handle);
     ASSERT_EQ(d.handle(arcs[k]), handle);
     ASSERT_EQ(d.handle_id(lines[k]), d.handle_id(arcs[k]));
-    const Entity again = d.entity(shape::Arc{}, "CUT", handle);
-    ASSERT_EQ(d.attributes_of(again), d.attributes_of(arcs[k]));
   }
-  EXPECT_EQ(d.attributes.size(), 1u + 1u + 5000u);
+  const NameId block = d.names.intern("B");
+  const std::uint32_t path = d.block_paths.intern(std::span(&block, 1));
+  const std::size_t before = d.attributes.size();
+  std::vector<Entity> copies;
+  for (int copy = 0; copy < 3000; ++copy) {
+    for (const char* handle : {"A1", "A2", "A3", "A1"}) {
+      Entity e{shape::Arc{}};
+      d.set_attributes(e, {d.handle_id_of(handle), d.names.intern(copy % 2 ? "CUT" : "ETCH"), Drawing::no_name, path});
+      copies.push_back(e);
+    }
+  }
+  EXPECT_EQ(d.attributes.size(), before + 6u);  // each of the three handles on each of the two layers
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    ASSERT_EQ(d.handle(copies[i]), (std::array{"A1", "A2", "A3", "A1"}[i % 4]));
+    ASSERT_EQ(d.layer(copies[i]), (i / 4) % 2 ? "CUT" : "ETCH");
+    ASSERT_EQ(d.block_path(copies[i]), std::vector<std::string_view>{"B"});
+  }
   Entity e = arcs[7];
   d.set_layer(e, "ETCH");
   EXPECT_EQ(d.layer(e), "ETCH");

@@ -180,13 +180,29 @@ class Entity {
  public:
   Entity() : Entity(Shape{}) {}
   explicit Entity(Shape shape);
-  Entity(const Entity& other) { copy_from(other); }
-  Entity(Entity&& other) noexcept { move_from(other); }
+  Entity(const Entity& other) {
+    if (other.plain()) {
+      take_plain(other);
+    } else {
+      copy_from(other);
+    }
+  }
+  Entity(Entity&& other) noexcept {
+    if (other.plain()) {
+      take_plain(other);
+    } else {
+      move_from(other);
+    }
+  }
   Entity& operator=(const Entity& other) { return *this = Entity(other); }
   Entity& operator=(Entity&& other) noexcept {
     if (this != &other) {
       destroy();
-      move_from(other);
+      if (other.plain()) {
+        take_plain(other);
+      } else {
+        move_from(other);
+      }
     }
     return *this;
   }
@@ -250,13 +266,27 @@ class Entity {
   Stored<T>* stored() {
     return std::launder(reinterpret_cast<Stored<T>*>(bytes_));
   }
+  // Whether the shape is held as plain bytes: a line, circle, arc or point.
+  bool plain() const { return (plain_kinds >> kind_) & 1u; }
+  static constexpr std::uint32_t plain_kinds =
+      []<std::size_t... I>(std::index_sequence<I...>) {
+        return ((std::uint32_t{std::is_trivially_copyable_v<Stored<Alternative<I>>>} << I) | ...);
+      }(std::make_index_sequence<kinds>{});
+  void take_plain(const Entity& other) {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    kind_ = other.kind_;
+    attributes_ = other.attributes_;
+    line = other.line;
+    paper_space = other.paper_space;
+    visible = other.visible;
+  }
   void copy_from(const Entity& other);
   void move_from(Entity& other);
   // Makes this entity's shape from other's by make(where, stored shape) and takes its fields.
   template <class Make>
   void take(Entity& other, Make make);
   void destroy() {
-    on_stored([](auto* stored) { std::destroy_at(stored); });
+    if (!plain()) on_stored([](auto* stored) { std::destroy_at(stored); });
   }
   std::uint64_t handle() const {
     std::uint64_t word;
@@ -337,14 +367,22 @@ class AttributeTable {
  public:
   AttributeTable() : sets_(1) {}
   std::uint32_t intern(const Attributes& set);
+  // Adds the set without looking for an equal one, for a set that no other entity shares.
+  std::uint32_t add(const Attributes& set) {
+    sets_.push_back(set);
+    return static_cast<std::uint32_t>(sets_.size() - 1);
+  }
   const Attributes& operator[](std::uint32_t id) const { return sets_[id]; }
   std::size_t size() const { return sets_.size(); }
 
  private:
+  std::uint32_t find_or_add(const Attributes& set);
+
   // Open addressing as in Names: each slot an id plus one, 0 for an empty slot.
   std::vector<Attributes> sets_;
   std::vector<std::uint32_t> slots_;
-  std::uint32_t last_ = 0;  // the latest set asked for
+  // The latest two sets asked for: the copies of a block often take turns between two.
+  std::uint32_t recent_[2] = {0, 0};
 };
 
 // An entity record that the reader kept but did not turn into a shape.
