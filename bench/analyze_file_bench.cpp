@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     const double held = static_cast<double>(peak_heap::now - before) / 1e6;
     // Every layer cut, in millimetres when the drawing does not say.
     kavrin_inspect::Profile all_cut = profile;
-    for (const auto& e : drawing.entities) all_cut.layers[std::string(drawing.names[e.layer])] = kavrin_inspect::Process::Cut;
+    for (const auto& e : drawing.entities) all_cut.layers[std::string(drawing.layer(e))] = kavrin_inspect::Process::Cut;
     all_cut.unit = kavrin_geom::DrawingUnit::Mm;
     const std::uint64_t all_cut_digest = digest(kavrin_inspect::analyze(drawing, all_cut));
     std::printf("%s: %zu entities, read %.2f s, analyze %.2f s, peak +%.0f MB, held %.0f MB, "

@@ -17,12 +17,12 @@ namespace shape = kavrin_geom::shape;
 
 Point on_arc(const shape::Arc& arc, double degrees) { return arc.centre + arc.radius * kavrin_geom::direction(degrees); }
 
-std::optional<RawEntity> raw(const kavrin_geom::Shape& s) {
-  if (const auto* line = std::get_if<shape::Line>(&s)) return RawEntity{0, {}, {line->a, line->b}, 0};
-  if (const auto* circle = std::get_if<shape::Circle>(&s)) return RawEntity{1, {}, {circle->centre}, circle->radius};
-  if (const auto* arc = std::get_if<shape::Arc>(&s))
+std::optional<RawEntity> raw(const kavrin_geom::Entity& s) {
+  if (const auto* line = s.get_if<shape::Line>()) return RawEntity{0, {}, {line->a, line->b}, 0};
+  if (const auto* circle = s.get_if<shape::Circle>()) return RawEntity{1, {}, {circle->centre}, circle->radius};
+  if (const auto* arc = s.get_if<shape::Arc>())
     return RawEntity{2, {}, {arc->centre, on_arc(*arc, arc->start), on_arc(*arc, arc->end)}, arc->radius};
-  if (const auto* polyline = std::get_if<shape::Polyline>(&s)) {
+  if (const auto* polyline = s.get_if<shape::Polyline>()) {
     RawEntity e{std::uint8_t(polyline->closed ? 3 : 4), {}, {}, 0};
     for (const auto& v : polyline->vertices) {
       e.points.push_back({v.x, v.y});
@@ -30,10 +30,10 @@ std::optional<RawEntity> raw(const kavrin_geom::Shape& s) {
     }
     return e;
   }
-  if (const auto* ellipse = std::get_if<shape::Ellipse>(&s))
+  if (const auto* ellipse = s.get_if<shape::Ellipse>())
     return RawEntity{5, {}, {ellipse->centre, ellipse->centre + ellipse->major, ellipse->centre + ellipse->minor},
                      ellipse->end - ellipse->start};
-  if (const auto* spline = std::get_if<shape::Spline>(&s)) return RawEntity{6, {}, (*spline)->control, 0};
+  if (const auto* spline = s.get_if<shape::Spline>()) return RawEntity{6, {}, (*spline)->control, 0};
   return std::nullopt;
 }
 
@@ -102,7 +102,7 @@ std::vector<RawEntity> raw_entities(const kavrin_geom::Drawing& drawing, double 
   std::vector<RawEntity> out;
   for (const auto& entity : drawing.entities) {
     if (entity.paper_space) continue;
-    auto e = raw(entity.shape);
+    auto e = raw(entity);
     if (!e) continue;
     e->layer = drawing.layer(entity);
     for (Point& p : e->points) p = factor * p;

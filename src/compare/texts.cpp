@@ -15,7 +15,7 @@ std::vector<TextItem> texts_of(const kavrin_geom::Drawing& drawing, double facto
   std::vector<TextItem> out;
   for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
     const auto& e = drawing.entities[i];
-    const auto* text = std::get_if<kavrin_geom::shape::Text>(&e.shape);
+    const auto* text = e.get_if<kavrin_geom::shape::Text>();
     if (!text || e.paper_space || !e.visible || hidden.contains(drawing.layer(e))) continue;
     out.push_back({drawing.layer(e), text->content, i, factor * text->at});
   }

@@ -120,12 +120,12 @@ TEST(Blocks, TheBridgeExpandsTheReferences) {
   std::map<std::string, int> lines;
   for (const kavrin_geom::Entity& e : drawing.entities) {
     const auto path = drawing.block_path(e);
-    if (const auto* circle = std::get_if<kavrin_geom::shape::Circle>(&e.shape)) {
+    if (const auto* circle = e.get_if<kavrin_geom::shape::Circle>()) {
       EXPECT_EQ(path, std::vector<std::string_view>{"BOLT"});
       EXPECT_EQ(drawing.layer(e), "CUT");
       circles.push_back(*circle);
     }
-    if (std::holds_alternative<kavrin_geom::shape::Line>(e.shape))
+    if (e.holds<kavrin_geom::shape::Line>())
       ++lines[path.empty() ? "" : std::string(path[0])];
   }
   // The uneven reference makes an ellipse of its circle.
@@ -180,7 +180,7 @@ TEST(Blocks, EveryReleaseHoldsTheSameDrawing) {
     ASSERT_EQ(drawing.entities.size(), expected.entities.size());
     for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
       const kavrin_geom::Entity &e = drawing.entities[i], &x = expected.entities[i];
-      EXPECT_TRUE(e.shape == x.shape) << i;
+      EXPECT_TRUE(e.shape() == x.shape()) << i;
       EXPECT_EQ(drawing.layer(e), expected.layer(x)) << i;
       EXPECT_EQ(drawing.handle(e), expected.handle(x)) << i;
       EXPECT_EQ(drawing.block_path(e), expected.block_path(x)) << i;

@@ -90,7 +90,7 @@ void expect_equal_to_twin(const std::string& version) {
     const auto found = theirs.find(key);
     ASSERT_NE(found, theirs.end()) << key;
     const kavrin_geom::Entity& t = *found->second;
-    EXPECT_TRUE(e->shape == t.shape) << key;
+    EXPECT_TRUE(e->shape() == t.shape()) << key;
     EXPECT_EQ(ours.layer(*e), twin->layer(t)) << key;
     EXPECT_EQ(ours.linetype(*e), twin->linetype(t)) << key;
     EXPECT_EQ(e->visible, t.visible) << key;

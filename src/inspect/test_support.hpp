@@ -18,15 +18,15 @@ using kavrin_geom::Drawing;
 using kavrin_geom::Entity;
 
 // The names of the entities built here, numbered alike in every drawing built here.
-inline kavrin_geom::Names& entity_names() {
-  static kavrin_geom::Names all;
+inline Drawing& entity_tables() {
+  static Drawing all;
   return all;
 }
-inline kavrin_geom::NameId layer_id(std::string_view layer) { return entity_names().intern(layer); }
+inline void set_layer(Entity& e, std::string_view layer) { entity_tables().set_layer(e, layer); }
 
 inline Entity on(std::string_view layer, kavrin_geom::Shape s) {
   Entity e{std::move(s)};
-  e.layer = layer_id(layer);
+  set_layer(e, layer);
   return e;
 }
 
@@ -38,7 +38,8 @@ inline Drawing drawing(std::vector<Entity> entities,
                        kavrin_geom::Units units = kavrin_geom::units::Stated{kavrin_geom::DrawingUnit::Mm}) {
   Drawing d;
   d.entities = std::move(entities);
-  d.names = entity_names();
+  d.names = entity_tables().names;
+  d.attributes = entity_tables().attributes;
   d.units = units;
   return d;
 }

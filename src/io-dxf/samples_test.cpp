@@ -83,8 +83,8 @@ void expect_same_drawing(const kavrin_geom::Drawing& a, const kavrin_geom::Drawi
     EXPECT_EQ(a.linetype(x), b.linetype(y));
     EXPECT_EQ(x.paper_space, y.paper_space);
     EXPECT_EQ(x.visible, y.visible);
-    ASSERT_EQ(x.shape.index(), y.shape.index()) << "entity " << i;
-    const Flat fx = flatten(x.shape), fy = flatten(y.shape);
+    ASSERT_EQ(x.kind(), y.kind()) << "entity " << i;
+    const Flat fx = flatten(x.shape()), fy = flatten(y.shape());
     EXPECT_EQ(fx.text, fy.text) << "entity " << i;
     ASSERT_EQ(fx.numbers.size(), fy.numbers.size());
     for (std::size_t k = 0; k < fx.numbers.size(); ++k)

@@ -96,7 +96,7 @@ struct Where {
     for (const std::uint64_t index : indices) {
       if (index >= entities.size()) continue;
       const kavrin_geom::Entity& entity = entities[static_cast<std::size_t>(index)];
-      out.push_back({entity.handle, entity.layer});
+      out.push_back({side.read.drawing.handle_id(entity), side.read.drawing.layer_id(entity)});
       kept.push_back(index);
     }
   }

@@ -258,7 +258,7 @@ TEST(EntityRefs, IndicesWithinTheDrawing) {
     kavrin_geom::Entity e = drawing.entity(kavrin_geom::shape::Point{}, layer);
     if (i == 5) drawing.set_handle(e, "1F");
     const kavrin_geom::NameId block = drawing.names.intern("BLOCK");
-    e.block_path = drawing.block_paths.intern(std::span(&block, 1));
+    drawing.set_block_path(e, drawing.block_paths.intern(std::span(&block, 1)));
     drawing.entities.push_back(e);
   }
   std::vector<std::uint64_t> kept{42};

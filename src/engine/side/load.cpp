@@ -29,6 +29,7 @@ void release(Loaded::Read& read, const kavrin_inspect::Profile& profile) {
   read.analysis.contours = std::vector<kavrin_inspect::Contour>();
   read.analysis.issues = std::vector<kavrin_inspect::Issue>();
   read.drawing.entities = std::vector<kavrin_geom::Entity>();
+  read.drawing.attributes = kavrin_geom::AttributeTable();
   read.released = std::move(kept);
 }
 

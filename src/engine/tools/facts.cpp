@@ -35,7 +35,7 @@ json::Value number(double x) { return json::to_value(x); }
 json::Value text(std::string_view s) { return json::Value(std::string(s)); }
 json::Value pair(double x, double y) { return json::Value(json::Array{number(x), number(y)}); }
 
-bool geometric(const kavrin_geom::Entity& entity) { return entity.shape.index() < kGeometricKinds; }
+bool geometric(const kavrin_geom::Entity& entity) { return entity.kind() < kGeometricKinds; }
 
 struct Box {
   bool any = false;
@@ -95,7 +95,7 @@ json::Value layers_of(const kavrin_geom::Drawing& drawing, const Analysis& analy
   };
   for (const std::string& name : drawing.layers) list(name);
   for (const auto& entity : drawing.entities) {
-    Layer& layer = list(drawing.names[entity.layer]);
+    Layer& layer = list(drawing.layer(entity));
     ++layer.entities;
     if (geometric(entity)) ++layer.geometric;
   }
@@ -189,7 +189,7 @@ kavrin_model::Result<json::Value, Failure> facts(const package::Package& package
   out.insert_or_assign("contours", json::Value(std::move(contours)));
 
   std::array<std::uint64_t, kKinds.size()> kinds{};
-  for (const auto& entity : drawing.entities) ++kinds[entity.shape.index()];
+  for (const auto& entity : drawing.entities) ++kinds[entity.kind()];
   json::Object entities;
   for (std::size_t k = 0; k < kKinds.size(); ++k) {
     if (kinds[k] > 0) entities.insert_or_assign(std::string(kKinds[k]), count(kinds[k]));

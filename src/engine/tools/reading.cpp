@@ -28,10 +28,9 @@ std::optional<Process> process_of(std::string_view word) {
   return std::nullopt;
 }
 
-bool geometric(const kavrin_geom::Shape& shape) {
-  return !std::holds_alternative<kavrin_geom::shape::Text>(shape) &&
-         !std::holds_alternative<kavrin_geom::shape::Point>(shape) &&
-         !std::holds_alternative<kavrin_geom::shape::Annotation>(shape);
+bool geometric(const kavrin_geom::Entity& entity) {
+  return !entity.holds<kavrin_geom::shape::Text>() && !entity.holds<kavrin_geom::shape::Point>() &&
+         !entity.holds<kavrin_geom::shape::Annotation>();
 }
 
 }  // namespace
@@ -54,8 +53,8 @@ kavrin_model::Result<kavrin_inspect::Profile, Failure> profile(const kavrin_geom
     const auto process = process_of(*reading.others);
     if (!process) return fail(Failure::BadReading);
     for (const auto& entity : drawing.entities) {
-      if (geometric(entity.shape)) {
-        out.layers.try_emplace(std::string(drawing.names[entity.layer]), *process);
+      if (geometric(entity)) {
+        out.layers.try_emplace(std::string(drawing.layer(entity)), *process);
       }
     }
   }

@@ -68,7 +68,7 @@ Value texts(const kavrin_geom::Drawing& drawing, double scale) {
                                                     drawing.hidden_layers.end());
   Array labels;
   for (const kavrin_geom::Entity& entity : drawing.entities) {
-    const auto* text = std::get_if<kavrin_geom::shape::Text>(&entity.shape);
+    const auto* text = entity.get_if<kavrin_geom::shape::Text>();
     if (!text || !entity.visible || hidden.contains(drawing.layer(entity))) continue;
     labels.push_back(object({{"at", point({text->at.x * scale, text->at.y * scale})},
                              {"content", text->content},

@@ -60,6 +60,7 @@ std::optional<Drawing> cut_outline(const Drawing& drawing, const kavrin_inspect:
   reduced.units = drawing.units;
   reduced.names = drawing.names;
   reduced.block_paths = drawing.block_paths;
+  reduced.attributes = drawing.attributes;
   for (const std::uint64_t k : kept) {
     if (k < drawing.entities.size()) {
       reduced.entities.push_back(drawing.entities[static_cast<std::size_t>(k)]);

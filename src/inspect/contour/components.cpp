@@ -28,7 +28,7 @@ class LayerNames {
  public:
   explicit LayerNames(const kavrin_geom::Drawing& drawing) : drawing_(drawing) {}
   const LayerName& of(std::size_t entity) {
-    const kavrin_geom::NameId id = drawing_.entities[entity].layer;
+    const kavrin_geom::NameId id = drawing_.layer_id(drawing_.entities[entity]);
     if (last_ && last_->first == id) return last_->second;
     auto [at, added] = made_.try_emplace(id);
     if (added) at->second = LayerName(drawing_.names[id]);

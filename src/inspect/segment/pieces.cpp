@@ -118,11 +118,11 @@ bool all_measurable(const std::vector<Point>& points) {
 
 }  // namespace
 
-bool pieces(const kavrin_geom::Shape& shape, double s, std::size_t entity, std::uint8_t process,
+bool pieces(const kavrin_geom::Entity& shape, double s, std::size_t entity, std::uint8_t process,
             curve::SplineWork& work, std::vector<Seg>& out) {
   out.clear();
   Maker make(entity, process, out);
-  return std::visit(
+  return shape.visit(
       Overloaded{
           [&](const shape::Line& l) {
             make.line(scaled(l.a, s), scaled(l.b, s));
@@ -148,8 +148,7 @@ bool pieces(const kavrin_geom::Shape& shape, double s, std::size_t entity, std::
           },
           [&](const shape::Spline& sp) { return spline_piece(*sp, s, work, make); },
           [](const auto&) { return true; },
-      },
-      shape);
+      });
 }
 
 bool measurable(const Seg& seg) {

@@ -17,9 +17,8 @@ namespace {
 
 namespace shape = kavrin_geom::shape;
 
-bool gives_segments(const kavrin_geom::Shape& shape) {
-  return !std::holds_alternative<shape::Text>(shape) && !std::holds_alternative<shape::Point>(shape) &&
-         !std::holds_alternative<shape::Annotation>(shape);
+bool gives_segments(const kavrin_geom::Entity& entity) {
+  return !entity.holds<shape::Text>() && !entity.holds<shape::Point>() && !entity.holds<shape::Annotation>();
 }
 
 std::uint32_t saturated_count(std::size_t n) {
@@ -38,7 +37,7 @@ struct Gathered {
 SegList::Room most_segments(const kavrin_geom::Drawing& drawing) {
   SegList::Room room;
   for (const kavrin_geom::Entity& entity : drawing.entities) {
-    std::visit(Overloaded{
+    entity.visit(Overloaded{
                    [&](const shape::Polyline& p) {
                      room.segs += p.vertices.size();
                      for (const kavrin_geom::Vertex& v : p.vertices) room.arcs += v.bulge != 0;
@@ -48,8 +47,7 @@ SegList::Room most_segments(const kavrin_geom::Drawing& drawing) {
                    [&](const shape::Spline&) { ++room.segs, ++room.curves; },
                    [&](const shape::Ellipse&) { ++room.segs, ++room.arcs, ++room.circles, ++room.curves; },
                    [&](const auto&) { ++room.segs; },
-               },
-               entity.shape);
+               });
   }
   return room;
 }
@@ -78,18 +76,19 @@ SegList segments(double scale, const kavrin_geom::Drawing& drawing, const LayerM
 
   for (std::size_t i = 0; i < drawing.entities.size(); ++i) {
     const kavrin_geom::Entity& entity = drawing.entities[i];
-    if (entity.paper_space || !gives_segments(entity.shape)) continue;
-    const std::string_view layer_name = drawing.layer(entity);
-    if (!looked_up || looked_up->id != entity.layer) {
+    if (entity.paper_space || !gives_segments(entity)) continue;
+    const kavrin_geom::NameId layer_id = drawing.layer_id(entity);
+    const std::string_view layer_name = drawing.names[layer_id];
+    if (!looked_up || looked_up->id != layer_id) {
       const auto found = layers.find(layer_name);
-      looked_up = Layer{entity.layer, found == layers.end() ? unassigned : static_cast<std::uint8_t>(found->second),
-                    hidden_layers.contains(layer_name)};
+      looked_up = Layer{layer_id, found == layers.end() ? unassigned : static_cast<std::uint8_t>(found->second),
+                        hidden_layers.contains(layer_name)};
     }
     const std::uint8_t process = looked_up->process;
     if (process == static_cast<std::uint8_t>(Process::Ignore)) continue;
     const bool is_hidden = !entity.visible || looked_up->hidden;
 
-    const bool sampled = pieces(entity.shape, scale, i, process, work, made);
+    const bool sampled = pieces(entity, scale, i, process, work, made);
     const bool usable =
         sampled && std::all_of(made.begin(), made.end(), [](const Seg& s) { return measurable(s); });
     // Content that cannot be measured is set aside as content hidden from view is.

@@ -41,7 +41,7 @@ TEST(Segments, HiddenContent) {
   EXPECT_TRUE(segments_of(drawing({invisible}), issues).empty());
   EXPECT_EQ(issues, (std::vector<Issue>{{{IssueKind::HiddenContent{1}}, {0}, {{0, 0}, {3, 4}}}}));
   issues.clear();
-  invisible.layer = layer_id("SKETCH");
+  set_layer(invisible, "SKETCH");
   EXPECT_TRUE(segments_of(drawing({invisible}), issues, 1, layers).empty());
   EXPECT_TRUE(segments_of(frozen, issues, 1, layers).empty());
   EXPECT_TRUE(issues.empty());  // hidden on an ignored layer leaves no trace

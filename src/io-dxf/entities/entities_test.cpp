@@ -33,7 +33,7 @@ TEST(Entities, ManyInOrder) {
   const kavrin_geom::Drawing drawing = read_ok(records);
   ASSERT_EQ(drawing.entities.size(), 40000u);
   for (std::size_t k = 0; k < drawing.entities.size(); ++k)
-    ASSERT_EQ(std::get<shape::Point>(drawing.entities[k].shape).at.x, static_cast<double>(k));
+    ASSERT_EQ(std::get<shape::Point>(drawing.entities[k].shape()).at.x, static_cast<double>(k));
 }
 
 TEST(Entities, Kinds) {
@@ -80,7 +80,7 @@ TEST(Entities, Kinds) {
   for (const Case& c : cases) {
     const auto drawing = read_ok(c.record);
     ASSERT_EQ(drawing.entities.size(), 1u) << c.record[0].second;
-    EXPECT_EQ(drawing.entities[0].shape, c.shape) << c.record[0].second;
+    EXPECT_EQ(drawing.entities[0].shape(), c.shape) << c.record[0].second;
   }
 }
 
@@ -173,11 +173,11 @@ TEST(Entities, MirroringExtrusion) {
     mirrored.insert(mirrored.end(), below.begin(), below.end());
     const auto drawing = read_ok(mirrored);
     ASSERT_EQ(drawing.entities.size(), 1u) << c.record[0].second;
-    EXPECT_EQ(drawing.entities[0].shape, c.shape) << c.record[0].second;
+    EXPECT_EQ(drawing.entities[0].shape(), c.shape) << c.record[0].second;
   }
   const auto upright = read_ok(
       {{0, "CIRCLE"}, {10, "10"}, {20, "0"}, {40, "1"}, {210, "0"}, {220, "0"}, {230, "1"}});
-  EXPECT_EQ(upright.entities[0].shape, (Shape{shape::Circle{{10, 0}, 1}}));
+  EXPECT_EQ(upright.entities[0].shape(), (Shape{shape::Circle{{10, 0}, 1}}));
 }
 
 TEST(Entities, Faults) {

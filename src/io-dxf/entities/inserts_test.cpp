@@ -36,7 +36,7 @@ TEST(Inserts, ArrayOfCopies) {
       read_ok(insert("B", {{70, "3"}, {71, "2"}, {44, "10"}, {45, "20"}, {50, "90"}, {41, "2"}}),
               test::block("B", point));
   std::vector<kavrin_geom::Point> at;
-  for (const auto& e : drawing.entities) at.push_back(std::get<shape::Point>(e.shape).at);
+  for (const auto& e : drawing.entities) at.push_back(std::get<shape::Point>(e.shape()).at);
   // Rotated by 90 degrees: columns run along y, rows along −x; the spacing is not scaled.
   EXPECT_EQ(at, (std::vector<kavrin_geom::Point>{
                     {0, 2}, {0, 12}, {0, 22}, {-20, 2}, {-20, 12}, {-20, 22}}));
@@ -57,7 +57,7 @@ TEST(Inserts, WhatTheInsertPassesOn) {
   EXPECT_EQ(drawing.block_path(inserted), (std::vector<std::string_view>{"OUTER", "INNER"}));
   EXPECT_FALSE(inserted.visible);
   EXPECT_TRUE(inserted.paper_space);
-  EXPECT_EQ(std::get<shape::Point>(inserted.shape).at, (kavrin_geom::Point{5, 0}));
+  EXPECT_EQ(std::get<shape::Point>(inserted.shape()).at, (kavrin_geom::Point{5, 0}));
   EXPECT_EQ(drawing.layer(drawing.entities[1]), "0");
   EXPECT_TRUE(drawing.block_path(drawing.entities[1]).empty());
 }
@@ -69,7 +69,7 @@ TEST(Inserts, AttributesFollowOnce) {
                                test::block("B", point));
   ASSERT_EQ(drawing.entities.size(), 4u);
   const auto& attribute = drawing.entities[2];
-  EXPECT_EQ(std::get<shape::Text>(attribute.shape), (shape::Text{"°A", {1, 2}, 0, 0}));
+  EXPECT_EQ(std::get<shape::Text>(attribute.shape()), (shape::Text{"°A", {1, 2}, 0, 0}));
   EXPECT_EQ(drawing.block_path(attribute), (std::vector<std::string_view>{"B"}));
   EXPECT_EQ(drawing.layer(attribute), "TAGS");
   EXPECT_TRUE(drawing.block_path(drawing.entities[3]).empty());  // a free attribute
@@ -85,9 +85,9 @@ TEST(Inserts, PolylineArcsUnderUnequalScales) {
                                                                            {10, "2"}, {20, "2"},
                                                                            {0, "SEQEND"}}));
   ASSERT_EQ(drawing.entities.size(), 2u);
-  EXPECT_EQ(std::get<shape::Ellipse>(drawing.entities[0].shape),
+  EXPECT_EQ(std::get<shape::Ellipse>(drawing.entities[0].shape()),
             (shape::Ellipse{{2, 0}, {2, 0}, {0, 1}, std::numbers::pi, 2 * std::numbers::pi}));
-  EXPECT_EQ(std::get<shape::Line>(drawing.entities[1].shape), (shape::Line{{4, 0}, {4, 2}}));
+  EXPECT_EQ(std::get<shape::Line>(drawing.entities[1].shape()), (shape::Line{{4, 0}, {4, 2}}));
   for (const auto& e : drawing.entities) {
     EXPECT_EQ(drawing.layer(e), "CUT");
     EXPECT_EQ(drawing.handle(e), "AB");

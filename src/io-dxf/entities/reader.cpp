@@ -171,16 +171,14 @@ kavrin_model::Status<ReadError> Reader::emit_record(const Raw& raw, const Contex
   place(std::move(*shape), map, placed_);
   std::size_t path_work = 0;
   for (const std::string& name : context.block_path) path_work += text_work + name.size();
-  const kavrin_geom::NameId layer_id = tables.names.intern(common.layer);
-  const kavrin_geom::NameId linetype =
-      common.linetype ? tables.names.intern(*common.linetype) : kavrin_geom::Drawing::no_name;
+  kavrin_geom::Attributes names{0, tables.names.intern(common.layer),
+                                common.linetype ? tables.names.intern(*common.linetype) : kavrin_geom::Drawing::no_name,
+                                context.path};
+  if (!placed_.empty()) names.handle = tables.handle_id_of(common.handle);
   for (Shape& s : placed_) {
     work_ += common.work() + path_work + std::visit(HeapWork{}, s);
     Entity& e = entities.push_back(Entity{std::move(s)});
-    e.layer = layer_id;
-    e.linetype = linetype;
-    tables.set_handle(e, common.handle);
-    e.block_path = context.path;
+    tables.set_attributes(e, names);
     e.line = std::min<std::uint32_t>(r.head->line, max_line) & max_line;
     e.paper_space = common.paper_space;
     e.visible = common.visible;

@@ -71,7 +71,7 @@ class EntityList {
   std::vector<kavrin_geom::Entity> take();
 
  private:
-  static constexpr std::size_t largest = 16384;
+  static constexpr std::size_t largest = 32768;
   std::vector<std::vector<kavrin_geom::Entity>> blocks_;
   std::size_t size_ = 0;
 };

@@ -139,7 +139,7 @@ std::string dump(const kavrin_io_dxf::Read<kavrin_geom::Drawing>& read) {
     out << (e.paper_space ? " paper" : " model") << (e.visible ? " visible" : " hidden") << " [";
     for (const auto block : d.block_path(e)) out.quoted(block);
     out << " ] ";
-    print_shape(out, e.shape);
+    print_shape(out, e.shape());
     out << "\n";
   }
   return out.text;

@@ -167,6 +167,7 @@ Read<kavrin_geom::Drawing> interpret_framed(Source& source, const Framing<Source
   drawing.entities = reader.entities.take();
   drawing.names = std::move(reader.tables.names);
   drawing.block_paths = std::move(reader.tables.block_paths);
+  drawing.attributes = std::move(reader.tables.attributes);
   drawing.uninterpreted = std::move(reader.uninterpreted);
   for (auto& found : reader.problems) drawing.problems.push_back(std::move(found));
   return drawing;

@@ -184,7 +184,7 @@ TEST(Sections, BlocksAndExternalReferences) {
   EXPECT_EQ(drawing->problems,
             (std::vector<kavrin_geom::Problem>{ExternalReference{"X4"}, ExternalReference{"X36"}}));
   ASSERT_EQ(drawing->entities.size(), 2u);
-  EXPECT_EQ(std::get<kavrin_geom::shape::Point>(drawing->entities[1].shape).at,
+  EXPECT_EQ(std::get<kavrin_geom::shape::Point>(drawing->entities[1].shape()).at,
             (kavrin_geom::Point{5, 6}));
 }
 
@@ -200,9 +200,9 @@ TEST(Sections, BlocksBeforeOrAfterTheEntities) {
     ASSERT_TRUE(drawing.ok());
     EXPECT_TRUE(drawing->problems.empty());
     ASSERT_EQ(drawing->entities.size(), 2u);
-    EXPECT_EQ(drawing->entities[0].shape, (kavrin_geom::Shape{kavrin_geom::shape::Circle{{6, 7}, 3}}));
+    EXPECT_EQ(drawing->entities[0].shape(), (kavrin_geom::Shape{kavrin_geom::shape::Circle{{6, 7}, 3}}));
     EXPECT_EQ(drawing->block_path(drawing->entities[0]), std::vector<std::string_view>{"B"});
-    EXPECT_EQ(drawing->entities[1].shape, (kavrin_geom::Shape{kavrin_geom::shape::Point{{7, 8}}}));
+    EXPECT_EQ(drawing->entities[1].shape(), (kavrin_geom::Shape{kavrin_geom::shape::Point{{7, 8}}}));
   }
   const Groups nameless = section("BLOCKS", {{0, "BLOCK"}, {0, "ENDBLK"}});
   const Groups unfinished = section("ENTITIES", {{0, "LINE"}, {10, "0"}, {20, "0"}});

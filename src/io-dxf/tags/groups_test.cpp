@@ -58,7 +58,7 @@ TEST(TextGroups, TextContentKeepsItsWhiteSpace) {
       test::drawing({{0, "TEXT"}, {8, "  CUT  "}, {10, " 1"}, {20, "2 "}, {1, "  Hole  "}})));
   ASSERT_TRUE(drawing.ok());
   EXPECT_EQ(drawing->layer(drawing->entities[0]), "CUT");
-  EXPECT_EQ(std::get<kavrin_geom::shape::Text>(drawing->entities[0].shape).content, "  Hole  ");
+  EXPECT_EQ(std::get<kavrin_geom::shape::Text>(drawing->entities[0].shape()).content, "  Hole  ");
 }
 
 // The content and layer of a TEXT, read from a text file, from a binary file or from pairs; none
@@ -75,7 +75,7 @@ ContentAndLayer text_and_layer(Form form, std::string_view layer, std::string_vi
                                               : test::read_entities(record);
   if (!drawing.ok() || drawing->entities.size() != 1) return std::nullopt;
   const auto& e = drawing->entities[0];
-  return std::pair{std::get<kavrin_geom::shape::Text>(e.shape).content, std::string(drawing->layer(e))};
+  return std::pair{std::get<kavrin_geom::shape::Text>(e.shape()).content, std::string(drawing->layer(e))};
 }
 
 TEST(TextGroups, CaretNotationReadsAsTheBinaryFilesCharacters) {

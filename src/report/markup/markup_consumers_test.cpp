@@ -78,8 +78,8 @@ TEST(MarkupConsumers, EzdxfAndOurReaderTakeTheDxf) {
   std::map<std::string, std::map<std::string, int>> kinds;  // layer → entity kind → count
   for (const auto& entity : drawing->entities) {
     static constexpr const char* names[] = {"LINE", "CIRCLE", "ARC", "POLYLINE", "ELLIPSE", "SPLINE", "TEXT", "POINT", "ANNOTATION"};
-    ++kinds[std::string(drawing->layer(entity))][names[entity.shape.index()]];
-    if (const auto* line = std::get_if<kavrin_geom::shape::Line>(&entity.shape); line && drawing->layer(entity) == "KAVRIN_B") {
+    ++kinds[std::string(drawing->layer(entity))][names[entity.kind()]];
+    if (const auto* line = entity.get_if<kavrin_geom::shape::Line>(); line && drawing->layer(entity) == "KAVRIN_B") {
       EXPECT_TRUE(std::isfinite(line->a.x));
     }
   }
@@ -91,7 +91,7 @@ TEST(MarkupConsumers, EzdxfAndOurReaderTakeTheDxf) {
   // B's coordinates come back as written.
   bool found = false;
   for (const auto& entity : drawing->entities) {
-    if (const auto* circle = std::get_if<kavrin_geom::shape::Circle>(&entity.shape); circle && drawing->layer(entity) == "KAVRIN_B") {
+    if (const auto* circle = entity.get_if<kavrin_geom::shape::Circle>(); circle && drawing->layer(entity) == "KAVRIN_B") {
       EXPECT_EQ(circle->centre.x, 20);
       EXPECT_EQ(circle->centre.y, 25);
       EXPECT_EQ(circle->radius, 6);

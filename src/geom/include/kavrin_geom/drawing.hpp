@@ -7,12 +7,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -159,19 +162,174 @@ using Shape = std::variant<shape::Line, shape::Circle, shape::Arc, shape::Polyli
 // Where an entity's names stand: Drawing::names holds each layer, line type and block name once.
 using NameId = std::uint32_t;
 
-// One entity after block expansion. Its names are indices into its drawing's tables (the
-// drawing's accessors give the texts), so that an entity of the common shapes holds no heap
-// memory of its own.
-struct Entity {
-  Shape shape;
-  std::uint64_t handle = 0;        // Drawing::handle gives the text; 0 for none
-  NameId layer = 0;                // effective layer
-  NameId linetype = 0;             // Drawing::no_name for none
-  std::uint32_t block_path = 0;    // Drawing::block_paths: the blocks inserted through
-  std::uint32_t line : 30 = 0;     // where the record's type group stands in the file
+// The names an entity shares with others: its layer, line type and block path, and its handle
+// where the shape leaves no room for it in place (an arc). Drawing::attributes holds each set once.
+struct Attributes {
+  std::uint64_t handle = 0;      // Drawing::handle gives the text; 0 for none
+  NameId layer = 0;              // effective layer
+  NameId linetype = 0;           // Drawing::no_name for none
+  std::uint32_t block_path = 0;  // Drawing::block_paths: the blocks inserted through
+  bool operator==(const Attributes&) const = default;
+};
+
+// One entity after block expansion, in 48 bytes: a line, circle, arc, point, polyline or spline
+// in place, a larger shape boxed; its handle beside the shape, or among its attributes for an arc;
+// its other names an index into its drawing's attributes (the drawing's accessors give the
+// texts), so that the copies of an inserted block share theirs.
+class Entity {
+ public:
+  Entity() : Entity(Shape{}) {}
+  explicit Entity(Shape shape);
+  Entity(const Entity& other) {
+    if (other.plain()) {
+      take_plain(other);
+    } else {
+      copy_from(other);
+    }
+  }
+  Entity(Entity&& other) noexcept {
+    if (other.plain()) {
+      take_plain(other);
+    } else {
+      move_from(other);
+    }
+  }
+  Entity& operator=(const Entity& other) { return *this = Entity(other); }
+  Entity& operator=(Entity&& other) noexcept {
+    if (this != &other) {
+      destroy();
+      if (other.plain()) {
+        take_plain(other);
+      } else {
+        move_from(other);
+      }
+    }
+    return *this;
+  }
+  ~Entity() { destroy(); }
+
+  // The index of the shape's alternative in Shape.
+  std::size_t kind() const { return kind_; }
+  template <class T>
+  bool holds() const {
+    return kind_ == index_of<T>();
+  }
+  template <class T>
+  const T* get_if() const {
+    return holds<T>() ? &value<T>() : nullptr;
+  }
+  template <class T>
+  T* get_if() {
+    return holds<T>() ? &const_cast<T&>(std::as_const(*this).value<T>()) : nullptr;
+  }
+  // Calls f with the shape as its own alternative.
+  template <class F>
+  decltype(auto) visit(F&& f) const;
+  // A copy of the shape.
+  Shape shape() const;
+
+ private:
+  friend struct Drawing;
+  template <class T>
+  static constexpr bool boxed = sizeof(T) > 32;
+  template <class T>
+  using Stored = std::conditional_t<boxed<T> && !std::is_same_v<T, shape::Arc>, Boxed<T>, T>;
+  static constexpr std::size_t kinds = std::variant_size_v<Shape>;
+  static constexpr std::size_t arc = 2;
+
+  template <class T, std::size_t I = 0>
+  static constexpr std::size_t index_of() {
+    if constexpr (std::is_same_v<T, std::variant_alternative_t<I, Shape>>)
+      return I;
+    else
+      return index_of<T, I + 1>();
+  }
+  template <class T>
+  const T& value() const {
+    const auto* stored = std::launder(reinterpret_cast<const Stored<T>*>(bytes_));
+    if constexpr (std::is_same_v<Stored<T>, T>)
+      return *stored;
+    else
+      return **stored;
+  }
+  template <std::size_t I>
+  using Alternative = std::variant_alternative_t<I, Shape>;
+  // Calls f with std::integral_constant<std::size_t, kind()>.
+  template <class F>
+  decltype(auto) on_kind(F&& f) const;
+  // Runs f(Stored<T>*) on this entity's stored shape.
+  template <class F>
+  void on_stored(F&& f) {
+    on_kind([&](auto kind) { f(stored<Alternative<kind>>()); });
+  }
+  template <class T>
+  Stored<T>* stored() {
+    return std::launder(reinterpret_cast<Stored<T>*>(bytes_));
+  }
+  // Whether the shape is held as plain bytes: a line, circle, arc or point.
+  bool plain() const { return (plain_kinds >> kind_) & 1u; }
+  static constexpr std::uint32_t plain_kinds =
+      []<std::size_t... I>(std::index_sequence<I...>) {
+        return ((std::uint32_t{std::is_trivially_copyable_v<Stored<Alternative<I>>>} << I) | ...);
+      }(std::make_index_sequence<kinds>{});
+  void take_plain(const Entity& other) {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    kind_ = other.kind_;
+    attributes_ = other.attributes_;
+    line = other.line;
+    paper_space = other.paper_space;
+    visible = other.visible;
+  }
+  void copy_from(const Entity& other);
+  void move_from(Entity& other);
+  // Makes this entity's shape from other's by make(where, stored shape) and takes its fields.
+  template <class Make>
+  void take(Entity& other, Make make);
+  void destroy() {
+    if (!plain()) on_stored([](auto* stored) { std::destroy_at(stored); });
+  }
+  std::uint64_t handle() const {
+    std::uint64_t word;
+    std::memcpy(&word, bytes_ + 32, sizeof word);
+    return word;
+  }
+  void set_handle(std::uint64_t word) { std::memcpy(bytes_ + 32, &word, sizeof word); }
+
+  alignas(8) unsigned char bytes_[40];
+  std::uint32_t kind_ : 4 = 0;
+  std::uint32_t attributes_ : 28 = 0;  // Drawing::attributes
+
+ public:
+  std::uint32_t line : 30 = 0;  // where the record's type group stands in the file
   bool paper_space : 1 = false;
   bool visible : 1 = true;
 };
+
+template <class F>
+decltype(auto) Entity::on_kind(F&& f) const {
+  static_assert(kinds == 9);
+  using std::integral_constant;
+  switch (kind_) {
+    case 0: return f(integral_constant<std::size_t, 0>{});
+    case 1: return f(integral_constant<std::size_t, 1>{});
+    case 2: return f(integral_constant<std::size_t, 2>{});
+    case 3: return f(integral_constant<std::size_t, 3>{});
+    case 4: return f(integral_constant<std::size_t, 4>{});
+    case 5: return f(integral_constant<std::size_t, 5>{});
+    case 6: return f(integral_constant<std::size_t, 6>{});
+    case 7: return f(integral_constant<std::size_t, 7>{});
+    default: return f(integral_constant<std::size_t, 8>{});
+  }
+}
+
+template <class F>
+decltype(auto) Entity::visit(F&& f) const {
+  return on_kind([&](auto kind) -> decltype(auto) { return f(value<Alternative<kind>>()); });
+}
+
+inline Shape Entity::shape() const {
+  return visit([](const auto& s) { return Shape{s}; });
+}
 
 // The texts a drawing's entities share, each kept once.
 class Names {
@@ -202,6 +360,29 @@ class BlockPaths {
  private:
   std::vector<std::vector<NameId>> paths_;
   std::map<std::vector<NameId>, std::uint32_t> ids_;
+};
+
+// The attributes of a drawing's entities, each set kept once; index 0 is the default set.
+class AttributeTable {
+ public:
+  AttributeTable() : sets_(1) {}
+  std::uint32_t intern(const Attributes& set);
+  // Adds the set without looking for an equal one, for a set that no other entity shares.
+  std::uint32_t add(const Attributes& set) {
+    sets_.push_back(set);
+    return static_cast<std::uint32_t>(sets_.size() - 1);
+  }
+  const Attributes& operator[](std::uint32_t id) const { return sets_[id]; }
+  std::size_t size() const { return sets_.size(); }
+
+ private:
+  std::uint32_t find_or_add(const Attributes& set);
+
+  // Open addressing as in Names: each slot an id plus one, 0 for an empty slot.
+  std::vector<Attributes> sets_;
+  std::vector<std::uint32_t> slots_;
+  // The latest two sets asked for: the copies of a block often take turns between two.
+  std::uint32_t recent_[2] = {0, 0};
 };
 
 // An entity record that the reader kept but did not turn into a shape.
@@ -253,22 +434,54 @@ struct Drawing {
   Units units = units::Unstated{};
   Names names;  // of the entities' layers, line types, blocks and odd handles
   BlockPaths block_paths;
+  AttributeTable attributes;
 
-  std::string_view layer(const Entity& e) const { return names[e.layer]; }
+  std::string_view layer(const Entity& e) const { return names[layer_id(e)]; }
+  NameId layer_id(const Entity& e) const { return attributes[e.attributes_].layer; }
   std::optional<std::string_view> linetype(const Entity& e) const {
-    if (e.linetype == no_name) return std::nullopt;
-    return names[e.linetype];
+    const NameId id = attributes[e.attributes_].linetype;
+    if (id == no_name) return std::nullopt;
+    return names[id];
   }
   std::optional<std::string> handle(const Entity& e) const;
+  // The handle as one number: equal numbers for equal handles, 0 for none.
+  std::uint64_t handle_id(const Entity& e) const {
+    return e.kind_ == Entity::arc ? attributes[e.attributes_].handle : e.handle();
+  }
   // The names of the blocks the entity was inserted through, outermost first.
   std::vector<std::string_view> block_path(const Entity& e) const;
+  // The entity's names, its handle among them.
+  Attributes attributes_of(const Entity& e) const {
+    Attributes set = attributes[e.attributes_];
+    set.handle = handle_id(e);
+    return set;
+  }
 
   // Sets the entity's names, keeping each text once.
-  void set_layer(Entity& e, std::string_view layer) { e.layer = names.intern(layer); }
-  void set_linetype(Entity& e, std::optional<std::string_view> linetype) {
-    e.linetype = linetype ? names.intern(*linetype) : no_name;
+  void set_layer(Entity& e, std::string_view layer) {
+    Attributes set = attributes_of(e);
+    set.layer = names.intern(layer);
+    set_attributes(e, set);
   }
-  void set_handle(Entity& e, std::optional<std::string_view> handle);
+  void set_linetype(Entity& e, std::optional<std::string_view> linetype) {
+    Attributes set = attributes_of(e);
+    set.linetype = linetype ? names.intern(*linetype) : no_name;
+    set_attributes(e, set);
+  }
+  void set_handle(Entity& e, std::optional<std::string_view> handle) {
+    Attributes set = attributes_of(e);
+    set.handle = handle_id_of(handle);
+    set_attributes(e, set);
+  }
+  void set_block_path(Entity& e, std::uint32_t block_path) {
+    Attributes set = attributes_of(e);
+    set.block_path = block_path;
+    set_attributes(e, set);
+  }
+  // Sets all of the entity's names at once; the handle is a handle_id of this drawing.
+  void set_attributes(Entity& e, Attributes set);
+  // The number a handle is held as, its text kept among the names when it is not plain.
+  std::uint64_t handle_id_of(std::optional<std::string_view> handle);
   // An entity of this drawing with its names.
   Entity entity(Shape shape, std::string_view layer, std::optional<std::string_view> handle = {},
                 std::optional<std::string_view> linetype = {});
