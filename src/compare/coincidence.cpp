@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 #include <span>
 #include <vector>
 
@@ -15,8 +14,6 @@ namespace kavrin_compare {
 namespace {
 
 using kavrin_inspect::Box;
-
-constexpr double infinity = std::numeric_limits<double>::infinity();
 
 struct Side {
   PrimLists contours;

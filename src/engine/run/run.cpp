@@ -51,12 +51,13 @@ struct ReadAhead {
     if (!next) return;
     std::size_t held = 0;
     for (const auto& [own, held_now] : {std::pair{a, &now.a}, std::pair{&b, &now.b}}) {
-      if (const Loaded::Read* read = released_read(own, *held_now)) held += read->entities();
+      if (const Loaded::Read* now_read = released_read(own, *held_now)) held += now_read->entities();
     }
     for (const auto& [own, held_now, held_next] :
          {std::tuple{a, &now.a, &next->a}, std::tuple{&b, &now.b, &next->b}}) {
-      const Loaded::Read* read = released_read(own, *held_next);
-      if (!read || read->entities() < kLargeEntities || held + read->entities() > kReadAgainEntities ||
+      const Loaded::Read* next_read = released_read(own, *held_next);
+      if (!next_read || next_read->entities() < kLargeEntities ||
+          held + next_read->entities() > kReadAgainEntities ||
           (held_now->has_file() && held_now->file == held_next->file)) {
         continue;
       }
