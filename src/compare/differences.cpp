@@ -20,11 +20,6 @@ using kavrin_geom::total_order_less;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-using LoneCircle = Prim::Circle;
-
-// The circle of a contour that is one circle alone, else null.
-const LoneCircle* lone_circle(const PrimList& prims) { return prims.lone_circle(); }
-
 bool arcs_only(const PrimList& prims) {
   return !prims.empty() && std::all_of(prims.begin(), prims.end(), [](const Prim& p) {
     return std::holds_alternative<Prim::Arc>(p.variant);
@@ -144,8 +139,8 @@ class Pairing {
     return left(free_a_) || left(free_b_);
   }
 
-  const LoneCircle* circle_a(std::size_t i) const { return lone_circle(a_[i].prims); }
-  const LoneCircle* circle_b(std::size_t j) const { return lone_circle(moved_[j]); }
+  const Prim::Circle* circle_a(std::size_t i) const { return a_[i].prims.lone_circle(); }
+  const Prim::Circle* circle_b(std::size_t j) const { return moved_[j].lone_circle(); }
   void pair(std::size_t i, std::size_t j) { free_a_[i] = 0, free_b_[j] = 0; }
   void emit(std::optional<std::size_t> i, std::optional<std::size_t> j, DifferenceKind kind, bool minor) {
     const auto number = [](std::optional<std::size_t> k) {
@@ -249,8 +244,8 @@ class Pairing {
   // The centre distance that ranks B's circle j for A's circle i in a pass, when the pair meets
   // the pass's condition.
   std::optional<double> rank(int pass, std::size_t i, std::size_t j) const {
-    const LoneCircle& x = *circle_a(i);
-    const LoneCircle& y = *circle_b(j);
+    const Prim::Circle& x = *circle_a(i);
+    const Prim::Circle& y = *circle_b(j);
     if (pass == 0) {
       const double s = *scale_;
       if (!(std::fabs(s * x.r - y.r) <= t_)) return std::nullopt;
@@ -321,8 +316,8 @@ class Pairing {
         }
       });
       if (!best || contested(pass, i, *best, nearest, index_a)) continue;
-      const LoneCircle& x = *circle_a(i);
-      const LoneCircle& y = *circle_b(*best);
+      const Prim::Circle& x = *circle_a(i);
+      const Prim::Circle& y = *circle_b(*best);
       pair(i, *best);
       const double grown = std::fabs(x.r - y.r);
       if (grown > t_) emit(i, *best, kind::CircleDiameter{x.c, 2 * x.r, 2 * y.r}, n_ >= 2 * grown);
@@ -346,7 +341,7 @@ class Pairing {
   }
 
   // The arcs lie on the circle (centre and radius within the tolerance).
-  bool circle_of_arcs(const LoneCircle& circle, const PrimList& arcs) const {
+  bool circle_of_arcs(const Prim::Circle& circle, const PrimList& arcs) const {
     return std::all_of(arcs.begin(), arcs.end(), [&](const Prim& p) {
       const auto& arc = std::get<Prim::Arc>(p.variant);
       return distance(arc.c, circle.c) <= t_ && std::fabs(arc.r - circle.r) <= t_;

@@ -113,8 +113,9 @@ struct Drawing {
 // Pairs with a drawing that is read again, one at a time in reading order. While a pair is
 // compared, the runner reads again beside it what the next pair needs, as long as the drawings
 // held then stay within kReadBesideVerifying and one of them at most is measured; what that leaves
-// is read before its pair, side by side within kMeasuredEntities. Only these drawings, the analyses kept within
-// kKeptAnalysesEntities and the kept comparisons stay from one pair to the next.
+// is read before its pair, side by side within kMeasuredEntities. Only these drawings, the
+// analyses kept within kKeptAnalysesEntities and the kept comparisons stay from one pair to the
+// next.
 void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const VerifiedSide& b,
                   const ToleranceProfile& tolerance, Comparisons* kept, const Runner& runner,
                   Answers& answers) {

@@ -459,23 +459,22 @@ struct Drawing {
 
   // Sets the entity's names, keeping each text once.
   void set_layer(Entity& e, std::string_view layer) {
-    Attributes set = attributes_of(e);
-    set.layer = names.intern(layer);
-    set_attributes(e, set);
+    change_attributes(e, [&](Attributes& set) { set.layer = names.intern(layer); });
   }
   void set_linetype(Entity& e, std::optional<std::string_view> linetype) {
-    Attributes set = attributes_of(e);
-    set.linetype = linetype ? names.intern(*linetype) : no_name;
-    set_attributes(e, set);
+    change_attributes(e, [&](Attributes& set) { set.linetype = linetype ? names.intern(*linetype) : no_name; });
   }
   void set_handle(Entity& e, std::optional<std::string_view> handle) {
-    Attributes set = attributes_of(e);
-    set.handle = handle_id_of(handle);
-    set_attributes(e, set);
+    change_attributes(e, [&](Attributes& set) { set.handle = handle_id_of(handle); });
   }
   void set_block_path(Entity& e, std::uint32_t block_path) {
+    change_attributes(e, [&](Attributes& set) { set.block_path = block_path; });
+  }
+  // Sets the entity's names as `change` leaves them.
+  template <class F>
+  void change_attributes(Entity& e, F change) {
     Attributes set = attributes_of(e);
-    set.block_path = block_path;
+    change(set);
     set_attributes(e, set);
   }
   // Sets all of the entity's names at once; the handle is a handle_id of this drawing.

@@ -130,7 +130,6 @@ class PrimList {
   const std::uint32_t* entries() const { return reinterpret_cast<const std::uint32_t*>(block_.words); }
   const std::uint64_t* words() const { return block_.words; }
   const Prim* whole() const { return block_.prims; }
-  const Prim::Circle& circle() const { return circle_; }
 
   void release();
   void take(PrimList& other);
