@@ -43,27 +43,45 @@ std::size_t release_if_large(Loaded& loaded, bool by_dwg, const ProfileOf& profi
   return entities;
 }
 
+// The most entities measured at once. A run that has held whole every drawing it read keeps each
+// measured drawing whole with its analysis beside the next one's measuring, so it measures within
+// half of what a run that lets its large drawings go measures: two drawings at the reader's limit
+// are then measured in turn.
+std::size_t measured_at_once(std::size_t most, bool all_held_whole) {
+  return all_held_whole ? most / 2 : most;
+}
+
 }  // namespace
 
 // The entities of the DXF drawings being measured at this moment, within a budget that the
 // drawings held whole so far share.
 class SideData::Measuring {
  public:
-  Measuring(std::size_t most, const std::atomic<std::size_t>& held) : most_(most), held_(held) {}
-  // Whether a drawing of `entities` may be measured now; if so, counted until `leave`.
-  bool enter(std::size_t entities) {
+  Measuring(std::size_t most, std::size_t held_most, const std::atomic<std::size_t>& held,
+            const std::atomic<bool>& released)
+      : most_(most), held_most_(held_most), held_(held), released_(released) {}
+  // Whether a drawing of `entities` may be measured now; if so, counted until `leave`. When not,
+  // `keep` tells whether every drawing read so far is held whole, so that this one will be too
+  // and may wait read. Each drawing read asks once.
+  bool enter(std::size_t entities, bool& keep) {
+    const bool all_held_whole =
+        read_.fetch_add(entities) + entities <= held_most_ && !released_.load();
+    keep = all_held_whole;
+    const std::size_t most = measured_at_once(most_, all_held_whole);
     std::size_t now = entities_.load();
     do {
-      if (now + held_.load() + entities > most_) return false;
+      if (now + held_.load() + entities > most) return false;
     } while (!entities_.compare_exchange_weak(now, now + entities));
     return true;
   }
   void leave(std::size_t entities) { entities_.fetch_sub(entities); }
 
  private:
-  const std::size_t most_;
+  const std::size_t most_, held_most_;
   const std::atomic<std::size_t>& held_;
+  const std::atomic<bool>& released_;
   std::atomic<std::size_t> entities_{0};
+  std::atomic<std::size_t> read_{0};  // of every drawing that asked
 };
 
 void SideData::load(const RunSpec& spec, kavrin_io_dwg::Reader* dwg,
@@ -83,23 +101,25 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
     bool by_dwg;
     std::optional<Loaded> loaded;
     std::size_t entities = 0;  // of the DXF drawing, once read
+    std::optional<kavrin_geom::Drawing> waiting;  // read, to be measured in the rounds
   };
   std::vector<Job> jobs;
   for (SideData* side : sides) {
     for (std::string_view name : side->drawings()) {
       const bool wanted = !side->loaded_.contains(name);
-      jobs.push_back({side, name, wanted, wanted && side->by_dwg(name), std::nullopt});
+      jobs.push_back({side, name, wanted, wanted && side->by_dwg(name), std::nullopt, 0, std::nullopt});
     }
   }
   // The entities of the DXF drawings held whole so far, and whether any was released; the jobs
   // may run at once.
   std::atomic<std::size_t> held{0};
   std::atomic<bool> any_released{false};
-  Measuring measuring(measured_entities, held);
+  Measuring measuring(measured_entities, held_entities, held, any_released);
   // Without `at_once`, the drawing is measured whatever its size.
   const auto load_one = [&](Job& job, Measuring* at_once) {
     const std::optional<LengthUnit> unit = unit_override(spec, job.side->side_, job.name);
-    job.loaded = job.side->load_drawing(job.name, spec, unit, dwg, at_once, job.entities);
+    job.loaded =
+        job.side->load_drawing(job.name, spec, unit, dwg, at_once, job.entities, job.waiting);
     if (!job.loaded) return;
     Loaded::Read* read = std::get_if<Loaded::Read>(&job.loaded->variant);
     if (!read || job.by_dwg) return;
@@ -144,14 +164,34 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
       any_released.store(true);
     }
     release_held_large(start, end);
+    // While every drawing is held whole, the large ones measured already let their drawings go
+    // while large ones left are measured, and read them again after.
+    std::vector<Job*> set_aside;
+    const bool large_left = std::any_of(parallel.begin(), parallel.end(), [](const Job* job) {
+      return job->entities >= kLargeEntities;
+    });
+    for (std::size_t i = start; i < end && large_left && !any_released.load(); ++i) {
+      Job& job = jobs[i];
+      Loaded::Read* read = job.loaded ? std::get_if<Loaded::Read>(&job.loaded->variant) : nullptr;
+      if (!read || job.by_dwg || read->drawing.entities.size() < kLargeEntities) continue;
+      read->drawing = kavrin_geom::Drawing();
+      set_aside.push_back(&job);
+    }
     for (std::size_t round = 0; round < parallel.size();) {
       std::size_t next = round + 1;
+      const std::size_t most = measured_at_once(measured_entities, !any_released.load());
       for (std::size_t at_once = parallel[round]->entities;
-           next < parallel.size() && at_once + parallel[next]->entities <= measured_entities;) {
+           next < parallel.size() && at_once + parallel[next]->entities <= most;) {
         at_once += parallel[next++]->entities;
       }
       runner(next - round, [&](std::size_t i) { load_one(*parallel[round + i], nullptr); });
       round = next;
+    }
+    if (!set_aside.empty()) {
+      runner(set_aside.size(), [&](std::size_t i) {
+        Job& job = *set_aside[i];
+        std::get<Loaded::Read>(job.loaded->variant).drawing = job.side->read_again_whole(job.name);
+      });
     }
     for (std::size_t i = start; i < end; ++i) {
       Job& job = jobs[i];
@@ -227,7 +267,8 @@ bool SideData::by_dwg(std::string_view name) const {
 std::optional<Loaded> SideData::load_drawing(std::string_view name, const RunSpec& spec,
                                              const std::optional<LengthUnit>& unit,
                                              kavrin_io_dwg::Reader* dwg, Measuring* measuring,
-                                             std::size_t& entities) const {
+                                             std::size_t& entities,
+                                             std::optional<kavrin_geom::Drawing>& waiting) const {
   const auto file = package_->files().find(name);
   if (file == package_->files().end()) return Loaded{Loaded::Missing{}};
   const std::string& bytes = file->second;
@@ -243,13 +284,29 @@ std::optional<Loaded> SideData::load_drawing(std::string_view name, const RunSpe
     return measured(std::move(reading->drawing), profile, reading->remarks,
                     reading->integrity == kavrin_io_dwg::Integrity::NotVerifiable);
   }
-  auto drawing = kavrin_io_dxf::read(bytes);
-  if (!drawing) return Loaded{Loaded::Unparsed{drawing.error().line}};
-  entities = drawing->entities.size();
-  if (measuring && !measuring->enter(entities)) return std::nullopt;
-  Loaded loaded = measured(std::move(drawing).value(), profile, 0, false);
+  if (!waiting) {
+    auto drawing = kavrin_io_dxf::read(bytes);
+    if (!drawing) return Loaded{Loaded::Unparsed{drawing.error().line}};
+    waiting = std::move(drawing).value();
+  }
+  entities = waiting->entities.size();
+  bool keep = false;
+  if (measuring && !measuring->enter(entities, keep)) {
+    if (!keep) waiting.reset();
+    return std::nullopt;
+  }
+  Loaded loaded = measured(std::move(*waiting), profile, 0, false);
+  waiting.reset();
   if (measuring) measuring->leave(entities);
   return loaded;
+}
+
+kavrin_geom::Drawing SideData::read_again_whole(std::string_view name) const {
+  const auto bytes = package_->files().find(name);
+  if (bytes == package_->files().end()) kavrin_model::fatal("a drawing set aside keeps its bytes");
+  auto drawing = kavrin_io_dxf::read(bytes->second);
+  if (!drawing) kavrin_model::fatal("a drawing set aside reads again as before");
+  return std::move(drawing).value();
 }
 
 std::shared_ptr<const Loaded::Read> SideData::read_again(std::string_view name) const {

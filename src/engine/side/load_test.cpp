@@ -265,6 +265,57 @@ TEST(Loading, LargeDrawingsGoOnceAnyIsReleased) {
   }
 }
 
+// While every drawing is held whole, the drawings measured at once and those held stay within half
+// the entities measured at once: those that wait keep their readings for their rounds, and the
+// large ones measured before a large one waiting let their drawings go meanwhile and read them
+// again after. Each stays whole as it loads alone.
+TEST(Loading, LargeDrawingsHeldWholeMeasuredInTurn) {
+  kavrin_inspect::testing::Block row;
+  for (int i = 0; i < 400; ++i) row.insert("HOLE", {3.0 * i, 0});
+  package::Package package;
+  for (const double r : {1.0, 1.1}) {
+    auto grid = plate(1300, 800).block("HOLE", kavrin_inspect::testing::Block().circle({0, 0}, r))
+                    .block("ROW", row);
+    for (int j = 0; j < 256; ++j) grid.insert("ROW", {5, 5 + 3.0 * j});
+    ASSERT_TRUE(package.add("grid-" + std::to_string(r) + ".dxf", grid.dxf(), {}));
+  }
+  ASSERT_TRUE(package.add("plate.dxf", plate(100, 50).hole(20, 20, 5).dxf(), {}));
+  const RunSpec spec = default_spec(nullptr, package);
+  SideData plain(Side::B, package, spec);
+  plain.load(spec, nullptr);
+  const std::size_t large = plain.loaded().at("grid-1.000000.dxf").read()->drawing.entities.size();
+  ASSERT_GE(large, kLargeEntities);
+
+  // The runner's calls: the jobs, then the rounds, then the drawings read again.
+  const struct {
+    std::size_t measured;
+    std::vector<std::size_t> handed;
+  } cases[] = {{6 * large, {3}}, {4 * large, {3, 1}}, {2 * large, {3, 1, 1, 1}}};
+  for (const auto& c : cases) {
+    std::vector<std::size_t> handed;
+    const Runner counted = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+      handed.push_back(count);
+      run_in_turn(count, job);
+    };
+    SideData side(Side::B, package, spec);
+    SideData* const one = &side;
+    SideData::load_all({&one, 1}, spec, nullptr, {}, counted, kHeldEntities, c.measured);
+    EXPECT_EQ(handed, c.handed) << c.measured;
+    for (const auto& [name, loaded] : plain.loaded()) {
+      const Loaded::Read& read = *side.loaded().at(name).read();
+      const Loaded::Read& alone = *loaded.read();
+      EXPECT_FALSE(read.released) << name;
+      EXPECT_EQ(read.analysis, alone.analysis) << name;
+      ASSERT_EQ(read.drawing.entities.size(), alone.drawing.entities.size()) << name;
+      for (std::size_t k = 0; k < alone.drawing.entities.size(); ++k) {
+        ASSERT_EQ(read.drawing.entities[k].shape(), alone.drawing.entities[k].shape()) << name << k;
+        ASSERT_EQ(read.drawing.layer(read.drawing.entities[k]),
+                  alone.drawing.layer(alone.drawing.entities[k])) << name << k;
+      }
+    }
+  }
+}
+
 // A released drawing lets its issues go when released and the pairing's summary after pairing,
 // keeps its totals and unit, and reads again as before; a drawing held whole keeps everything.
 TEST(Loading, LightenedReleasedDrawingsReadAgainTheSame) {

@@ -164,7 +164,11 @@ class SideData {
   // order the runner finishes them in; what the run finds does not). A DXF drawing read by a job
   // while the drawings measured at once and those held whole would pass `measured_entities` with
   // it is let go and read again after the runner's jobs, then measured on the runner in rounds
-  // that stay within `measured_entities` (or alone). Once any drawing is released, or one of
+  // that stay within `measured_entities` (or alone). While every drawing read so far is held
+  // whole, half of `measured_entities` bounds the drawings measured at once instead, since each
+  // of them is then held with its analysis beside the next: a drawing without room then waits
+  // read for the rounds, and the large drawings measured before them are read again after them.
+  // Once any drawing is released, or one of
   // those left for the rounds finds no room beside the drawings held whole, so is every drawing
   // of kLargeEntities or more, from then on right after measuring.
   static void load_all(std::span<SideData* const> sides, const RunSpec& spec,
@@ -256,11 +260,16 @@ class SideData {
   static void release_large_if_any_released(std::span<SideData* const> sides, const RunSpec& spec);
   class Measuring;
   // The drawing of `name` read and measured; none when `measuring` (for DXF drawings only) has no
-  // room for it. `entities` receives the entities of a DXF drawing read.
+  // room for it. `entities` receives the entities of a DXF drawing read. A DXF drawing in
+  // `waiting` is measured instead of read; one that has no room stays there when it is to be
+  // held whole.
   std::optional<Loaded> load_drawing(std::string_view name, const RunSpec& spec,
                                      const std::optional<LengthUnit>& unit,
                                      kavrin_io_dwg::Reader* dwg, Measuring* measuring,
-                                     std::size_t& entities) const;
+                                     std::size_t& entities,
+                                     std::optional<kavrin_geom::Drawing>& waiting) const;
+  // The DXF drawing of `name` read again from its bytes, which read before.
+  kavrin_geom::Drawing read_again_whole(std::string_view name) const;
 
   Side side_;
   const package::Package* package_;
