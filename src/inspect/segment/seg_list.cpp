@@ -30,13 +30,14 @@ SegList::operator std::vector<Seg>() const {
 
 void SegList::reserve(const Room& room) {
   records_.reserve(room.segs);
+  tags_.reserve(room.segs);
   arcs_.reserve(room.arcs);
   circles_.reserve(room.circles);
   curves_.reserve(room.curves);
 }
 
 void SegList::push_back(const Seg& s) {
-  Record record{s.start, s.end, s.entity, 0, s.process, static_cast<std::uint8_t>(s.geo.variant.index())};
+  Record record{s.start, s.end, s.entity, 0};
   std::visit(Overloaded{
                  [](const Geo::Line&) {},
                  [&](const Geo::Arc& a) { record.at = place_in(arcs_, a); },
@@ -45,18 +46,19 @@ void SegList::push_back(const Seg& s) {
              },
              s.geo.variant);
   records_.push_back(record);
+  tags_.push_back({static_cast<std::uint8_t>(s.geo.variant.index()), s.process});
 }
 
 Seg SegList::operator[](std::size_t k) const {
   const Record& r = records_[k];
   Geo geo;
-  switch (r.kind) {
+  switch (tags_[k].kind) {
     case Geo::tag<Geo::Arc>: geo.variant = arcs_[r.at]; break;
     case Geo::tag<Geo::Circle>: geo.variant = circles_[r.at]; break;
     case Geo::tag<Geo::Curve>: geo.variant = curves_[r.at]; break;
     default: break;
   }
-  return {std::move(geo), r.entity, r.start, r.end, r.process};
+  return {std::move(geo), r.entity, r.start, r.end, tags_[k].process};
 }
 
 }  // namespace kavrin_inspect

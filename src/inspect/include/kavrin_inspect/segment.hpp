@@ -76,9 +76,9 @@ struct Seg {
   double length() const;
 };
 
-// Segments held compactly: a record of 48 bytes each (ends, entity, process, kind), the geometry
-// of arcs, circles and curves beside the records, so that a line holds only what a line needs.
-// Reading one gives the whole segment.
+// Segments held compactly: a record of 40 bytes each (ends, entity, place of its geometry) with
+// its kind and process beside it in 2 bytes, the geometry of arcs, circles and curves beside the
+// records, so that a line holds only what a line needs. Reading one gives the whole segment.
 class SegList {
  public:
   // The upper bounds of what will be added, so that no list grows.
@@ -96,9 +96,13 @@ class SegList {
   template <class Drop>
   void erase_if(Drop&& drop) {
     std::size_t to = 0;
-    for (std::size_t k = 0; k < records_.size(); ++k)
-      if (!drop((*this)[k])) records_[to++] = records_[k];
+    for (std::size_t k = 0; k < records_.size(); ++k) {
+      if (drop((*this)[k])) continue;
+      records_[to] = records_[k];
+      tags_[to++] = tags_[k];
+    }
     records_.resize(to);
+    tags_.resize(to);
   }
 
   std::size_t size() const { return records_.size(); }
@@ -107,9 +111,9 @@ class SegList {
   Point start(std::size_t k) const { return records_[k].start; }
   Point end(std::size_t k) const { return records_[k].end; }
   std::uint32_t entity(std::size_t k) const { return records_[k].entity; }
-  std::uint8_t process(std::size_t k) const { return records_[k].process; }
+  std::uint8_t process(std::size_t k) const { return tags_[k].process; }
   // The Geo tag of segment k.
-  std::size_t kind(std::size_t k) const { return records_[k].kind; }
+  std::size_t kind(std::size_t k) const { return tags_[k].kind; }
   template <class G>
   bool holds(std::size_t k) const {
     return kind(k) == Geo::tag<G>;
@@ -129,10 +133,13 @@ class SegList {
     Point end;
     std::uint32_t entity = 0;
     std::uint32_t at = 0;  // of a non-line, its place in the list of its kind
-    std::uint8_t process = 0;
+  };
+  struct Tag {
     std::uint8_t kind = 0;
+    std::uint8_t process = 0;
   };
   std::vector<Record> records_;
+  std::vector<Tag> tags_;  // beside the records, which they would widen to 48 bytes
   std::vector<Geo::Arc> arcs_;
   std::vector<Geo::Circle> circles_;
   std::vector<Geo::Curve> curves_;
