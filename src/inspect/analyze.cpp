@@ -89,9 +89,10 @@ std::optional<Totals> totals_of(const std::vector<Contour>& contours, const std:
   return t;
 }
 
-}  // namespace
-
-Analysis analyze(const kavrin_geom::Drawing& drawing, const Profile& profile) {
+// The analysis of the drawing; with `let_go` (the same drawing), its entities go once its segments
+// are made, their layers taken before.
+Analysis measure(const kavrin_geom::Drawing& drawing, const Profile& profile,
+                 kavrin_geom::Drawing* let_go) {
   Analysis analysis;
   const auto unit = unit_of(drawing, profile);
   if (const auto* stop = std::get_if<Issue>(&unit)) {
@@ -102,12 +103,28 @@ Analysis analyze(const kavrin_geom::Drawing& drawing, const Profile& profile) {
   std::vector<Issue> issues;
   SegList segs = segments(kavrin_geom::millimetres_per(measured), drawing, profile.layers, issues);
   const double raw_cut_length = remove_zero_lines(segs, profile.tolerance, issues);
-  analysis.contours = contours::build(std::move(segs), profile.tolerance, drawing, issues);
+  std::vector<kavrin_geom::NameId> taken;
+  if (let_go) {
+    taken.reserve(drawing.entities.size());
+    for (const kavrin_geom::Entity& e : drawing.entities) taken.push_back(drawing.layer_id(e));
+    let_go->entities = std::vector<kavrin_geom::Entity>();
+  }
+  analysis.contours = contours::build(std::move(segs), profile.tolerance, {drawing, taken}, issues);
   sort_findings(issues);
   analysis.totals = totals_of(analysis.contours, issues, raw_cut_length);
   analysis.issues = std::move(issues);
   analysis.unit = measured;
   return analysis;
+}
+
+}  // namespace
+
+Analysis analyze(const kavrin_geom::Drawing& drawing, const Profile& profile) {
+  return measure(drawing, profile, nullptr);
+}
+
+Analysis analyze_letting_go(kavrin_geom::Drawing& drawing, const Profile& profile) {
+  return measure(drawing, profile, &drawing);
 }
 
 }  // namespace kavrin_inspect

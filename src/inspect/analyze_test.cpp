@@ -148,6 +148,28 @@ TEST(Analyze, FindingOrder) {
   EXPECT_EQ(a.issues[3].entities, (std::vector<std::uint64_t>{0, 4}));
 }
 
+// Measured while its entities go, a drawing measures as it does held: contours on each layer
+// with their names, open ones, findings; the drawing keeps its names and units.
+TEST(Analyze, LettingTheEntitiesGo) {
+  auto hidden = line(0, 90, 10, 90, "ETCH");
+  hidden.visible = false;
+  Profile p = Profile::cut_etch();
+  p.layers.emplace("OUTER", Process::Cut);
+  const Drawing held = drawing(joined({rectangle(0, 0, 100, 50, "OUTER"), rectangle(10, 10, 5, 5),
+                                       rectangle(30, 10, 5, 5, "ETCH"),
+                                       {line(60, 10, 70, 10), line(70, 10, 70, 20, "OUTER"),
+                                        line(0, 80, 10, 80, "NOTES"), hidden}}));
+  const Analysis whole = analyze(held, p);
+  ASSERT_EQ(whole.contours.size(), 4u);
+  ASSERT_EQ(names(whole.issues),
+            (std::vector<std::string_view>{"layer_unassigned", "open_contour", "hidden_content"}));
+  Drawing going = held;
+  EXPECT_EQ(analyze_letting_go(going, p), whole);
+  EXPECT_EQ(going.entities.capacity(), 0u);
+  EXPECT_EQ(going.names.size(), held.names.size());
+  EXPECT_EQ(going.units, held.units);
+}
+
 TEST(Analyze, ProfileWithOtherLayers) {
   Profile p = Profile::cut_etch();
   p.layers = {{"OUTER", Process::Cut}, {"CUT", Process::Ignore}};

@@ -11,13 +11,15 @@ namespace {
 // others is first read once, its form checked while its sections are framed; only when some
 // value turns out to hold other bytes is it read again after a survey that chooses the set.
 template <class Scanner>
-Read<kavrin_geom::Drawing> read_form(std::string_view bytes, Scanner scanner, bool hopeful) {
+Read<kavrin_geom::Drawing> read_form(std::string_view bytes, Scanner scanner, bool hopeful,
+                                     std::size_t entities) {
   const typename Scanner::Mark start = scanner.mark();
   if (hopeful) {
     DecodedSource<Scanner> source(
         scanner, tags::Decoder(bytes, kavrin_text::Encoding::Utf8, Scanner::caret_notation));
     tags::Arena kept, scratch;
     Reader reader;
+    reader.entities.reserve(entities);
     auto framing = frame(source, kept, scratch, reader);
     // Faults of form come first, wherever they stand.
     if (const auto fault = source.form_fault()) return kavrin_model::fail(*fault);
@@ -31,16 +33,16 @@ Read<kavrin_geom::Drawing> read_form(std::string_view bytes, Scanner scanner, bo
   scanner.rewind(start);
   DecodedSource<Scanner> source(scanner,
                                 tags::Decoder(bytes, chosen.encoding, Scanner::caret_notation));
-  return interpret_source(source, std::move(chosen.problem));
+  return interpret_source(source, std::move(chosen.problem), entities);
 }
 
 }  // namespace
 
-Read<kavrin_geom::Drawing> read(std::string_view bytes) {
+Read<kavrin_geom::Drawing> read(std::string_view bytes, std::size_t entities) {
   if (tags::BinaryScanner::recognises(bytes))
-    return read_form(bytes, tags::BinaryScanner(bytes), true);
+    return read_form(bytes, tags::BinaryScanner(bytes), true, entities);
   KAVRIN_TRY_ASSIGN(scanner, tags::TextScanner::open(bytes));
-  return read_form(bytes, scanner, scanner.known_ascii());
+  return read_form(bytes, scanner, scanner.known_ascii(), entities);
 }
 
 Read<kavrin_geom::Drawing> interpret(std::span<const tags::Tag> tags,

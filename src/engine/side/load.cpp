@@ -10,21 +10,23 @@
 namespace kavrin_engine {
 namespace {
 
+// With `let_go`, the drawing's entities go while its contours are built.
 Loaded measured(kavrin_geom::Drawing drawing, const kavrin_inspect::Profile& profile,
-                std::uint64_t remarks, bool integrity_unchecked) {
-  kavrin_inspect::Analysis analysis = kavrin_inspect::analyze(drawing, profile);
+                std::uint64_t remarks, bool integrity_unchecked, bool let_go = false) {
+  kavrin_inspect::Analysis analysis = let_go ? kavrin_inspect::analyze_letting_go(drawing, profile)
+                                             : kavrin_inspect::analyze(drawing, profile);
   return {Loaded::Read{std::move(analysis), std::move(drawing), remarks, integrity_unchecked, {}}};
 }
 
 // Lets the entities, contours and issues of a measured drawing go, keeping what the run asks of
 // it without its geometry and what reading it again needs: its findings come from reading it
-// again.
-void release(Loaded::Read& read, const kavrin_inspect::Profile& profile) {
+// again. `entities` are those of the drawing whole.
+void release(Loaded::Read& read, const kavrin_inspect::Profile& profile, std::size_t entities) {
   auto kept = std::make_shared<Loaded::Released>();
   kept->profile = profile;
   kept->summary = kavrin_pairing::summary(read.analysis);
   kept->contours = read.analysis.contours.size();
-  kept->entities = read.drawing.entities.size();
+  kept->entities = entities;
   // Empty vectors moved in give the storage back (assigning `{}` would keep its capacity).
   read.analysis.contours = std::vector<kavrin_inspect::Contour>();
   read.analysis.issues = std::vector<kavrin_inspect::Issue>();
@@ -39,7 +41,7 @@ std::size_t release_if_large(Loaded& loaded, bool by_dwg, const ProfileOf& profi
   Loaded::Read* read = std::get_if<Loaded::Read>(&loaded.variant);
   if (!read || read->released || by_dwg || read->drawing.entities.size() < kLargeEntities) return 0;
   const std::size_t entities = read->drawing.entities.size();
-  release(*read, profile_of());
+  release(*read, profile_of(), entities);
   return entities;
 }
 
@@ -115,15 +117,16 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
   std::atomic<std::size_t> held{0};
   std::atomic<bool> any_released{false};
   Measuring measuring(measured_entities, held_entities, held, any_released);
-  // Without `at_once`, the drawing is measured whatever its size.
-  const auto load_one = [&](Job& job, Measuring* at_once) {
+  // Without `at_once`, the drawing is measured whatever its size; with `let_go`, its entities go
+  // while it is measured.
+  const auto load_one = [&](Job& job, Measuring* at_once, bool let_go) {
     const std::optional<LengthUnit> unit = unit_override(spec, job.side->side_, job.name);
-    job.loaded =
-        job.side->load_drawing(job.name, spec, unit, dwg, at_once, job.entities, job.waiting);
+    job.loaded = job.side->load_drawing(job.name, spec, unit, dwg, at_once, job.entities,
+                                        job.waiting, let_go);
     if (!job.loaded) return;
     Loaded::Read* read = std::get_if<Loaded::Read>(&job.loaded->variant);
     if (!read || job.by_dwg) return;
-    const std::size_t entities = read->drawing.entities.size();
+    const std::size_t entities = job.entities;
     // Once one is released, every large one will be: at once, so that none waits whole.
     bool released = entities >= kLargeEntities && any_released.load();
     if (!released && held.fetch_add(entities) + entities > held_entities) {
@@ -132,7 +135,7 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
     }
     if (released) {
       any_released.store(true);
-      release(*read, measuring_profile(spec, unit));
+      release(*read, measuring_profile(spec, unit), entities);
     }
   };
   // The large drawings of this batch held whole before the first release.
@@ -155,7 +158,7 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
     for (std::size_t i = start; i < end; ++i) {
       if (jobs[i].wanted && !jobs[i].by_dwg) parallel.push_back(&jobs[i]);
     }
-    runner(parallel.size(), [&](std::size_t i) { load_one(*parallel[i], &measuring); });
+    runner(parallel.size(), [&](std::size_t i) { load_one(*parallel[i], &measuring, false); });
     // What found no room beside the others goes in rounds that the budget holds, or alone. One
     // that the drawings held whole leave no room for will be released: so will every large one.
     std::erase_if(parallel, [](const Job* job) { return job->loaded.has_value(); });
@@ -165,7 +168,8 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
     }
     release_held_large(start, end);
     // While every drawing is held whole, the large ones measured already let their drawings go
-    // while large ones left are measured, and read them again after.
+    // while large ones left are measured, and so do those large ones while they are measured;
+    // all of them read their drawings again after the rounds.
     std::vector<Job*> set_aside;
     const bool large_left = std::any_of(parallel.begin(), parallel.end(), [](const Job* job) {
       return job->entities >= kLargeEntities;
@@ -179,24 +183,33 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
     }
     for (std::size_t round = 0; round < parallel.size();) {
       std::size_t next = round + 1;
-      const std::size_t most = measured_at_once(measured_entities, !any_released.load());
+      const bool in_turn = !any_released.load();
+      const std::size_t most = measured_at_once(measured_entities, in_turn);
       for (std::size_t at_once = parallel[round]->entities;
            next < parallel.size() && at_once + parallel[next]->entities <= most;) {
         at_once += parallel[next++]->entities;
       }
-      runner(next - round, [&](std::size_t i) { load_one(*parallel[round + i], nullptr); });
-      round = next;
+      const auto let_go = [&](const Job& job) { return in_turn && job.entities >= kLargeEntities; };
+      runner(next - round, [&](std::size_t i) {
+        load_one(*parallel[round + i], nullptr, let_go(*parallel[round + i]));
+      });
+      for (; round < next; ++round) {
+        Job& job = *parallel[round];
+        const Loaded::Read* read = job.loaded ? job.loaded->read() : nullptr;
+        if (let_go(job) && read && !read->released) set_aside.push_back(&job);
+      }
     }
     if (!set_aside.empty()) {
       runner(set_aside.size(), [&](std::size_t i) {
         Job& job = *set_aside[i];
-        std::get<Loaded::Read>(job.loaded->variant).drawing = job.side->read_again_whole(job.name);
+        std::get<Loaded::Read>(job.loaded->variant).drawing =
+            job.side->read_again_whole(job.name, job.entities);
       });
     }
     for (std::size_t i = start; i < end; ++i) {
       Job& job = jobs[i];
       if (job.wanted) {
-        if (!job.loaded) load_one(job, nullptr);  // a DWG drawing
+        if (!job.loaded) load_one(job, nullptr, false);  // a DWG drawing
         job.side->loaded_.emplace(std::string(job.name), std::move(*job.loaded));
       }
       if (after_each) after_each();
@@ -268,7 +281,8 @@ std::optional<Loaded> SideData::load_drawing(std::string_view name, const RunSpe
                                              const std::optional<LengthUnit>& unit,
                                              kavrin_io_dwg::Reader* dwg, Measuring* measuring,
                                              std::size_t& entities,
-                                             std::optional<kavrin_geom::Drawing>& waiting) const {
+                                             std::optional<kavrin_geom::Drawing>& waiting,
+                                             bool let_go) const {
   const auto file = package_->files().find(name);
   if (file == package_->files().end()) return Loaded{Loaded::Missing{}};
   const std::string& bytes = file->second;
@@ -295,16 +309,17 @@ std::optional<Loaded> SideData::load_drawing(std::string_view name, const RunSpe
     if (!keep) waiting.reset();
     return std::nullopt;
   }
-  Loaded loaded = measured(std::move(*waiting), profile, 0, false);
+  Loaded loaded = measured(std::move(*waiting), profile, 0, false, let_go);
   waiting.reset();
   if (measuring) measuring->leave(entities);
   return loaded;
 }
 
-kavrin_geom::Drawing SideData::read_again_whole(std::string_view name) const {
+kavrin_geom::Drawing SideData::read_again_whole(std::string_view name,
+                                                std::size_t entities) const {
   const auto bytes = package_->files().find(name);
   if (bytes == package_->files().end()) kavrin_model::fatal("a drawing set aside keeps its bytes");
-  auto drawing = kavrin_io_dxf::read(bytes->second);
+  auto drawing = kavrin_io_dxf::read(bytes->second, entities);
   if (!drawing) kavrin_model::fatal("a drawing set aside reads again as before");
   return std::move(drawing).value();
 }
@@ -324,7 +339,7 @@ std::unique_ptr<Loaded::Read> SideData::read_released(
   if (!read || !read->released) return nullptr;
   const auto bytes = package_->files().find(name);
   if (bytes == package_->files().end()) kavrin_model::fatal("a released drawing keeps its bytes");
-  auto drawing = kavrin_io_dxf::read(bytes->second);
+  auto drawing = kavrin_io_dxf::read(bytes->second, read->released->entities);
   if (!drawing) kavrin_model::fatal("a released drawing reads again as before");
   auto again = std::make_unique<Loaded::Read>();
   again->analysis = measured ? std::move(*measured)

@@ -266,9 +266,10 @@ TEST(Loading, LargeDrawingsGoOnceAnyIsReleased) {
 }
 
 // While every drawing is held whole, the drawings measured at once and those held stay within half
-// the entities measured at once: those that wait keep their readings for their rounds, and the
-// large ones measured before a large one waiting let their drawings go meanwhile and read them
-// again after. Each stays whole as it loads alone.
+// the entities measured at once: those that wait keep their readings for their rounds, and while
+// a large one waits, the large ones measured before it let their drawings go meanwhile, it lets its
+// entities go while it is measured, and all of them read their drawings again after. Each stays
+// whole as it loads alone.
 TEST(Loading, LargeDrawingsHeldWholeMeasuredInTurn) {
   kavrin_inspect::testing::Block row;
   for (int i = 0; i < 400; ++i) row.insert("HOLE", {3.0 * i, 0});
@@ -290,7 +291,7 @@ TEST(Loading, LargeDrawingsHeldWholeMeasuredInTurn) {
   const struct {
     std::size_t measured;
     std::vector<std::size_t> handed;
-  } cases[] = {{6 * large, {3}}, {4 * large, {3, 1}}, {2 * large, {3, 1, 1, 1}}};
+  } cases[] = {{6 * large, {3}}, {4 * large, {3, 1}}, {2 * large, {3, 1, 1, 2}}};
   for (const auto& c : cases) {
     std::vector<std::size_t> handed;
     const Runner counted = [&](std::size_t count, const std::function<void(std::size_t)>& job) {

@@ -50,7 +50,7 @@ void sort_runs(std::vector<Key>& keys) {
 // The contours of every process with their depths, in the order they were made; what made them
 // is let go on return.
 std::vector<Contour> unordered_contours(const SegList& segs, double tolerance,
-                                        const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
+                                        const EntityLayers& layers, std::vector<Issue>& issues) {
   // Each step's scratch is let go as soon as no later step reads it.
   std::vector<Index32> nodes = join_ends(segs, tolerance);
   Distinct distinct = set_aside_duplicates(segs, nodes, tolerance);
@@ -67,9 +67,9 @@ std::vector<Contour> unordered_contours(const SegList& segs, double tolerance,
 
   std::vector<Contour> contours;
   std::vector<Loop> loops;
-  build_process(Process::Cut, segs, nodes, std::move(cut), drawing, contours, loops, issues);
+  build_process(Process::Cut, segs, nodes, std::move(cut), layers, contours, loops, issues);
   const std::size_t cut_loops = loops.size();
-  build_process(Process::Etch, segs, nodes, std::move(etch), drawing, contours, loops, issues);
+  build_process(Process::Etch, segs, nodes, std::move(etch), layers, contours, loops, issues);
 
   const std::size_t max_intervals = outline_intervals(segs, loops);
   raise_crossings(segs, nodes, loops, max_intervals, issues);
@@ -82,9 +82,9 @@ std::vector<Contour> unordered_contours(const SegList& segs, double tolerance,
 
 }  // namespace
 
-std::vector<Contour> build(SegList segs, double tolerance,
-                           const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues) {
-  std::vector<Contour> contours = unordered_contours(segs, tolerance, drawing, issues);
+std::vector<Contour> build(SegList segs, double tolerance, const EntityLayers& layers,
+                           std::vector<Issue>& issues) {
+  std::vector<Contour> contours = unordered_contours(segs, tolerance, layers, issues);
   segs = {};
   // Ordered by process, depth and first entity, stably; the keys are sorted, then the contours
   // moved in place along the cycles of the order. Contours that come in order stay as they are.

@@ -55,11 +55,20 @@ struct Loop {
   Steps steps;
 };
 
+// The layer of each entity: read from the drawing, or from the ids taken before its entities went.
+struct EntityLayers {
+  const kavrin_geom::Drawing& drawing;
+  std::span<const kavrin_geom::NameId> taken;  // when not empty, the layer of every entity
+  kavrin_geom::NameId of(std::size_t entity) const {
+    return taken.empty() ? drawing.layer_id(drawing.entities[entity]) : taken[entity];
+  }
+};
+
 // The contours of one process from its kept segments (in order): its circles, then its
 // components (chains and branching ones), appended to `contours`, with the branching and
 // open_contour findings; the closed ones are also appended to `loops`.
 void build_process(Process process, const SegList& segs, std::span<const Index32> nodes,
-                   std::vector<Index32> kept, const kavrin_geom::Drawing& drawing,
+                   std::vector<Index32> kept, const EntityLayers& layers,
                    std::vector<Contour>& contours, std::vector<Loop>& loops,
                    std::vector<Issue>& issues);
 
@@ -88,7 +97,7 @@ std::vector<std::uint32_t> nesting_depths(const SegList& segs, std::span<const L
 
 // The contours of the segments that passed the zero-length check, in contour order; the
 // segments are let go before the contours are ordered.
-std::vector<Contour> build(SegList segs, double tolerance,
-                           const kavrin_geom::Drawing& drawing, std::vector<Issue>& issues);
+std::vector<Contour> build(SegList segs, double tolerance, const EntityLayers& layers,
+                           std::vector<Issue>& issues);
 
 }  // namespace kavrin_inspect::contours

@@ -26,18 +26,18 @@ InlineVector<std::uint64_t, 1> sorted_entities(const SegList& segs, std::span<co
 // The layer name of each entity, made once per layer of the drawing and shared by its contours.
 class LayerNames {
  public:
-  explicit LayerNames(const kavrin_geom::Drawing& drawing) : drawing_(drawing) {}
+  explicit LayerNames(const EntityLayers& layers) : layers_(layers) {}
   const LayerName& of(std::size_t entity) {
-    const kavrin_geom::NameId id = drawing_.layer_id(drawing_.entities[entity]);
+    const kavrin_geom::NameId id = layers_.of(entity);
     if (last_ && last_->first == id) return last_->second;
     auto [at, added] = made_.try_emplace(id);
-    if (added) at->second = LayerName(drawing_.names[id]);
+    if (added) at->second = LayerName(layers_.drawing.names[id]);
     last_ = &*at;
     return at->second;
   }
 
  private:
-  const kavrin_geom::Drawing& drawing_;
+  const EntityLayers& layers_;
   std::unordered_map<kavrin_geom::NameId, LayerName> made_;
   const std::pair<const kavrin_geom::NameId, LayerName>* last_ = nullptr;  // the latest asked for
 };
@@ -358,7 +358,7 @@ void add_circle(const SegList& segs, std::size_t pos, Process process,
 }  // namespace
 
 void build_process(Process process, const SegList& segs, std::span<const Index32> nodes,
-                   std::vector<Index32> kept, const kavrin_geom::Drawing& drawing,
+                   std::vector<Index32> kept, const EntityLayers& entity_layers,
                    std::vector<Contour>& contours, std::vector<Loop>& loops,
                    std::vector<Issue>& issues) {
   const auto is_circle = [&](std::size_t pos) { return segs.holds<Geo::Circle>(pos); };
@@ -370,7 +370,7 @@ void build_process(Process process, const SegList& segs, std::span<const Index32
   const std::size_t room = circles + std::min(others, circles);
   contours.reserve(contours.size() + room);
   loops.reserve(loops.size() + room);
-  LayerNames layers(drawing);
+  LayerNames layers(entity_layers);
   for (std::size_t pos : kept)
     if (is_circle(pos)) add_circle(segs, pos, process, layers, contours, loops);
   // The other segments are the members of the graph, in the same list.

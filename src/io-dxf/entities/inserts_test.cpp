@@ -132,6 +132,32 @@ TEST(Inserts, EntityLimit) {
   EXPECT_EQ(drawing.problems, (std::vector<Problem>{problem::LimitExceeded{}}));
 }
 
+// A file read again with the number of entities it gave reads into one list of that number; a
+// number too small or too large reads the same drawing all the same.
+TEST(Inserts, ExpectedEntitiesReadTheSame) {
+  const Groups line{{0, "LINE"}, {8, "CUT"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "1"}};
+  Groups blocks = point;
+  blocks.insert(blocks.end(), line.begin(), line.end());
+  Groups entities = insert("B", {{70, "300"}, {71, "200"}, {44, "3"}, {45, "3"}});
+  entities.insert(entities.end(), line.begin(), line.end());
+  const std::string file = test::text_file(test::drawing(entities, test::block("B", blocks)));
+  const auto plain = read(file);
+  ASSERT_TRUE(plain.ok());
+  const std::size_t n = plain->entities.size();
+  ASSERT_EQ(n, 2u * 300 * 200 + 1);
+  for (const std::size_t expected : {n, std::size_t{1}, 40'000 + n}) {
+    const auto again = read(file, expected);
+    ASSERT_TRUE(again.ok()) << expected;
+    ASSERT_EQ(again->entities.size(), n) << expected;
+    EXPECT_EQ(again->entities.capacity(), n) << expected;
+    for (std::size_t k = 0; k < n; ++k) {
+      ASSERT_EQ(again->entities[k].shape(), plain->entities[k].shape()) << expected << " " << k;
+      ASSERT_EQ(again->layer(again->entities[k]), plain->layer(plain->entities[k])) << k;
+      ASSERT_EQ(again->entities[k].line, plain->entities[k].line) << k;
+    }
+  }
+}
+
 TEST(Inserts, WorkBoundedWithoutEntities) {
   // Huge arrays of empty blocks, fanned out through nesting, of records that give no entity,
   // and of missing blocks: each ends early with one limit finding.

@@ -59,6 +59,10 @@ struct Context {
 // before, up to a bound) and joined into one list of exactly their number at the end.
 class EntityList {
  public:
+  // Room in the first block for the entities expected, so that as many take no join.
+  void reserve(std::size_t entities) {
+    if (blocks_.empty() && entities > 0) blocks_.emplace_back().reserve(entities);
+  }
   std::size_t size() const { return size_; }
   kavrin_geom::Entity& push_back(kavrin_geom::Entity entity) {
     if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {

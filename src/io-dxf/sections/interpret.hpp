@@ -173,11 +173,14 @@ Read<kavrin_geom::Drawing> interpret_framed(Source& source, const Framing<Source
   return drawing;
 }
 
+// `entities`: as kavrin_io_dxf::read takes them.
 template <class Source>
 Read<kavrin_geom::Drawing> interpret_source(Source& source,
-                                            std::optional<kavrin_geom::Problem> encoding_problem) {
+                                            std::optional<kavrin_geom::Problem> encoding_problem,
+                                            std::size_t entities = 0) {
   tags::Arena kept, scratch;
   Reader reader;
+  reader.entities.reserve(entities);
   KAVRIN_TRY_ASSIGN(framing, frame(source, kept, scratch, reader));
   return interpret_framed(source, framing, std::move(encoding_problem), reader);
 }

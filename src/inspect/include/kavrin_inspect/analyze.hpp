@@ -32,5 +32,8 @@ struct Analysis {
 
 // Never fails: every problem with the drawing is a finding.
 Analysis analyze(const kavrin_geom::Drawing& drawing, const Profile& profile);
+// The same analysis, letting the drawing's entities go as soon as its segments are made, so that
+// they are not held while its contours are built; the rest of the drawing stays.
+Analysis analyze_letting_go(kavrin_geom::Drawing& drawing, const Profile& profile);
 
 }  // namespace kavrin_inspect

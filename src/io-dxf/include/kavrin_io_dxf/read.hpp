@@ -17,7 +17,9 @@
 namespace kavrin_io_dxf {
 
 // Reads the groups, chooses the character set, decodes every value and interprets the result.
-Read<kavrin_geom::Drawing> read(std::string_view bytes);
+// `entities`, when known (a drawing read before), is the number it holds: its entity list is then
+// made once at that size, with no blocks to join.
+Read<kavrin_geom::Drawing> read(std::string_view bytes, std::size_t entities = 0);
 
 // Builds the drawing from decoded groups (non-empty, ending with code 0 "EOF"); the encoding
 // problem, when given, becomes the drawing's first problem.

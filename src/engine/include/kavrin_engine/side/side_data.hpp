@@ -167,7 +167,8 @@ class SideData {
   // that stay within `measured_entities` (or alone). While every drawing read so far is held
   // whole, half of `measured_entities` bounds the drawings measured at once instead, since each
   // of them is then held with its analysis beside the next: a drawing without room then waits
-  // read for the rounds, and the large drawings measured before them are read again after them.
+  // read for the rounds, and the large drawings measured before them and in them let their
+  // entities go meanwhile and are read again after them.
   // Once any drawing is released, or one of
   // those left for the rounds finds no room beside the drawings held whole, so is every drawing
   // of kLargeEntities or more, from then on right after measuring.
@@ -262,14 +263,15 @@ class SideData {
   // The drawing of `name` read and measured; none when `measuring` (for DXF drawings only) has no
   // room for it. `entities` receives the entities of a DXF drawing read. A DXF drawing in
   // `waiting` is measured instead of read; one that has no room stays there when it is to be
-  // held whole.
+  // held whole. With `let_go`, a DXF drawing's entities go while it is measured.
   std::optional<Loaded> load_drawing(std::string_view name, const RunSpec& spec,
                                      const std::optional<LengthUnit>& unit,
                                      kavrin_io_dwg::Reader* dwg, Measuring* measuring,
                                      std::size_t& entities,
-                                     std::optional<kavrin_geom::Drawing>& waiting) const;
-  // The DXF drawing of `name` read again from its bytes, which read before.
-  kavrin_geom::Drawing read_again_whole(std::string_view name) const;
+                                     std::optional<kavrin_geom::Drawing>& waiting,
+                                     bool let_go) const;
+  // The DXF drawing of `name` read again from its bytes, which read before into `entities`.
+  kavrin_geom::Drawing read_again_whole(std::string_view name, std::size_t entities) const;
 
   Side side_;
   const package::Package* package_;
