@@ -123,8 +123,9 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
   // A drawing at the entity limit takes a gigabyte or more while it is measured: a few at once.
   // What the jobs of a long call freed stays in their threads' arenas, where the next call's
   // threads need not find it: the heap gives it back. So it does before a call of several jobs
-  // that follows a long one: what the run's thread let go in between (drawings of a pair just
-  // compared) is not found by the new call's threads either.
+  // that follows a long one, of one job too: what the run's thread let go in between or in that
+  // job (drawings of a pair just compared, a drawing's measuring) is not found by the new call's
+  // threads either.
   std::atomic<std::uint64_t> long_calls{0};
   bool after_long = false;
   handles.runner = [&long_calls, &after_long](std::size_t count,
@@ -133,8 +134,8 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
     timespec called{};
     clock_gettime(CLOCK_MONOTONIC, &called);
     library::on_threads_at_most(4, count, job);
-    after_long = count > 1 && since_ms(called) >= kLongCallMs;
-    if (after_long) {
+    after_long = since_ms(called) >= kLongCallMs;
+    if (count > 1 && after_long) {
       malloc_trim(0);
       ++long_calls;
     }
