@@ -103,10 +103,13 @@ Analysis measure(const kavrin_geom::Drawing& drawing, const Profile& profile,
   std::vector<Issue> issues;
   SegList segs = segments(kavrin_geom::millimetres_per(measured), drawing, profile.layers, issues);
   const double raw_cut_length = remove_zero_lines(segs, profile.tolerance, issues);
-  std::vector<kavrin_geom::NameId> taken;
+  std::vector<contours::EntityLayers::Run> taken;
   if (let_go) {
-    taken.reserve(drawing.entities.size());
-    for (const kavrin_geom::Entity& e : drawing.entities) taken.push_back(drawing.layer_id(e));
+    // segments() numbers the entities in 32 bits.
+    for (std::uint32_t k = 0; k < drawing.entities.size(); ++k) {
+      const kavrin_geom::NameId layer = drawing.layer_id(drawing.entities[k]);
+      if (taken.empty() || taken.back().layer != layer) taken.push_back({k, layer});
+    }
     let_go->entities = std::vector<kavrin_geom::Entity>();
   }
   analysis.contours = contours::build(std::move(segs), profile.tolerance, {drawing, taken}, issues);

@@ -1,7 +1,10 @@
 #pragma once
 // Contour building: the steps between the segments of a drawing and its contours.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <span>
 #include <utility>
 #include <vector>
@@ -55,12 +58,20 @@ struct Loop {
   Steps steps;
 };
 
-// The layer of each entity: read from the drawing, or from the ids taken before its entities went.
+// The layer of each entity: read from the drawing, or from the runs of entities on one layer taken
+// before its entities went (entities come in runs of one layer, so that these are few).
 struct EntityLayers {
+  struct Run {
+    std::uint32_t first;  // the run's entities go on up to the next run's first
+    kavrin_geom::NameId layer;
+  };
   const kavrin_geom::Drawing& drawing;
-  std::span<const kavrin_geom::NameId> taken;  // when not empty, the layer of every entity
+  std::span<const Run> taken;  // when not empty, the runs of every entity, in order
   kavrin_geom::NameId of(std::size_t entity) const {
-    return taken.empty() ? drawing.layer_id(drawing.entities[entity]) : taken[entity];
+    if (taken.empty()) return drawing.layer_id(drawing.entities[entity]);
+    const auto after = std::upper_bound(taken.begin(), taken.end(), entity,
+                                        [](std::size_t e, const Run& run) { return e < run.first; });
+    return std::prev(after)->layer;
   }
 };
 
