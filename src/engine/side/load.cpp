@@ -167,12 +167,14 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
       any_released.store(true);
     }
     release_held_large(start, end);
-    // While every drawing is held whole, the large ones measured already let their drawings go
-    // while large ones left are measured, and so do those large ones while they are measured;
-    // all of them read their drawings again after the rounds.
+    // While every drawing is held whole, a drawing left that takes more than half of what is
+    // measured at once then is measured about alone, at about that budget: the large ones
+    // measured already let their drawings go meanwhile, and so does it while it is measured; all
+    // of them read their drawings again after the rounds.
     std::vector<Job*> set_aside;
-    const bool large_left = std::any_of(parallel.begin(), parallel.end(), [](const Job* job) {
-      return job->entities >= kLargeEntities;
+    const std::size_t about_alone = measured_at_once(measured_entities, true) / 2;
+    const bool large_left = std::any_of(parallel.begin(), parallel.end(), [&](const Job* job) {
+      return job->entities > about_alone;
     });
     for (std::size_t i = start; i < end && large_left && !any_released.load(); ++i) {
       Job& job = jobs[i];
@@ -189,7 +191,7 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
            next < parallel.size() && at_once + parallel[next]->entities <= most;) {
         at_once += parallel[next++]->entities;
       }
-      const auto let_go = [&](const Job& job) { return in_turn && job.entities >= kLargeEntities; };
+      const auto let_go = [&](const Job& job) { return in_turn && job.entities > about_alone; };
       runner(next - round, [&](std::size_t i) {
         load_one(*parallel[round + i], nullptr, let_go(*parallel[round + i]));
       });

@@ -267,9 +267,9 @@ TEST(Loading, LargeDrawingsGoOnceAnyIsReleased) {
 
 // While every drawing is held whole, the drawings measured at once and those held stay within half
 // the entities measured at once: those that wait keep their readings for their rounds, and while
-// a large one waits, the large ones measured before it let their drawings go meanwhile, it lets its
-// entities go while it is measured, and all of them read their drawings again after. Each stays
-// whole as it loads alone.
+// one that takes more than half of that waits, the large ones measured before it let their
+// drawings go meanwhile, it lets its entities go while it is measured, and all of them read their
+// drawings again after. Each stays whole as it loads alone.
 TEST(Loading, LargeDrawingsHeldWholeMeasuredInTurn) {
   kavrin_inspect::testing::Block row;
   for (int i = 0; i < 400; ++i) row.insert("HOLE", {3.0 * i, 0});

@@ -167,8 +167,8 @@ class SideData {
   // that stay within `measured_entities` (or alone). While every drawing read so far is held
   // whole, half of `measured_entities` bounds the drawings measured at once instead, since each
   // of them is then held with its analysis beside the next: a drawing without room then waits
-  // read for the rounds, and the large drawings measured before them and in them let their
-  // entities go meanwhile and are read again after them.
+  // read for the rounds; when one of them takes more than half of that, the large drawings
+  // measured before it and it let their entities go meanwhile and are read again after them.
   // Once any drawing is released, or one of
   // those left for the rounds finds no room beside the drawings held whole, so is every drawing
   // of kLargeEntities or more, from then on right after measuring.
