@@ -109,7 +109,7 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
   for (SideData* side : sides) {
     for (std::string_view name : side->drawings()) {
       const bool wanted = !side->loaded_.contains(name);
-      jobs.push_back({side, name, wanted, wanted && side->by_dwg(name), std::nullopt, 0, std::nullopt});
+      jobs.push_back({side, name, wanted, wanted && side->by_dwg(name), {}, 0, {}});
     }
   }
   // The entities of the DXF drawings held whole so far, and whether any was released; the jobs
@@ -205,7 +205,7 @@ void SideData::load_all(std::span<SideData* const> sides, const RunSpec& spec,
       runner(set_aside.size(), [&](std::size_t i) {
         Job& job = *set_aside[i];
         std::get<Loaded::Read>(job.loaded->variant).drawing =
-            job.side->read_again_whole(job.name, job.entities);
+            job.side->read_dxf_again(job.name, job.entities);
       });
     }
     for (std::size_t i = start; i < end; ++i) {
@@ -317,12 +317,11 @@ std::optional<Loaded> SideData::load_drawing(std::string_view name, const RunSpe
   return loaded;
 }
 
-kavrin_geom::Drawing SideData::read_again_whole(std::string_view name,
-                                                std::size_t entities) const {
+kavrin_geom::Drawing SideData::read_dxf_again(std::string_view name, std::size_t entities) const {
   const auto bytes = package_->files().find(name);
-  if (bytes == package_->files().end()) kavrin_model::fatal("a drawing set aside keeps its bytes");
+  if (bytes == package_->files().end()) kavrin_model::fatal("a drawing read again keeps its bytes");
   auto drawing = kavrin_io_dxf::read(bytes->second, entities);
-  if (!drawing) kavrin_model::fatal("a drawing set aside reads again as before");
+  if (!drawing) kavrin_model::fatal("a drawing reads again as it read before");
   return std::move(drawing).value();
 }
 
@@ -339,14 +338,11 @@ std::unique_ptr<Loaded::Read> SideData::read_released(
   const auto found = loaded_.find(name);
   const Loaded::Read* read = found == loaded_.end() ? nullptr : found->second.read();
   if (!read || !read->released) return nullptr;
-  const auto bytes = package_->files().find(name);
-  if (bytes == package_->files().end()) kavrin_model::fatal("a released drawing keeps its bytes");
-  auto drawing = kavrin_io_dxf::read(bytes->second, read->released->entities);
-  if (!drawing) kavrin_model::fatal("a released drawing reads again as before");
+  kavrin_geom::Drawing drawing = read_dxf_again(name, read->released->entities);
   auto again = std::make_unique<Loaded::Read>();
   again->analysis = measured ? std::move(*measured)
-                             : kavrin_inspect::analyze(*drawing, read->released->profile);
-  again->drawing = std::move(drawing).value();
+                             : kavrin_inspect::analyze(drawing, read->released->profile);
+  again->drawing = std::move(drawing);
   again->remarks = read->remarks;
   again->integrity_unchecked = read->integrity_unchecked;
   again->released = read->released;

@@ -271,7 +271,7 @@ class SideData {
                                      std::optional<kavrin_geom::Drawing>& waiting,
                                      bool let_go) const;
   // The DXF drawing of `name` read again from its bytes, which read before into `entities`.
-  kavrin_geom::Drawing read_again_whole(std::string_view name, std::size_t entities) const;
+  kavrin_geom::Drawing read_dxf_again(std::string_view name, std::size_t entities) const;
 
   Side side_;
   const package::Package* package_;
