@@ -255,7 +255,7 @@ std::vector<Position> from_pairing(SideData* a, SideData& b,
                                 asked.emplace_back(i, j);
                                 return kavrin_pairing::verification::CannotTell{};
                               },
-                              settings());
+                              settings(), runner);
     answers = answer_ahead(asked, side_a, side_b, spec.tolerance_profile, kept, runner);
   }
   const kavrin_pairing::Verify verify = [&](std::size_t i, std::size_t j) {
@@ -271,7 +271,7 @@ std::vector<Position> from_pairing(SideData* a, SideData& b,
     return at->second;
   };
   const kavrin_pairing::Outcome outcome =
-      kavrin_pairing::pair(items_a.subjects, items_b.subjects, decided, verify, settings());
+      kavrin_pairing::pair(items_a.subjects, items_b.subjects, decided, verify, settings(), runner);
 
   std::vector<Position> list;
   for (const auto& pairing : outcome.pairings) {
