@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "clock_seconds.hpp"
 #include "kavrin_compare/coincidence.hpp"
 #include "kavrin_compare/compare.hpp"
 #include "kavrin_inspect/analyze.hpp"
@@ -28,11 +28,7 @@
 
 namespace {
 
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+double cpu_seconds() { return clock_seconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 struct Measured {
   kavrin_geom::Drawing drawing;
@@ -50,11 +46,7 @@ bool measure(const char* path, Measured& out) {
   return true;
 }
 
-double wall_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+double wall_seconds() { return clock_seconds(CLOCK_MONOTONIC); }
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
