@@ -8,23 +8,19 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <variant>
 
+#include "clock_seconds.hpp"
 #include "kavrin_inspect/analyze.hpp"
 #include "kavrin_io_dxf/read.hpp"
 #include "peak_heap.hpp"
 
 namespace {
 
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+double cpu_seconds() { return clock_seconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 // FNV-1a over the bits of every value.
 struct Digest {

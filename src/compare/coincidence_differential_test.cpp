@@ -3,8 +3,10 @@
 // holes, slots and edges lie on, near and just beyond the tolerance of the other side.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "kavrin_compare/coincidence.hpp"
 #include "test_support.hpp"
@@ -122,6 +124,36 @@ TEST(CoincidenceDifferential, PointsThatAreNotFinite) {
       EXPECT_EQ(coincidence(b, a, Rigid::identity(), 0.01), plain_coincidence(b, a, Rigid::identity(), 0.01))
           << i << " " << j;
     }
+}
+
+// Strips of circles and slots large enough to be measured in parts, radii and centres off by
+// amounts around the tolerance so that every part adds shares of its own: the share measured in
+// parts, whatever order they run in, is the one measured in turn, bit for bit.
+TEST(CoincidenceDifferential, InPartsAsInTurn) {
+  constexpr double t = 0.01;
+  Analysis a, b;
+  for (int i = 0; i < 70'000; ++i) {
+    const double x = 3.0 * (i % 500), y = 3.0 * (i / 500);
+    const double r = 1 + 0.1 * (i % 7);
+    a.contours.push_back(contour({circle(x, y, r)}));
+    b.contours.push_back(i % 5 == 0 ? contour({line(x - 1, y - r, x + 1, y - r), arc(x + 1, y, r + 0.3 * t * (i % 3), 270, 450)}, 0, 0, false)
+                                    : contour({circle(x + 0.5 * t * (i % 4), y, r + t * 0.01 * (i % 150))}));
+  }
+  b.contours.push_back(rectangle(-5, -5, 1510, 430));
+  for (const Rigid& placement : {Rigid::identity(), turn(0, 0.3 * t, 0)}) {
+    const double in_turn = coincidence(a, b, placement, t);
+    for (const bool backwards : {false, true}) {
+      std::vector<std::size_t> counts;
+      const Parts parts = [&](std::size_t count, const std::function<void(std::size_t)>& part) {
+        counts.push_back(count);
+        for (std::size_t k = 0; k < count; ++k) part(backwards ? count - 1 - k : k);
+      };
+      EXPECT_EQ(coincidence(a, b, placement, t, parts), in_turn) << backwards;
+      EXPECT_EQ(counts, (std::vector<std::size_t>{3, 3})) << backwards;  // A's 70,000 primitives, B's 84,004
+    }
+    EXPECT_GT(in_turn, 0.1);
+    EXPECT_LT(in_turn, 0.9);
+  }
 }
 
 }  // namespace

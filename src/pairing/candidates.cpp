@@ -109,11 +109,61 @@ void prune(std::span<const Subject> a, std::span<const Subject> b, Candidates& c
   }
 }
 
+std::size_t entries(const Subject& s) { return s.summary ? s.summary->contours.size() : 0; }
+
+// About this many fingerprint entries are read in one part of the scoring.
+constexpr std::size_t kPartEntries = std::size_t{1} << 22;
+
+// What the likeness reads of each subject, prepared a subject a part on `parts` when their
+// fingerprints are large.
+std::vector<Prepared> prepared(std::span<const Subject> subjects, const Parts& parts) {
+  std::size_t all = 0;
+  for (const Subject& s : subjects) all += entries(s);
+  if (!parts || all < kPartEntries) return {subjects.begin(), subjects.end()};
+  std::vector<std::optional<Prepared>> made(subjects.size());
+  parts(subjects.size(), [&](std::size_t k) { made[k].emplace(subjects[k]); });
+  std::vector<Prepared> out;
+  out.reserve(made.size());
+  for (std::optional<Prepared>& p : made) out.push_back(std::move(*p));
+  return out;
+}
+
+// When every free B item is a candidate: each free A item's likeness to each of them, in their
+// order, scored in parts of A items on `parts`. None (each likeness is scored where it is read)
+// without `parts` or when one part holds all.
+std::vector<std::vector<Likeness>> scored_apart(std::span<const Subject> a, std::span<const Subject> b,
+                                                const std::vector<char>& free_a,
+                                                const std::vector<std::size_t>& every_free_b,
+                                                const std::vector<Prepared>& prepared_a,
+                                                const std::vector<Prepared>& prepared_b,
+                                                const Parts& parts) {
+  if (!parts) return {};
+  std::size_t entries_b = 0;
+  for (const std::size_t ib : every_free_b) entries_b += entries(b[ib]);
+  std::vector<std::size_t> starts{0};  // the first A item of each part, then a's end
+  std::size_t work = 0;
+  for (std::size_t ia = 0; ia < a.size(); ++ia) {
+    if (work >= kPartEntries) starts.push_back(ia), work = 0;
+    if (free_a[ia]) work += every_free_b.size() * entries(a[ia]) + entries_b;
+  }
+  starts.push_back(a.size());
+  if (starts.size() <= 2) return {};
+  std::vector<std::vector<Likeness>> out(a.size());
+  parts(starts.size() - 1, [&](std::size_t part) {
+    for (std::size_t ia = starts[part]; ia < starts[part + 1]; ++ia) {
+      if (!free_a[ia]) continue;
+      for (const std::size_t ib : every_free_b)
+        out[ia].push_back(likeness(a[ia], prepared_a[ia], b[ib], prepared_b[ib]));
+    }
+  });
+  return out;
+}
+
 }  // namespace
 
 Candidates find_candidates(std::span<const Subject> a, std::span<const Subject> b,
                            std::span<const Decision> decisions, const Verify& verify,
-                           const PairingSettings& settings) {
+                           const PairingSettings& settings, const Parts& parts) {
   Candidates c;
   c.free_a.assign(a.size(), 1);
   c.free_b.assign(b.size(), 1);
@@ -129,8 +179,11 @@ Candidates find_candidates(std::span<const Subject> a, std::span<const Subject> 
     if (c.free_b[ib]) every_free_b.push_back(ib);
   }
 
-  const std::vector<Prepared> prepared_a(a.begin(), a.end());
-  const std::vector<Prepared> prepared_b(b.begin(), b.end());
+  const std::vector<Prepared> prepared_a = prepared(a, parts);
+  const std::vector<Prepared> prepared_b = prepared(b, parts);
+  const std::vector<std::vector<Likeness>> scored =
+      exhaustive ? scored_apart(a, b, c.free_a, every_free_b, prepared_a, prepared_b, parts)
+                 : std::vector<std::vector<Likeness>>{};
   // The edges of one A item are gathered in one buffer for all, and only the kept ones stored.
   std::vector<Edge> edges;
   for (std::size_t ia = 0; ia < a.size(); ++ia) {
@@ -140,12 +193,14 @@ Candidates find_candidates(std::span<const Subject> a, std::span<const Subject> 
         exhaustive ? std::vector<std::size_t>{}
                    : index->candidates(x, settings.keyless_bucket_limit);
     edges.clear();
-    for (const std::size_t ib : exhaustive ? every_free_b : drawn) {
+    const std::vector<std::size_t>& drawn_b = exhaustive ? every_free_b : drawn;
+    for (std::size_t k = 0; k < drawn_b.size(); ++k) {
+      const std::size_t ib = drawn_b[k];
       const Subject& y = b[ib];
       Edge e;
       e.b = ib;
       e.key_match = !x.key.empty() && x.key == y.key;
-      e.likeness = likeness(x, prepared_a[ia], y, prepared_b[ib]);
+      e.likeness = scored.empty() ? likeness(x, prepared_a[ia], y, prepared_b[ib]) : scored[ia][k];
       if (e.key_match || x.name == y.name || e.likeness.total >= settings.min_likeness) {
         edges.push_back(e);
       }

@@ -28,8 +28,9 @@ struct Candidates {
   std::vector<std::vector<Near>> near;   // per A item, best first
 };
 
+// The likeness of large fingerprints is scored in parts on `parts`, when given: the same numbers.
 Candidates find_candidates(std::span<const Subject> a, std::span<const Subject> b,
                            std::span<const Decision> decisions, const Verify& verify,
-                           const PairingSettings& settings);
+                           const PairingSettings& settings, const Parts& parts = {});
 
 }  // namespace kavrin_pairing

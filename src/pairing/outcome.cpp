@@ -239,8 +239,8 @@ void sort_by(std::vector<T>& records, std::size_t T::*field) {
 
 Outcome pair_once(std::span<const Subject> a, std::span<const Subject> b,
                   std::span<const Decision> decisions, const Verify& verify,
-                  const PairingSettings& settings) {
-  const Candidates c = find_candidates(a, b, decisions, verify, settings);
+                  const PairingSettings& settings, const Parts& parts) {
+  const Candidates c = find_candidates(a, b, decisions, verify, settings, parts);
   const std::vector<std::size_t> chosen = assign_components(b.size(), c);
   const Pass pass(a, b, c, settings, chosen);
 

@@ -34,8 +34,8 @@ void remove_lone(std::vector<Lone>& lone, std::size_t index) {
 
 Outcome pair(std::span<const Subject> a, std::span<const Subject> b,
              std::span<const Decision> decisions, const Verify& verify,
-             const PairingSettings& settings) {
-  Outcome first = pair_once(a, b, decisions, verify, settings);
+             const PairingSettings& settings, const Parts& parts) {
+  Outcome first = pair_once(a, b, decisions, verify, settings, parts);
   const auto rest_a = remaining(first.lone_in_a, decisions, [](const Decision& d) { return d.a; });
   const auto rest_b = remaining(first.lone_in_b, decisions, [](const Decision& d) { return d.b; });
   const bool anchored =
@@ -48,7 +48,7 @@ Outcome pair(std::span<const Subject> a, std::span<const Subject> b,
   const Verify mapped = [&](std::size_t ia, std::size_t ib) {
     return verify(rest_a[ia], rest_b[ib]);
   };
-  Outcome second = pair_once(sub_a, sub_b, {}, mapped, settings);
+  Outcome second = pair_once(sub_a, sub_b, {}, mapped, settings, parts);
   if (second.pairings.empty()) return first;
   for (Pairing& p : second.pairings) {
     p.a = rest_a[p.a];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,44 @@ TEST(Passes, TheKeylessBoundLeavesDeliveriesWithinTheBudgetAlone) {
   EXPECT_EQ(run(900, 0), within);
   EXPECT_EQ(run(899, 256), within);
   EXPECT_TRUE(run(899, 0).pairings.empty());  // above the budget the bound applies
+}
+
+// Fingerprints large enough to be prepared and scored in parts give the outcome of those scored in
+// turn, whatever order the parts run in.
+TEST(Passes, ScoredInPartsAsInTurn) {
+  const auto large = [](std::size_t i) {
+    Summary s;
+    const std::size_t n = 1'050'000;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double length = 10 + static_cast<double>(n - k) * 1e-5 * (1 + 0.01 * static_cast<double>(i));
+      s.contours.push_back({length, length * (2 + 0.1 * static_cast<double>(k % 3))});
+    }
+    s.depths = {static_cast<std::uint32_t>(n)};
+    s.largest = s.contours.front();
+    return s;
+  };
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < 8; ++i) names.push_back("p" + letters(i) + ".dxf");
+  std::vector<Subject> a, b;
+  for (std::size_t i = 0; i < 4; ++i) {
+    a.push_back(subject(names[i], large(i)));
+    b.push_back(subject(names[4 + i], large(3 - i)));
+  }
+  const auto run = [&](const Parts& parts) {
+    Verifier v;
+    v.otherwise = verification::Coincidence{0.9};
+    return pair(a, b, {}, v.callback(), PairingSettings{}, parts);
+  };
+  const Outcome in_turn = run({});
+  EXPECT_EQ(in_turn.pairings.size(), 4u);
+  std::vector<std::size_t> calls;
+  const Parts backwards = [&](std::size_t count, const std::function<void(std::size_t)>& part) {
+    calls.push_back(count);
+    for (std::size_t k = count; k-- > 0;) part(k);
+  };
+  EXPECT_EQ(run(backwards), in_turn);
+  // A's and B's subjects prepared, then A's items scored, one a part.
+  EXPECT_EQ(calls, (std::vector<std::size_t>{4, 4, 4}));
 }
 
 }  // namespace

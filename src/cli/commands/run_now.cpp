@@ -22,6 +22,10 @@ constexpr std::uint64_t KERNEL_MEMORY = 3'221'225'472;
 // A runner call that takes this long worked on large drawings.
 constexpr double kLongCallMs = 200;
 
+// Whether this thread runs a job of a runner call: a call it makes runs on threads of its own and
+// leaves the heap to the call around it.
+thread_local bool in_job = false;
+
 // The command line shows no progress and no partial results. When the positions are formed and
 // when the matches are assembled, the heap gives its free pages back: the drawings measured on the
 // runner's threads leave them in the threads' arenas, which the run's own thread does not reuse.
@@ -130,10 +134,18 @@ kavrin_model::contract::RunResult run_now(const kavrin_model::contract::RunSpec&
   bool after_long = false;
   handles.runner = [&long_calls, &after_long](std::size_t count,
                                               const std::function<void(std::size_t)>& job) {
+    if (in_job) {
+      library::on_threads_at_most(4, count, job);
+      return;
+    }
     if (count > 1 && after_long) malloc_trim(0);
     timespec called{};
     clock_gettime(CLOCK_MONOTONIC, &called);
-    library::on_threads_at_most(4, count, job);
+    library::on_threads_at_most(4, count, [&job](std::size_t k) {
+      in_job = true;
+      job(k);
+      in_job = false;
+    });
     after_long = since_ms(called) >= kLongCallMs;
     if (count > 1 && after_long) {
       malloc_trim(0);

@@ -36,8 +36,8 @@ struct Job {
       std::shared_ptr<const Loaded::Read> read_b, Comparisons* kept)
       : pair(asked), x(std::move(read_a)), y(std::move(read_b)),
         keep(kept && kept->make_room(*x, *y)) {}
-  void run(const ToleranceProfile& tolerance) {
-    answer = positions_detail::answer(*x, *y, tolerance, keep ? &comparison : nullptr);
+  void run(const ToleranceProfile& tolerance, const Runner& runner) {
+    answer = positions_detail::answer(*x, *y, tolerance, keep ? &comparison : nullptr, runner);
   }
   void hand_over(Comparisons* kept, Answers& answers) {
     answers.emplace(pair, answer);
@@ -60,7 +60,7 @@ void answer_together(std::span<const Asked> pairs, const VerifiedSide& a, const 
       jobs.emplace_back(pairs[start], a.whole(pairs[start].first), b.whole(pairs[start].second),
                         kept);
     }
-    runner(jobs.size(), [&](std::size_t k) { jobs[k].run(tolerance); });
+    runner(jobs.size(), [&](std::size_t k) { jobs[k].run(tolerance, runner); });
     for (Job& job : jobs) job.hand_over(kept, answers);
   }
 }
@@ -202,7 +202,7 @@ void answer_alone(std::span<const Asked> pairs, const VerifiedSide& a, const Ver
     run({}, now, to_read(order[k], now, kAny, kAny));
     {
       Job job(order[k], now[0].read, now[1].read, kept);
-      run([&] { job.run(tolerance); }, ahead,
+      run([&] { job.run(tolerance, runner); }, ahead,
           k + 1 < order.size() ? to_read(order[k + 1], ahead, kReadBesideVerifying, 1)
                                : std::vector<std::size_t>());
       job.hand_over(kept, answers);

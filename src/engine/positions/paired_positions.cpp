@@ -216,7 +216,8 @@ bool comparable(const Loaded::Read* a, const Loaded::Read* b) {
 
 kavrin_pairing::Verification answer(const Loaded::Read& a, const Loaded::Read& b,
                                     const ToleranceProfile& tolerance,
-                                    std::optional<kavrin_compare::Comparison>* whole) {
+                                    std::optional<kavrin_compare::Comparison>* whole,
+                                    const Runner& runner) {
   namespace verification = kavrin_pairing::verification;
   const kavrin_compare::Tolerances tolerances = kavrin_compare::Tolerances::of(tolerance);
   const kavrin_compare::Assessment assessment =
@@ -227,7 +228,7 @@ kavrin_pairing::Verification answer(const Loaded::Read& a, const Loaded::Read& b
   const double reach =
       kavrin_geom::max_skip_nan(tolerance.compare_abs_mm, tolerance.notice_abs_mm);
   return verification::Coincidence{
-      kavrin_compare::coincidence(a.analysis, b.analysis, assessment.placement, reach)};
+      kavrin_compare::coincidence(a.analysis, b.analysis, assessment.placement, reach, runner)};
 }
 
 std::vector<Position> from_pairing(SideData* a, SideData& b,
@@ -254,7 +255,7 @@ std::vector<Position> from_pairing(SideData* a, SideData& b,
                                 asked.emplace_back(i, j);
                                 return kavrin_pairing::verification::CannotTell{};
                               },
-                              settings());
+                              settings(), runner);
     answers = answer_ahead(asked, side_a, side_b, spec.tolerance_profile, kept, runner);
   }
   const kavrin_pairing::Verify verify = [&](std::size_t i, std::size_t j) {
@@ -270,7 +271,7 @@ std::vector<Position> from_pairing(SideData* a, SideData& b,
     return at->second;
   };
   const kavrin_pairing::Outcome outcome =
-      kavrin_pairing::pair(items_a.subjects, items_b.subjects, decided, verify, settings());
+      kavrin_pairing::pair(items_a.subjects, items_b.subjects, decided, verify, settings(), runner);
 
   std::vector<Position> list;
   for (const auto& pairing : outcome.pairings) {

@@ -396,9 +396,13 @@ TEST(Positions, AnswersOfDrawingsReadAheadAreThoseOfEachPairAlone) {
     std::vector<const Loaded::Read*> reads_a, reads_b;
     const positions_detail::VerifiedSide side_a = verified(a, reads_a, c.keeping),
                                          side_b = verified(b, reads_b, c.keeping);
+    // The pairing's calls (of two jobs) apart from those of the coincidences, which measure each
+    // side's 102,401 primitives in four parts.
     std::vector<std::size_t> handed;
+    std::size_t parts = 0;
     const Runner backwards = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
-      handed.push_back(count);
+      if (count == 4) ++parts;
+      else handed.push_back(count);
       for (std::size_t i = count; i-- > 0;) job(i);
     };
     const positions_detail::Answers answers = positions_detail::answer_ahead(
@@ -414,6 +418,11 @@ TEST(Positions, AnswersOfDrawingsReadAheadAreThoseOfEachPairAlone) {
     }
     EXPECT_EQ(distinct.size(), c.asked.size());  // a pair answered with the wrong drawings shows
     EXPECT_EQ(handed, c.handed) << testing::PrintToString(handed);
+    const auto measured_apart = std::count_if(answers.begin(), answers.end(), [](const auto& answer) {
+      return std::holds_alternative<kavrin_pairing::verification::Coincidence>(answer.second);
+    });
+    EXPECT_EQ(parts, 2 * static_cast<std::size_t>(measured_apart));
+    EXPECT_GT(measured_apart, 0);
     EXPECT_EQ(measured, c.measured);
     EXPECT_EQ(parsed, c.parsed);
   }

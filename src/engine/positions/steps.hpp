@@ -29,10 +29,12 @@ std::vector<Position> from_pairing(SideData* a, SideData& b,
 // Whether both drawings were read and measured in a unit, so that comparing them can tell.
 bool comparable(const Loaded::Read* a, const Loaded::Read* b);
 // The verification's answer for two comparable drawings, from what their comparison tells of its
-// verdict and placement; with `whole`, their full comparison is made and left there as well.
+// verdict and placement; with `whole`, their full comparison is made and left there as well. The
+// coincidence of large drawings is measured in parts on `runner`, when given.
 kavrin_pairing::Verification answer(const Loaded::Read& a, const Loaded::Read& b,
                                     const ToleranceProfile& tolerance,
-                                    std::optional<kavrin_compare::Comparison>* whole = nullptr);
+                                    std::optional<kavrin_compare::Comparison>* whole = nullptr,
+                                    const Runner& runner = {});
 
 // A pair the pairing verifies, (A item, B item), and the answers it gets.
 using Asked = std::pair<std::size_t, std::size_t>;

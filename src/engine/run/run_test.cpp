@@ -215,6 +215,9 @@ TEST(RunWith, DrawingsReadAheadGiveTheResultOfHeldOnes) {
   // Four pairs verified, each but the first reading a drawing ahead; the first match reads its
   // two side by side, and the next match's first ahead.
   EXPECT_EQ(std::count(handed.begin(), handed.end(), 2u), 6) << testing::PrintToString(handed);
+  // Loading the four drawings, and each pair's coincidence measuring both sides (102,401
+  // primitives each) in four parts.
+  EXPECT_EQ(std::count(handed.begin(), handed.end(), 4u), 1 + 4 * 2) << testing::PrintToString(handed);
 }
 
 TEST(RunWith, SingleSideHasNoBasisAndNoInventoryA) {

@@ -8,7 +8,7 @@
 namespace kavrin_engine {
 
 // Runs job(0) ... job(count - 1) and returns when all are done. Each job writes only its own
-// result, so the order they run in changes nothing.
+// result, so the order they run in changes nothing. A job may hand jobs of its own to the runner.
 using Runner = std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)>;
 
 // One after another on the caller's thread.

@@ -2,7 +2,8 @@
 // Pairing the files of delivery A one to one with those of delivery B: manual decisions first,
 // then candidates rated by likeness and verified through the caller, then the assignment of
 // greatest total weight per connected component, with rivals, name clashes and the items left
-// alone. Runs on the caller's thread and keeps no state between calls.
+// alone. Runs on the caller's thread (the likeness of large fingerprints on the parts given) and
+// keeps no state between calls.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +14,12 @@
 #include <variant>
 #include <vector>
 
+#include "kavrin_model/parts.hpp"
 #include "kavrin_pairing/likeness.hpp"
 
 namespace kavrin_pairing {
+
+using kavrin_model::Parts;
 
 // One file as the pairing sees it; the texts are views into the caller's records.
 struct Subject {
@@ -114,12 +118,12 @@ struct Outcome {
 // One pass: decisions, candidates, verification, assignment and the outcome records.
 Outcome pair_once(std::span<const Subject> a, std::span<const Subject> b,
                   std::span<const Decision> decisions, const Verify& verify,
-                  const PairingSettings& settings);
+                  const PairingSettings& settings, const Parts& parts = {});
 
 // One pass, and a second one among the items it left alone (and no decision named) when the
 // first paired something by key or verification.
 Outcome pair(std::span<const Subject> a, std::span<const Subject> b,
              std::span<const Decision> decisions, const Verify& verify,
-             const PairingSettings& settings);
+             const PairingSettings& settings, const Parts& parts = {});
 
 }  // namespace kavrin_pairing
