@@ -118,6 +118,12 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
     std::vector<PrimList> moved_b;
     PrimLists b_in_a = lists_b;
     if (!unchanged_by(c.placement, lists_b)) b_in_a = moved_b = apply_inverse(c.placement, lists_b);
+    // When no mirrored placement can match more than the plain one, and the differences take
+    // the plain identity's matches, nothing asks the matcher again: it goes before they are made.
+    if (registrar && !registrar->may_match(plain_matched + 1) &&
+        registrar->identity_matches(a.contours, b_in_a, t)) {
+      registrar->release_matcher();
+    }
     paired = differences(a.contours, b.contours, b_in_a, std::nullopt, t, tolerances.notice,
                          registrar ? &*registrar : nullptr);
   }

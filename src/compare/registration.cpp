@@ -461,6 +461,12 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
   return best;
 }
 
+bool Registrar::may_match(std::size_t at_least) const {
+  return at_least <= std::min(state_->reachable_count, state_->b.size());
+}
+
+void Registrar::release_matcher() { state_->matcher_.reset(); }
+
 bool Registrar::State::over(PrimLists lists, double t) const {
   if (!same_bits(t, tolerance) || lists.size() != b.size()) return false;
   if (lists.same_view(b)) return true;
