@@ -78,7 +78,7 @@ std::uint64_t digest(const kavrin_inspect::Analysis& analysis) {
   d.add(std::uint64_t{analysis.contours.size()});
   for (const auto& c : analysis.contours) {
     d.add(std::uint64_t{c.entities.size()});
-    for (auto e : c.entities) d.add(e);
+    for (const std::uint64_t e : c.entities) d.add(e);
     d.add(c.layer);
     d.add(std::uint64_t{c.prims.size()});
     for (const auto& p : c.prims) add(d, p);
@@ -102,7 +102,7 @@ std::uint64_t digest(const kavrin_inspect::Analysis& analysis) {
       if constexpr (std::is_same_v<K, IK::IssueKind::LayerUnassigned>) d.add(k.layer);
       if constexpr (std::is_same_v<K, IK::IssueKind::HiddenContent>) d.add(std::uint64_t{k.count});
     }, i.kind.variant);
-    for (auto e : i.entities) d.add(e);
+    for (const std::uint64_t e : i.entities) d.add(e);
     d.add(i.bbox);
   }
   d.add(std::uint64_t{analysis.unit.has_value()});

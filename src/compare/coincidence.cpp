@@ -263,10 +263,10 @@ double coincidence(const kavrin_inspect::Analysis& a, const kavrin_inspect::Anal
     }
     theirs = PrimLists(moved);
   }
-  const Side sa = side(PrimLists(std::span(a.contours)), tolerance);
-  const Side sb = side(theirs, tolerance);
-  const Sums from_a = covering(sa, sb, tolerance, parts);
-  const Sums from_b = covering(sb, sa, tolerance, parts);
+  // A covering reads the boxes of the side covered only: one side's boxes are held at a time.
+  const PrimLists ours(std::span(a.contours));
+  const Sums from_a = covering(Side{ours, {}}, side(theirs, tolerance), tolerance, parts);
+  const Sums from_b = covering(Side{theirs, {}}, side(ours, tolerance), tolerance, parts);
   const double total = from_a.total + from_b.total;
   if (!(total > 0)) return 0;
   const double share = (from_a.covered + from_b.covered) / total;

@@ -111,12 +111,22 @@ Comparison compare(const kavrin_geom::Drawing& drawing_a, const Analysis& a, con
     c.placement = plain.rigid;
     plain_matched = plain.matched;
   }
-  // B's lists in A's frame; the lists themselves when taking them back changes no bit.
-  std::vector<PrimList> moved_b;
-  PrimLists b_in_a = lists_b;
-  if (!unchanged_by(c.placement, lists_b)) b_in_a = moved_b = apply_inverse(c.placement, lists_b);
-  Paired paired = differences(a.contours, b.contours, b_in_a, std::nullopt, t, tolerances.notice,
-                              registrar ? &*registrar : nullptr);
+  Paired paired;
+  {
+    // B's lists in A's frame, let go once the differences are made; the lists themselves when
+    // taking them back changes no bit.
+    std::vector<PrimList> moved_b;
+    PrimLists b_in_a = lists_b;
+    if (!unchanged_by(c.placement, lists_b)) b_in_a = moved_b = apply_inverse(c.placement, lists_b);
+    // When no mirrored placement can match more than the plain one, and the differences take
+    // the plain identity's matches, nothing asks the matcher again: it goes before they are made.
+    if (registrar && !registrar->may_match(plain_matched + 1) &&
+        registrar->identity_matches(a.contours, b_in_a, t)) {
+      registrar->release_matcher();
+    }
+    paired = differences(a.contours, b.contours, b_in_a, std::nullopt, t, tolerances.notice,
+                         registrar ? &*registrar : nullptr);
+  }
 
   if (both && !paired.differences.empty()) {
     // Each registration below is used only when it matches more than the plain one, or every

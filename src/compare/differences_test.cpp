@@ -47,6 +47,20 @@ Contour notched(double w, double h) {
                  w * h - 50);
 }
 
+// A contour number orders as an optional number does, none first, up to the largest number held.
+TEST(ContourNumber, OrdersNoneFirstUpToTheLargestNumber) {
+  const ContourNumber ordered[] = {std::nullopt, 0u, 1u, 0xfffffffeu};
+  for (std::size_t i = 0; i < std::size(ordered); ++i)
+    for (std::size_t j = 0; j < std::size(ordered); ++j) {
+      EXPECT_EQ(ordered[i] < ordered[j], i < j) << i << " " << j;
+      EXPECT_EQ(ordered[i] == ordered[j], i == j) << i << " " << j;
+    }
+  EXPECT_EQ(std::optional<std::size_t>(ordered[0]), std::nullopt);
+  EXPECT_EQ(std::optional<std::size_t>(ordered[3]), std::optional<std::size_t>(0xfffffffeu));
+  EXPECT_FALSE(ordered[0].has_value());
+  EXPECT_EQ(*ordered[2], 1u);
+}
+
 TEST(Differences, Cases) {
   struct Case {
     const char* what;

@@ -92,21 +92,20 @@ struct LengthWindow {
 };
 
 // B's segments, in order: every line both ways, or the lines from each centre of an arc or
-// circle to each landmark (centres outermost). The second kind is found through an index over
-// the landmarks, which yields only those that may lie at the wanted length from a centre.
+// circle (read from B's lists as they are visited) to each landmark, centres outermost. The
+// second kind is found through an index over the landmarks, which yields only those that may
+// lie at the wanted length from a centre.
 class BSegments {
  public:
   BSegments(PrimLists b, bool by_lines) : b_(b), by_lines_(by_lines) {
     if (by_lines) return;
+    bool centres = false;
     for (const auto& list : b) {
-      for (const Prim& prim : list) {
-        if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) centres_.push_back(arc->c);
-        if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) centres_.push_back(circle->c);
-      }
+      for (const Prim& prim : list) centres = centres || centre_of(prim);
       const auto own = landmarks(list);
       points_.insert(points_.end(), own.begin(), own.end());
     }
-    if (!centres_.empty()) ring_.emplace(points_);
+    if (centres) ring_.emplace(points_);
   }
 
   // Calls visit(start, end) for each segment, in order, that the window may hold, until visit
@@ -120,18 +119,28 @@ class BSegments {
             if (!visit(line->a, line->b) || !visit(line->b, line->a)) return false;
       return true;
     }
-    for (const Point& c : centres_) {
-      ring_->ring(c, window.low2, window.high2, near_);
-      for (const std::uint32_t k : near_)
-        if (!visit(c, points_[k])) return false;
-    }
+    if (!ring_) return true;
+    for (const auto& list : b_)
+      for (const Prim& prim : list) {
+        const Point* c = centre_of(prim);
+        if (!c) continue;
+        ring_->ring(*c, window.low2, window.high2, near_);
+        for (const std::uint32_t k : near_)
+          if (!visit(*c, points_[k])) return false;
+      }
     return true;
   }
 
  private:
+  // The centre of an arc or a circle, read where the list holds it.
+  static const Point* centre_of(const Prim& prim) {
+    if (const auto* arc = std::get_if<Prim::Arc>(&prim.variant)) return &arc->c;
+    if (const auto* circle = std::get_if<Prim::Circle>(&prim.variant)) return &circle->c;
+    return nullptr;
+  }
+
   PrimLists b_;
   bool by_lines_;
-  std::vector<Point> centres_;
   std::vector<Point> points_;
   std::optional<RingIndex> ring_;
   std::vector<std::uint32_t> near_;
@@ -451,6 +460,12 @@ Registration Registrar::best(bool mirror, std::size_t at_least) {
   }
   return best;
 }
+
+bool Registrar::may_match(std::size_t at_least) const {
+  return at_least <= std::min(state_->reachable_count, state_->b.size());
+}
+
+void Registrar::release_matcher() { state_->matcher_.reset(); }
 
 bool Registrar::State::over(PrimLists lists, double t) const {
   if (!same_bits(t, tolerance) || lists.size() != b.size()) return false;

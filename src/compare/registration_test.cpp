@@ -136,6 +136,23 @@ TEST(Register, MirroredAfterThePlainPassesOverReflectionsLeavingItsFreeHole) {
   EXPECT_EQ(registrar.matcher_over(signed_zero, 0.001), nullptr);
 }
 
+TEST(Register, MayMatchBoundsTheCountAndAReleasedMatcherIsMadeAgain) {
+  const auto a = plate_with_holes();
+  auto fewer = a;
+  fewer.pop_back();
+  const auto lists = lists_of(fewer);
+  Registrar registrar(a, lists, 0.001);
+  EXPECT_TRUE(registrar.may_match(3));
+  EXPECT_FALSE(registrar.may_match(4));  // B holds three
+  EXPECT_EQ(registrar.best(false).matched, 3u);
+  EXPECT_EQ(registrar.best(true, 4), (Registration{Rigid::identity(true), 0, 0}));
+  registrar.release_matcher();
+  Registrar kept(a, lists, 0.001);
+  kept.best(false);
+  EXPECT_EQ(registrar.best(true), kept.best(true));
+  EXPECT_NE(registrar.matcher_over(lists, 0.001), nullptr);
+}
+
 TEST(Register, IdenticalDrawingsNeedOneCandidate) {
   const auto a = plate_with_holes();
   const auto reg = register_contours(a, lists_of(a), false, 0.001);

@@ -58,8 +58,8 @@ struct Where {
   // One reference per entity of each side's contour, which lists an entity once per segment.
   void refer(const DrawingSide& a, const kavrin_inspect::Contour* ca, const DrawingSide& b,
              const kavrin_inspect::Contour* cb, LastPlaces& last) {
-    std::vector<std::uint64_t> scratch_a, scratch_b;
-    const std::span<const std::uint64_t> on_a = once(ca, scratch_a), on_b = once(cb, scratch_b);
+    std::vector<std::uint32_t> scratch_a, scratch_b;
+    const std::span<const std::uint32_t> on_a = once(ca, scratch_a), on_b = once(cb, scratch_b);
     last.next_entities.clear();
     keys(a, on_a, last.next_a, last.next_entities);
     keys(b, on_b, last.next_b, last.next_entities);
@@ -79,8 +79,8 @@ struct Where {
 
  private:
   // The contour's entities, each once; in `scratch` when the contour lists one twice in a row.
-  static std::span<const std::uint64_t> once(const kavrin_inspect::Contour* contour,
-                                             std::vector<std::uint64_t>& scratch) {
+  static std::span<const std::uint32_t> once(const kavrin_inspect::Contour* contour,
+                                             std::vector<std::uint32_t>& scratch) {
     if (!contour) return {};
     const auto& listed = contour->entities;
     if (std::adjacent_find(listed.begin(), listed.end()) == listed.end()) return listed;
@@ -89,7 +89,7 @@ struct Where {
     return scratch;
   }
   // The keys of the entities that are the drawing's, as add_entity_refs takes them.
-  static void keys(const DrawingSide& side, std::span<const std::uint64_t> indices,
+  static void keys(const DrawingSide& side, std::span<const std::uint32_t> indices,
                    std::vector<EntityKey>& out, std::vector<std::uint64_t>& kept) {
     const auto& entities = side.read.drawing.entities;
     out.clear();

@@ -118,7 +118,7 @@ TEST(DrawingFindings, FindingsOnTheSameEntitiesShareTheirReferences) {
   Loaded::Read read;
   read.drawing.entities.resize(2);
   for (kavrin_geom::Entity& e : read.drawing.entities) read.drawing.set_layer(e, "CUT");
-  const std::vector<std::vector<std::uint64_t>> named = {{0, 1}, {0, 1}, {1}, {}, {}, {0, 1}};
+  const std::vector<std::vector<std::uint32_t>> named = {{0, 1}, {0, 1}, {1}, {}, {}, {0, 1}};
   const double gaps[] = {2, 2, 2, 2, 3, 3};
   for (std::size_t i = 0; i < named.size(); ++i)
     read.analysis.issues.push_back({{kavrin_inspect::IssueKind::OpenContour{gaps[i]}}, named[i], {}});

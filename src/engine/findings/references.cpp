@@ -11,10 +11,12 @@ SourceRef file_ref(Side side, std::string_view file) {
   return SourceRef{SourceRef::File{side, std::string(file)}};
 }
 
-void add_entity_refs(std::vector<SourceRef>& refs, Side side, std::string_view file,
-                     const kavrin_geom::Drawing& drawing, std::span<const std::uint64_t> indices,
-                     std::vector<std::uint64_t>* kept) {
-  for (std::uint64_t index : indices) {
+namespace {
+
+template <class Index>
+void add_refs(std::vector<SourceRef>& refs, Side side, std::string_view file, const kavrin_geom::Drawing& drawing,
+              std::span<const Index> indices, std::vector<std::uint64_t>* kept) {
+  for (const std::uint64_t index : indices) {
     if (index >= drawing.entities.size()) continue;
     const kavrin_geom::Entity& entity = drawing.entities[static_cast<std::size_t>(index)];
     refs.push_back(SourceRef{
@@ -24,14 +26,37 @@ void add_entity_refs(std::vector<SourceRef>& refs, Side side, std::string_view f
   }
 }
 
-std::vector<SourceRef> entity_refs(Side side, std::string_view file,
-                                   const kavrin_geom::Drawing& drawing,
-                                   std::span<const std::uint64_t> indices,
-                                   std::vector<std::uint64_t>* kept) {
+template <class Index>
+std::vector<SourceRef> refs_of(Side side, std::string_view file, const kavrin_geom::Drawing& drawing,
+                               std::span<const Index> indices, std::vector<std::uint64_t>* kept) {
   std::vector<SourceRef> refs;
   refs.reserve(indices.size());
-  add_entity_refs(refs, side, file, drawing, indices, kept);
+  add_refs(refs, side, file, drawing, indices, kept);
   return refs;
+}
+
+}  // namespace
+
+void add_entity_refs(std::vector<SourceRef>& refs, Side side, std::string_view file,
+                     const kavrin_geom::Drawing& drawing, std::span<const std::uint64_t> indices,
+                     std::vector<std::uint64_t>* kept) {
+  add_refs(refs, side, file, drawing, indices, kept);
+}
+
+void add_entity_refs(std::vector<SourceRef>& refs, Side side, std::string_view file,
+                     const kavrin_geom::Drawing& drawing, std::span<const std::uint32_t> indices,
+                     std::vector<std::uint64_t>* kept) {
+  add_refs(refs, side, file, drawing, indices, kept);
+}
+
+std::vector<SourceRef> entity_refs(Side side, std::string_view file, const kavrin_geom::Drawing& drawing,
+                                   std::span<const std::uint64_t> indices, std::vector<std::uint64_t>* kept) {
+  return refs_of(side, file, drawing, indices, kept);
+}
+
+std::vector<SourceRef> entity_refs(Side side, std::string_view file, const kavrin_geom::Drawing& drawing,
+                                   std::span<const std::uint32_t> indices, std::vector<std::uint64_t>* kept) {
+  return refs_of(side, file, drawing, indices, kept);
 }
 
 std::optional<SourceRef> cell_ref(Side side, std::string_view file, const bom::Bom& bom,

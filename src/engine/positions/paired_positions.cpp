@@ -12,6 +12,7 @@
 #include "kavrin_geom/numeric.hpp"
 #include "kavrin_model/result.hpp"
 #include "kavrin_pairing/item.hpp"
+#include "parked_summaries.hpp"
 #include "steps.hpp"
 
 namespace kavrin_engine {
@@ -236,8 +237,8 @@ std::vector<Position> from_pairing(SideData* a, SideData& b,
                                    const RunSpec& spec, Comparisons* kept, const Runner& runner) {
   const bool both_boms = a && a->main_bom() && b.main_bom();
   Contents contents;
-  const Items items_a(a, a && a->main_bom() ? rows_a : nullptr, both_boms, contents);
-  const Items items_b(&b, b.main_bom() ? &rows_b : nullptr, both_boms, contents);
+  Items items_a(a, a && a->main_bom() ? rows_a : nullptr, both_boms, contents);
+  Items items_b(&b, b.main_bom() ? &rows_b : nullptr, both_boms, contents);
   const std::vector<kavrin_pairing::Decision> decided = decisions(spec, items_a, items_b);
   const auto verified = [](const Items& items) {
     return VerifiedSide{items.reads, [&](std::size_t i) { return items.read_again(i); },
@@ -256,6 +257,8 @@ std::vector<Position> from_pairing(SideData* a, SideData& b,
                                 return kavrin_pairing::verification::CannotTell{};
                               },
                               settings(), runner);
+    // Comparing reads no fingerprint: they are held as runs meanwhile.
+    const ParkedSummaries parked_a(items_a.subjects), parked_b(items_b.subjects);
     answers = answer_ahead(asked, side_a, side_b, spec.tolerance_profile, kept, runner);
   }
   const kavrin_pairing::Verify verify = [&](std::size_t i, std::size_t j) {

@@ -17,7 +17,7 @@ void raise_duplicates(const SegList& segs, const Distinct& distinct, std::vector
     const std::size_t k = duplicates[from].first;
     while (to < duplicates.size() && duplicates[to].first == k) ++to;
     const Seg kept = segs[distinct.kept[k]];
-    std::vector<std::uint64_t> entities{kept.entity};
+    std::vector<std::uint32_t> entities{kept.entity};
     for (std::size_t d = from; d < to; ++d) entities.push_back(segs.entity(duplicates[d].second));
     std::sort(entities.begin(), entities.end());
     const auto count = static_cast<std::uint32_t>(

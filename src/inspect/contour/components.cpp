@@ -15,8 +15,8 @@ std::uint32_t saturated(std::size_t n) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
 }
 
-InlineVector<std::uint64_t, 1> sorted_entities(const SegList& segs, std::span<const std::size_t> positions) {
-  InlineVector<std::uint64_t, 1> entities;
+EntityIndices sorted_entities(const SegList& segs, std::span<const std::size_t> positions) {
+  EntityIndices entities;
   entities.reserve(positions.size());
   for (std::size_t pos : positions) entities.push_back(segs.entity(pos));
   std::sort(entities.begin(), entities.end());
@@ -42,7 +42,7 @@ class LayerNames {
   const std::pair<const kavrin_geom::NameId, LayerName>* last_ = nullptr;  // the latest asked for
 };
 
-void remove_repeats(std::vector<std::uint64_t>& sorted) {
+void remove_repeats(std::vector<std::uint32_t>& sorted) {
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
 }
 
@@ -132,7 +132,7 @@ class ProcessBuilder {
     for (std::size_t d = 0; d < g_.node_count(); ++d) {
       const auto listed = g_.at(d);
       if (listed.size() < 3) continue;
-      std::vector<std::uint64_t> entities;
+      std::vector<std::uint32_t> entities;
       for (std::size_t m : listed) entities.push_back(segs_.entity(g_.position(m)));
       std::sort(entities.begin(), entities.end());
       remove_repeats(entities);
@@ -304,7 +304,7 @@ class ProcessBuilder {
 
   void raise_open(const std::vector<std::size_t>& node_list) {
     std::vector<Point>& dangling = dangling_;
-    std::vector<std::uint64_t>& entities = entities_;
+    std::vector<std::uint32_t>& entities = entities_;
     dangling.clear();
     entities.clear();
     for (std::size_t d : node_list) {
@@ -333,7 +333,7 @@ class ProcessBuilder {
   // an open one's dangling ends and their entities.
   std::vector<std::size_t> node_list_, positions_;
   std::vector<Point> dangling_;
-  std::vector<std::uint64_t> entities_;
+  std::vector<std::uint32_t> entities_;
 };
 
 void add_circle(const SegList& segs, std::size_t pos, Process process,

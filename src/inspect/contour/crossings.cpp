@@ -23,7 +23,7 @@ struct Edge {
 };
 
 struct StepInfo {
-  std::uint64_t entity;
+  std::uint32_t entity;
   std::size_t from, to;  // nodes of departure and arrival
   bool curve;
   Box box;               // of its flattening, widened
@@ -31,7 +31,7 @@ struct StepInfo {
 };
 
 struct EntityPair {
-  std::uint64_t a, b;
+  std::uint32_t a, b;
   bool operator==(const EntityPair&) const = default;
 };
 struct EntityPairHash {
@@ -146,7 +146,7 @@ class CrossingFinder {
   // Edge pairs in ascending order (i, then j): the first crossing of each entity pair not yet
   // reported raises its finding.
   void search(const LoopEdges& edges) {
-    std::vector<std::uint64_t>& entities = entities_;
+    std::vector<std::uint32_t>& entities = entities_;
     entities.clear();
     for (const StepInfo& s : edges.steps()) entities.push_back(s.entity);
     std::sort(entities.begin(), entities.end());
@@ -184,15 +184,15 @@ class CrossingFinder {
 
  private:
   static EntityPair pair_of(const LoopEdges& edges, std::size_t i, std::size_t j) {
-    const std::uint64_t a = edges.step_of(i).entity;
-    const std::uint64_t b = edges.step_of(j).entity;
+    const std::uint32_t a = edges.step_of(i).entity;
+    const std::uint32_t b = edges.step_of(j).entity;
     return {std::min(a, b), std::max(a, b)};
   }
 
   std::vector<Issue>& issues_;
   std::unordered_set<EntityPair, EntityPairHash> reported_;
   // Reused from one loop to the next: its entities, and the crossings of one edge.
-  std::vector<std::uint64_t> entities_;
+  std::vector<std::uint32_t> entities_;
   std::vector<std::pair<std::size_t, Point>> hits_;
 };
 

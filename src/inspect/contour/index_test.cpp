@@ -255,7 +255,9 @@ TEST(Index, CrossingsOfAManyTimesCrossedPath) {
       const double v = ((q.x - p.x) * r.y - (q.y - p.y) * r.x) / d;
       if (1e-9 < u && u < 0.999999999 && 1e-9 < v && v < 0.999999999) {
         const Point x{p.x + u * r.x, p.y + u * r.y};
-        every.push_back({{IssueKind::SelfIntersection{}}, {i, j}, {x, x}});
+        every.push_back({{IssueKind::SelfIntersection{}},
+                         {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)},
+                         {x, x}});
       }
     }
   }

@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::size_t words_of(std::size_t bytes) { return (bytes + 7) / 8; }
 
+// The words a packed list's table of entries takes in its block.
+constexpr std::size_t table_words(std::size_t n, std::size_t near) { return n <= near ? 0 : words_of(n * sizeof(std::uint32_t)); }
+
 // The words a packed primitive takes, by its tag.
 constexpr std::size_t kind_words[] = {words_of(sizeof(Prim::Line)), words_of(sizeof(Prim::Arc)),
                                       words_of(sizeof(Prim::Circle))};
@@ -33,6 +36,7 @@ PrimList& PrimList::operator=(const PrimList& other) {
       block_.capacity = static_cast<std::uint32_t>(used);
     }
     std::copy(other.block_.words, other.block_.words + used, block_.words);
+    std::copy(std::begin(other.block_.near), std::end(other.block_.near), block_.near);
     block_.size = other.block_.size;
     return *this;
   }
@@ -63,7 +67,8 @@ void PrimList::assign(std::span<const Prim> prims) {
     block_.size = static_cast<std::uint32_t>(n);
     return;
   }
-  std::size_t used = words_of(n * sizeof(std::uint32_t));
+  const std::size_t table = table_words(n, near_entries);
+  std::size_t used = table;
   for (const Prim& p : prims) used += kind_words[p.variant.index()];
   if (used > offset_mask) kavrin_model::fatal("PrimList: more than 2^30 words of primitives");
   if (form_ != Form::Packed || used > block_.capacity) {
@@ -73,8 +78,8 @@ void PrimList::assign(std::span<const Prim> prims) {
       block_.capacity = static_cast<std::uint32_t>(used);
     }
   }
-  std::uint32_t* entries = reinterpret_cast<std::uint32_t*>(block_.words);
-  std::size_t at = words_of(n * sizeof(std::uint32_t));
+  std::uint32_t* entries = n <= near_entries ? block_.near : reinterpret_cast<std::uint32_t*>(block_.words);
+  std::size_t at = table;
   if (n % 2 == 1) entries[n] = 0;  // the table's last word filled whole
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t kind = prims[i].variant.index();
@@ -100,7 +105,7 @@ void PrimList::release() {
   } else if (form_ == Form::Packed && block_.words) {
     std::allocator<std::uint64_t>().deallocate(block_.words, block_.capacity);
   }
-  block_ = {{nullptr}, 0, 0};
+  block_ = {{nullptr}, 0, 0, {}};
   form_ = Form::Packed;
 }
 
@@ -111,7 +116,7 @@ void PrimList::take(PrimList& other) {
     block_ = other.block_;
   }
   form_ = other.form_;
-  other.block_ = {{nullptr}, 0, 0};
+  other.block_ = {{nullptr}, 0, 0, {}};
   other.form_ = Form::Packed;
 }
 

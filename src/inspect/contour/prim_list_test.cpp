@@ -69,6 +69,7 @@ std::vector<std::vector<Prim>> cases() {
           {arc},
           {Prim{Prim::Curve{}}},
           {circle, circle},
+          {line, arc},          // entries in place, the block all words
           {line, arc, circle},  // an odd count of entries
           {arc, arc, line, line},
           {line, curve, circle},

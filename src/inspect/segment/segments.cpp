@@ -27,7 +27,7 @@ std::uint32_t saturated_count(std::size_t n) {
 
 // The entities and extents that a finding gathers.
 struct Gathered {
-  std::vector<std::uint64_t> entities;
+  std::vector<std::uint32_t> entities;
   Bounds bounds;
 };
 
@@ -93,7 +93,7 @@ SegList segments(double scale, const kavrin_geom::Drawing& drawing, const LayerM
         sampled && std::all_of(made.begin(), made.end(), [](const Seg& s) { return measurable(s); });
     // Content that cannot be measured is set aside as content hidden from view is.
     if (is_hidden || !usable) {
-      hidden.entities.push_back(i);
+      hidden.entities.push_back(static_cast<std::uint32_t>(i));
       if (sampled)
         for (const Seg& s : made) add_extent(hidden.bounds, s);
       continue;
@@ -102,7 +102,7 @@ SegList segments(double scale, const kavrin_geom::Drawing& drawing, const LayerM
       if (made.empty()) continue;
       Gathered& layer = unassigned_layers[layer_name];
       for (const Seg& s : made) {
-        layer.entities.push_back(i);
+        layer.entities.push_back(static_cast<std::uint32_t>(i));
         add_extent(layer.bounds, s);
       }
       continue;

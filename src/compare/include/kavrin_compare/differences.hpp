@@ -5,6 +5,7 @@
 // and holds only what the comparison measured: what a contour is (its layer, box, length) is read
 // from the contour, so that a drawing's millions of differences stay small.
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,8 +68,33 @@ struct ProcessLayer {  // the contours' layers differ, or their processes
 using DifferenceKind = std::variant<kind::OutlineExtent, kind::Local, kind::CircleDiameter, kind::CircleCentre,
                                     kind::CircleRemoved, kind::CircleAdded, kind::ProcessLayer>;
 
-// The number of a contour of its side; 2^32 contours would take hundreds of gigabytes.
-using ContourNumber = std::optional<std::uint32_t>;
+// The number of a contour of its side, or none, in 4 bytes: the largest number stands for none
+// (2^32 contours would take hundreds of gigabytes). Reads and orders like an optional number,
+// none first.
+class ContourNumber {
+ public:
+  ContourNumber() = default;
+  ContourNumber(std::nullopt_t) {}
+  ContourNumber(std::uint32_t number) : number_(number) {}
+
+  bool has_value() const { return number_ != none; }
+  explicit operator bool() const { return has_value(); }
+  std::uint32_t operator*() const { return number_; }
+  template <class T>
+  operator std::optional<T>() const {
+    return has_value() ? std::optional<T>(number_) : std::nullopt;
+  }
+
+  bool operator==(const ContourNumber&) const = default;
+  // Through the number one past it: none becomes 0, below every number.
+  auto operator<=>(const ContourNumber& other) const {
+    return std::uint32_t(number_ + 1) <=> std::uint32_t(other.number_ + 1);
+  }
+
+ private:
+  static constexpr std::uint32_t none = 0xffffffffu;
+  std::uint32_t number_ = none;
+};
 
 struct Difference {
   ContourNumber a;  // A's contour; absent when it exists only in B

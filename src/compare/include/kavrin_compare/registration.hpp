@@ -73,6 +73,11 @@ class Registrar {
   Registrar(PrimLists a, std::optional<std::size_t> anchor, PrimLists b, double tolerance);
   ~Registrar();
   Registration best(bool mirror, std::size_t at_least = 0);
+  // Whether some placement may match `at_least` contours; when none can, best gives the
+  // identity at once, without the matcher.
+  bool may_match(std::size_t at_least) const;
+  // Lets the matcher go; a later registration that needs it makes it again.
+  void release_matcher();
   // The matcher over B (made when first needed), when B's lists hold the same bits as `lists`
   // and the tolerance is equal.
   const ContourMatcher* matcher_over(PrimLists lists, double tolerance) const;

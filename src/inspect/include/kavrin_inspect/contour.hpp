@@ -14,8 +14,8 @@
 namespace kavrin_inspect {
 
 struct Contour {
-  // Of every segment, ascending, repeats kept; never empty. One is held in place.
-  InlineVector<std::uint64_t, 1> entities;
+  // Of every segment, ascending, repeats kept; never empty.
+  EntityIndices entities;
   LayerName layer;                      // of the first of them
   // In travel order for a chain, else one per segment; the small members after it lie in its
   // padding.

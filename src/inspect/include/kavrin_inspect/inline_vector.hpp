@@ -95,7 +95,9 @@ class InlineVector {
   friend bool operator==(const InlineVector& a, const InlineVector& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
-  friend bool operator==(const InlineVector& a, const std::vector<T>& b) {
+  // Equal to a vector of the same values, of any type they compare with.
+  template <class U>
+  friend bool operator==(const InlineVector& a, const std::vector<U>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
 

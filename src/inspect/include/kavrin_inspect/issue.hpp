@@ -70,9 +70,13 @@ struct IssueKind {
   bool operator==(const IssueKind&) const = default;
 };
 
+// Indices into a drawing's entities, two held in place. A measured drawing numbers its entities
+// in 32 bits: it refuses one of more.
+using EntityIndices = InlineVector<std::uint32_t, 2>;
+
 struct Issue {
   IssueKind kind;
-  InlineVector<std::uint64_t, 2> entities;  // indices into the drawing's entities; two held in place
+  EntityIndices entities;
   Box bbox;
   bool operator==(const Issue&) const = default;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The primitives of one contour, each in the bytes its kind needs: a lone circle in place, lines,
-// arcs and circles packed in one block behind a table of where each starts, and a list with a
-// curve as whole primitives. Read as primitives: an iterator hands out one that lives until the
+// arcs and circles packed in one block behind a table of where each starts (in place for one or
+// two of them), and a list with a curve as whole primitives. Read as primitives: an iterator hands out one that lives until the
 // iterator moves on, `read` one that lives as long as the spare it is given, `unpacked` all of
 // them side by side.
 
@@ -19,7 +19,7 @@ namespace kavrin_inspect {
 
 class PrimList {
  public:
-  PrimList() : block_{{nullptr}, 0, 0} {}
+  PrimList() : block_{{nullptr}, 0, 0, {}} {}
   PrimList(std::span<const Prim> prims) : PrimList() { assign(prims); }
   PrimList(const std::vector<Prim>& prims) : PrimList(std::span<const Prim>(prims)) {}
   PrimList(std::initializer_list<Prim> prims) : PrimList(std::span<const Prim>(prims.begin(), prims.size())) {}
@@ -126,8 +126,12 @@ class PrimList {
     }
     return spare;
   }
-  // A packed block: one entry per primitive (its kind over its first word's offset), then the words.
-  const std::uint32_t* entries() const { return reinterpret_cast<const std::uint32_t*>(block_.words); }
+  // A packed list: one entry per primitive (its kind over its first word's offset), held in place
+  // for a short list and else at the start of the block, before the words.
+  static constexpr std::size_t near_entries = 2;
+  const std::uint32_t* entries() const {
+    return block_.size <= near_entries ? block_.near : reinterpret_cast<const std::uint32_t*>(block_.words);
+  }
   const std::uint64_t* words() const { return block_.words; }
   const Prim* whole() const { return block_.prims; }
 
@@ -141,6 +145,7 @@ class PrimList {
     };
     std::uint32_t capacity;  // of words, or of primitives when whole
     std::uint32_t size;
+    std::uint32_t near[near_entries];  // the entries of a short packed list
   };
   // The form last, so that a holder may lay small members in the padding after it.
   union {

@@ -29,13 +29,21 @@ SourceRef file_ref(Side side, std::string_view file);
 // A dxf_entity reference (handle and layer of the entity, no block path) for each index that lies
 // within the drawing, in the given order; indices beyond it are passed over. When `kept` is given,
 // the index of each reference made is appended to it, for ChangeMaker::make.
+// The indices come as a measurement holds them (32 bits) or wider.
 std::vector<SourceRef> entity_refs(Side side, std::string_view file,
                                    const kavrin_geom::Drawing& drawing,
                                    std::span<const std::uint64_t> indices,
                                    std::vector<std::uint64_t>* kept = nullptr);
+std::vector<SourceRef> entity_refs(Side side, std::string_view file,
+                                   const kavrin_geom::Drawing& drawing,
+                                   std::span<const std::uint32_t> indices,
+                                   std::vector<std::uint64_t>* kept = nullptr);
 // The same references appended to `refs`.
 void add_entity_refs(std::vector<SourceRef>& refs, Side side, std::string_view file,
                      const kavrin_geom::Drawing& drawing, std::span<const std::uint64_t> indices,
+                     std::vector<std::uint64_t>* kept = nullptr);
+void add_entity_refs(std::vector<SourceRef>& refs, Side side, std::string_view file,
+                     const kavrin_geom::Drawing& drawing, std::span<const std::uint32_t> indices,
                      std::vector<std::uint64_t>* kept = nullptr);
 
 // The table_cell reference of `field` in table row `row` (the number the cell name shows). The
