@@ -110,10 +110,11 @@ inline constexpr std::size_t kHeldEntities = 4'000'000;
 // small drawings held only.
 inline constexpr std::size_t kLargeEntities = 100'000;
 
-// The most entities of drawings read again that a run holds at once, a pair being compared and
-// what is read beside it: as many as it would hold whole. Two drawings at the reader's limit
-// leave no room beside them, so that a run of such drawings stays within their own memory.
-inline constexpr std::size_t kReadAgainEntities = kHeldEntities;
+// The most entities of drawings read again that the matches hold at once, the pair being compared
+// and the next pair read beside it one drawing after the other: twice what a run holds whole, so
+// that the next pair at the reader's limit is read while a pair at the limit is compared, one
+// drawing at most being measured then, as beside the pairing's verifications.
+inline constexpr std::size_t kReadAgainEntities = 2 * kHeldEntities;
 
 // The most entities of drawings read again that the pairing holds while it verifies a pair, that
 // pair's and what is read beside it, one drawing at most being measured then: a verification holds
@@ -128,10 +129,10 @@ inline constexpr std::size_t kReadBesideVerifying = 6'000'000;
 // one of them beside: half a drawing at the limit.
 inline constexpr std::size_t kKeptAnalysesEntities = 1'000'000;
 
-// The most entities of DXF drawings a run measures at once, two drawings at the reader's limit: a
-// drawing at the limit takes a gigabyte or more while it is measured, so a delivery of many never
-// measures more at once than one pair of them.
-inline constexpr std::size_t kMeasuredEntities = 4'000'000;
+// The most entities of DXF drawings a run measures at once, three drawings at the reader's limit:
+// a delivery of many loads three at a time, which takes less than its pairing's verifications of
+// such drawings take later (each a pair compared and one drawing measured beside it).
+inline constexpr std::size_t kMeasuredEntities = 6'000'000;
 
 class SideData {
  public:
