@@ -129,10 +129,11 @@ inline constexpr std::size_t kReadBesideVerifying = 6'000'000;
 // one of them beside: half a drawing at the limit.
 inline constexpr std::size_t kKeptAnalysesEntities = 1'000'000;
 
-// The most entities of DXF drawings a run measures at once, three drawings at the reader's limit:
-// a delivery of many loads three at a time, which takes less than its pairing's verifications of
-// such drawings take later (each a pair compared and one drawing measured beside it).
-inline constexpr std::size_t kMeasuredEntities = 6'000'000;
+// The most entities of DXF drawings a run measures at once, four drawings at the reader's limit
+// (as many as the runner's threads): a delivery of many loads four at a time, which takes less
+// than its matches of such drawings take later (a pair compared, one drawing of the next held and
+// one measured beside it).
+inline constexpr std::size_t kMeasuredEntities = 8'000'000;
 
 class SideData {
  public:
