@@ -43,6 +43,7 @@ struct Loaded {
     std::optional<kavrin_pairing::Summary> summary;
     std::size_t contours = 0;
     std::size_t entities = 0;
+    std::size_t issues = 0;  // the findings of its measuring
   };
   struct Read {
     kavrin_inspect::Analysis analysis;
@@ -68,6 +69,10 @@ struct Loaded {
     // The entities of the drawing whole, which what holding it takes grows with.
     std::size_t entities() const {
       return released ? released->entities : drawing.entities.size();
+    }
+    // The findings of its measuring, which what comparing it takes grows with as well.
+    std::size_t issues() const {
+      return released ? released->issues : analysis.issues.size();
     }
   };
   struct Missing {};  // the package holds no bytes for the name
@@ -111,9 +116,10 @@ inline constexpr std::size_t kHeldEntities = 4'000'000;
 inline constexpr std::size_t kLargeEntities = 100'000;
 
 // The most entities of drawings read again that the matches hold at once, the pair being compared
-// and the next pair read beside it one drawing after the other: twice what a run holds whole, so
-// that the next pair at the reader's limit is read while a pair at the limit is compared, one
-// drawing at most being measured then, as beside the pairing's verifications.
+// (its findings counted as entities too, as its match holds them) and the next pair read beside it
+// one drawing after the other: twice what a run holds whole, so that the next pair at the
+// reader's limit is read while a pair at the limit without findings is compared, one drawing at
+// most being measured then, as beside the pairing's verifications.
 inline constexpr std::size_t kReadAgainEntities = 2 * kHeldEntities;
 
 // The most entities of drawings read again that the pairing holds while it verifies a pair, that
