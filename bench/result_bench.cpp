@@ -1,7 +1,8 @@
 // Writing and reading a run result of 10,000 positions: both should be linear in its size. And
 // writing, in pieces as the command does, one match of 200,000 changes as a drawing at the entity
 // limit gives them: the copies of one block (whole coordinates, one list of references) or a
-// repeated shape (the same fractions throughout).
+// repeated shape (the same fractions throughout); and the check before writing that its numbers
+// are finite.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -98,5 +99,14 @@ void WriteChanges(benchmark::State& state) {
       static_cast<double>(changes.held_bytes()) / static_cast<double>(changes.size());
 }
 BENCHMARK(WriteChanges)->ArgName("whole")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The check before writing that every number is finite, over the same changes.
+void CheckChanges(benchmark::State& state) {
+  const contract::RunResult result = many_changes(state.range(0) == 1);
+  for (auto _ : state) benchmark::DoNotOptimize(contract::holds_only_finite_numbers(result));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() *
+                                                    result.matches[0].geometry.size()));
+}
+BENCHMARK(CheckChanges)->ArgName("whole")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "kavrin_engine/run/run.hpp"
 
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -39,19 +40,19 @@ const Loaded::Read* released_read(const SideData* side, const Position::Held& he
   return read && read->released && read->analysis.unit ? read : nullptr;
 }
 
-// A drawing of the next position read again while the match before it is made: the first of its
-// large drawings that the match does not read, if the drawings read again then held stay within
-// kReadAgainEntities.
-struct ReadAhead {
-  const SideData* side = nullptr;
-  std::string_view name;
-  std::shared_ptr<const Loaded::Read> read;
-
+// The drawings of the next position read again while the match before it is made: its large
+// drawings that the match does not read, one after the other so that one at most is measured
+// beside the match, while the drawings read again then held, with the findings of the match's
+// own, stay within kReadAgainEntities.
+class ReadAhead {
+ public:
   ReadAhead(const Position& now, const Position* next, const SideData* a, const SideData& b) {
     if (!next) return;
     std::size_t held = 0;
     for (const auto& [own, held_now] : {std::pair{a, &now.a}, std::pair{&b, &now.b}}) {
-      if (const Loaded::Read* now_read = released_read(own, *held_now)) held += now_read->entities();
+      if (const Loaded::Read* now_read = released_read(own, *held_now)) {
+        held += now_read->entities() + now_read->issues();
+      }
     }
     for (const auto& [own, held_now, held_next] :
          {std::tuple{a, &now.a, &next->a}, std::tuple{&b, &now.b, &next->b}}) {
@@ -61,11 +62,27 @@ struct ReadAhead {
           (held_now->has_file() && held_now->file == held_next->file)) {
         continue;
       }
-      side = own;
-      name = held_next->file;
-      return;
+      held += next_read->entities();
+      readings_[count_++] = {own, held_next->file, nullptr};
     }
   }
+  bool any() const { return count_ > 0; }
+  void read() {
+    for (Reading& r : std::span(readings_, count_)) r.read = r.side->read_again(r.name);
+  }
+  // Each side holds its reading for the next match.
+  void hand_over() {
+    for (Reading& r : std::span(readings_, count_)) r.side->hold(r.name, std::move(r.read));
+  }
+
+ private:
+  struct Reading {
+    const SideData* side = nullptr;
+    std::string_view name;
+    std::shared_ptr<const Loaded::Read> read;
+  };
+  Reading readings_[2];
+  std::size_t count_ = 0;
 };
 
 // Reads a position's two large released drawings again side by side for its match, when its sides
@@ -130,11 +147,11 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
     const Position& position = positions.list[k];
     read_both(position, a_or_none, side_b, handles.measured_entities, handles.runner);
     ReadAhead ahead(position, k + 1 < count ? &positions.list[k + 1] : nullptr, a_or_none, side_b);
-    if (ahead.side) {
+    if (ahead.any()) {
       matches.emplace_back();
       handles.runner(2, [&](std::size_t j) {
         if (j == 0) matches.back() = assembler.match(position);
-        else ahead.read = ahead.side->read_again(ahead.name);
+        else ahead.read();
       });
     } else {
       matches.push_back(assembler.match(position));
@@ -142,7 +159,7 @@ void run_with(RunResult& result, const RunSpec& spec, const package::Package* a,
     // A drawing mostly stands in one position: what a match read again goes before the next.
     side_a.drop_read_again();
     side_b.drop_read_again();
-    if (ahead.side) ahead.side->hold(ahead.name, std::move(ahead.read));
+    ahead.hand_over();
     if (auto h = run::held_back(position, matches.size() - 1)) {
       held.push_back(*h);
     } else {

@@ -213,7 +213,7 @@ TEST(RunWith, DrawingsReadAheadGiveTheResultOfHeldOnes) {
   EXPECT_EQ(kavrin_model::contract::to_pretty_text(run(a, b, backwards).result),
             kavrin_model::contract::to_pretty_text(held.result));
   // Four pairs verified, each but the first reading a drawing ahead; the first match reads its
-  // two side by side, and the next match's first ahead.
+  // two side by side, and the next match's two ahead.
   EXPECT_EQ(std::count(handed.begin(), handed.end(), 2u), 6) << testing::PrintToString(handed);
   // Loading the four drawings, and each pair's coincidence measuring both sides (102,401
   // primitives each) in four parts.

@@ -384,5 +384,31 @@ TEST(Loading, SummariesHandedOverToThePairing) {
   EXPECT_FALSE(side.take_summary("c-missing.dxf"));
 }
 
+// A released drawing tells how many entities, contours and findings its measuring gave, and still
+// does once the pairing took its summary.
+TEST(Loading, ReleasedDrawingsKeepTheirCounts) {
+  package::Package package;
+  ASSERT_TRUE(package.add("open.dxf",
+                          plate(100, 50).hole(20, 20, 5).open_path({{5, 5}, {20, 5}, {20, 15}}).dxf(),
+                          {}));
+  const RunSpec spec = default_spec(nullptr, package);
+  SideData plain(Side::B, package, spec), side(Side::B, package, spec);
+  plain.load(spec, nullptr);
+  SideData* const one = &side;
+  SideData::load_all({&one, 1}, spec, nullptr, {}, run_in_turn, 0);
+  const Loaded::Read& measured = *plain.loaded().at("open.dxf").read();
+  ASSERT_FALSE(measured.analysis.issues.empty());
+  for (const bool taken : {false, true}) {
+    if (taken) {
+      ASSERT_TRUE(side.take_summary("open.dxf"));
+    }
+    const Loaded::Read& read = *side.loaded().at("open.dxf").read();
+    ASSERT_TRUE(read.released);
+    EXPECT_EQ(read.entities(), measured.drawing.entities.size()) << taken;
+    EXPECT_EQ(read.contours(), measured.analysis.contours.size()) << taken;
+    EXPECT_EQ(read.issues(), measured.analysis.issues.size()) << taken;
+  }
+}
+
 }  // namespace
 }  // namespace kavrin_engine

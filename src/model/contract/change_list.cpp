@@ -114,7 +114,7 @@ ChangeId get_id(const std::uint8_t*& p) {
     const std::uint32_t digit = pending >> bits & 31;
     text[2 + i] = static_cast<char>(digit < 26 ? 'a' + digit : '2' + digit - 26);
   }
-  return ChangeId::from_text(std::string_view(text, sizeof text)).value();
+  return ChangeId::made_again(std::string_view(text, sizeof text));
 }
 
 State state_of(const CompactValue& value) {

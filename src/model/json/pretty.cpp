@@ -28,14 +28,9 @@ std::size_t string_end(std::string_view text, std::size_t open) {
 
 }  // namespace
 
-void append_line(std::string& out, std::size_t depth) {
-  static const std::string kIndent = "\n" + std::string(256, ' ');
-  if (2 * depth + 1 <= kIndent.size()) {
-    out.append(kIndent, 0, 2 * depth + 1);
-  } else {
-    out += '\n';
-    out.append(2 * depth, ' ');
-  }
+void append_deep_line(std::string& out, std::size_t depth) {
+  out += '\n';
+  out.append(2 * depth, ' ');
 }
 
 void PrettyWriter::append(std::string_view compact) {

@@ -43,6 +43,7 @@ struct Loaded {
     std::optional<kavrin_pairing::Summary> summary;
     std::size_t contours = 0;
     std::size_t entities = 0;
+    std::size_t issues = 0;  // the findings of its measuring
   };
   struct Read {
     kavrin_inspect::Analysis analysis;
@@ -68,6 +69,10 @@ struct Loaded {
     // The entities of the drawing whole, which what holding it takes grows with.
     std::size_t entities() const {
       return released ? released->entities : drawing.entities.size();
+    }
+    // The findings of its measuring, which what comparing it takes grows with as well.
+    std::size_t issues() const {
+      return released ? released->issues : analysis.issues.size();
     }
   };
   struct Missing {};  // the package holds no bytes for the name
@@ -110,10 +115,12 @@ inline constexpr std::size_t kHeldEntities = 4'000'000;
 // small drawings held only.
 inline constexpr std::size_t kLargeEntities = 100'000;
 
-// The most entities of drawings read again that a run holds at once, a pair being compared and
-// what is read beside it: as many as it would hold whole. Two drawings at the reader's limit
-// leave no room beside them, so that a run of such drawings stays within their own memory.
-inline constexpr std::size_t kReadAgainEntities = kHeldEntities;
+// The most entities of drawings read again that the matches hold at once, the pair being compared
+// (its findings counted as entities too, as its match holds them) and the next pair read beside it
+// one drawing after the other: twice what a run holds whole, so that the next pair at the
+// reader's limit is read while a pair at the limit without findings is compared, one drawing at
+// most being measured then, as beside the pairing's verifications.
+inline constexpr std::size_t kReadAgainEntities = 2 * kHeldEntities;
 
 // The most entities of drawings read again that the pairing holds while it verifies a pair, that
 // pair's and what is read beside it, one drawing at most being measured then: a verification holds
@@ -128,10 +135,11 @@ inline constexpr std::size_t kReadBesideVerifying = 6'000'000;
 // one of them beside: half a drawing at the limit.
 inline constexpr std::size_t kKeptAnalysesEntities = 1'000'000;
 
-// The most entities of DXF drawings a run measures at once, two drawings at the reader's limit: a
-// drawing at the limit takes a gigabyte or more while it is measured, so a delivery of many never
-// measures more at once than one pair of them.
-inline constexpr std::size_t kMeasuredEntities = 4'000'000;
+// The most entities of DXF drawings a run measures at once, four drawings at the reader's limit
+// (as many as the runner's threads): a delivery of many loads four at a time, which takes less
+// than its matches of such drawings take later (a pair compared, one drawing of the next held and
+// one measured beside it).
+inline constexpr std::size_t kMeasuredEntities = 8'000'000;
 
 class SideData {
  public:

@@ -40,6 +40,15 @@ class FormText {
   // An empty placeholder; records are default-constructed before their members are read.
   FormText() = default;
 
+  // The text of a value that had the form, kept in another shape and made again exactly (such as
+  // a packed list's ids): not checked again, but in debug builds.
+  static FormText made_again(std::string_view text) {
+#ifndef NDEBUG
+    if (!Form::accepts(text)) fatal("a text made again has its form");
+#endif
+    return FormText(text);
+  }
+
   std::string_view text() const { return text_.view(); }
 
   friend bool operator==(const FormText& a, const FormText& b) { return a.text() == b.text(); }

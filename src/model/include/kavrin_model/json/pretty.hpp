@@ -22,8 +22,19 @@ namespace kavrin_model::json {
 // and arrays as {} and [], no line feed at the end.
 void append_pretty(std::string& out, std::string_view compact);
 
-// Appends a line feed and the indent of `depth` levels.
-void append_line(std::string& out, std::size_t depth);
+// Appends a line feed and the indent of `depth` levels: inline, as a document's every line
+// takes one.
+void append_deep_line(std::string& out, std::size_t depth);
+inline void append_line(std::string& out, std::size_t depth) {
+  static constexpr std::array<char, 257> kIndent = [] {
+    std::array<char, 257> line{};
+    line.fill(' ');
+    line[0] = '\n';
+    return line;
+  }();
+  if (2 * depth + 1 <= kIndent.size()) out.append(kIndent.data(), 2 * depth + 1);
+  else append_deep_line(out, depth);
+}
 
 // The same indented form written piece by piece, for a document too large to hold as compact
 // text too: the pieces given to `append` in turn make the compact text, and each ends between
