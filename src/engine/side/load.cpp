@@ -48,10 +48,10 @@ std::size_t release_if_large(Loaded& loaded, bool by_dwg, const ProfileOf& profi
 
 // The most entities measured at once. A run that has held whole every drawing it read keeps each
 // measured drawing whole with its analysis beside the next one's measuring, so it measures within
-// half of what a run that lets its large drawings go measures: two drawings at the reader's limit
-// are then measured in turn.
+// half of what a run that lets its large drawings go measures, and of kHeldEntities: two drawings
+// at the reader's limit are then measured in turn.
 std::size_t measured_at_once(std::size_t most, bool all_held_whole) {
-  return all_held_whole ? most / 2 : most;
+  return all_held_whole ? std::min(most, kHeldEntities) / 2 : most;
 }
 
 }  // namespace
