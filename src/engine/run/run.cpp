@@ -42,17 +42,14 @@ const Loaded::Read* released_read(const SideData* side, const Position::Held& he
 
 // The drawings of the next position read again while the match before it is made: its large
 // drawings that the match does not read, one after the other so that one at most is measured
-// beside the match, while the drawings read again then held, with the findings of the match's
-// own, stay within kReadAgainEntities.
+// beside the match, while the drawings read again then held stay within kReadAgainEntities.
 class ReadAhead {
  public:
   ReadAhead(const Position& now, const Position* next, const SideData* a, const SideData& b) {
     if (!next) return;
     std::size_t held = 0;
     for (const auto& [own, held_now] : {std::pair{a, &now.a}, std::pair{&b, &now.b}}) {
-      if (const Loaded::Read* now_read = released_read(own, *held_now)) {
-        held += now_read->entities() + now_read->issues();
-      }
+      if (const Loaded::Read* now_read = released_read(own, *held_now)) held += now_read->entities();
     }
     for (const auto& [own, held_now, held_next] :
          {std::tuple{a, &now.a, &next->a}, std::tuple{&b, &now.b, &next->b}}) {

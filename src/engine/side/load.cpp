@@ -27,7 +27,6 @@ void release(Loaded::Read& read, const kavrin_inspect::Profile& profile, std::si
   kept->summary = kavrin_pairing::summary(read.analysis);
   kept->contours = read.analysis.contours.size();
   kept->entities = entities;
-  kept->issues = read.analysis.issues.size();
   // Empty vectors moved in give the storage back (assigning `{}` would keep its capacity).
   read.analysis.contours = std::vector<kavrin_inspect::Contour>();
   read.analysis.issues = std::vector<kavrin_inspect::Issue>();
@@ -246,8 +245,7 @@ namespace {
 // The released read without its summary, under a new identity.
 void drop_summary(Loaded::Read& read) {
   read.released = std::make_shared<const Loaded::Released>(Loaded::Released{
-      read.released->profile, std::nullopt, read.released->contours, read.released->entities,
-      read.released->issues});
+      read.released->profile, std::nullopt, read.released->contours, read.released->entities});
 }
 
 }  // namespace

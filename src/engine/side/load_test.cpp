@@ -384,7 +384,7 @@ TEST(Loading, SummariesHandedOverToThePairing) {
   EXPECT_FALSE(side.take_summary("c-missing.dxf"));
 }
 
-// A released drawing tells how many entities, contours and findings its measuring gave, and still
+// A released drawing tells how many entities and contours its measuring gave, and still
 // does once the pairing took its summary.
 TEST(Loading, ReleasedDrawingsKeepTheirCounts) {
   package::Package package;
@@ -406,7 +406,6 @@ TEST(Loading, ReleasedDrawingsKeepTheirCounts) {
     ASSERT_TRUE(read.released);
     EXPECT_EQ(read.entities(), measured.drawing.entities.size()) << taken;
     EXPECT_EQ(read.contours(), measured.analysis.contours.size()) << taken;
-    EXPECT_EQ(read.issues(), measured.analysis.issues.size()) << taken;
   }
 }
 

@@ -43,7 +43,6 @@ struct Loaded {
     std::optional<kavrin_pairing::Summary> summary;
     std::size_t contours = 0;
     std::size_t entities = 0;
-    std::size_t issues = 0;  // the findings of its measuring
   };
   struct Read {
     kavrin_inspect::Analysis analysis;
@@ -69,10 +68,6 @@ struct Loaded {
     // The entities of the drawing whole, which what holding it takes grows with.
     std::size_t entities() const {
       return released ? released->entities : drawing.entities.size();
-    }
-    // The findings of its measuring, which what comparing it takes grows with as well.
-    std::size_t issues() const {
-      return released ? released->issues : analysis.issues.size();
     }
   };
   struct Missing {};  // the package holds no bytes for the name
@@ -116,10 +111,9 @@ inline constexpr std::size_t kHeldEntities = 4'000'000;
 inline constexpr std::size_t kLargeEntities = 100'000;
 
 // The most entities of drawings read again that the matches hold at once, the pair being compared
-// (its findings counted as entities too, as its match holds them) and the next pair read beside it
-// one drawing after the other: twice what a run holds whole, so that the next pair at the
-// reader's limit is read while a pair at the limit without findings is compared, one drawing at
-// most being measured then, as beside the pairing's verifications.
+// and the next pair read beside it one drawing after the other: twice what a run holds whole, so
+// that the next pair at the reader's limit is read while a pair at the limit is compared, one
+// drawing at most being measured then, as beside the pairing's verifications.
 inline constexpr std::size_t kReadAgainEntities = 2 * kHeldEntities;
 
 // The most entities of drawings read again that the pairing holds while it verifies a pair, that
@@ -130,10 +124,11 @@ inline constexpr std::size_t kReadAgainEntities = 2 * kHeldEntities;
 inline constexpr std::size_t kReadBesideVerifying = 6'000'000;
 
 // The most entities of released drawings whose analyses the pairing keeps once it lets them go,
-// so that reading one again for a later pair only parses it. An analysis holds about twice what
-// its drawing does, and the verification's two drawings at the reader's limit leave no room for
-// one of them beside: half a drawing at the limit.
-inline constexpr std::size_t kKeptAnalysesEntities = 1'000'000;
+// so that reading one again for a later pair only parses it. An analysis holds two to three
+// times what its drawing does (about 210–280 MB at the reader's limit, more for many small
+// contours), which leaves room beside the verification's two drawings at the limit for one
+// drawing at the limit.
+inline constexpr std::size_t kKeptAnalysesEntities = 2'000'000;
 
 // The most entities of DXF drawings a run measures at once, four drawings at the reader's limit
 // (as many as the runner's threads): a delivery of many loads four at a time, which takes less
