@@ -168,13 +168,13 @@ class SideData {
   // while the drawings measured at once and those held whole would pass `measured_entities` with
   // it is let go and read again after the runner's jobs, then measured on the runner in rounds
   // that stay within `measured_entities` (or alone). While every drawing read so far is held
-  // whole, half of `measured_entities` bounds the drawings measured at once instead, since each
-  // of them is then held with its analysis beside the next: a drawing without room then waits
-  // read for the rounds; when one of them takes more than half of that, the large drawings
-  // measured before it and it let their entities go meanwhile and are read again after them.
-  // Once any drawing is released, or one of
-  // those left for the rounds finds no room beside the drawings held whole, so is every drawing
-  // of kLargeEntities or more, from then on right after measuring.
+  // whole, half of `measured_entities` or of kHeldEntities, the smaller, bounds the drawings
+  // measured at once instead, since each of them is then held with its analysis beside the next:
+  // a drawing without room then waits read for the rounds; when one of them takes more than half
+  // of that, the large drawings measured before it and it let their entities go meanwhile and are
+  // read again after them. Once any drawing is released, or one of those left for the rounds
+  // finds no room beside the drawings held whole, so is every drawing of kLargeEntities or more,
+  // from then on right after measuring.
   static void load_all(std::span<SideData* const> sides, const RunSpec& spec,
                        kavrin_io_dwg::Reader* dwg, const std::function<void()>& after_each,
                        const Runner& runner, std::size_t held_entities = kHeldEntities,
